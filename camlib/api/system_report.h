@@ -1,0 +1,32 @@
+#pragma once
+// The short system report written at load when a marker file opened the log.
+#include <cstdint>
+#include <string>
+
+namespace vandrel {
+
+// Processors online at load; the pipeline sizes its workers from it.
+extern uint32_t g_cpuCount;
+// The running kernel allows zero-copy USB transfers (newer than 4.5).
+extern bool g_zeroCopySupported;
+
+struct ReleaseNumbers {
+    int major = 0, minor = 0, patch = 0;
+    int parsed = 0;  // how many of the three numbers were read
+};
+
+ReleaseNumbers ParseRelease(const char* release);
+bool ReleaseAllowsZeroCopy(const ReleaseNumbers& r);
+
+// "log: verbose" ... "log: none" for a private-flags word.
+const char* LogLevelLine(uint32_t flags);
+
+// macOS memory line: "mem: %lluG" when the size is whole GiB, else "mem: %lluM";
+// empty at or below 1 MiB.
+std::string MacMemoryLine(uint64_t bytes);
+
+// Load-time steps: marker log, SIMD switches, processor count, zero-copy test
+// and the report lines (written only when a marker opened the log).
+void LogSystemInfo(const std::string& libraryPath);
+
+}  // namespace vandrel

@@ -1,0 +1,69 @@
+#include "base/log.h"
+
+#include <atomic>
+#include <ctime>
+#include <mutex>
+#include <sys/time.h>
+
+#include "base/clock.h"
+
+namespace vandrel {
+namespace {
+
+// The stream stays open for the life of the process; only fixtures close it.
+std::atomic<FILE*> g_logFile{nullptr};
+std::atomic<uint32_t> g_logOrigin{0};
+std::mutex g_installMutex;
+
+void WriteStamped(FILE* file, const char* text) {
+    const uint32_t tid = CurrentThreadId();
+    if (PrivateFlags() & kFlagWallClock) {
+        timeval tv{};
+        gettimeofday(&tv, nullptr);
+        tm local{};
+        localtime_r(&tv.tv_sec, &local);
+        fprintf(file, "[%02d%02dT%02d:%02d:%02d.%03d][%u]%s\n", local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(tv.tv_usec / 1000), tid,
+                text);
+    } else {
+        const uint32_t t = ClockGetTime() - g_logOrigin.load(std::memory_order_relaxed);
+        fprintf(file, "[%02u:%02u:%02u.%03u][%u]%s\n", t / 3600000u, (t / 1000u % 3600u) / 60u,
+                t / 1000u % 60u, t % 1000u, tid, text);
+    }
+    fflush(file);
+}
+
+}  // namespace
+
+void logWriteLine(const char* format, va_list args) {
+    FILE* file = g_logFile.load(std::memory_order_acquire);
+    if (!file) return;
+    char text[kLogTextMax + 1];
+    vsnprintf(text, sizeof text, format, args);
+    WriteStamped(file, text);
+}
+
+void logPrint(const char* format, ...) {
+    if (!g_logFile.load(std::memory_order_relaxed)) return;
+    va_list args;
+    va_start(args, format);
+    logWriteLine(format, args);
+    va_end(args);
+}
+
+bool LogFileOpen() { return g_logFile.load(std::memory_order_relaxed) != nullptr; }
+
+bool InstallLogFile(FILE* file, uint32_t origin) {
+    std::lock_guard<std::mutex> lock(g_installMutex);
+    if (g_logFile.load()) return false;
+    g_logOrigin.store(origin, std::memory_order_relaxed);
+    g_logFile.store(file, std::memory_order_release);
+    return true;
+}
+
+void CloseLogFile() {
+    std::lock_guard<std::mutex> lock(g_installMutex);
+    if (FILE* file = g_logFile.exchange(nullptr)) fclose(file);
+}
+
+}  // namespace vandrel

@@ -1,0 +1,13 @@
+#pragma once
+// Processor features read once at load; vector code paths test these together
+// with the pipeline's own switch.
+
+namespace vandrel {
+
+extern bool g_simdSsse3;
+extern bool g_simdSse41;
+extern bool g_simdAvx2;
+
+void InitSimdSwitches();
+
+}  // namespace vandrel
