@@ -79,9 +79,9 @@ typedef int32_t HRESULT;
 #ifndef RPC_E_TIMEOUT
 #define RPC_E_TIMEOUT ((HRESULT)0x8001011F)
 #endif
-#define VANDRELCAM_E_BUSY ((HRESULT)0x800700AA)      /* ERROR_BUSY in HRESULT form */
-#define VANDRELCAM_E_MORE_DATA ((HRESULT)0x800700EA) /* ERROR_MORE_DATA */
-#define VANDRELCAM_E_CRC ((HRESULT)0x80070017)       /* ERROR_CRC */
+#define VANDRELCAM_E_BUSY ((HRESULT)0x800700AA)        /* ERROR_BUSY in HRESULT form */
+#define VANDRELCAM_E_MORE_DATA ((HRESULT)0x800700EA)   /* ERROR_MORE_DATA */
+#define VANDRELCAM_E_CRC ((HRESULT)0x80070017)         /* ERROR_CRC */
 #define VANDRELCAM_E_GEN_FAILURE ((HRESULT)0x8007001F) /* ERROR_GEN_FAILURE */
 
 #define VANDRELCAM_VERSION "3.12.20261221"
@@ -221,11 +221,11 @@ typedef int32_t HRESULT;
 #define VANDRELCAM_OPTION_AUTOEXP_OVEREXP_POLICY 0x68
 #define VANDRELCAM_OPTION_READOUT_MODE 0x69
 #define VANDRELCAM_OPTION_DIGITAL_GAIN 0x1001
-#define VANDRELCAM_OPTION_ACCESSORY_SIGNATURE 0x1002 /* accessory models only */
+#define VANDRELCAM_OPTION_ACCESSORY_SIGNATURE 0x1002    /* accessory models only */
 #define VANDRELCAM_OPTION_SEQUENCER_EXPOTIME 0x01000000 /* | step n */
 #define VANDRELCAM_OPTION_SEQUENCER_EXPOGAIN 0x02000000 /* | step n */
-#define VANDRELCAM_OPTION_EVENT_HARDWARE 0x04000000     /* | hardware-event type, 0 = master switch */
-#define VANDRELCAM_OPTION_MOTOR_POS 0x10000000          /* | motor n */
+#define VANDRELCAM_OPTION_EVENT_HARDWARE 0x04000000 /* | hardware-event type, 0 = master switch */
+#define VANDRELCAM_OPTION_MOTOR_POS 0x10000000      /* | motor n */
 #define VANDRELCAM_OPTION_BLACKLEVEL_PRIVATE 0x80000015 /* raw, unscaled black level */
 
 /* Values of TRIGGER. */
@@ -253,7 +253,7 @@ typedef int32_t HRESULT;
 #define VANDRELCAM_CORRECTION_ON 1
 #define VANDRELCAM_CORRECTION_CLEAR (-1)
 /* Frames (1 to 255) the next one-shot capture averages. */
-#define VANDRELCAM_CORRECTION_AVERAGE(n) ((int)(0xFF000000u | ((unsigned)(n) & 0xFFu)))
+#define VANDRELCAM_CORRECTION_AVERAGE(n) ((int)(0xFF000000u | (0xFFu & (unsigned)(n))))
 
 /* Pixel-format indices (PIXEL_FORMAT, get_PixelFormatSupport, get_PixelFormatName). */
 #define VANDRELCAM_PIXELFORMAT_RAW8 0
@@ -278,7 +278,7 @@ typedef int32_t HRESULT;
 #define VANDRELCAM_PIXELFORMAT_COUNT 19
 
 /* Four-character codes: the lowest byte holds the first letter. */
-#define VANDRELCAM_MAKEFOURCC(a, b, c, d) \
+#define VANDRELCAM_MAKEFOURCC(a, b, c, d)                                                      \
     ((uint32_t)(uint8_t)(a) | ((uint32_t)(uint8_t)(b) << 8) | ((uint32_t)(uint8_t)(c) << 16) | \
      ((uint32_t)(uint8_t)(d) << 24))
 #define VANDRELCAM_FOURCC_GBRG VANDRELCAM_MAKEFOURCC('G', 'B', 'R', 'G')
@@ -342,17 +342,17 @@ typedef int32_t HRESULT;
 #define VANDRELCAM_IOCONTROLTYPE_GET_55 55 /* answers with the value as the result */
 #define VANDRELCAM_IOCONTROLTYPE_SET_56 56
 #define VANDRELCAM_IOCONTROLTYPE_SET_58 58
-#define VANDRELCAM_IOCONTROLTYPE_GET_INPUTSTATE 60
+#define VANDRELCAM_IOCONTROLTYPE_GET_INPUTSTATE 60 /* an even type that reads */
 
 /* ==== Model flags (OrvixcamModelInfo.flag) ================================ */
 #define MF_SENSOR0 0x0000000000000001ULL
 #define MF_SENSOR1 0x0000000000000002ULL
 #define MF_SENSOR2 0x0000000000000004ULL
-#define MF_HW_ROI 0x0000000000000008ULL      /* the sensor crops the region of interest */
-#define MF_MONO 0x0000000000000010ULL        /* monochrome sensor */
-#define MF_BINSKIP 0x0000000000000020ULL     /* bin or skip readout */
+#define MF_HW_ROI 0x0000000000000008ULL  /* the sensor crops the region of interest */
+#define MF_MONO 0x0000000000000010ULL    /* monochrome sensor */
+#define MF_BINSKIP 0x0000000000000020ULL /* bin or skip readout */
 #define MF_USB3 0x0000000000000040ULL
-#define MF_TEC_ONOFF 0x0000000000000080ULL   /* cooler can be switched */
+#define MF_TEC_ONOFF 0x0000000000000080ULL /* cooler can be switched */
 #define MF_USB3_ON_USB2 0x0000000000000100ULL
 #define MF_TEMPERATURE 0x0000000000000400ULL /* sensor temperature readable */
 #define MF_HIGH_FULLWELL 0x0000000000000800ULL
@@ -361,16 +361,16 @@ typedef int32_t HRESULT;
 #define MF_DEPTH14 0x0000000000004000ULL
 #define MF_DEPTH16 0x0000000000008000ULL
 #define MF_FAN 0x0000000000010000ULL
-#define MF_TEC 0x0000000000020000ULL         /* thermo-electric cooler */
-#define MF_ISP 0x0000000000040000ULL         /* the camera processes the image itself */
+#define MF_TEC 0x0000000000020000ULL /* thermo-electric cooler */
+#define MF_ISP 0x0000000000040000ULL /* the camera processes the image itself */
 #define MF_TRIGGER_SOFT 0x0000000000080000ULL
 #define MF_TRIGGER_EXT 0x0000000000100000ULL
 #define MF_TRIGGER_SINGLE 0x0000000000200000ULL
 #define MF_BLACKLEVEL 0x0000000000400000ULL
 #define MF_AUTOFOCUS 0x0000000000800000ULL
 #define MF_DDR_ALIAS 0x0000000001000000ULL
-#define MF_DDR 0x0000000002000000ULL         /* frame memory in the camera */
-#define MF_CG 0x0000000004000000ULL          /* conversion gain */
+#define MF_DDR 0x0000000002000000ULL /* frame memory in the camera */
+#define MF_CG 0x0000000004000000ULL  /* conversion gain */
 #define MF_RAW8_DEFAULT 0x0000000080000000ULL
 #define MF_GMCY8 0x0000000100000000ULL
 #define MF_GMCY12 0x0000000200000000ULL
@@ -378,19 +378,19 @@ typedef int32_t HRESULT;
 #define MF_SENSOR_ALT 0x0000001000000000ULL
 #define MF_FOCUSMOTOR 0x0000002000000000ULL
 #define MF_PRECISE_FRAMERATE 0x0000004000000000ULL
-#define MF_HEAT 0x0000008000000000ULL        /* window heater */
+#define MF_HEAT 0x0000008000000000ULL /* window heater */
 #define MF_LOWNOISE 0x0000010000000000ULL
 #define MF_HW_LEVELRANGE 0x0000020000000000ULL
 #define MF_EVENT_HARDWARE 0x0000040000000000ULL
 #define MF_LIGHTSOURCE 0x0000080000000000ULL
-#define MF_FILTERWHEEL 0x0000100000000000ULL /* accessory without image */
-#define MF_NETWORK 0x0001E00000000000ULL     /* 4-bit network camera kind, bits 45-48 */
-#define MF_AAF 0x0002000000000000ULL         /* accessory without image */
+#define MF_FILTERWHEEL 0x0000100000000000ULL  /* accessory without image */
+#define MF_NETWORK 0x0001E00000000000ULL      /* 4-bit network camera kind, bits 45-48 */
+#define MF_AAF 0x0002000000000000ULL          /* accessory without image */
 #define MF_LIGHT_DEVICE 0x0004000000000000ULL /* accessory without image */
 #define MF_AE_HW_RECT 0x0020000000000000ULL
 #define MF_SELF_TRIGGER 0x0040000000000000ULL
 #define MF_DEPTH11 0x0080000000000000ULL
-#define MF_HW_DEFECT 0x0100000000000000ULL   /* the camera corrects defective pixels */
+#define MF_HW_DEFECT 0x0100000000000000ULL /* the camera corrects defective pixels */
 #define MF_ACCESSORY (MF_FILTERWHEEL | MF_AAF | MF_LIGHT_DEVICE)
 
 /* ==== Value ranges and special values of the camera operations ============ */
@@ -421,11 +421,11 @@ typedef int32_t HRESULT;
 #define VANDRELCAM_TEC_TARGET_MIN (-500) /* tenths of a degree Celsius */
 #define VANDRELCAM_TEC_TARGET_MAX 400
 #define VANDRELCAM_TEC_TARGET_DEFAULT (-2730) /* this or less: the model's default target */
-#define VANDRELCAM_FAN_DEFAULT 0x8000          /* put_Fan: the model's default speed */
-#define VANDRELCAM_SNAP_CURRENT 0xFFFFFFFFu    /* Snap: the current resolution */
-#define VANDRELCAM_TRIGGER_CONTINUOUS 0xFFFF   /* Trigger: frames without end */
-#define VANDRELCAM_WAIT_INFINITE 0xFFFFFFFFu   /* TriggerSync: no time-out */
-#define VANDRELCAM_ROWPITCH_TIGHT (-1)         /* pulls: rows without padding */
+#define VANDRELCAM_FAN_DEFAULT 0x8000         /* put_Fan: the model's default speed */
+#define VANDRELCAM_SNAP_CURRENT 0xFFFFFFFFu   /* Snap: the current resolution */
+#define VANDRELCAM_TRIGGER_CONTINUOUS 0xFFFF  /* Trigger: frames without end */
+#define VANDRELCAM_WAIT_INFINITE 0xFFFFFFFFu  /* TriggerSync: no time-out */
+#define VANDRELCAM_ROWPITCH_TIGHT (-1)        /* pulls: rows without padding */
 
 /* ==== Records ============================================================= */
 
@@ -493,8 +493,8 @@ typedef struct {
     uint32_t seq;       /* sequence number */
     uint64_t timestamp; /* camera time stamp */
     uint32_t shutterseq;
-    uint32_t expotime;  /* microseconds */
-    uint16_t expogain;  /* percent */
+    uint32_t expotime; /* microseconds */
+    uint16_t expogain; /* percent */
     uint16_t blacklevel;
     uint32_t reserved0;
     int32_t brightness;    /* camera's average brightness, 8-bit scale; negative: none */
@@ -672,7 +672,8 @@ VANDRELCAM_API HRESULT DllGigeReadId(const char* id, char kind, unsigned length,
 VANDRELCAM_API HRESULT DllGigeWriteId(const char* id, char kind, unsigned length, const void* data);
 
 VANDRELCAM_API HRESULT Vandrelcam_Update(const char* id, const char* filePath,
-                                         PVANDRELCAM_PROGRESS_CALLBACK funProgress, void* ctxProgress);
+                                         PVANDRELCAM_PROGRESS_CALLBACK funProgress,
+                                         void* ctxProgress);
 
 /* ==== Hot plug and the network engine ===================================== */
 
@@ -740,14 +741,13 @@ VANDRELCAM_API void Vandrelcam_Close(HVandrelcam h);
 VANDRELCAM_API HRESULT Vandrelcam_Flush(HVandrelcam h);
 
 /* ==== Pulling and waiting for frames ======================================
-   bits is 8, 16, 24, 32, 48 or 64 (0: the output format's own); row pitch 0
-   is rows padded to 4 bytes, VANDRELCAM_ROWPITCH_TIGHT unpadded rows, any
-   other value the destination's row length. A null buffer with a record
-   reports the next frame without taking it. */
+   bits (8, 16, 24, 32, 48 or 64) must suit the RGB option's output; row
+   pitch 0 is rows padded to 4 bytes, VANDRELCAM_ROWPITCH_TIGHT unpadded rows,
+   any other value the destination's row length. A null buffer reports the
+   next frame's size without taking it. */
 
-VANDRELCAM_API HRESULT Vandrelcam_PullImageWithRowPitchV2(HVandrelcam h, void* pImageData,
-                                                          int bits, int rowPitch,
-                                                          OrvixcamFrameInfoV2* pInfo);
+VANDRELCAM_API HRESULT Vandrelcam_PullImageWithRowPitchV2(HVandrelcam h, void* pImageData, int bits,
+                                                          int rowPitch, OrvixcamFrameInfoV2* pInfo);
 VANDRELCAM_API HRESULT DllPullImageWithRowPitchV2(HVandrelcam h, void* pImageData, int bits,
                                                   int rowPitch, OrvixcamFrameInfoV2* pInfo);
 VANDRELCAM_API HRESULT Vandrelcam_PullImageV2(HVandrelcam h, void* pImageData, int bits,
@@ -764,16 +764,15 @@ VANDRELCAM_API HRESULT Vandrelcam_PullStillImageV2(HVandrelcam h, void* pImageDa
                                                    OrvixcamFrameInfoV2* pInfo);
 VANDRELCAM_API HRESULT Vandrelcam_PullStillImageWithRowPitch(HVandrelcam h, void* pImageData,
                                                              int bits, int rowPitch,
-                                                             unsigned* pnWidth,
-                                                             unsigned* pnHeight);
+                                                             unsigned* pnWidth, unsigned* pnHeight);
 VANDRELCAM_API HRESULT Vandrelcam_PullStillImage(HVandrelcam h, void* pImageData, int bits,
                                                  unsigned* pnWidth, unsigned* pnHeight);
 /* bStill 0 waits for a video frame, any other value for a still. */
 VANDRELCAM_API HRESULT Vandrelcam_WaitImageV3(HVandrelcam h, unsigned nWaitMS, void* pImageData,
                                               int bStill, int bits, int rowPitch,
                                               OrvixcamFrameInfoV3* pInfo);
-VANDRELCAM_API HRESULT Vandrelcam_PullImageV3(HVandrelcam h, void* pImageData, int bStill,
-                                              int bits, int rowPitch, OrvixcamFrameInfoV3* pInfo);
+VANDRELCAM_API HRESULT Vandrelcam_PullImageV3(HVandrelcam h, void* pImageData, int bStill, int bits,
+                                              int rowPitch, OrvixcamFrameInfoV3* pInfo);
 VANDRELCAM_API HRESULT DllPullImageV3(HVandrelcam h, void* pImageData, int bStill, int bits,
                                       int rowPitch, OrvixcamFrameInfoV3* pInfo);
 VANDRELCAM_API HRESULT DllPullImageExt(HVandrelcam h, void* pImageData, int bStill, int bits,
@@ -828,8 +827,8 @@ VANDRELCAM_API HRESULT Vandrelcam_get_RoiMode(HVandrelcam h, int* pbRoiMode, uns
                                               unsigned* pyOffset);
 VANDRELCAM_API HRESULT Vandrelcam_put_XY(HVandrelcam h, int x, int y);
 /* Micrometres, for resolution nResolutionIndex. */
-VANDRELCAM_API HRESULT Vandrelcam_get_PixelSize(HVandrelcam h, unsigned nResolutionIndex,
-                                                float* x, float* y);
+VANDRELCAM_API HRESULT Vandrelcam_get_PixelSize(HVandrelcam h, unsigned nResolutionIndex, float* x,
+                                                float* y);
 VANDRELCAM_API HRESULT Vandrelcam_get_Field(HVandrelcam h, unsigned* pField);
 /* 0 bin, 1 skip. */
 VANDRELCAM_API HRESULT Vandrelcam_put_Mode(HVandrelcam h, int bSkip);
@@ -837,8 +836,7 @@ VANDRELCAM_API HRESULT Vandrelcam_get_Mode(HVandrelcam h, int* pbSkip);
 VANDRELCAM_API HRESULT Vandrelcam_get_RawFormat(HVandrelcam h, unsigned* pFourCC,
                                                 unsigned* pBitsPerPixel);
 /* Index in the low 8 bits, signed: -1 gives the number of supported formats. */
-VANDRELCAM_API HRESULT Vandrelcam_get_PixelFormatSupport(HVandrelcam h, int cmd,
-                                                         int* pPixelFormat);
+VANDRELCAM_API HRESULT Vandrelcam_get_PixelFormatSupport(HVandrelcam h, int cmd, int* pPixelFormat);
 /* The sensor's bit depth (or a failure code). */
 VANDRELCAM_API HRESULT Vandrelcam_get_MaxBitDepth(HVandrelcam h);
 /* 0 monochrome model, 1 colour model (or a failure code). */
@@ -1059,7 +1057,7 @@ VANDRELCAM_API HRESULT DllVenReq(HVandrelcam h, unsigned maskSwitch, unsigned re
 /* Arms hardware event eventCode (low 16 bits). */
 VANDRELCAM_API HRESULT DllSetHwEvent(HVandrelcam h, unsigned eventCode, int bOn, void* data,
                                      unsigned value1, unsigned value2);
-/* Direction 0 to 3 with a duration in milliseconds, 4 stops. */
+/* Direction 0 to 3 with a duration in milliseconds; direction 4 takes none. */
 VANDRELCAM_API HRESULT Vandrelcam_ST4PlusGuide(HVandrelcam h, unsigned nDirect, unsigned nDuration);
 /* S_OK while a guide pulse runs, S_FALSE when none does. */
 VANDRELCAM_API HRESULT Vandrelcam_ST4PlusGuideState(HVandrelcam h);
@@ -1138,8 +1136,10 @@ VANDRELCAM_STATIC_ASSERT(offsetof(OrvixcamImageHeader, planes) == 12, "image hea
 VANDRELCAM_STATIC_ASSERT(offsetof(OrvixcamImageHeader, compression) == 16, "image header layout");
 VANDRELCAM_STATIC_ASSERT(offsetof(OrvixcamImageHeader, sizeimage) == 20, "image header layout");
 VANDRELCAM_STATIC_ASSERT(sizeof(OrvixcamRect) == 16, "OrvixcamRect layout");
-VANDRELCAM_STATIC_ASSERT(sizeof(OrvixcamSelfTriggerSettings) == 36, "self-trigger settings are 36 bytes");
-VANDRELCAM_STATIC_ASSERT(offsetof(OrvixcamSelfTriggerSettings, expogain) == 28, "self-trigger layout");
+VANDRELCAM_STATIC_ASSERT(sizeof(OrvixcamSelfTriggerSettings) == 36,
+                         "self-trigger settings are 36 bytes");
+VANDRELCAM_STATIC_ASSERT(offsetof(OrvixcamSelfTriggerSettings, expogain) == 28,
+                         "self-trigger layout");
 VANDRELCAM_STATIC_ASSERT(sizeof(OrvixcamAFState) == 12, "OrvixcamAFState layout");
 VANDRELCAM_STATIC_ASSERT(sizeof(OrvixcamFocusMotor) == 28, "OrvixcamFocusMotor layout");
 VANDRELCAM_STATIC_ASSERT(sizeof(OrvixcamVendorCommand) == 16, "vendor command is 16 bytes");
