@@ -27,7 +27,7 @@ std::optional<T> ParseIntegerText(std::string_view text) {
             if (!wide || *wide > UINT8_MAX) return std::nullopt;
             return static_cast<T>(*wide);
         } else {
-            const auto value = ParseUnsignedText(text, static_cast<uint64_t>(~T{0}), true);
+            const auto value = ParseUnsignedText(text, uint64_t{std::numeric_limits<T>::max()}, true);
             if (!value) return std::nullopt;
             return static_cast<T>(*value);
         }
