@@ -27,7 +27,8 @@ std::optional<T> ParseIntegerText(std::string_view text) {
             if (!wide || *wide > UINT8_MAX) return std::nullopt;
             return static_cast<T>(*wide);
         } else {
-            const auto value = ParseUnsignedText(text, uint64_t{std::numeric_limits<T>::max()}, true);
+            const auto value =
+                ParseUnsignedText(text, uint64_t{std::numeric_limits<T>::max()}, true);
             if (!value) return std::nullopt;
             return static_cast<T>(*value);
         }

@@ -89,6 +89,32 @@ void WriteAll(const TempFile& file, const std::string& content) {
     }
 }
 
+// Settings files are small; anything far larger is not one.
+constexpr off_t kMaxSettingsFileSize = 16 << 20;
+constexpr int kMaxJsonNesting = 64;
+
+// Whether the objects and arrays of a JSON text nest at most `limit` deep.
+bool NestingWithin(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit) return false;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 // Makes the rename itself durable; a failure here loses nothing already written.
 void SyncDirectoryOf(const std::string& file) {
     const size_t slash = file.rfind('/');
@@ -120,6 +146,8 @@ void TreeFromIni(const std::string& text, ptree& tree) {
 }
 
 void TreeFromJson(const std::string& text, ptree& tree) {
+    // The reader recurses per nesting level; a hostile file must not exhaust the stack.
+    if (!NestingWithin(text, kMaxJsonNesting)) throw std::runtime_error("JSON nested too deeply");
     std::istringstream in(text);
     boost::property_tree::read_json(in, tree);
 }
@@ -130,23 +158,31 @@ bool FileMissing(const std::string& path) {
 }
 
 std::string ReadFileText(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking open, so a FIFO named as the store cannot stall the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) ThrowErrno("cannot open", path);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) ThrowErrno("cannot stat", path);
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error("not a regular file: " + path);
+    if (st.st_size > kMaxSettingsFileSize) throw std::runtime_error("too large: " + path);
     std::string text;
+    text.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            errno = error;
             ThrowErrno("cannot read", path);
         }
         text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > static_cast<size_t>(kMaxSettingsFileSize))
+            throw std::runtime_error("too large: " + path);
     }
-    ::close(fd);
     return text;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <thread>
 
 #include "settings/integer_text.h"
@@ -252,6 +255,30 @@ TEST_F(ImplcfgFileStore, MalformedFilesGiveAnEmptyTreeAndALogLine) {
         EXPECT_TRUE(log.Has("Implcfg: ex = ")) << log.Text();
         EXPECT_TRUE(log.Has(std::string(", ") + c.kind[0] + ", " + dir_.File(c.name) + "\n"));
     }
+}
+
+TEST_F(ImplcfgFileStore, NonFilesAndHostileJsonAreRefusedQuickly) {
+    ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir_.File("dir.ini"));
+    test::WriteWholeFile(dir_.File("deep.json"),
+                         std::string(200000, '[') + std::string(200000, ']'));
+    test::WriteWholeFile(dir_.File("deepstring.json"),
+                         "{\"Gamma\": \"" + std::string(500, '[') + "\"}");
+    const std::string params[] = {"ini=/dev/zero", "json=/dev/zero", "ini=" + dir_.File("fifo"),
+                                  "ini=" + dir_.File("dir.ini"), "json=" + dir_.File("deep.json")};
+    for (const std::string& p : params) {
+        SCOPED_TRACE(p);
+        test::LogCapture log;
+        Implcfg cfg("M", p.c_str());
+        EXPECT_TRUE(cfg.hasTree());
+        EXPECT_TRUE(log.Has("Implcfg: ex = ")) << log.Text();
+        // What is there is not ours to replace at stop.
+        cfg.putInt<int32_t>("Gamma", 1);
+        EXPECT_EQ(cfg.dumpAtStop(nullptr), S_FALSE);
+    }
+    // Brackets inside a string are no nesting.
+    Implcfg cfg("M", ("json=" + dir_.File("deepstring.json")).c_str());
+    EXPECT_EQ(cfg.getText("Gamma")->size(), 500u);
 }
 
 TEST_F(ImplcfgFileStore, MissingJsonFileIsCreatedByTheFirstWrite) {

@@ -133,6 +133,26 @@ TEST(SettingsImage, DamagedImagesOpenWithAnEmptyTree) {
     }
 }
 
+TEST(SettingsImage, RandomDamageNeverCrashes) {
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "Key" + std::to_string(i) + "=" + std::to_string(i * 31) + "\n";
+    const std::vector<uint8_t> good = ImageOf(text);
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> damaged = good;
+        const int flips = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < flips; ++i)
+            damaged[random() % damaged.size()] ^= static_cast<uint8_t>(1 + random() % 255);
+        FakeMemory memory(static_cast<uint32_t>(damaged.size() + random() % 64));
+        memory.Put(0, damaged);
+        Implcfg cfg("M", "eeprom");
+        cfg.loadImage(&memory);
+        // The stream's checksums let either the whole text through or nothing.
+        EXPECT_EQ(cfg.getText("Key0").has_value(), cfg.getText("Key39").has_value()) << round;
+    }
+}
+
 TEST(SettingsImage, FailedMemoryReadKeepsTheStoredImageFromAutomaticWrites) {
     FakeMemory memory;
     memory.Put(0, ImageOf("Gamma=50\nHue=3\n"));
