@@ -92,8 +92,11 @@ Implcfg::Implcfg(const char* modelName_, const char* params) : modelName(modelNa
 Implcfg::~Implcfg() = default;
 
 void Implcfg::readFile() {
+    std::string text;
+    bool read = false;
     try {
-        const std::string text = ReadFileText(path);
+        text = ReadFileText(path);
+        read = true;
         if (kind == 'i')
             TreeFromIni(text, *tree_);
         else
@@ -101,9 +104,10 @@ void Implcfg::readFile() {
     } catch (const std::exception& e) {
         VLOG_ERROR("%s: ex = %s, %c, %s", "Implcfg", e.what(), kind, path.c_str());
         tree_->clear();
-        // A missing file is a new store; anything else still holds the user's
-        // settings, which an automatic write must not replace.
-        storeUnreadable_ = !FileMissing(path);
+        // A missing or blank file is a new store; anything else may still hold
+        // the user's settings, which an automatic write must not replace.
+        const bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
+        storeUnreadable_ = read ? !blank : !FileMissing(path);
     }
 }
 

@@ -281,13 +281,17 @@ TEST_F(ImplcfgFileStore, NonFilesAndHostileJsonAreRefusedQuickly) {
     EXPECT_EQ(cfg.getText("Gamma")->size(), 500u);
 }
 
-TEST_F(ImplcfgFileStore, MissingJsonFileIsCreatedByTheFirstWrite) {
-    Implcfg cfg("M", Params("json", "new.json").c_str());
-    EXPECT_EQ(cfg.getInt<int32_t>("Gamma", 100, 20, 180), 100);
-    cfg.putInt<int32_t>("Gamma", 80);
-    EXPECT_EQ(cfg.dumpAtStop(nullptr), S_OK);
-    EXPECT_NE(test::ReadWholeFile(dir_.File("new.json")).find("\"Gamma\": \"80\""),
-              std::string::npos);
+TEST_F(ImplcfgFileStore, MissingOrBlankJsonFileIsFilledByTheFirstWrite) {
+    test::WriteWholeFile(dir_.File("blank.json"), " \n");
+    for (const char* name : {"new.json", "blank.json"}) {
+        SCOPED_TRACE(name);
+        Implcfg cfg("M", Params("json", name).c_str());
+        EXPECT_EQ(cfg.getInt<int32_t>("Gamma", 100, 20, 180), 100);
+        cfg.putInt<int32_t>("Gamma", 80);
+        EXPECT_EQ(cfg.dumpAtStop(nullptr), S_OK);
+        EXPECT_NE(test::ReadWholeFile(dir_.File(name)).find("\"Gamma\": \"80\""),
+                  std::string::npos);
+    }
 }
 
 TEST_F(ImplcfgFileStore, UnreadableFileIsNotReplacedAtStopButIsOnRequest) {
