@@ -1,0 +1,94 @@
+#include "isp/wb_lut.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace vandrel {
+
+namespace {
+
+template <typename T>
+WbLutOutcome UpdateWbLut(const WbLutParams& params, uint32_t maxValue, T* tableR, T* tableG,
+                         T* tableB) {
+    WbLutOutcome out{false, params.hardwareIsp, {256, 256, 256}};
+    // 64-bit products: gains of very low temperatures times the initial gains
+    // exceed the 32-bit range.
+    int64_t e[3];
+    for (int c = 0; c < 3; ++c) e[c] = int64_t{params.wbGain[c]} * params.initWbGain[c];
+    if (e[0] == e[1] && e[1] == e[2]) return out;
+
+    const int64_t s = std::min(std::min(e[0], e[1]), e[2]);
+    T* const tables[3] = {tableR, tableG, tableB};
+    for (int c = 0; c < 3; ++c) {
+        T* table = tables[c];
+        if (s <= 0) {
+            for (uint32_t i = 0; i <= maxValue; ++i) table[i] = static_cast<T>(i);
+            continue;
+        }
+        const double ratio = static_cast<double>(e[c]) / static_cast<double>(s);
+        for (uint32_t i = 0; i <= maxValue; ++i) {
+            const double v = ratio * i;
+            table[i] = static_cast<T>(v > maxValue ? maxValue : static_cast<uint32_t>(v));
+        }
+    }
+    out.lutOn = true;
+
+    if (params.hardwareIsp && s > 0) {
+        __int128 hw[3];
+        bool fits = true;
+        for (int c = 0; c < 3; ++c) {
+            // 128-bit: e may use all of its 64 bits when both factors are large.
+            hw[c] = static_cast<__int128>(e[c]) * 256 / s;
+            fits = fits && hw[c] <= 65535;
+        }
+        if (fits)
+            for (int c = 0; c < 3; ++c) out.hardwareGain[c] = static_cast<int32_t>(hw[c]);
+    }
+    return out;
+}
+
+uint32_t MaxOfDepth(uint8_t bitDepth, uint32_t fullMax, int fullBits) {
+    const int depth = std::clamp<int>(bitDepth, 1, fullBits);
+    return fullMax >> (fullBits - depth);
+}
+
+template <typename T>
+void ApplyWbLut(const uint8_t siteColour[4], const T* tableR, const T* tableG, const T* tableB,
+                int width, int height, T* raw) {
+    const T* const tables[3] = {tableR, tableG, tableB};
+    for (int y = 0; y < height; ++y) {
+        T* row = raw + static_cast<size_t>(y) * width;
+        const T* even = tables[siteColour[y & 1]];
+        const T* odd = tables[siteColour[2 + (y & 1)]];
+        int x = 0;
+        for (; x + 1 < width; x += 2) {
+            row[x] = even[row[x]];
+            row[x + 1] = odd[row[x + 1]];
+        }
+        if (x < width) row[x] = even[row[x]];
+    }
+}
+
+}  // namespace
+
+WbLutOutcome UpdateWbLutUshort(const WbLutParams& params, uint16_t* tableR, uint16_t* tableG,
+                               uint16_t* tableB) {
+    return UpdateWbLut(params, MaxOfDepth(params.bitDepth, 0xFFFF, 16), tableR, tableG, tableB);
+}
+
+WbLutOutcome UpdateWbLutByte(const WbLutParams& params, uint8_t* tableR, uint8_t* tableG,
+                             uint8_t* tableB) {
+    return UpdateWbLut(params, MaxOfDepth(params.bitDepth, 0xFF, 8), tableR, tableG, tableB);
+}
+
+void ApplyWbLutUshort(const uint8_t siteColour[4], const uint16_t* tableR, const uint16_t* tableG,
+                      const uint16_t* tableB, int width, int height, uint16_t* raw) {
+    ApplyWbLut(siteColour, tableR, tableG, tableB, width, height, raw);
+}
+
+void ApplyWbLutByte(const uint8_t siteColour[4], const uint8_t* tableR, const uint8_t* tableG,
+                    const uint8_t* tableB, int width, int height, uint8_t* raw) {
+    ApplyWbLut(siteColour, tableR, tableG, tableB, width, height, raw);
+}
+
+}  // namespace vandrel
