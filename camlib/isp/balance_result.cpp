@@ -11,7 +11,9 @@ namespace {
 
 constexpr double kTinyMean = 1.0 / 8388608.0;  // 2^-23
 
-void SetAll(int32_t g[3], int32_t v) { g[0] = g[1] = g[2] = v; }
+void SetAll(int32_t g[3], int32_t v) {
+    g[0] = g[1] = g[2] = v;
+}
 
 void ToGainScale128(int32_t g[3]) {
     if (g[0] == 256 && g[2] == 256) {
@@ -90,8 +92,8 @@ AwbResult ComputeAwbGains(const AwbResultParams& params, const uint32_t count[3]
 }
 
 AwbResult SetAwbResultRaw(const AwbResultParams& params, const uint32_t count[3],
-                          const double sum[3], uint16_t* tableR, uint16_t* tableG,
-                          uint16_t* tableB, BalanceSettingsWriter* settings) {
+                          const double sum[3], uint16_t* tableR, uint16_t* tableG, uint16_t* tableB,
+                          BalanceSettingsWriter* settings) {
     AwbResult r = ComputeAwbGains(params, count, sum);
     r.lut = UpdateWbLutUshort(LutParams(params, r), tableR, tableG, tableB);
     StoreResult(params, r, settings);

@@ -12,7 +12,7 @@ namespace vandrel {
 // decimal text). The pipeline passes null when the configuration holds no
 // settings tree.
 class BalanceSettingsWriter {
-public:
+  public:
     virtual ~BalanceSettingsWriter() = default;
     virtual void StoreInteger(const char* key, int64_t value) = 0;
 };
@@ -38,8 +38,8 @@ struct AwbResult {
 // Raw = 16-bit pipeline (tables of 65536), Bmp = 8-bit pipeline (tables of 256).
 // Rebuilds the tables and stores the result keys through settings (if any).
 AwbResult SetAwbResultRaw(const AwbResultParams& params, const uint32_t count[3],
-                          const double sum[3], uint16_t* tableR, uint16_t* tableG,
-                          uint16_t* tableB, BalanceSettingsWriter* settings);
+                          const double sum[3], uint16_t* tableR, uint16_t* tableG, uint16_t* tableB,
+                          BalanceSettingsWriter* settings);
 AwbResult SetAwbResultBmp(const AwbResultParams& params, const uint32_t count[3],
                           const double sum[3], uint8_t* tableR, uint8_t* tableG, uint8_t* tableB,
                           BalanceSettingsWriter* settings);

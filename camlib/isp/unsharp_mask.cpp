@@ -64,8 +64,8 @@ bool SharpenAvx2(const uint8_t* s, const uint8_t* b, uint8_t* f, int w, int h, i
 }
 
 template <typename T>
-void ApplyUsm(const UsmParams& p, UsmScratch& scratch, T* frame, int width, int height,
-              int depth, int maxValue, int threshold) {
+void ApplyUsm(const UsmParams& p, UsmScratch& scratch, T* frame, int width, int height, int depth,
+              int maxValue, int threshold) {
     const int k = UsmFactor(p.strength);
     if (k == 0 || p.radius < 1 || width <= 0 || height <= 0) return;
     const int c = p.channels;
@@ -91,7 +91,9 @@ void ApplyUsm(const UsmParams& p, UsmScratch& scratch, T* frame, int width, int 
     SharpenPass(source, blurred, frame, width, height, c, sharpenChannels, maxValue, k, threshold);
 }
 
-int MaxOfDepth16(int depth) { return 0xFFFF >> (16 - std::clamp(depth, 1, 16)); }
+int MaxOfDepth16(int depth) {
+    return 0xFFFF >> (16 - std::clamp(depth, 1, 16));
+}
 
 }  // namespace
 
@@ -113,7 +115,9 @@ bool UsmScratch::Reserve(size_t bytes) {
     return true;
 }
 
-int UsmFactor(uint32_t strength) { return static_cast<int>(128 * (strength & 0x1FF) / 100); }
+int UsmFactor(uint32_t strength) {
+    return static_cast<int>(128 * (strength & 0x1FF) / 100);
+}
 
 void ApplyUsmUshort(const UsmParams& params, UsmScratch& scratch, uint16_t* frame, int width,
                     int height) {

@@ -24,13 +24,13 @@ struct UsmParams {
 // the pipeline and kept from frame to frame. They grow to the largest frame
 // asked for; the pipeline may reserve its model's largest frame up front.
 class UsmScratch {
-public:
+  public:
     bool Reserve(size_t bytes);
     uint8_t* source() const { return source_.get(); }
     uint8_t* intermediate() const { return intermediate_.get(); }
     uint8_t* blurred() const { return blurred_.get(); }
 
-private:
+  private:
     AlignedBuffer source_;
     AlignedBuffer intermediate_;
     AlignedBuffer blurred_;
@@ -60,8 +60,8 @@ void SharpenPassByte(const uint8_t* source, const uint8_t* blurred, uint8_t* fra
 // The same pass with 256-bit vectors; exactly the plain result. False (and
 // nothing done) when the processor has no AVX2 or for a channel layout it does
 // not cover (grey form on pixels of more than one sample).
-bool ApplyUsmUshortAvx2(const uint16_t* source, const uint16_t* blurred, uint16_t* frame,
-                        int width, int height, int c, int sharpenChannels, int bitDepth, int k,
+bool ApplyUsmUshortAvx2(const uint16_t* source, const uint16_t* blurred, uint16_t* frame, int width,
+                        int height, int c, int sharpenChannels, int bitDepth, int k,
                         uint32_t threshold);
 bool ApplyUsmByteAvx2(const uint8_t* source, const uint8_t* blurred, uint8_t* frame, int width,
                       int height, int c, int sharpenChannels, int k, uint32_t threshold);

@@ -28,8 +28,8 @@ void SharpenScalar(const T* s, const T* b, T* f, size_t begin, size_t end, int c
 
 }  // namespace
 
-bool ApplyUsmUshortAvx2(const uint16_t* source, const uint16_t* blurred, uint16_t* frame,
-                        int width, int height, int c, int sharpenChannels, int bitDepth, int k,
+bool ApplyUsmUshortAvx2(const uint16_t* source, const uint16_t* blurred, uint16_t* frame, int width,
+                        int height, int c, int sharpenChannels, int bitDepth, int k,
                         uint32_t threshold) {
     if (!g_simdAvx2 || !Covered(c, sharpenChannels)) return false;
     const int maxValue = 0xFFFF >> (16 - std::clamp(bitDepth, 1, 16));
@@ -56,7 +56,8 @@ bool ApplyUsmUshortAvx2(const uint16_t* source, const uint16_t* blurred, uint16_
             const __m256i vb =
                 _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
             const __m256i d = _mm256_sub_epi32(vs, vb);
-            const __m256i act = _mm256_andnot_si256(keep, _mm256_cmpgt_epi32(_mm256_abs_epi32(d), vt));
+            const __m256i act =
+                _mm256_andnot_si256(keep, _mm256_cmpgt_epi32(_mm256_abs_epi32(d), vt));
             __m256i v = _mm256_add_epi32(vs, _mm256_srai_epi32(_mm256_mullo_epi32(d, vk), 7));
             v = _mm256_min_epi32(_mm256_max_epi32(v, zero), vmax);
             // Samples not sharpened keep the frame's value, as in the plain pass;
@@ -79,9 +80,9 @@ bool ApplyUsmByteAvx2(const uint8_t* source, const uint8_t* blurred, uint8_t* fr
 
     const __m256i vk = _mm256_set1_epi16(static_cast<short>(k));
     const __m256i vt = _mm256_set1_epi16(static_cast<short>(t));
-    const __m256i keep = c == 4 ? _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0,
-                                                    0, -1)
-                                : _mm256_setzero_si256();
+    const __m256i keep = c == 4
+                             ? _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1)
+                             : _mm256_setzero_si256();
 
     // 16 samples in 16-bit lanes: d * k needs up to 18 bits, (d * k) >> 7 fits 16.
     auto sharpen16 = [&](__m256i vs, __m256i vb) {

@@ -20,7 +20,7 @@ constexpr int kBlurWeightBits = 15;
 void CalcBlurWeights(double* weights, int n);
 
 struct BlurKernel {
-    int radius;                    // 1 to 10; the mask is 2 * radius + 1 wide
+    int radius;                     // 1 to 10; the mask is 2 * radius + 1 wide
     uint32_t weight[kBlurMaxTaps];  // Q15, summing to exactly 1 << 15
 };
 

@@ -30,8 +30,7 @@ void BlurTapsAvx2(const BlurKernel& k, const uint16_t* const* taps, uint16_t* ds
         __m256i hi = half;
         for (int t = 0; t < n; ++t) {
             const __m256i w = _mm256_set1_epi16(static_cast<short>(k.weight[t]));
-            const __m256i v =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps[t] + i));
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps[t] + i));
             const __m256i pl = _mm256_mullo_epi16(v, w);
             const __m256i ph = _mm256_mulhi_epu16(v, w);
             lo = _mm256_add_epi32(lo, _mm256_unpacklo_epi16(pl, ph));

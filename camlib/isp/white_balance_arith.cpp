@@ -17,7 +17,9 @@ double DaylightX(double t) {
     return -2.0064e9 / t3 + 1901800.0 / t2 + 247.48 / t + 0.23704;
 }
 
-int32_t ClampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int32_t ClampInt(int32_t v, int32_t lo, int32_t hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 }  // namespace
 

@@ -10,7 +10,7 @@ namespace vandrel {
 namespace {
 
 class RecordingWriter : public BalanceSettingsWriter {
-public:
+  public:
     void StoreInteger(const char* key, int64_t value) override { stored.emplace_back(key, value); }
     std::vector<std::pair<std::string, int64_t>> stored;
 };
@@ -93,9 +93,8 @@ TEST(SetAwbResult, EqualMeansAndMissingDataGiveUnity) {
 
     // Zero red or blue sum, zero counts, zero green mean, and an overflowing quotient.
     const std::pair<std::array<uint32_t, 3>, std::array<double, 3>> unity[] = {
-        {{1, 1, 1}, {0, 100, 100}},  {{1, 1, 1}, {100, 100, 0}},
-        {{0, 0, 0}, {100, 100, 100}}, {{0, 1, 0}, {0, 0, 0}},
-        {{1, 1, 1}, {100, 0, 100}},  {{1, 1, 1}, {1e-6, 1e30, 100}},
+        {{1, 1, 1}, {0, 100, 100}}, {{1, 1, 1}, {100, 100, 0}}, {{0, 0, 0}, {100, 100, 100}},
+        {{0, 1, 0}, {0, 0, 0}},     {{1, 1, 1}, {100, 0, 100}}, {{1, 1, 1}, {1e-6, 1e30, 100}},
     };
     for (const auto& [counts, sums] : unity) {
         ExpectGains(f.Raw(false, counts, sums), 128, 128, 128);

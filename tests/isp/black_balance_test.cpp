@@ -12,11 +12,11 @@ constexpr uint8_t kRggb[4] = {0, 1, 1, 2};
 TEST(ApplyBlackBalance, SubtractsTheOffsetOfEachSiteAndStopsAtZero) {
     const uint16_t offset[3] = {64, 60, 70};
     // Row 0: R G R G R; row 1: G B G B G.
-    std::vector<uint16_t> raw = {50, 100, 100, 60, 64,  //
-                                 61, 70, 4095, 71, 0};
+    std::vector<uint16_t> raw = {50, 100, 100,  60, 64,  //
+                                 61, 70,  4095, 71, 0};
     ApplyBlackBalanceUshort(kRggb, offset, 5, 2, raw.data());
-    const std::vector<uint16_t> expect = {0, 40, 36, 0, 0,  //
-                                          1, 0, 4035, 1, 0};
+    const std::vector<uint16_t> expect = {0, 40, 36,   0, 0,  //
+                                          1, 0,  4035, 1, 0};
     EXPECT_EQ(raw, expect);
 }
 
@@ -31,7 +31,7 @@ TEST(ApplyBlackBalance, ByteMemberMatchesTheWideOne) {
     ApplyBlackBalanceByte(bggr, offset8, w, h, raw8.data());
     ApplyBlackBalanceUshort(bggr, offset16, w, h, raw16.data());
     for (int i = 0; i < w * h; ++i) ASSERT_EQ(raw8[i], raw16[i]) << i;
-    EXPECT_EQ(raw8[0], 0);               // blue site, 0 - 30
+    EXPECT_EQ(raw8[0], 0);                           // blue site, 0 - 30
     EXPECT_EQ(raw8[w + 1], (w + 1) * 7 % 256 - 10);  // red site
 }
 

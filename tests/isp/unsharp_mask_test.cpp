@@ -18,8 +18,12 @@ bool HaveAvx2() {
     return g_simdAvx2;
 }
 
-size_t Stride16(int w, int c) { return (static_cast<size_t>(c) * w + 1) & ~size_t{1}; }
-size_t Stride8(int w, int c) { return (static_cast<size_t>(c) * w + 3) & ~size_t{3}; }
+size_t Stride16(int w, int c) {
+    return (static_cast<size_t>(c) * w + 1) & ~size_t{1};
+}
+size_t Stride8(int w, int c) {
+    return (static_cast<size_t>(c) * w + 3) & ~size_t{3};
+}
 
 template <typename T>
 std::vector<T> RandomFrame(size_t n, int maxValue, unsigned seed) {
@@ -95,10 +99,10 @@ struct SharpenCase {
 
 TEST(SharpenPass, RuleOnSingleSamplesBothForms) {
     const SharpenCase cases[] = {
-        {100, 0, 1000, 900, 1100},  {100, 0, 1000, 1100, 900},  // the difference once
-        {50, 0, 1000, 1001, 999},   {50, 0, 1000, 999, 1000},   // flooring shift
+        {100, 0, 1000, 900, 1100},  {100, 0, 1000, 1100, 900},   // the difference once
+        {50, 0, 1000, 1001, 999},   {50, 0, 1000, 999, 1000},    // flooring shift
         {100, 20, 1000, 980, 1000}, {100, 20, 1000, 979, 1021},  // threshold 20 vs 21
-        {500, 0, 4000, 3000, 4095}, {500, 0, 100, 1000, 0},     // clamps at depth 12
+        {500, 0, 4000, 3000, 4095}, {500, 0, 100, 1000, 0},      // clamps at depth 12
         {1, 0, 1000, 0, 1007},
     };
     for (const auto& tc : cases) {
@@ -227,15 +231,15 @@ TEST(ApplyUsm, VectorAndPlainFormsAgreeAndLeaveTheFourthChannelAndPads) {
             const int sharpened = (l.outputFormat == 3 || l.outputFormat == 4) ? 1 : 3;
             for (int y = 0; y < h; ++y) {
                 for (size_t i = 0; i < s16; ++i) {
-                    const bool untouched = i >= static_cast<size_t>(w) * l.c ||
-                                           static_cast<int>(i % l.c) >= sharpened;
+                    const bool untouched =
+                        i >= static_cast<size_t>(w) * l.c || static_cast<int>(i % l.c) >= sharpened;
                     if (untouched) {
                         ASSERT_EQ(vec16[y * s16 + i], in16[y * s16 + i]);
                     }
                 }
                 for (size_t i = 0; i < s8; ++i) {
-                    const bool untouched = i >= static_cast<size_t>(w) * l.c ||
-                                           static_cast<int>(i % l.c) >= sharpened;
+                    const bool untouched =
+                        i >= static_cast<size_t>(w) * l.c || static_cast<int>(i % l.c) >= sharpened;
                     if (untouched) {
                         ASSERT_EQ(vec8[y * s8 + i], in8[y * s8 + i]);
                     }
