@@ -2,6 +2,9 @@
 
 #include <cstddef>
 
+#include "base/simd_switches.h"
+#include "isp/dynamic_defect_avx2.h"
+
 namespace vandrel {
 
 namespace {
@@ -12,20 +15,6 @@ size_t RowStride(int width, int c) {
     return sizeof(T) == 2 ? (samples + 1) & ~size_t{1} : (samples + 3) & ~size_t{3};
 }
 
-struct DefectRule {
-    float gain;         // t1 / 10
-    float replacement;  // t2 / 100
-    bool full;          // t2 == 100: the mean itself
-
-    // The replacement for sample, or -1 when it stays.
-    int Test(int sample, int up, int left, int right, int down) const {
-        const int mean = (up + left + right + down) >> 2;
-        const int limit = static_cast<int>(static_cast<float>(mean) * gain);
-        if (sample <= limit) return -1;
-        return full ? mean : static_cast<int>(static_cast<float>(mean) * replacement);
-    }
-};
-
 bool MakeRule(uint8_t t1, uint8_t t2, DefectRule* rule) {
     if (t1 <= 10 || t2 == 0) return false;
     rule->gain = static_cast<float>(t1) * 0.1f;
@@ -35,16 +24,26 @@ bool MakeRule(uint8_t t1, uint8_t t2, DefectRule* rule) {
 }
 
 template <typename T>
-void DynamicDefect(T* frame, int width, int height, int c, uint8_t t1, uint8_t t2, bool mono) {
+void DynamicDefect(T* frame, int width, int height, int c, uint8_t t1, uint8_t t2, bool mono,
+                   bool simdEnabled) {
     DefectRule rule;
     if (!MakeRule(t1, t2, &rule) || width < 3 || height < 3) return;
+    if (c != 1 && c != 3 && c != 4) return;
     const size_t stride = RowStride<T>(width, c);
     const int tested = mono ? 1 : (c > 1 ? 3 : 1);
     const int written = (mono && c > 1) ? 3 : 1;
+    // The vector scan covers every layout in which each tested sample is
+    // written alone: all but the monochrome member on multi-sample pixels.
+    const bool avx2 = simdEnabled && g_simdAvx2 && written == 1;
     for (int y = 1; y < height - 1; ++y) {
         T* row = frame + y * stride;
         const T* up = row - stride;
         const T* down = row + stride;
+        if (avx2) {
+            DefectRowAvx2(rule, row, up, down, static_cast<size_t>(c),
+                          static_cast<size_t>(width - 1) * c, c);
+            continue;
+        }
         for (int x = 1; x < width - 1; ++x) {
             const size_t p = static_cast<size_t>(x) * c;
             for (int ch = 0; ch < tested; ++ch) {
@@ -59,21 +58,24 @@ void DynamicDefect(T* frame, int width, int height, int c, uint8_t t1, uint8_t t
 
 }  // namespace
 
-void DynamicDefectUshort(uint16_t* frame, int width, int height, int c, uint8_t t1, uint8_t t2) {
-    DynamicDefect(frame, width, height, c, t1, t2, false);
+void DynamicDefectUshort(uint16_t* frame, int width, int height, int c, uint8_t t1, uint8_t t2,
+                         bool simdEnabled) {
+    DynamicDefect(frame, width, height, c, t1, t2, false, simdEnabled);
 }
 
-void DynamicDefectByte(uint8_t* frame, int width, int height, int c, uint8_t t1, uint8_t t2) {
-    DynamicDefect(frame, width, height, c, t1, t2, false);
+void DynamicDefectByte(uint8_t* frame, int width, int height, int c, uint8_t t1, uint8_t t2,
+                       bool simdEnabled) {
+    DynamicDefect(frame, width, height, c, t1, t2, false, simdEnabled);
 }
 
-void DynamicDefectMonoUshort(uint16_t* frame, int width, int height, int c, uint8_t t1,
-                             uint8_t t2) {
-    DynamicDefect(frame, width, height, c, t1, t2, true);
+void DynamicDefectMonoUshort(uint16_t* frame, int width, int height, int c, uint8_t t1, uint8_t t2,
+                             bool simdEnabled) {
+    DynamicDefect(frame, width, height, c, t1, t2, true, simdEnabled);
 }
 
-void DynamicDefectMonoByte(uint8_t* frame, int width, int height, int c, uint8_t t1, uint8_t t2) {
-    DynamicDefect(frame, width, height, c, t1, t2, true);
+void DynamicDefectMonoByte(uint8_t* frame, int width, int height, int c, uint8_t t1, uint8_t t2,
+                           bool simdEnabled) {
+    DynamicDefect(frame, width, height, c, t1, t2, true, simdEnabled);
 }
 
 }  // namespace vandrel
