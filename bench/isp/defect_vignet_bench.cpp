@@ -55,6 +55,7 @@ void BM_ImageMemoryFloor(benchmark::State& state) {
 
 template <typename T>
 void BM_ApplyVignet(benchmark::State& state) {
+    InitSimdSwitches();
     const cv::Mat src = Image<T>(3);
     cv::Mat frame = src.clone();
     VignetTables tables;
@@ -65,9 +66,9 @@ void BM_ApplyVignet(benchmark::State& state) {
         src.copyTo(frame);
         state.ResumeTiming();
         if constexpr (sizeof(T) == 2)
-            ApplyVignetUshortRgb(3, frame.ptr<T>(), kWidth, kHeight, strip, 14);
+            ApplyVignetUshortRgb(3, frame.ptr<T>(), kWidth, kHeight, strip, 14, true);
         else
-            ApplyVignetByteRgb(3, frame.ptr<T>(), kWidth, kHeight, strip, 8);
+            ApplyVignetByteRgb(3, frame.ptr<T>(), kWidth, kHeight, strip, 8, true);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * frame.total() * frame.elemSize());

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <new>
 
+#include "base/simd_switches.h"
+#include "isp/vignetting_avx2.h"
+
 namespace vandrel {
 
 namespace {
@@ -23,17 +26,21 @@ T Store(double v, int maxValue) {
 
 template <typename T, bool kBgr>
 void ApplyVignet(int c, T* frame, int width, int rows, const VignetStripTables& tables,
-                 int maxValue) {
+                 int maxValue, bool simdEnabled) {
     if (!tables.distance || !tables.factor || tables.factorCount < 1) return;
     if (c != 1 && c != 3 && c != 4) return;
     const size_t stride = RowStride<T>(width, c);
     const int last = tables.factorCount - 1;
     const int ri = kBgr ? 2 : 0;
     const int bi = kBgr ? 0 : 2;
+    const bool avx2 = simdEnabled && g_simdAvx2;
     for (int y = 0; y < rows; ++y) {
-        T* px = frame + y * stride;
+        T* row = frame + y * stride;
         const int32_t* dist = tables.distance + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x, px += c) {
+        const int done =
+            avx2 ? VignetRowAvx2(row, c, kBgr, dist, width, tables.factor, last, maxValue) : 0;
+        T* px = row + static_cast<size_t>(done) * c;
+        for (int x = done; x < width; ++x, px += c) {
             const double f = tables.factor[std::clamp(dist[x], 0, last)];
             const double u = 0.29901792 * f;
             const double v = 0.58697404 * f;
@@ -134,23 +141,23 @@ VignetStripTables VignetStrip(const VignetTables& tables, int frameWidth, int fr
 }
 
 void ApplyVignetUshortRgb(int c, uint16_t* frame, int width, int rows,
-                          const VignetStripTables& tables, int bitDepth) {
-    ApplyVignet<uint16_t, false>(c, frame, width, rows, tables, Max16(bitDepth));
+                          const VignetStripTables& tables, int bitDepth, bool simdEnabled) {
+    ApplyVignet<uint16_t, false>(c, frame, width, rows, tables, Max16(bitDepth), simdEnabled);
 }
 
 void ApplyVignetUshortBgr(int c, uint16_t* frame, int width, int rows,
-                          const VignetStripTables& tables, int bitDepth) {
-    ApplyVignet<uint16_t, true>(c, frame, width, rows, tables, Max16(bitDepth));
+                          const VignetStripTables& tables, int bitDepth, bool simdEnabled) {
+    ApplyVignet<uint16_t, true>(c, frame, width, rows, tables, Max16(bitDepth), simdEnabled);
 }
 
 void ApplyVignetByteRgb(int c, uint8_t* frame, int width, int rows, const VignetStripTables& tables,
-                        int bitDepth) {
-    ApplyVignet<uint8_t, false>(c, frame, width, rows, tables, Max8(bitDepth));
+                        int bitDepth, bool simdEnabled) {
+    ApplyVignet<uint8_t, false>(c, frame, width, rows, tables, Max8(bitDepth), simdEnabled);
 }
 
 void ApplyVignetByteBgr(int c, uint8_t* frame, int width, int rows, const VignetStripTables& tables,
-                        int bitDepth) {
-    ApplyVignet<uint8_t, true>(c, frame, width, rows, tables, Max8(bitDepth));
+                        int bitDepth, bool simdEnabled) {
+    ApplyVignet<uint8_t, true>(c, frame, width, rows, tables, Max8(bitDepth), simdEnabled);
 }
 
 }  // namespace vandrel

@@ -63,14 +63,16 @@ VignetStripTables VignetStrip(const VignetTables& tables, int frameWidth, int fr
 // frame: rows of c samples per pixel (1, 3 or 4), padded to 4 bytes. Rgb forms
 // have R at channel 0, Bgr forms B at channel 0; a fourth channel is not
 // touched. A one-sample (grey) pixel is taken as R = G = B and gets the
-// channel-0 result. Null tables leave the frame unchanged.
+// channel-0 result. Null tables leave the frame unchanged. simdEnabled (the
+// pipeline's switch) lets the AVX2 form run where the processor has it; it gives
+// exactly the plain result.
 void ApplyVignetUshortRgb(int c, uint16_t* frame, int width, int rows,
-                          const VignetStripTables& tables, int bitDepth);
+                          const VignetStripTables& tables, int bitDepth, bool simdEnabled);
 void ApplyVignetUshortBgr(int c, uint16_t* frame, int width, int rows,
-                          const VignetStripTables& tables, int bitDepth);
+                          const VignetStripTables& tables, int bitDepth, bool simdEnabled);
 void ApplyVignetByteRgb(int c, uint8_t* frame, int width, int rows, const VignetStripTables& tables,
-                        int bitDepth);
+                        int bitDepth, bool simdEnabled);
 void ApplyVignetByteBgr(int c, uint8_t* frame, int width, int rows, const VignetStripTables& tables,
-                        int bitDepth);
+                        int bitDepth, bool simdEnabled);
 
 }  // namespace vandrel
