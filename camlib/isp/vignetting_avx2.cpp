@@ -16,8 +16,8 @@ template <typename T, int C>
 struct Shuffles {
     static constexpr int kBytes = 4 * C * static_cast<int>(sizeof(T));
     static constexpr int kRegs = (kBytes + 15) / 16;
-    __m128i load[3][2];      // [channel][raw register]
-    __m128i store[2][4];     // [output register][source: res0, res1, raw0, raw1]
+    __m128i load[3][2];   // [channel][raw register]
+    __m128i store[2][4];  // [output register][source: res0, res1, raw0, raw1]
 
     Shuffles() {
         int8_t m[16];
@@ -172,8 +172,8 @@ int Row(T* px, const int32_t* dist, int width, const double* factor, int last, i
 }
 
 template <typename T>
-int Dispatch(T* px, int c, bool bgr, const int32_t* dist, int width, const double* factor,
-             int last, int maxValue) {
+int Dispatch(T* px, int c, bool bgr, const int32_t* dist, int width, const double* factor, int last,
+             int maxValue) {
     if (c == 3)
         return bgr ? Row<T, 3, true>(px, dist, width, factor, last, maxValue)
                    : Row<T, 3, false>(px, dist, width, factor, last, maxValue);

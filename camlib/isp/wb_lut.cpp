@@ -57,15 +57,22 @@ void ApplyWbLut(const uint8_t siteColour[4], const T* tableR, const T* tableG, c
                 int width, int height, T* raw) {
     const T* const tables[3] = {tableR, tableG, tableB};
     for (int y = 0; y < height; ++y) {
-        T* row = raw + static_cast<size_t>(y) * width;
-        const T* even = tables[siteColour[y & 1]];
-        const T* odd = tables[siteColour[2 + (y & 1)]];
+        T* __restrict row = raw + static_cast<size_t>(y) * width;
+        const T* __restrict even = tables[siteColour[y & 1]];
+        const T* __restrict odd = tables[siteColour[2 + (y & 1)]];
         int x = 0;
-        for (; x + 1 < width; x += 2) {
-            row[x] = even[row[x]];
-            row[x + 1] = odd[row[x + 1]];
+        // Eight samples read before any is written: the loads of the group
+        // overlap instead of waiting on the stores before them.
+        for (; x + 8 <= width; x += 8) {
+            T s[8];
+            for (int i = 0; i < 8; ++i) s[i] = row[x + i];
+            for (int i = 0; i < 8; i += 2) {
+                s[i] = even[s[i]];
+                s[i + 1] = odd[s[i + 1]];
+            }
+            for (int i = 0; i < 8; ++i) row[x + i] = s[i];
         }
-        if (x < width) row[x] = even[row[x]];
+        for (; x < width; ++x) row[x] = ((x & 1) ? odd : even)[row[x]];
     }
 }
 

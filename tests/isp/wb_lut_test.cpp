@@ -148,5 +148,34 @@ TEST(ApplyWbLut, EachSiteUsesTheTableOfItsColour) {
     EXPECT_EQ(raw8[3], 2);  // (1,1) green
 }
 
+TEST(ApplyWbLut, WideRowsMatchASampleBySampleLookup) {
+    std::vector<uint8_t> t8[3];
+    std::vector<uint16_t> t16[3];
+    for (int c = 0; c < 3; ++c) {
+        t8[c].resize(256);
+        t16[c].resize(65536);
+        for (int i = 0; i < 256; ++i) t8[c][i] = static_cast<uint8_t>(i * (c + 3) + c);
+        for (int i = 0; i < 65536; ++i) t16[c][i] = static_cast<uint16_t>(i * (c + 5) + c);
+    }
+    const uint8_t grbg[4] = {1, 2, 0, 1};
+    const int w = 37, h = 5;
+    std::vector<uint8_t> raw8(w * h);
+    std::vector<uint16_t> raw16(w * h);
+    for (int i = 0; i < w * h; ++i) {
+        raw8[i] = static_cast<uint8_t>(i * 11);
+        raw16[i] = static_cast<uint16_t>(i * 1021);
+    }
+    auto out8 = raw8;
+    auto out16 = raw16;
+    ApplyWbLutByte(grbg, t8[0].data(), t8[1].data(), t8[2].data(), w, h, out8.data());
+    ApplyWbLutUshort(grbg, t16[0].data(), t16[1].data(), t16[2].data(), w, h, out16.data());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int colour = grbg[(x & 1) * 2 + (y & 1)];
+            ASSERT_EQ(out8[y * w + x], t8[colour][raw8[y * w + x]]) << x << "," << y;
+            ASSERT_EQ(out16[y * w + x], t16[colour][raw16[y * w + x]]) << x << "," << y;
+        }
+}
+
 }  // namespace
 }  // namespace vandrel
