@@ -273,6 +273,9 @@ TEST(ApplyUsm, StrengthZeroLeavesTheFrameAndSharpeningUsesThisFramesBlur) {
 }
 
 TEST(UsmScratch, FailedReservationReportsFalse) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer aborts on an impossible allocation";
+#endif
     UsmScratch scratch;
     EXPECT_TRUE(scratch.Reserve(4096));
     EXPECT_FALSE(scratch.Reserve(size_t{1} << 62));
