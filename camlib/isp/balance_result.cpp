@@ -28,12 +28,12 @@ void StoreResult(const AwbResultParams& params, const AwbResult& r,
                  BalanceSettingsWriter* settings) {
     if (!settings) return;
     if (params.tempTintMode) {
-        settings->StoreInteger("WhiteBalanceTemp", r.wbTemp);
-        settings->StoreInteger("WhiteBalanceTint", r.wbTint);
+        settings->putInt("WhiteBalanceTemp", r.wbTemp);
+        settings->putInt("WhiteBalanceTint", r.wbTint);
     } else {
-        settings->StoreInteger("WBGainR", r.wbGain[0] - 128);
-        settings->StoreInteger("WBGainG", r.wbGain[1] - 128);
-        settings->StoreInteger("WBGainB", r.wbGain[2] - 128);
+        settings->putInt("WBGainR", r.wbGain[0] - 128);
+        settings->putInt("WBGainG", r.wbGain[1] - 128);
+        settings->putInt("WBGainB", r.wbGain[2] - 128);
     }
 }
 

@@ -8,13 +8,13 @@
 
 namespace vandrel {
 
-// Integer store of the camera's settings tree (dotted key, value kept as
-// decimal text). The pipeline passes null when the configuration holds no
-// settings tree.
+// Integer store of the camera's settings tree (value kept as decimal text), as
+// the configuration's putInt<int32_t> gives it. The pipeline passes null when
+// the configuration holds no settings tree.
 class BalanceSettingsWriter {
   public:
     virtual ~BalanceSettingsWriter() = default;
-    virtual void StoreInteger(const char* key, int64_t value) = 0;
+    virtual void putInt(const char* key, int32_t value) = 0;
 };
 
 // What the white-balance result reads of the pipeline.

@@ -11,7 +11,7 @@ namespace {
 
 class RecordingWriter : public BalanceSettingsWriter {
   public:
-    void StoreInteger(const char* key, int64_t value) override { stored.emplace_back(key, value); }
+    void putInt(const char* key, int32_t value) override { stored.emplace_back(key, value); }
     std::vector<std::pair<std::string, int64_t>> stored;
 };
 
