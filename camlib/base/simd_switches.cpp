@@ -1,16 +1,34 @@
 #include "base/simd_switches.h"
 
 namespace vandrel {
+namespace {
 
-bool g_simdSsse3 = false;
-bool g_simdSse41 = false;
-bool g_simdAvx2 = false;
+// __builtin_cpu_supports takes only literal feature names.
+bool HasSsse3() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3");
+}
+bool HasSse41() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse4.1");
+}
+bool HasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+}  // namespace
+
+// Read at static initialisation too, so code linked without the load-time
+// initialiser (test programs, tools) sees the processor's real features.
+bool g_simdSsse3 = HasSsse3();
+bool g_simdSse41 = HasSse41();
+bool g_simdAvx2 = HasAvx2();
 
 void InitSimdSwitches() {
-    __builtin_cpu_init();
-    g_simdSsse3 = __builtin_cpu_supports("ssse3");
-    g_simdSse41 = __builtin_cpu_supports("sse4.1");
-    g_simdAvx2 = __builtin_cpu_supports("avx2");
+    g_simdSsse3 = HasSsse3();
+    g_simdSse41 = HasSse41();
+    g_simdAvx2 = HasAvx2();
 }
 
 }  // namespace vandrel
