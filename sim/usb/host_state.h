@@ -1,0 +1,124 @@
+#pragma once
+// Internal state of the fake libusb host: the device registry, contexts,
+// handles and transfers. Everything here is guarded by the one simulator
+// mutex (State().mutex); completion callbacks run without it.
+#include <libusb.h>
+
+#include <condition_variable>
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "sim/usb/camera_core.h"
+
+namespace vandrel::usbsim::detail {
+
+struct TransferPriv;
+
+// One simulated device on the bus.
+struct SimDevice {
+    SimDevice(uint32_t id, uint8_t bus, uint8_t address, int speed, const libusb_device_descriptor& descriptor,
+              uint16_t revision, std::shared_ptr<CameraProfile> profile)
+        : id(id), bus(bus), address(address), speed(speed), descriptor(descriptor), core(revision, std::move(profile)) {}
+
+    const uint32_t id;
+    const uint8_t bus;
+    const uint8_t address;
+    const int speed;
+    const libusb_device_descriptor descriptor;
+    bool connected = true;
+    CameraCore core;
+
+    // Host-side faults: libusb statuses returned instead of success.
+    int openStatus = 0;
+    int claimStatus = 0;
+    int resetStatus = 0;
+    bool deviceMemory = false;  // libusb_dev_mem_alloc grants memory
+
+    // Host-side state.
+    int openHandles = 0;
+    bool claimed = false;
+    int autoDetach = -1;  // last switch, -1 = never set
+    std::map<void*, size_t> deviceMemoryBuffers;
+    // Host transfers waiting for data on each IN endpoint, in submission order.
+    std::map<uint8_t, std::deque<TransferPriv*>> waitingIn;
+};
+
+struct TransferPriv {
+    enum State { kIdle, kInFlight, kDone };
+    State state = kIdle;
+    libusb_context* context = nullptr;
+    std::shared_ptr<SimDevice> device;
+    bool hasDeadline = false;
+    Clock::time_point deadline{};
+    bool onEndpoint = false;
+    std::list<TransferPriv*>::iterator inflightPos;
+    libusb_transfer* pub = nullptr;
+};
+
+struct Hotplug {
+    int handle;
+    int events;
+    int vendorId, productId, deviceClass;
+    libusb_hotplug_callback_fn callback;
+    void* userData;
+};
+
+struct HotplugEvent {
+    int handle;
+    libusb_device* device;  // referenced for the event
+    libusb_hotplug_event event;
+};
+
+struct Sim {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<SimDevice>> plugged;  // in plug order
+    std::vector<libusb_context*> contexts;
+    libusb_context* defaultContext = nullptr;
+    int defaultRefs = 0;
+    uint32_t nextDeviceId = 1;
+    // Global faults.
+    int initStatus = 0;
+    int failAllocations = 0;
+    // Statistics for tests.
+    uint64_t initCalls = 0;
+    uint64_t exitCalls = 0;
+};
+
+Sim& State();
+
+// Under the lock: plugs and unplugs with hot-plug notification.
+std::shared_ptr<SimDevice> PlugLocked(uint8_t bus, uint8_t address, int speed, const libusb_device_descriptor& d,
+                                      std::shared_ptr<CameraProfile> profile);
+void UnplugLocked(const std::shared_ptr<SimDevice>& device);
+// Matches waiting host transfers of an IN endpoint with the device's data.
+void PumpEndpoint(SimDevice& device, uint8_t endpoint);
+
+}  // namespace vandrel::usbsim::detail
+
+// The opaque libusb types, as this host sees them.
+struct libusb_context {
+    std::condition_variable wake;
+    std::deque<vandrel::usbsim::detail::TransferPriv*> ready;
+    std::list<vandrel::usbsim::detail::TransferPriv*> inflight;
+    std::map<uint32_t, libusb_device*> devices;  // connected devices seen through this context
+    std::vector<vandrel::usbsim::detail::Hotplug> hotplugs;
+    std::deque<vandrel::usbsim::detail::HotplugEvent> hotplugEvents;
+    bool handlerActive = false;
+    int nextHotplug = 1;
+};
+
+struct libusb_device {
+    libusb_context* context;
+    std::shared_ptr<vandrel::usbsim::detail::SimDevice> sim;
+    int refs;
+};
+
+struct libusb_device_handle {
+    libusb_device* device;
+    libusb_context* context;
+    bool claimed = false;
+};

@@ -1,0 +1,123 @@
+#pragma once
+// Test interface of the simulated USB bus. The simulator is a stand-in for
+// libusb-1.0 (same soname); tests that load it instead of the system libusb
+// plug simulated cameras, inject faults and read each camera's journal here:
+//
+//     usbsim::Device cam = usbsim::Plug({.bus = 1, .address = 5, .productId = 0x1001});
+//     ... drive the library, which sees the camera through libusb ...
+//     EXPECT_EQ(cam.Requests(0x87).size(), 1u);
+//
+// Every call is thread-safe; the library may be running requests meanwhile.
+#include <libusb.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "sim/usb/bulk_source.h"
+#include "sim/usb/camera_core.h"
+#include "sim/usb/camera_profile.h"
+#include "sim/usb/journal.h"
+#include "sim/usb/sim_export.h"
+#include "usb/usb_protocol.h"
+
+namespace vandrel::usbsim {
+
+namespace detail {
+struct SimDevice;
+}
+
+struct PlugSpec {
+    uint8_t bus = 1;
+    uint8_t address = 1;
+    uint16_t vendorId = usbproto::kVendorId;
+    uint16_t productId = 0x1001;
+    uint16_t revision = usbproto::kNewFirmwareRevision;  // bcdDevice
+    int speed = LIBUSB_SPEED_HIGH;
+    std::shared_ptr<CameraProfile> profile;  // null: the generic camera
+};
+
+// What the host has done to a device, apart from its requests.
+struct HostView {
+    bool plugged = false;
+    int openHandles = 0;
+    bool claimed = false;
+    int autoDetach = -1;  // -1: never set
+    size_t deviceMemoryBuffers = 0;
+};
+
+// A handle to one plugged (or formerly plugged) device; copies share it.
+class VANDREL_USBSIM_API Device {
+public:
+    Device() = default;
+    explicit Device(std::shared_ptr<detail::SimDevice> device) : device_(std::move(device)) {}
+
+    uint32_t Id() const;
+    // Drops the device off the bus: pending transfers end NO_DEVICE, later
+    // calls fail with LIBUSB_ERROR_NO_DEVICE, hot-plug departures are queued.
+    void Unplug();
+    HostView Host() const;
+
+    // Host-side faults: libusb statuses (LIBUSB_ERROR_ACCESS ...) returned by
+    // open, claim and reset until cleared with 0.
+    void FailOpen(int status);
+    void FailClaim(int status);
+    void FailReset(int status);
+    // libusb_dev_mem_alloc grants memory (default: refused, as without the
+    // kernel's support).
+    void AllowDeviceMemory(bool allowed);
+
+    // Control-request faults, checked in order of injection.
+    void Inject(const ControlFault& fault);
+    void ClearFaults();
+    // Self-check polls answered "not ready" before the ready answer; kNeverReady.
+    void SetSelfCheckPolls(int polls);
+
+    // Bulk IN data and endpoint halts.
+    void PushBulk(uint8_t endpoint, BulkChunk chunk);
+    void SetBulkSource(uint8_t endpoint, std::shared_ptr<BulkSource> source);
+    void StallEndpoint(uint8_t endpoint);
+    bool EndpointHalted(uint8_t endpoint) const;
+
+    // Camera state.
+    uint16_t PairingWord() const;
+    uint16_t MaskWord() const;
+    StreamState Stream() const;
+    uint16_t ControlRegister(uint16_t reg) const;
+    std::vector<uint8_t> ReadEeprom(uint16_t address, size_t length) const;
+    void WriteEeprom(uint16_t address, const std::vector<uint8_t>& bytes);
+    // Anything else: runs `access` on the camera core under the simulator lock.
+    void Access(const std::function<void(CameraCore&)>& access) const;
+
+    // The journal.
+    std::vector<JournalEntry> Journal() const;
+    std::vector<JournalEntry> Requests(uint8_t request) const;   // control requests with this code
+    std::vector<uint8_t> RequestCodes() const;                   // codes of all control requests, in order
+    std::vector<RegisterWrite> RegisterWrites() const;
+    void ClearJournal();
+    void SetJournalling(bool on);  // off for long benchmarks
+
+private:
+    std::shared_ptr<detail::SimDevice> device_;
+};
+
+// Puts a camera on the bus. Devices list in plug order; a bus and address may
+// be reused once the device there is unplugged.
+VANDREL_USBSIM_API Device Plug(const PlugSpec& spec);
+// Unplugs every device and clears the global faults (test set-up).
+VANDREL_USBSIM_API void Reset();
+
+// Global faults: libusb_init fails with `status` (0 clears); the next `count`
+// libusb_alloc_transfer calls return null.
+VANDREL_USBSIM_API void FailInit(int status);
+VANDREL_USBSIM_API void FailTransferAllocations(int count);
+
+struct HostStats {
+    uint64_t initCalls = 0;
+    uint64_t exitCalls = 0;
+    size_t liveContexts = 0;
+};
+VANDREL_USBSIM_API HostStats Stats();
+
+}  // namespace vandrel::usbsim
