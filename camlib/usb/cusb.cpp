@@ -12,7 +12,7 @@
 #include "usb/model_flags.h"
 #include "usb/pairing_word.h"
 #include "usb/self_check.h"
-#include "usb/transfer_callback_scope.h"
+#include "usb/event_pump.h"
 #include "usb/usb_open.h"
 #include "usb/usb_protocol.h"
 #include "usb/usb_result.h"
@@ -25,17 +25,9 @@ constexpr uint32_t kCoolerOffPauseMs = 50;
 
 bool DeviceTraceOn() { return (PrivateFlags() & kFlagDeviceTrace) && LogClassOn(kLogClassDebug); }
 
-// State of one synchronous control request, shared with its completion callback.
-struct ControlWait {
-    libusb_context* context;
-    int completed = 0;
-};
+constexpr uint32_t kControlPumpMs = 1000;
 
-void LIBUSB_CALL OnControlDone(libusb_transfer* transfer) {
-    auto* wait = static_cast<ControlWait*>(transfer->user_data);
-    TransferCallbackScope scope(wait->context);
-    wait->completed = 1;
-}
+void LIBUSB_CALL OnControlDone(libusb_transfer* transfer) { *static_cast<int*>(transfer->user_data) = 1; }
 
 int CompletionToStatus(const libusb_transfer& transfer) {
     switch (transfer.status) {
@@ -202,7 +194,7 @@ void CUsb::CloseUSB() {
 int CUsb::ControlTransfer(const VendorRequest& request, void* data, uint16_t length) {
     // The completion could only be handled by this very thread, which is busy
     // inside a callback of the same context.
-    if (TransferCallbackScope::Inside(context_.get())) return LIBUSB_ERROR_BUSY;
+    if (InsideUsbEvents(context_.get())) return LIBUSB_ERROR_BUSY;
 
     std::lock_guard<std::recursive_mutex> lock(deviceMutex_);
     const bool in = request.direction != kDirOut;
@@ -216,15 +208,14 @@ int CUsb::ControlTransfer(const VendorRequest& request, void* data, uint16_t len
                               request.value, request.index, length);
     if (!in && length && data) std::memcpy(buffer + LIBUSB_CONTROL_SETUP_SIZE, data, length);
 
-    ControlWait wait{context_.get()};
-    libusb_fill_control_transfer(transfer.get(), handle_.get(), buffer, OnControlDone, &wait,
+    int completed = 0;
+    libusb_fill_control_transfer(transfer.get(), handle_.get(), buffer, OnControlDone, &completed,
                                  usbproto::kControlTimeoutMs);
     transfer->flags = LIBUSB_TRANSFER_FREE_BUFFER;
     const int submitted = libusb_submit_transfer(transfer.get());
     if (submitted < 0) return submitted;
-    while (!wait.completed) {
-        timeval tv{1, 0};
-        const int r = libusb_handle_events_timeout_completed(context_.get(), &tv, &wait.completed);
+    while (!completed) {
+        const int r = PumpUsbEvents(context_.get(), kControlPumpMs, &completed);
         if (r < 0 && r != LIBUSB_ERROR_INTERRUPTED) libusb_cancel_transfer(transfer.get());
     }
     if (in && data && transfer->actual_length > 0)
@@ -253,6 +244,10 @@ HRESULT CUsb::WriteRegReq(uint8_t request, uint16_t index, uint16_t value) {
     if (revision_ >= usbproto::kNewFirmwareRevision) return VenReq({kDirOut, request, value, index}, nullptr, 0, nullptr);
     uint8_t dropped = 0;
     return VenReq({kDirIn, request, value, index}, &dropped, 1, nullptr);
+}
+
+int CUsb::HandleEvents(uint32_t timeoutMs, int* completed) {
+    return context_ ? PumpUsbEvents(context_.get(), timeoutMs, completed) : LIBUSB_ERROR_NO_DEVICE;
 }
 
 uint16_t CUsb::MaskWord() const { return usbproto::MaskingWord(pairingWord_); }

@@ -8,6 +8,7 @@
 // with LockDevice(), runs under the device's own (recursive) mutex, because the
 // host thread and the stream threads write registers concurrently. The mutex
 // is never held across a bulk wait, and completion callbacks must not take it.
+// Vendor requests from inside a completion callback are refused (busy).
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -73,6 +74,11 @@ public:
     HRESULT WriteEEPROM(uint16_t address, const void* buffer, uint32_t length) override;
     HRESULT ReadName(char name[64]) override;
     HRESULT WriteName(const char* name) override;
+
+    // Handles the events of the device's context for at most `timeoutMs`
+    // (transfer completions run here). Every event wait of the library on this
+    // context goes through it; see usb/event_pump.h.
+    int HandleEvents(uint32_t timeoutMs, int* completed = nullptr);
 
     // Holds the device mutex for a register list or any other request group
     // that must not interleave with other threads' requests.
