@@ -84,8 +84,9 @@ void BM_BulkThroughput(benchmark::State& state) {
     }
     Stream stream;
     for (uint32_t i = 0; i < kInFlight; ++i) {
-        libusb_fill_bulk_transfer(device.Transfer(i), device.Handle(), 0x81, device.Buffer(i).data(),
-                                  static_cast<int>(transferSize), Resubmit, &stream, 0);
+        libusb_fill_bulk_transfer(device.Transfer(i), device.Handle(), 0x81,
+                                  device.Buffer(i).data(), static_cast<int>(transferSize), Resubmit,
+                                  &stream, 0);
         libusb_submit_transfer(device.Transfer(i));
     }
     for (auto _ : state) {

@@ -9,10 +9,10 @@
 
 #include "base/clock.h"
 #include "base/log.h"
+#include "usb/event_pump.h"
 #include "usb/model_flags.h"
 #include "usb/pairing_word.h"
 #include "usb/self_check.h"
-#include "usb/event_pump.h"
 #include "usb/usb_open.h"
 #include "usb/usb_protocol.h"
 #include "usb/usb_result.h"
@@ -23,11 +23,15 @@ namespace {
 constexpr uint32_t kZeroCopyGranule = 512;
 constexpr uint32_t kCoolerOffPauseMs = 50;
 
-bool DeviceTraceOn() { return (PrivateFlags() & kFlagDeviceTrace) && LogClassOn(kLogClassDebug); }
+bool DeviceTraceOn() {
+    return (PrivateFlags() & kFlagDeviceTrace) && LogClassOn(kLogClassDebug);
+}
 
 constexpr uint32_t kControlPumpMs = 1000;
 
-void LIBUSB_CALL OnControlDone(libusb_transfer* transfer) { *static_cast<int*>(transfer->user_data) = 1; }
+void LIBUSB_CALL OnControlDone(libusb_transfer* transfer) {
+    *static_cast<int*>(transfer->user_data) = 1;
+}
 
 int CompletionToStatus(const libusb_transfer& transfer) {
     switch (transfer.status) {
@@ -60,25 +64,29 @@ uint16_t HostOsVersion() {
 
 }  // namespace
 
-CUsb::CUsb(uint8_t* currentResolution, uint32_t transferSize, uint8_t bulkEndpoint, const OrvixcamModelInfo* model,
-           Implcfg* settings, const char* identifier, uint32_t transferCount, uint8_t bridgeFlag)
+CUsb::CUsb(uint8_t* currentResolution, uint32_t transferSize, uint8_t bulkEndpoint,
+           const OrvixcamModelInfo* model, Implcfg* settings, const char* identifier,
+           uint32_t transferCount, uint8_t bridgeFlag)
     : Cam(currentResolution, model, settings),
       transferSize_(transferSize),
       transferCount_(std::min(transferCount, kMaxTransfers)),
       bulkEndpoint_(bulkEndpoint),
       bridgeFlag_(bridgeFlag),
-      identifier_(identifier ? std::string(identifier).substr(0, kIdentifierCapacity - 1) : std::string()) {
+      identifier_(identifier ? std::string(identifier).substr(0, kIdentifierCapacity - 1)
+                             : std::string()) {
     VLOG_DEBUG("%s: %s", "CUsb", identifier_.c_str());
 }
 
 CUsb::~CUsb() {
     CUsb::CloseUSB();
     DelHandle();
-    VLOG_DEBUG("%s: vid = 0x%04hx, pid = 0x%04hx, packet = %u, nopackettimeout = %d", "~CUsb", vendorId_,
-               productId_, packetCount_, static_cast<int>(noPacketTimeout_));
+    VLOG_DEBUG("%s: vid = 0x%04hx, pid = 0x%04hx, packet = %u, nopackettimeout = %d", "~CUsb",
+               vendorId_, productId_, packetCount_, static_cast<int>(noPacketTimeout_));
 }
 
-HRESULT CUsb::UsbErrorToHr(int status) { return status < 0 ? UsbStatusToHresult(status) : E_FAIL; }
+HRESULT CUsb::UsbErrorToHr(int status) {
+    return status < 0 ? UsbStatusToHresult(status) : E_FAIL;
+}
 
 HRESULT CUsb::NewHandle() {
     VLOG_DEBUG("%s", "NewHandle");
@@ -109,7 +117,8 @@ uint16_t CUsb::GetRevision() const {
 }
 
 HRESULT CUsb::AllocateTransfers() {
-    if (HasFlag(MF_EVENT_HARDWARE)) pipeTransfer_.reset(libusb_alloc_transfer(0));  // failure is not fatal here
+    if (HasFlag(MF_EVENT_HARDWARE))
+        pipeTransfer_.reset(libusb_alloc_transfer(0));  // failure is not fatal here
     for (uint32_t i = 0; i < transferCount_; ++i) {
         transfers_[i].reset(libusb_alloc_transfer(0));
         if (!transfers_[i]) return E_OUTOFMEMORY;
@@ -204,8 +213,8 @@ int CUsb::ControlTransfer(const VendorRequest& request, void* data, uint16_t len
         std::free(buffer);
         return LIBUSB_ERROR_NO_MEM;
     }
-    libusb_fill_control_setup(buffer, in ? usbproto::kRequestTypeIn : usbproto::kRequestTypeOut, request.request,
-                              request.value, request.index, length);
+    libusb_fill_control_setup(buffer, in ? usbproto::kRequestTypeIn : usbproto::kRequestTypeOut,
+                              request.request, request.value, request.index, length);
     if (!in && length && data) std::memcpy(buffer + LIBUSB_CONTROL_SETUP_SIZE, data, length);
 
     int completed = 0;
@@ -224,12 +233,14 @@ int CUsb::ControlTransfer(const VendorRequest& request, void* data, uint16_t len
     return CompletionToStatus(*transfer);
 }
 
-HRESULT CUsb::VenReq(const VendorRequest& request, void* data, uint16_t length, uint32_t* transferred) {
+HRESULT CUsb::VenReq(const VendorRequest& request, void* data, uint16_t length,
+                     uint32_t* transferred) {
     if (!handle_) return E_UNEXPECTED;
     const bool trace = DeviceTraceOn();
     if (trace)
-        logPrint("%s: %s, 0x%02hhx, 0x%04hx, 0x%04hx, %u", "VenReq", request.direction != kDirOut ? "IN" : "OUT",
-                 request.request, request.index, request.value, static_cast<unsigned>(length));
+        logPrint("%s: %s, 0x%02hhx, 0x%04hx, 0x%04hx, %u", "VenReq",
+                 request.direction != kDirOut ? "IN" : "OUT", request.request, request.index,
+                 request.value, static_cast<unsigned>(length));
     const int result = ControlTransfer(request, data, length);
     if (result >= 0 && transferred) *transferred = static_cast<uint32_t>(result);
     if (trace) {
@@ -241,7 +252,8 @@ HRESULT CUsb::VenReq(const VendorRequest& request, void* data, uint16_t length, 
 }
 
 HRESULT CUsb::WriteRegReq(uint8_t request, uint16_t index, uint16_t value) {
-    if (revision_ >= usbproto::kNewFirmwareRevision) return VenReq({kDirOut, request, value, index}, nullptr, 0, nullptr);
+    if (revision_ >= usbproto::kNewFirmwareRevision)
+        return VenReq({kDirOut, request, value, index}, nullptr, 0, nullptr);
     uint8_t dropped = 0;
     return VenReq({kDirIn, request, value, index}, &dropped, 1, nullptr);
 }
@@ -250,13 +262,18 @@ int CUsb::HandleEvents(uint32_t timeoutMs, int* completed) {
     return context_ ? PumpUsbEvents(context_.get(), timeoutMs, completed) : LIBUSB_ERROR_NO_DEVICE;
 }
 
-uint16_t CUsb::MaskWord() const { return usbproto::MaskingWord(pairingWord_); }
+uint16_t CUsb::MaskWord() const {
+    return usbproto::MaskingWord(pairingWord_);
+}
 
-HRESULT CUsb::bCheckSelf() { return CheckSelfPlain(*this); }
+HRESULT CUsb::bCheckSelf() {
+    return CheckSelfPlain(*this);
+}
 
 HRESULT CUsb::bLegacyInit(uint8_t mode) {
     VLOG_DEBUG("%s: %hhu", "bLegacyInit", mode);
-    return VenReq({kDirOut, usbproto::kReqLegacyStream, mode, usbproto::kLegacyStreamIndex}, nullptr, 0, nullptr);
+    return VenReq({kDirOut, usbproto::kReqLegacyStream, mode, usbproto::kLegacyStreamIndex},
+                  nullptr, 0, nullptr);
 }
 
 HRESULT CUsb::bLegacyFini() {
@@ -272,16 +289,22 @@ HRESULT CUsb::bLegacyFini() {
     return hr;
 }
 
-uint8_t CUsb::GetEepromWriteReq() const { return usbproto::kReqEepromWrite; }
-uint8_t CUsb::GetEepromReadReq() const { return usbproto::kReqEepromRead; }
+uint8_t CUsb::GetEepromWriteReq() const {
+    return usbproto::kReqEepromWrite;
+}
+uint8_t CUsb::GetEepromReadReq() const {
+    return usbproto::kReqEepromRead;
+}
 
-bool CUsb::IsOpen() const { return handle_ && openResult_ >= 0; }
+bool CUsb::IsOpen() const {
+    return handle_ && openResult_ >= 0;
+}
 
 HRESULT CUsb::ReadEEPROM(uint16_t address, void* buffer, uint32_t length) {
     if (length > UINT16_MAX) return E_INVALIDARG;
     uint32_t received = 0;
-    const HRESULT hr = VenReq({kDirIn, GetEepromReadReq(), address, 0}, buffer, static_cast<uint16_t>(length),
-                              &received);
+    const HRESULT hr = VenReq({kDirIn, GetEepromReadReq(), address, 0}, buffer,
+                              static_cast<uint16_t>(length), &received);
     return hr < 0 ? hr : static_cast<HRESULT>(received);
 }
 

@@ -37,8 +37,9 @@ public:
     static constexpr size_t kIdentifierCapacity = 4096;
 
     // Opens nothing. `identifier` may be null (empty identifier).
-    CUsb(uint8_t* currentResolution, uint32_t transferSize, uint8_t bulkEndpoint, const OrvixcamModelInfo* model,
-         Implcfg* settings, const char* identifier, uint32_t transferCount, uint8_t bridgeFlag);
+    CUsb(uint8_t* currentResolution, uint32_t transferSize, uint8_t bulkEndpoint,
+         const OrvixcamModelInfo* model, Implcfg* settings, const char* identifier,
+         uint32_t transferCount, uint8_t bridgeFlag);
     ~CUsb() override;
 
     // libusb status to HRESULT; 0 and positive values are not statuses (0x80004005).
@@ -55,7 +56,8 @@ public:
 
     // One synchronous vendor control request. `transferred` (may be null)
     // receives the bytes moved.
-    HRESULT VenReq(const VendorRequest& request, void* data, uint16_t length, uint32_t* transferred);
+    HRESULT VenReq(const VendorRequest& request, void* data, uint16_t length,
+                   uint32_t* transferred);
     // Register-style request: OUT without data on new firmware, an IN of one
     // (dropped) byte on older firmware.
     HRESULT WriteRegReq(uint8_t request, uint16_t index, uint16_t value);
@@ -82,7 +84,9 @@ public:
 
     // Holds the device mutex for a register list or any other request group
     // that must not interleave with other threads' requests.
-    std::unique_lock<std::recursive_mutex> LockDevice() { return std::unique_lock<std::recursive_mutex>(deviceMutex_); }
+    std::unique_lock<std::recursive_mutex> LockDevice() {
+        return std::unique_lock<std::recursive_mutex>(deviceMutex_);
+    }
 
     // Device memory (zero-copy) is tried only when the caller allows it: the
     // kernel supports it and the settings do not forbid it. Off by default.

@@ -18,7 +18,8 @@ thread_local const PumpMark* t_innermost = nullptr;
 int PumpUsbEvents(libusb_context* context, uint32_t timeoutMs, int* completed) {
     const PumpMark mark{context, t_innermost};
     t_innermost = &mark;
-    timeval tv{static_cast<time_t>(timeoutMs / 1000), static_cast<suseconds_t>(timeoutMs % 1000) * 1000};
+    timeval tv{static_cast<time_t>(timeoutMs / 1000),
+               static_cast<suseconds_t>(timeoutMs % 1000) * 1000};
     const int result = libusb_handle_events_timeout_completed(context, &tv, completed);
     t_innermost = mark.outer;
     return result;

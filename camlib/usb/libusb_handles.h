@@ -27,7 +27,8 @@ using UsbTransfer = std::unique_ptr<libusb_transfer, UsbTransferFree>;
 // A device list whose devices are unreferenced with it.
 class UsbDeviceList {
 public:
-    explicit UsbDeviceList(libusb_context* context) : count_(libusb_get_device_list(context, &list_)) {}
+    explicit UsbDeviceList(libusb_context* context)
+        : count_(libusb_get_device_list(context, &list_)) {}
     ~UsbDeviceList() {
         if (list_) libusb_free_device_list(list_, 1);
     }

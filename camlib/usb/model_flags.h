@@ -6,7 +6,9 @@
 
 namespace vandrel {
 
-constexpr uint64_t ModelFlagBit(unsigned n) { return uint64_t{1} << n; }
+constexpr uint64_t ModelFlagBit(unsigned n) {
+    return uint64_t{1} << n;
+}
 
 constexpr uint64_t MF_SENSOR0 = ModelFlagBit(0);
 constexpr uint64_t MF_SENSOR1 = ModelFlagBit(1);
@@ -47,7 +49,8 @@ constexpr uint64_t MF_HW_LEVELRANGE = ModelFlagBit(41);
 constexpr uint64_t MF_EVENT_HARDWARE = ModelFlagBit(42);
 constexpr uint64_t MF_LIGHTSOURCE = ModelFlagBit(43);
 constexpr uint64_t MF_FILTERWHEEL = ModelFlagBit(44);
-constexpr uint64_t MF_NETWORK = ModelFlagBit(45) | ModelFlagBit(46) | ModelFlagBit(47) | ModelFlagBit(48);  // 4-bit network camera kind
+constexpr uint64_t MF_NETWORK = ModelFlagBit(45) | ModelFlagBit(46) | ModelFlagBit(47) |
+                                ModelFlagBit(48);  // 4-bit network camera kind
 constexpr uint64_t MF_AAF = ModelFlagBit(49);
 constexpr uint64_t MF_LIGHT_DEVICE = ModelFlagBit(50);
 constexpr uint64_t MF_AE_HW_RECT = ModelFlagBit(53);

@@ -26,8 +26,8 @@ HRESULT CheckSelfPlain(CUsb& device) {
         }
         uint8_t answer[usbproto::kSelfCheckLength] = {};
         uint32_t received = 0;
-        const HRESULT hr = device.VenReq({kDirIn, usbproto::kReqSelfCheck, device.PairingWord(), 0}, answer,
-                                         sizeof answer, &received);
+        const HRESULT hr = device.VenReq({kDirIn, usbproto::kReqSelfCheck, device.PairingWord(), 0},
+                                         answer, sizeof answer, &received);
         if (hr < 0) return hr;
         if (received >= 1 && answer[0] == usbproto::kSelfCheckReady) break;
         SleepMs(kPollPauseMs);
@@ -44,8 +44,9 @@ HRESULT CheckSelfWithChallenge(CUsb& device) {
         if (ClockElapsed(start, ClockGetTime()) > kGiveUpMs) return E_ACCESSDENIED;
         uint8_t answer[usbproto::kSelfCheckBridgeLength] = {};
         uint32_t received = 0;
-        const HRESULT hr = device.VenReq({kDirIn, usbproto::kReqSelfCheck, device.PairingWord(), challenge},
-                                         answer, sizeof answer, &received);
+        const HRESULT hr =
+            device.VenReq({kDirIn, usbproto::kReqSelfCheck, device.PairingWord(), challenge},
+                          answer, sizeof answer, &received);
         if (hr < 0) return hr;
         if (received == usbproto::kSelfCheckBridgeLength) break;
         SleepMs(kPollPauseMs);

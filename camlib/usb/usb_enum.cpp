@@ -8,9 +8,11 @@
 namespace vandrel {
 namespace {
 
-OrvixcamDeviceV2 MakeRecord(libusb_device* device, const libusb_device_descriptor& descriptor, const UsbModelRow& row) {
+OrvixcamDeviceV2 MakeRecord(libusb_device* device, const libusb_device_descriptor& descriptor,
+                            const UsbModelRow& row) {
     OrvixcamDeviceV2 record{};
-    snprintf(record.displayname, sizeof record.displayname, "%s", row.displayName ? row.displayName : "");
+    snprintf(record.displayname, sizeof record.displayname, "%s",
+             row.displayName ? row.displayName : "");
     snprintf(record.id, sizeof record.id, "zx-%hhu-%hhu-%hu-%hu", libusb_get_bus_number(device),
              libusb_get_device_address(device), descriptor.idVendor, descriptor.idProduct);
     record.model = row.model;

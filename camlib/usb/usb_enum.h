@@ -16,7 +16,8 @@ struct UsbModelRow {
 };
 
 // Appends, in model-table order, the rows that match (vendor id, product id).
-using UsbModelLookup = std::function<void(uint16_t vendorId, uint16_t productId, std::vector<UsbModelRow>& rows)>;
+using UsbModelLookup =
+    std::function<void(uint16_t vendorId, uint16_t productId, std::vector<UsbModelRow>& rows)>;
 
 // Appends the connected cameras in device-list order, at most VANDRELCAM_MAX
 // records in all.

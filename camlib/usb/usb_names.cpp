@@ -10,7 +10,8 @@ namespace {
 
 // A bare device for one memory access: no model, no settings, no transfers.
 struct NameAccess {
-    explicit NameAccess(const char* identifier) : device(nullptr, 0, 0, nullptr, nullptr, identifier, 4, 0) {}
+    explicit NameAccess(const char* identifier)
+        : device(nullptr, 0, 0, nullptr, nullptr, identifier, 4, 0) {}
     HRESULT Open() { return device.Handle() ? S_OK : device.NewHandle(); }
     CUsb device;
 };

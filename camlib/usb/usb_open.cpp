@@ -10,7 +10,8 @@ namespace vandrel {
 namespace {
 
 bool IsAt(libusb_device* device, const UsbIdentifier& id) {
-    return libusb_get_bus_number(device) == id.bus && libusb_get_device_address(device) == id.address;
+    return libusb_get_bus_number(device) == id.bus &&
+           libusb_get_device_address(device) == id.address;
 }
 
 bool CarriesIdentity(const libusb_device_descriptor& descriptor, const UsbIdentifier& id) {
@@ -18,8 +19,8 @@ bool CarriesIdentity(const libusb_device_descriptor& descriptor, const UsbIdenti
     return descriptor.idVendor == vendor && descriptor.idProduct == id.productId;
 }
 
-HRESULT OpenAt(libusb_context* context, const UsbIdentifier& id, UsbHandle& handle, uint16_t& vendorId,
-               uint16_t& productId) {
+HRESULT OpenAt(libusb_context* context, const UsbIdentifier& id, UsbHandle& handle,
+               uint16_t& vendorId, uint16_t& productId) {
     UsbDeviceList list(context);
     libusb_device* device = nullptr;
     for (ssize_t i = 0; i < list.Count() && !device; ++i)
@@ -29,7 +30,8 @@ HRESULT OpenAt(libusb_context* context, const UsbIdentifier& id, UsbHandle& hand
     libusb_device_descriptor descriptor{};
     const int described = libusb_get_device_descriptor(device, &descriptor);
     if (described < 0 || !CarriesIdentity(descriptor, id)) {
-        VLOG_ERROR("%s: not the camera, 0x%04hx 0x%04hx", "usb_open", descriptor.idVendor, descriptor.idProduct);
+        VLOG_ERROR("%s: not the camera, 0x%04hx 0x%04hx", "usb_open", descriptor.idVendor,
+                   descriptor.idProduct);
         return VANDRELCAM_E_GEN_FAILURE;
     }
     libusb_device_handle* opened = nullptr;
@@ -49,7 +51,8 @@ HRESULT OpenAt(libusb_context* context, const UsbIdentifier& id, UsbHandle& hand
 bool ParseUsbIdentifier(const char* identifier, UsbIdentifier& out) {
     if (!identifier) return false;
     UsbIdentifier id;
-    if (sscanf(identifier, "zx-%hu-%hu-%hu-%hu", &id.bus, &id.address, &id.vendorId, &id.productId) < 4)
+    if (sscanf(identifier, "zx-%hu-%hu-%hu-%hu", &id.bus, &id.address, &id.vendorId,
+               &id.productId) < 4)
         return false;
     out = id;
     return true;

@@ -47,7 +47,7 @@ enum Request : uint8_t {
     kReqReadFpga = 0x0C,
     kReqIspVersion = 0x10,
     kReqBridgeFormat = 0x11,
-    kReqReadRegAlt = 0x12,    // sensor read of the models whose register requests are 0x12/0x13
+    kReqReadRegAlt = 0x12,  // sensor read of the models whose register requests are 0x12/0x13
     kReqWriteRegAlt = 0x13,
     kReqSelfCheck = 0x16,
     kReqLegacyFini = 0x17,
@@ -69,7 +69,7 @@ enum Request : uint8_t {
     kReqBulkStop = 0x37,
     kReqBridgeReg = 0x51,
     kReqGuideState = 0x81,
-    kReqGuidePulse = 0x82,    // + direction 0..3
+    kReqGuidePulse = 0x82,  // + direction 0..3
     kReqNewOpen = 0x87,
     kReqNewClose = 0x88,
     kReqPause = 0x89,

@@ -16,7 +16,8 @@ constexpr uint16_t kGuideUnitMs = 30;
 
 uint32_t NowMs() {
     return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+            .count());
 }
 
 void PutBigEndian(uint8_t* out, uint16_t v) {
@@ -24,9 +25,13 @@ void PutBigEndian(uint8_t* out, uint16_t v) {
     out[1] = static_cast<uint8_t>(v & 0xFF);
 }
 
-uint16_t LittleWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t LittleWord(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
-bool IsOut(const Setup& s) { return !s.IsIn(); }
+bool IsOut(const Setup& s) {
+    return !s.IsIn();
+}
 
 }  // namespace
 
@@ -49,9 +54,13 @@ CameraCore::CameraCore(uint16_t revision, std::shared_ptr<CameraProfile> profile
 
 CameraCore::~CameraCore() = default;
 
-bool CameraCore::NewFirmware() const { return revision_ >= proto::kNewFirmwareRevision; }
+bool CameraCore::NewFirmware() const {
+    return revision_ >= proto::kNewFirmwareRevision;
+}
 
-uint16_t CameraCore::MaskWord() const { return proto::MaskingWord(pairingWord_); }
+uint16_t CameraCore::MaskWord() const {
+    return proto::MaskingWord(pairingWord_);
+}
 
 const CameraCore::Handler* CameraCore::FindHandler(uint8_t request) {
     // The vendor requests of the protocol; anything else stalls.
@@ -179,7 +188,8 @@ ControlReply CameraCore::HandleControl(const Setup& setup, uint8_t* data) {
         const Handler* handler = FindHandler(setup.request);
         reply = handler ? (this->*handler->handle)(setup, data) : ControlReply::Stall();
     }
-    if (faulted && fault.kind == ControlFault::kShortReply && reply.answer == Answer::kData && setup.IsIn())
+    if (faulted && fault.kind == ControlFault::kShortReply && reply.answer == Answer::kData &&
+        setup.IsIn())
         reply.length = std::min(reply.length, fault.length);
 
     if (entry != SIZE_MAX) {
@@ -263,9 +273,9 @@ void CameraCore::SetHalted(uint8_t endpoint, bool halted) {
 
 // Register-style requests are OUT without data on new firmware and an IN of
 // one byte before it; the wrong form stalls, so a revision mistake shows.
-#define REQUIRE(cond)                                  \
-    do {                                               \
-        if (!(cond)) return ControlReply::Stall();     \
+#define REQUIRE(cond)                              \
+    do {                                           \
+        if (!(cond)) return ControlReply::Stall(); \
     } while (0)
 
 #define REQUIRE_REGISTER_STYLE(s) \
@@ -333,12 +343,14 @@ ControlReply CameraCore::SelfCheck(const Setup& s, uint8_t* data) {
     REQUIRE(s.IsIn() && s.length >= 1);
     pairingWord_ = s.value;
     ++selfChecks_;
-    const bool ready = settings_.selfCheckPolls != kNeverReady && selfChecks_ > settings_.selfCheckPolls;
+    const bool ready =
+        settings_.selfCheckPolls != kNeverReady && selfChecks_ > settings_.selfCheckPolls;
     const uint16_t full = std::min(s.length, settings_.selfCheckLength);
     std::memset(data, 0, s.length);
     if (!ready) return ControlReply::Data(std::min<uint16_t>(full, proto::kSelfCheckLength));
     data[0] = proto::kSelfCheckReady;
-    if (full >= 4) PutBigEndian(data + 2, static_cast<uint16_t>(~s.index));  // answer to the bridge challenge
+    if (full >= 4)
+        PutBigEndian(data + 2, static_cast<uint16_t>(~s.index));  // answer to the bridge challenge
     return ControlReply::Data(full);
 }
 
@@ -355,8 +367,10 @@ ControlReply CameraCore::LegacyFini(const Setup& s, uint8_t* data) {
 
 ControlReply CameraCore::VersionText(const Setup& s, uint8_t* data) {
     REQUIRE(s.IsIn());
-    const std::string& text = s.request == proto::kReqFwVersion ? settings_.firmwareText : settings_.hardwareText;
-    const auto n = static_cast<uint16_t>(std::min<size_t>({text.size(), proto::kVersionTextLength, s.length}));
+    const std::string& text =
+        s.request == proto::kReqFwVersion ? settings_.firmwareText : settings_.hardwareText;
+    const auto n =
+        static_cast<uint16_t>(std::min<size_t>({text.size(), proto::kVersionTextLength, s.length}));
     std::memcpy(data, text.data(), n);
     return ControlReply::Data(n);
 }
@@ -381,7 +395,8 @@ ControlReply CameraCore::TripletBlock(const Setup& s, uint8_t* data) {
     for (uint16_t i = 0; i < s.length; i += 6) {
         const uint16_t tag = LittleWord(data + i);
         if (tag == kWriteTag)
-            WriteRegister(RegisterSpace::kControl, s.request, LittleWord(data + i + 2), LittleWord(data + i + 4));
+            WriteRegister(RegisterSpace::kControl, s.request, LittleWord(data + i + 2),
+                          LittleWord(data + i + 4));
         // Pause entries (0xFFFF, 0xFFFF, ms) only pace the camera.
     }
     return ControlReply::Data(s.length);
@@ -430,7 +445,8 @@ ControlReply CameraCore::FlashRead(const Setup& s, uint8_t* data) {
     REQUIRE(s.IsIn());
     const auto it = flash_.find(s.index);
     std::memset(data, 0xFF, s.length);  // erased flash
-    if (it != flash_.end()) std::memcpy(data, it->second.data(), std::min<size_t>(it->second.size(), s.length));
+    if (it != flash_.end() && !it->second.empty())
+        std::memcpy(data, it->second.data(), std::min<size_t>(it->second.size(), s.length));
     return ControlReply::Data(s.length);
 }
 
@@ -537,7 +553,8 @@ ControlReply CameraCore::Gamma(const Setup& s, uint8_t* data) {
 ControlReply CameraCore::PairBlock(const Setup& s, uint8_t* data) {
     REQUIRE(IsOut(s) && s.length % 4 == 0);
     for (uint16_t i = 0; i < s.length; i += 4)
-        WriteRegister(RegisterSpace::kControl, s.request, LittleWord(data + i), LittleWord(data + i + 2));
+        WriteRegister(RegisterSpace::kControl, s.request, LittleWord(data + i),
+                      LittleWord(data + i + 2));
     return ControlReply::Data(s.length);
 }
 

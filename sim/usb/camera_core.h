@@ -32,9 +32,9 @@ struct ControlFault {
         kShortReply,  // an IN reply cut to `length` bytes
     };
     Kind kind = kTimeout;
-    int request = -1;   // -1: any request
-    int skip = 0;       // matching requests let through first
-    int count = -1;     // matching requests affected; -1: all
+    int request = -1;  // -1: any request
+    int skip = 0;      // matching requests let through first
+    int count = -1;    // matching requests affected; -1: all
     uint16_t length = 0;
 };
 
@@ -94,15 +94,15 @@ public:
 
     // Identity answers and behaviour switches a profile or test sets.
     struct Settings {
-        int selfCheckPolls = 0;            // polls answered "not ready" first; kNeverReady
-        uint16_t selfCheckLength = 2;      // 4 for the bridge class
+        int selfCheckPolls = 0;        // polls answered "not ready" first; kNeverReady
+        uint16_t selfCheckLength = 2;  // 4 for the bridge class
         uint8_t ispVersion = 0;
         std::string firmwareText = "sim-fw";
         std::string hardwareText = "sim-hw";
         uint16_t deviceValue = 0;
-        uint8_t fpgaMarker = 8;            // third byte of the FPGA register read
+        uint8_t fpgaMarker = 8;  // third byte of the FPGA register read
         uint8_t spiStatus = 0;
-        bool eepromWriteProtected = false; // EEPROM writes accepted but not stored
+        bool eepromWriteProtected = false;  // EEPROM writes accepted but not stored
     };
     Settings& Config() { return settings_; }
 
@@ -132,7 +132,9 @@ public:
     void PushBulk(uint8_t endpoint, BulkChunk chunk);
     void AttachSource(uint8_t endpoint, std::shared_ptr<BulkSource> source);
     void SetHalted(uint8_t endpoint, bool halted);
-    void SetBulkListener(std::function<void(uint8_t)> listener) { bulkListener_ = std::move(listener); }
+    void SetBulkListener(std::function<void(uint8_t)> listener) {
+        bulkListener_ = std::move(listener);
+    }
 
     std::vector<ControlFault>& Faults() { return faults_; }
 

@@ -45,16 +45,20 @@ public:
 
     // Model-specific requests, offered before the generic dispatcher. Return
     // true when handled; `data` holds the OUT payload or receives the reply.
-    virtual bool OnVendorRequest(CameraCore& core, const Setup& setup, uint8_t* data, ControlReply& reply) {
+    virtual bool OnVendorRequest(CameraCore& core, const Setup& setup, uint8_t* data,
+                                 ControlReply& reply) {
         (void)core, (void)setup, (void)data, (void)reply;
         return false;
     }
     // A decoded register write, after the generic camera stored it: sensor
     // register spaces, window geometry and identity sequences decode here.
-    virtual void OnRegisterWrite(CameraCore& core, const RegisterWrite& write) { (void)core, (void)write; }
+    virtual void OnRegisterWrite(CameraCore& core, const RegisterWrite& write) {
+        (void)core, (void)write;
+    }
     // Read-only answers (identity registers, temperatures): true when the
     // profile answers `reg` of `space` itself.
-    virtual bool ReadRegister(const CameraCore& core, RegisterSpace space, uint16_t reg, uint16_t& value) const {
+    virtual bool ReadRegister(const CameraCore& core, RegisterSpace space, uint16_t reg,
+                              uint16_t& value) const {
         (void)core, (void)space, (void)reg, (void)value;
         return false;
     }

@@ -20,9 +20,15 @@ struct TransferPriv;
 
 // One simulated device on the bus.
 struct SimDevice {
-    SimDevice(uint32_t id, uint8_t bus, uint8_t address, int speed, const libusb_device_descriptor& descriptor,
-              uint16_t revision, std::shared_ptr<CameraProfile> profile)
-        : id(id), bus(bus), address(address), speed(speed), descriptor(descriptor), core(revision, std::move(profile)) {}
+    SimDevice(uint32_t id, uint8_t bus, uint8_t address, int speed,
+              const libusb_device_descriptor& descriptor, uint16_t revision,
+              std::shared_ptr<CameraProfile> profile)
+        : id(id),
+          bus(bus),
+          address(address),
+          speed(speed),
+          descriptor(descriptor),
+          core(revision, std::move(profile)) {}
 
     const uint32_t id;
     const uint8_t bus;
@@ -91,7 +97,8 @@ struct Sim {
 Sim& State();
 
 // Under the lock: plugs and unplugs with hot-plug notification.
-std::shared_ptr<SimDevice> PlugLocked(uint8_t bus, uint8_t address, int speed, const libusb_device_descriptor& d,
+std::shared_ptr<SimDevice> PlugLocked(uint8_t bus, uint8_t address, int speed,
+                                      const libusb_device_descriptor& d,
                                       std::shared_ptr<CameraProfile> profile);
 void UnplugLocked(const std::shared_ptr<SimDevice>& device);
 // Matches waiting host transfers of an IN endpoint with the device's data.

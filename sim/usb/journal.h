@@ -9,15 +9,15 @@
 namespace vandrel::usbsim {
 
 enum class JournalKind : uint8_t {
-    kControl,      // a vendor control request
-    kBulkOut,      // a bulk OUT transfer (endpoint, data)
-    kOpen,         // libusb_open
-    kClose,        // libusb_close
-    kClaim,        // libusb_claim_interface (index = interface)
-    kAutoDetach,   // libusb_set_auto_detach_kernel_driver (value = on)
-    kClearHalt,    // libusb_clear_halt (endpoint)
-    kReset,        // libusb_reset_device
-    kDeviceMemory, // libusb_dev_mem_alloc (value = granted)
+    kControl,       // a vendor control request
+    kBulkOut,       // a bulk OUT transfer (endpoint, data)
+    kOpen,          // libusb_open
+    kClose,         // libusb_close
+    kClaim,         // libusb_claim_interface (index = interface)
+    kAutoDetach,    // libusb_set_auto_detach_kernel_driver (value = on)
+    kClearHalt,     // libusb_clear_halt (endpoint)
+    kReset,         // libusb_reset_device
+    kDeviceMemory,  // libusb_dev_mem_alloc (value = granted)
 };
 
 // How the device answered a control request.
@@ -31,7 +31,7 @@ struct JournalEntry {
     uint8_t request = 0;
     uint16_t value = 0;
     uint16_t index = 0;
-    uint16_t length = 0;     // wLength, or the bulk length
+    uint16_t length = 0;  // wLength, or the bulk length
     uint8_t endpoint = 0;
     Answer answer = Answer::kData;
     std::vector<uint8_t> data;  // OUT payload, or the IN reply

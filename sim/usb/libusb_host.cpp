@@ -47,7 +47,9 @@ TransferPriv* Priv(libusb_transfer* transfer) {
     return reinterpret_cast<TransferPriv*>(reinterpret_cast<char*>(transfer) - kPrivOffset);
 }
 
-libusb_context* ContextOf(libusb_context* context) { return context ? context : State().defaultContext; }
+libusb_context* ContextOf(libusb_context* context) {
+    return context ? context : State().defaultContext;
+}
 
 libusb_device* ContextDevice(libusb_context* context, const std::shared_ptr<SimDevice>& device) {
     auto it = context->devices.find(device->id);
@@ -80,8 +82,10 @@ void Complete(TransferPriv* priv, libusb_transfer_status status, int actual) {
 bool HotplugMatches(const Hotplug& h, const SimDevice& device, libusb_hotplug_event event) {
     return (h.events & event) &&
            (h.vendorId == LIBUSB_HOTPLUG_MATCH_ANY || h.vendorId == device.descriptor.idVendor) &&
-           (h.productId == LIBUSB_HOTPLUG_MATCH_ANY || h.productId == device.descriptor.idProduct) &&
-           (h.deviceClass == LIBUSB_HOTPLUG_MATCH_ANY || h.deviceClass == device.descriptor.bDeviceClass);
+           (h.productId == LIBUSB_HOTPLUG_MATCH_ANY ||
+            h.productId == device.descriptor.idProduct) &&
+           (h.deviceClass == LIBUSB_HOTPLUG_MATCH_ANY ||
+            h.deviceClass == device.descriptor.bDeviceClass);
 }
 
 void QueueHotplug(libusb_context* context, libusb_device* device, libusb_hotplug_event event) {
@@ -106,7 +110,8 @@ bool PollSources(libusb_context* context) {
     for (TransferPriv* p : context->inflight) {
         if (!p->onEndpoint || !p->device->core.Endpoint(p->pub->endpoint).source) continue;
         const std::pair<std::shared_ptr<SimDevice>, uint8_t> key{p->device, p->pub->endpoint};
-        if (std::find(endpoints.begin(), endpoints.end(), key) == endpoints.end()) endpoints.push_back(key);
+        if (std::find(endpoints.begin(), endpoints.end(), key) == endpoints.end())
+            endpoints.push_back(key);
     }
     for (const auto& [device, endpoint] : endpoints) PumpEndpoint(*device, endpoint);
     for (TransferPriv* p : context->inflight)
@@ -213,7 +218,8 @@ int SubmitControl(TransferPriv* priv) {
     const Setup setup = ReadSetup(t->buffer);
     if (length < LIBUSB_CONTROL_SETUP_SIZE + setup.length) return LIBUSB_ERROR_INVALID_PARAM;
     const std::shared_ptr<SimDevice> device = priv->device;
-    const ControlReply reply = device->core.HandleControl(setup, t->buffer + LIBUSB_CONTROL_SETUP_SIZE);
+    const ControlReply reply =
+        device->core.HandleControl(setup, t->buffer + LIBUSB_CONTROL_SETUP_SIZE);
     switch (reply.answer) {
         case Answer::kData:
             Complete(priv, LIBUSB_TRANSFER_COMPLETED, setup.IsIn() ? reply.length : setup.length);
@@ -256,7 +262,8 @@ int SyncTransfer(libusb_transfer* transfer, libusb_context* context) {
     if (submitted < 0) return submitted;
     while (!completed) {
         timeval tv{1, 0};
-        if (libusb_handle_events_timeout_completed(context, &tv, &completed) < 0) libusb_cancel_transfer(transfer);
+        if (libusb_handle_events_timeout_completed(context, &tv, &completed) < 0)
+            libusb_cancel_transfer(transfer);
     }
     return 0;
 }
@@ -301,7 +308,7 @@ void PumpEndpoint(SimDevice& device, uint8_t endpoint) {
         } else if (!data.chunks.empty()) {
             const vandrel::usbsim::BulkChunk& chunk = data.chunks.front();
             length = std::min(chunk.data.size(), capacity);
-            std::memcpy(t->buffer, chunk.data.data(), length);
+            if (length) std::memcpy(t->buffer, chunk.data.data(), length);
             if (chunk.error)
                 status = LIBUSB_TRANSFER_ERROR;
             else if (chunk.data.size() > capacity)
@@ -319,18 +326,22 @@ void PumpEndpoint(SimDevice& device, uint8_t endpoint) {
     }
 }
 
-std::shared_ptr<SimDevice> PlugLocked(uint8_t bus, uint8_t address, int speed, const libusb_device_descriptor& d,
+std::shared_ptr<SimDevice> PlugLocked(uint8_t bus, uint8_t address, int speed,
+                                      const libusb_device_descriptor& d,
                                       std::shared_ptr<CameraProfile> profile) {
     Sim& sim = State();
-    auto device = std::make_shared<SimDevice>(sim.nextDeviceId++, bus, address, speed, d, d.bcdDevice,
-                                              std::move(profile));
+    auto device = std::make_shared<SimDevice>(sim.nextDeviceId++, bus, address, speed, d,
+                                              d.bcdDevice, std::move(profile));
     SimDevice* raw = device.get();
     device->core.SetBulkListener([raw](uint8_t endpoint) { PumpEndpoint(*raw, endpoint); });
     sim.plugged.push_back(device);
     for (libusb_context* context : sim.contexts) {
         bool wanted = false;
-        for (const Hotplug& h : context->hotplugs) wanted |= HotplugMatches(h, *device, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
-        if (wanted) QueueHotplug(context, ContextDevice(context, device), LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
+        for (const Hotplug& h : context->hotplugs)
+            wanted |= HotplugMatches(h, *device, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
+        if (wanted)
+            QueueHotplug(context, ContextDevice(context, device),
+                         LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
     }
     return device;
 }
@@ -339,7 +350,8 @@ void UnplugLocked(const std::shared_ptr<SimDevice>& device) {
     Sim& sim = State();
     if (!device->connected) return;
     device->connected = false;
-    sim.plugged.erase(std::remove(sim.plugged.begin(), sim.plugged.end(), device), sim.plugged.end());
+    sim.plugged.erase(std::remove(sim.plugged.begin(), sim.plugged.end(), device),
+                      sim.plugged.end());
     for (libusb_context* context : sim.contexts) {
         std::vector<TransferPriv*> gone;
         for (TransferPriv* p : context->inflight)
@@ -386,7 +398,8 @@ LIBUSB_EXPORT void LIBUSB_CALL libusb_exit(libusb_context* context) {
         context = sim.defaultContext;
         sim.defaultContext = nullptr;
     }
-    sim.contexts.erase(std::remove(sim.contexts.begin(), sim.contexts.end(), context), sim.contexts.end());
+    sim.contexts.erase(std::remove(sim.contexts.begin(), sim.contexts.end(), context),
+                       sim.contexts.end());
     for (TransferPriv* p : context->inflight) {
         if (p->onEndpoint) {
             auto& queue = p->device->waitingIn[p->pub->endpoint];
@@ -403,7 +416,9 @@ LIBUSB_EXPORT void LIBUSB_CALL libusb_exit(libusb_context* context) {
 
 LIBUSB_EXPORT void LIBUSB_CALL libusb_set_debug(libusb_context*, int) {}
 
-LIBUSB_EXPORT int LIBUSB_CALL libusb_set_option(libusb_context*, enum libusb_option, ...) { return 0; }
+LIBUSB_EXPORT int LIBUSB_CALL libusb_set_option(libusb_context*, enum libusb_option, ...) {
+    return 0;
+}
 
 LIBUSB_EXPORT const struct libusb_version* LIBUSB_CALL libusb_get_version(void) {
     static const libusb_version version{1, 0, 26, 0, "-sim", "simulated camera bus"};
@@ -416,57 +431,94 @@ LIBUSB_EXPORT int LIBUSB_CALL libusb_has_capability(uint32_t capability) {
 
 LIBUSB_EXPORT const char* LIBUSB_CALL libusb_error_name(int code) {
     switch (code) {
-        case LIBUSB_ERROR_IO: return "LIBUSB_ERROR_IO";
-        case LIBUSB_ERROR_INVALID_PARAM: return "LIBUSB_ERROR_INVALID_PARAM";
-        case LIBUSB_ERROR_ACCESS: return "LIBUSB_ERROR_ACCESS";
-        case LIBUSB_ERROR_NO_DEVICE: return "LIBUSB_ERROR_NO_DEVICE";
-        case LIBUSB_ERROR_NOT_FOUND: return "LIBUSB_ERROR_NOT_FOUND";
-        case LIBUSB_ERROR_BUSY: return "LIBUSB_ERROR_BUSY";
-        case LIBUSB_ERROR_TIMEOUT: return "LIBUSB_ERROR_TIMEOUT";
-        case LIBUSB_ERROR_OVERFLOW: return "LIBUSB_ERROR_OVERFLOW";
-        case LIBUSB_ERROR_PIPE: return "LIBUSB_ERROR_PIPE";
-        case LIBUSB_ERROR_INTERRUPTED: return "LIBUSB_ERROR_INTERRUPTED";
-        case LIBUSB_ERROR_NO_MEM: return "LIBUSB_ERROR_NO_MEM";
-        case LIBUSB_ERROR_NOT_SUPPORTED: return "LIBUSB_ERROR_NOT_SUPPORTED";
-        case LIBUSB_ERROR_OTHER: return "LIBUSB_ERROR_OTHER";
-        case LIBUSB_TRANSFER_ERROR: return "LIBUSB_TRANSFER_ERROR";
-        case LIBUSB_TRANSFER_TIMED_OUT: return "LIBUSB_TRANSFER_TIMED_OUT";
-        case LIBUSB_TRANSFER_CANCELLED: return "LIBUSB_TRANSFER_CANCELLED";
-        case LIBUSB_TRANSFER_STALL: return "LIBUSB_TRANSFER_STALL";
-        case LIBUSB_TRANSFER_NO_DEVICE: return "LIBUSB_TRANSFER_NO_DEVICE";
-        case LIBUSB_TRANSFER_OVERFLOW: return "LIBUSB_TRANSFER_OVERFLOW";
-        case 0: return "LIBUSB_SUCCESS / LIBUSB_TRANSFER_COMPLETED";
-        default: return "**UNKNOWN**";
+        case LIBUSB_ERROR_IO:
+            return "LIBUSB_ERROR_IO";
+        case LIBUSB_ERROR_INVALID_PARAM:
+            return "LIBUSB_ERROR_INVALID_PARAM";
+        case LIBUSB_ERROR_ACCESS:
+            return "LIBUSB_ERROR_ACCESS";
+        case LIBUSB_ERROR_NO_DEVICE:
+            return "LIBUSB_ERROR_NO_DEVICE";
+        case LIBUSB_ERROR_NOT_FOUND:
+            return "LIBUSB_ERROR_NOT_FOUND";
+        case LIBUSB_ERROR_BUSY:
+            return "LIBUSB_ERROR_BUSY";
+        case LIBUSB_ERROR_TIMEOUT:
+            return "LIBUSB_ERROR_TIMEOUT";
+        case LIBUSB_ERROR_OVERFLOW:
+            return "LIBUSB_ERROR_OVERFLOW";
+        case LIBUSB_ERROR_PIPE:
+            return "LIBUSB_ERROR_PIPE";
+        case LIBUSB_ERROR_INTERRUPTED:
+            return "LIBUSB_ERROR_INTERRUPTED";
+        case LIBUSB_ERROR_NO_MEM:
+            return "LIBUSB_ERROR_NO_MEM";
+        case LIBUSB_ERROR_NOT_SUPPORTED:
+            return "LIBUSB_ERROR_NOT_SUPPORTED";
+        case LIBUSB_ERROR_OTHER:
+            return "LIBUSB_ERROR_OTHER";
+        case LIBUSB_TRANSFER_ERROR:
+            return "LIBUSB_TRANSFER_ERROR";
+        case LIBUSB_TRANSFER_TIMED_OUT:
+            return "LIBUSB_TRANSFER_TIMED_OUT";
+        case LIBUSB_TRANSFER_CANCELLED:
+            return "LIBUSB_TRANSFER_CANCELLED";
+        case LIBUSB_TRANSFER_STALL:
+            return "LIBUSB_TRANSFER_STALL";
+        case LIBUSB_TRANSFER_NO_DEVICE:
+            return "LIBUSB_TRANSFER_NO_DEVICE";
+        case LIBUSB_TRANSFER_OVERFLOW:
+            return "LIBUSB_TRANSFER_OVERFLOW";
+        case 0:
+            return "LIBUSB_SUCCESS / LIBUSB_TRANSFER_COMPLETED";
+        default:
+            return "**UNKNOWN**";
     }
 }
 
 LIBUSB_EXPORT const char* LIBUSB_CALL libusb_strerror(int code) {
     switch (code) {
-        case LIBUSB_SUCCESS: return "Success";
-        case LIBUSB_ERROR_IO: return "Input/Output Error";
-        case LIBUSB_ERROR_INVALID_PARAM: return "Invalid parameter";
-        case LIBUSB_ERROR_ACCESS: return "Access denied (insufficient permissions)";
-        case LIBUSB_ERROR_NO_DEVICE: return "No such device (it may have been disconnected)";
-        case LIBUSB_ERROR_NOT_FOUND: return "Entity not found";
-        case LIBUSB_ERROR_BUSY: return "Resource busy";
-        case LIBUSB_ERROR_TIMEOUT: return "Operation timed out";
-        case LIBUSB_ERROR_OVERFLOW: return "Overflow";
-        case LIBUSB_ERROR_PIPE: return "Pipe error";
-        case LIBUSB_ERROR_INTERRUPTED: return "System call interrupted (perhaps due to signal)";
-        case LIBUSB_ERROR_NO_MEM: return "Insufficient memory";
-        case LIBUSB_ERROR_NOT_SUPPORTED: return "Operation not supported or unimplemented on this platform";
-        default: return "Other error";
+        case LIBUSB_SUCCESS:
+            return "Success";
+        case LIBUSB_ERROR_IO:
+            return "Input/Output Error";
+        case LIBUSB_ERROR_INVALID_PARAM:
+            return "Invalid parameter";
+        case LIBUSB_ERROR_ACCESS:
+            return "Access denied (insufficient permissions)";
+        case LIBUSB_ERROR_NO_DEVICE:
+            return "No such device (it may have been disconnected)";
+        case LIBUSB_ERROR_NOT_FOUND:
+            return "Entity not found";
+        case LIBUSB_ERROR_BUSY:
+            return "Resource busy";
+        case LIBUSB_ERROR_TIMEOUT:
+            return "Operation timed out";
+        case LIBUSB_ERROR_OVERFLOW:
+            return "Overflow";
+        case LIBUSB_ERROR_PIPE:
+            return "Pipe error";
+        case LIBUSB_ERROR_INTERRUPTED:
+            return "System call interrupted (perhaps due to signal)";
+        case LIBUSB_ERROR_NO_MEM:
+            return "Insufficient memory";
+        case LIBUSB_ERROR_NOT_SUPPORTED:
+            return "Operation not supported or unimplemented on this platform";
+        default:
+            return "Other error";
     }
 }
 
 // ---- Devices ----------------------------------------------------------------
 
-LIBUSB_EXPORT ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context* context, libusb_device*** list) {
+LIBUSB_EXPORT ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context* context,
+                                                         libusb_device*** list) {
     std::lock_guard<std::mutex> lock(State().mutex);
     context = ContextOf(context);
     if (!context || !list) return LIBUSB_ERROR_INVALID_PARAM;
     const auto& plugged = State().plugged;
-    auto** out = static_cast<libusb_device**>(std::calloc(plugged.size() + 1, sizeof(libusb_device*)));
+    auto** out =
+        static_cast<libusb_device**>(std::calloc(plugged.size() + 1, sizeof(libusb_device*)));
     if (!out) return LIBUSB_ERROR_NO_MEM;
     for (size_t i = 0; i < plugged.size(); ++i) {
         out[i] = ContextDevice(context, plugged[i]);
@@ -497,12 +549,21 @@ LIBUSB_EXPORT void LIBUSB_CALL libusb_unref_device(libusb_device* device) {
     UnrefLocked(device);
 }
 
-LIBUSB_EXPORT uint8_t LIBUSB_CALL libusb_get_bus_number(libusb_device* device) { return device->sim->bus; }
-LIBUSB_EXPORT uint8_t LIBUSB_CALL libusb_get_port_number(libusb_device* device) { return device->sim->address; }
-LIBUSB_EXPORT uint8_t LIBUSB_CALL libusb_get_device_address(libusb_device* device) { return device->sim->address; }
-LIBUSB_EXPORT int LIBUSB_CALL libusb_get_device_speed(libusb_device* device) { return device->sim->speed; }
+LIBUSB_EXPORT uint8_t LIBUSB_CALL libusb_get_bus_number(libusb_device* device) {
+    return device->sim->bus;
+}
+LIBUSB_EXPORT uint8_t LIBUSB_CALL libusb_get_port_number(libusb_device* device) {
+    return device->sim->address;
+}
+LIBUSB_EXPORT uint8_t LIBUSB_CALL libusb_get_device_address(libusb_device* device) {
+    return device->sim->address;
+}
+LIBUSB_EXPORT int LIBUSB_CALL libusb_get_device_speed(libusb_device* device) {
+    return device->sim->speed;
+}
 
-LIBUSB_EXPORT int LIBUSB_CALL libusb_get_device_descriptor(libusb_device* device, libusb_device_descriptor* out) {
+LIBUSB_EXPORT int LIBUSB_CALL libusb_get_device_descriptor(libusb_device* device,
+                                                           libusb_device_descriptor* out) {
     *out = device->sim->descriptor;
     return 0;
 }
@@ -536,22 +597,26 @@ LIBUSB_EXPORT void LIBUSB_CALL libusb_close(libusb_device_handle* handle) {
     delete handle;
 }
 
-LIBUSB_EXPORT libusb_device* LIBUSB_CALL libusb_get_device(libusb_device_handle* handle) { return handle->device; }
+LIBUSB_EXPORT libusb_device* LIBUSB_CALL libusb_get_device(libusb_device_handle* handle) {
+    return handle->device;
+}
 
-LIBUSB_EXPORT libusb_device_handle* LIBUSB_CALL libusb_open_device_with_vid_pid(libusb_context* context,
-                                                                               uint16_t vendorId, uint16_t productId) {
+LIBUSB_EXPORT libusb_device_handle* LIBUSB_CALL
+libusb_open_device_with_vid_pid(libusb_context* context, uint16_t vendorId, uint16_t productId) {
     libusb_device** list = nullptr;
     const ssize_t n = libusb_get_device_list(context, &list);
     libusb_device_handle* handle = nullptr;
     for (ssize_t i = 0; i < n && !handle; ++i) {
         const libusb_device_descriptor& d = list[i]->sim->descriptor;
-        if (d.idVendor == vendorId && d.idProduct == productId && libusb_open(list[i], &handle) < 0) break;
+        if (d.idVendor == vendorId && d.idProduct == productId && libusb_open(list[i], &handle) < 0)
+            break;
     }
     libusb_free_device_list(list, 1);
     return handle;
 }
 
-LIBUSB_EXPORT int LIBUSB_CALL libusb_set_auto_detach_kernel_driver(libusb_device_handle* handle, int enable) {
+LIBUSB_EXPORT int LIBUSB_CALL libusb_set_auto_detach_kernel_driver(libusb_device_handle* handle,
+                                                                   int enable) {
     std::lock_guard<std::mutex> lock(State().mutex);
     SimDevice& sim = *handle->device->sim;
     sim.autoDetach = enable ? 1 : 0;
@@ -559,9 +624,15 @@ LIBUSB_EXPORT int LIBUSB_CALL libusb_set_auto_detach_kernel_driver(libusb_device
     return 0;
 }
 
-LIBUSB_EXPORT int LIBUSB_CALL libusb_kernel_driver_active(libusb_device_handle*, int) { return 0; }
-LIBUSB_EXPORT int LIBUSB_CALL libusb_detach_kernel_driver(libusb_device_handle*, int) { return LIBUSB_ERROR_NOT_FOUND; }
-LIBUSB_EXPORT int LIBUSB_CALL libusb_attach_kernel_driver(libusb_device_handle*, int) { return LIBUSB_ERROR_NOT_FOUND; }
+LIBUSB_EXPORT int LIBUSB_CALL libusb_kernel_driver_active(libusb_device_handle*, int) {
+    return 0;
+}
+LIBUSB_EXPORT int LIBUSB_CALL libusb_detach_kernel_driver(libusb_device_handle*, int) {
+    return LIBUSB_ERROR_NOT_FOUND;
+}
+LIBUSB_EXPORT int LIBUSB_CALL libusb_attach_kernel_driver(libusb_device_handle*, int) {
+    return LIBUSB_ERROR_NOT_FOUND;
+}
 
 LIBUSB_EXPORT int LIBUSB_CALL libusb_claim_interface(libusb_device_handle* handle, int interface) {
     std::lock_guard<std::mutex> lock(State().mutex);
@@ -575,7 +646,8 @@ LIBUSB_EXPORT int LIBUSB_CALL libusb_claim_interface(libusb_device_handle* handl
     return 0;
 }
 
-LIBUSB_EXPORT int LIBUSB_CALL libusb_release_interface(libusb_device_handle* handle, int interface) {
+LIBUSB_EXPORT int LIBUSB_CALL libusb_release_interface(libusb_device_handle* handle,
+                                                       int interface) {
     std::lock_guard<std::mutex> lock(State().mutex);
     if (interface != 0 || !handle->claimed) return LIBUSB_ERROR_NOT_FOUND;
     handle->claimed = false;
@@ -583,7 +655,8 @@ LIBUSB_EXPORT int LIBUSB_CALL libusb_release_interface(libusb_device_handle* han
     return 0;
 }
 
-LIBUSB_EXPORT int LIBUSB_CALL libusb_clear_halt(libusb_device_handle* handle, unsigned char endpoint) {
+LIBUSB_EXPORT int LIBUSB_CALL libusb_clear_halt(libusb_device_handle* handle,
+                                                unsigned char endpoint) {
     std::lock_guard<std::mutex> lock(State().mutex);
     SimDevice& sim = *handle->device->sim;
     if (!sim.connected) return LIBUSB_ERROR_NO_DEVICE;
@@ -602,17 +675,20 @@ LIBUSB_EXPORT int LIBUSB_CALL libusb_reset_device(libusb_device_handle* handle) 
     return 0;
 }
 
-LIBUSB_EXPORT unsigned char* LIBUSB_CALL libusb_dev_mem_alloc(libusb_device_handle* handle, size_t length) {
+LIBUSB_EXPORT unsigned char* LIBUSB_CALL libusb_dev_mem_alloc(libusb_device_handle* handle,
+                                                              size_t length) {
     std::lock_guard<std::mutex> lock(State().mutex);
     SimDevice& sim = *handle->device->sim;
     void* memory = nullptr;
-    if (sim.connected && sim.deviceMemory && length > 0) memory = std::aligned_alloc(4096, (length + 4095) & ~size_t{4095});
+    if (sim.connected && sim.deviceMemory && length > 0)
+        memory = std::aligned_alloc(4096, (length + 4095) & ~size_t{4095});
     if (memory) sim.deviceMemoryBuffers[memory] = length;
     sim.core.Record(JournalKind::kDeviceMemory, 0, memory ? 1 : 0);
     return static_cast<unsigned char*>(memory);
 }
 
-LIBUSB_EXPORT int LIBUSB_CALL libusb_dev_mem_free(libusb_device_handle* handle, unsigned char* buffer, size_t) {
+LIBUSB_EXPORT int LIBUSB_CALL libusb_dev_mem_free(libusb_device_handle* handle,
+                                                  unsigned char* buffer, size_t) {
     std::lock_guard<std::mutex> lock(State().mutex);
     SimDevice& sim = *handle->device->sim;
     if (sim.deviceMemoryBuffers.erase(buffer) == 0) return LIBUSB_ERROR_INVALID_PARAM;
@@ -631,8 +707,8 @@ LIBUSB_EXPORT libusb_transfer* LIBUSB_CALL libusb_alloc_transfer(int isoPackets)
         }
     }
     if (isoPackets < 0) return nullptr;
-    const size_t publicSize =
-        sizeof(libusb_transfer) + static_cast<size_t>(isoPackets) * sizeof(libusb_iso_packet_descriptor);
+    const size_t publicSize = sizeof(libusb_transfer) + static_cast<size_t>(isoPackets) *
+                                                            sizeof(libusb_iso_packet_descriptor);
     char* block = static_cast<char*>(::operator new(kPrivOffset + publicSize, std::nothrow));
     if (!block) return nullptr;
     auto* priv = new (block) TransferPriv;
@@ -660,7 +736,8 @@ LIBUSB_EXPORT void LIBUSB_CALL libusb_free_transfer(libusb_transfer* transfer) {
             ready.erase(std::remove(ready.begin(), ready.end(), priv), ready.end());
         }
     }
-    if ((transfer->flags & LIBUSB_TRANSFER_FREE_BUFFER) && transfer->buffer) std::free(transfer->buffer);
+    if ((transfer->flags & LIBUSB_TRANSFER_FREE_BUFFER) && transfer->buffer)
+        std::free(transfer->buffer);
     priv->~TransferPriv();
     ::operator delete(static_cast<void*>(priv));
 }
@@ -673,7 +750,8 @@ LIBUSB_EXPORT int LIBUSB_CALL libusb_submit_transfer(libusb_transfer* transfer) 
     if (!handle) return LIBUSB_ERROR_INVALID_PARAM;
     const std::shared_ptr<SimDevice>& device = handle->device->sim;
     if (!device->connected) return LIBUSB_ERROR_NO_DEVICE;
-    if (transfer->length < 0 || (transfer->length > 0 && !transfer->buffer)) return LIBUSB_ERROR_INVALID_PARAM;
+    if (transfer->length < 0 || (transfer->length > 0 && !transfer->buffer))
+        return LIBUSB_ERROR_INVALID_PARAM;
 
     priv->context = handle->context;
     priv->device = device;
@@ -712,12 +790,14 @@ LIBUSB_EXPORT int LIBUSB_CALL libusb_cancel_transfer(libusb_transfer* transfer) 
     return 0;
 }
 
-LIBUSB_EXPORT int LIBUSB_CALL libusb_handle_events_timeout_completed(libusb_context* context, struct timeval* tv,
+LIBUSB_EXPORT int LIBUSB_CALL libusb_handle_events_timeout_completed(libusb_context* context,
+                                                                     struct timeval* tv,
                                                                      int* completed) {
     return HandleEvents(context, tv, completed);
 }
 
-LIBUSB_EXPORT int LIBUSB_CALL libusb_handle_events_timeout(libusb_context* context, struct timeval* tv) {
+LIBUSB_EXPORT int LIBUSB_CALL libusb_handle_events_timeout(libusb_context* context,
+                                                           struct timeval* tv) {
     return HandleEvents(context, tv, nullptr);
 }
 
@@ -725,13 +805,16 @@ LIBUSB_EXPORT int LIBUSB_CALL libusb_handle_events(libusb_context* context) {
     return HandleEvents(context, nullptr, nullptr);
 }
 
-LIBUSB_EXPORT int LIBUSB_CALL libusb_handle_events_completed(libusb_context* context, int* completed) {
+LIBUSB_EXPORT int LIBUSB_CALL libusb_handle_events_completed(libusb_context* context,
+                                                             int* completed) {
     return HandleEvents(context, nullptr, completed);
 }
 
-LIBUSB_EXPORT int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* handle, uint8_t requestType,
-                                                      uint8_t request, uint16_t value, uint16_t index,
-                                                      unsigned char* data, uint16_t length, unsigned int timeout) {
+LIBUSB_EXPORT int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* handle,
+                                                      uint8_t requestType, uint8_t request,
+                                                      uint16_t value, uint16_t index,
+                                                      unsigned char* data, uint16_t length,
+                                                      unsigned int timeout) {
     if (HandlingOnThisThread(handle->context)) return LIBUSB_ERROR_BUSY;
     libusb_transfer* transfer = libusb_alloc_transfer(0);
     auto* buffer = static_cast<unsigned char*>(std::malloc(LIBUSB_CONTROL_SETUP_SIZE + length));
@@ -741,21 +824,25 @@ LIBUSB_EXPORT int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* hand
         return LIBUSB_ERROR_NO_MEM;
     }
     libusb_fill_control_setup(buffer, requestType, request, value, index, length);
-    if (!(requestType & LIBUSB_ENDPOINT_IN) && length) std::memcpy(buffer + LIBUSB_CONTROL_SETUP_SIZE, data, length);
+    if (!(requestType & LIBUSB_ENDPOINT_IN) && length)
+        std::memcpy(buffer + LIBUSB_CONTROL_SETUP_SIZE, data, length);
     libusb_fill_control_transfer(transfer, handle, buffer, nullptr, nullptr, timeout);
     transfer->flags = LIBUSB_TRANSFER_FREE_BUFFER;
     int result = SyncTransfer(transfer, handle->context);
     if (result == 0) {
         if ((requestType & LIBUSB_ENDPOINT_IN) && transfer->actual_length > 0)
-            std::memcpy(data, libusb_control_transfer_get_data(transfer), static_cast<size_t>(transfer->actual_length));
-        result = transfer->status == LIBUSB_TRANSFER_COMPLETED ? transfer->actual_length : StatusToError(transfer->status);
+            std::memcpy(data, libusb_control_transfer_get_data(transfer),
+                        static_cast<size_t>(transfer->actual_length));
+        result = transfer->status == LIBUSB_TRANSFER_COMPLETED ? transfer->actual_length
+                                                               : StatusToError(transfer->status);
     }
     libusb_free_transfer(transfer);
     return result;
 }
 
-LIBUSB_EXPORT int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle* handle, unsigned char endpoint,
-                                                   unsigned char* data, int length, int* transferred,
+LIBUSB_EXPORT int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle* handle,
+                                                   unsigned char endpoint, unsigned char* data,
+                                                   int length, int* transferred,
                                                    unsigned int timeout) {
     if (HandlingOnThisThread(handle->context)) return LIBUSB_ERROR_BUSY;
     libusb_transfer* transfer = libusb_alloc_transfer(0);
@@ -770,25 +857,27 @@ LIBUSB_EXPORT int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle* handle,
     return result;
 }
 
-LIBUSB_EXPORT int LIBUSB_CALL libusb_interrupt_transfer(libusb_device_handle* handle, unsigned char endpoint,
-                                                        unsigned char* data, int length, int* transferred,
+LIBUSB_EXPORT int LIBUSB_CALL libusb_interrupt_transfer(libusb_device_handle* handle,
+                                                        unsigned char endpoint, unsigned char* data,
+                                                        int length, int* transferred,
                                                         unsigned int timeout) {
     return libusb_bulk_transfer(handle, endpoint, data, length, transferred, timeout);
 }
 
 // ---- Hot plug ---------------------------------------------------------------
 
-LIBUSB_EXPORT int LIBUSB_CALL libusb_hotplug_register_callback(libusb_context* context, int events, int flags,
-                                                               int vendorId, int productId, int deviceClass,
-                                                               libusb_hotplug_callback_fn callback, void* userData,
-                                                               libusb_hotplug_callback_handle* out) {
-    if (!callback || !(events & (LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT)))
+LIBUSB_EXPORT int LIBUSB_CALL libusb_hotplug_register_callback(
+    libusb_context* context, int events, int flags, int vendorId, int productId, int deviceClass,
+    libusb_hotplug_callback_fn callback, void* userData, libusb_hotplug_callback_handle* out) {
+    if (!callback ||
+        !(events & (LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT)))
         return LIBUSB_ERROR_INVALID_PARAM;
     std::vector<libusb_device*> present;
     Lock lock(State().mutex);
     context = ContextOf(context);
     if (!context) return LIBUSB_ERROR_INVALID_PARAM;
-    const Hotplug h{context->nextHotplug++, events, vendorId, productId, deviceClass, callback, userData};
+    const Hotplug h{
+        context->nextHotplug++, events, vendorId, productId, deviceClass, callback, userData};
     context->hotplugs.push_back(h);
     if (out) *out = h.handle;
     if ((flags & LIBUSB_HOTPLUG_ENUMERATE) && (events & LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED)) {
@@ -803,25 +892,27 @@ LIBUSB_EXPORT int LIBUSB_CALL libusb_hotplug_register_callback(libusb_context* c
     // Devices already there are reported at once, on the registering thread.
     bool deregister = false;
     for (libusb_device* d : present) {
-        if (!deregister) deregister = callback(context, d, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, userData) == 1;
+        if (!deregister)
+            deregister = callback(context, d, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, userData) == 1;
         libusb_unref_device(d);
     }
     if (deregister) libusb_hotplug_deregister_callback(context, h.handle);
     return 0;
 }
 
-LIBUSB_EXPORT void LIBUSB_CALL libusb_hotplug_deregister_callback(libusb_context* context,
-                                                                  libusb_hotplug_callback_handle handle) {
+LIBUSB_EXPORT void LIBUSB_CALL
+libusb_hotplug_deregister_callback(libusb_context* context, libusb_hotplug_callback_handle handle) {
     std::lock_guard<std::mutex> lock(State().mutex);
     context = ContextOf(context);
     if (!context) return;
     auto& list = context->hotplugs;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const Hotplug& h) { return h.handle == handle; }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const Hotplug& h) { return h.handle == handle; }),
                list.end());
 }
 
-LIBUSB_EXPORT void* LIBUSB_CALL libusb_hotplug_get_user_data(libusb_context* context,
-                                                            libusb_hotplug_callback_handle handle) {
+LIBUSB_EXPORT void* LIBUSB_CALL
+libusb_hotplug_get_user_data(libusb_context* context, libusb_hotplug_callback_handle handle) {
     std::lock_guard<std::mutex> lock(State().mutex);
     context = ContextOf(context);
     if (!context) return nullptr;

@@ -9,7 +9,9 @@ using detail::State;
 
 namespace {
 
-std::unique_lock<std::mutex> Locked() { return std::unique_lock<std::mutex>(State().mutex); }
+std::unique_lock<std::mutex> Locked() {
+    return std::unique_lock<std::mutex>(State().mutex);
+}
 
 libusb_device_descriptor DescriptorFor(const PlugSpec& spec) {
     libusb_device_descriptor d{};
@@ -29,7 +31,8 @@ libusb_device_descriptor DescriptorFor(const PlugSpec& spec) {
 
 Device Plug(const PlugSpec& spec) {
     auto lock = Locked();
-    return Device(detail::PlugLocked(spec.bus, spec.address, spec.speed, DescriptorFor(spec), spec.profile));
+    return Device(
+        detail::PlugLocked(spec.bus, spec.address, spec.speed, DescriptorFor(spec), spec.profile));
 }
 
 void Reset() {
@@ -55,7 +58,9 @@ HostStats Stats() {
     return {State().initCalls, State().exitCalls, State().contexts.size()};
 }
 
-uint32_t Device::Id() const { return device_->id; }
+uint32_t Device::Id() const {
+    return device_->id;
+}
 
 void Device::Unplug() {
     auto lock = Locked();
@@ -147,7 +152,8 @@ std::vector<uint8_t> Device::ReadEeprom(uint16_t address, size_t length) const {
     auto lock = Locked();
     const auto& eeprom = device_->core.Eeprom();
     const size_t end = std::min(eeprom.size(), static_cast<size_t>(address) + length);
-    return std::vector<uint8_t>(eeprom.begin() + address, eeprom.begin() + static_cast<std::ptrdiff_t>(end));
+    return std::vector<uint8_t>(eeprom.begin() + address,
+                                eeprom.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 void Device::WriteEeprom(uint16_t address, const std::vector<uint8_t>& bytes) {

@@ -92,8 +92,8 @@ public:
 
     // The journal.
     std::vector<JournalEntry> Journal() const;
-    std::vector<JournalEntry> Requests(uint8_t request) const;   // control requests with this code
-    std::vector<uint8_t> RequestCodes() const;                   // codes of all control requests, in order
+    std::vector<JournalEntry> Requests(uint8_t request) const;  // control requests with this code
+    std::vector<uint8_t> RequestCodes() const;  // codes of all control requests, in order
     std::vector<RegisterWrite> RegisterWrites() const;
     void ClearJournal();
     void SetJournalling(bool on);  // off for long benchmarks

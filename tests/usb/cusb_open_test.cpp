@@ -132,7 +132,8 @@ TEST_F(CUsbOpen, ADeviceNeverOpenedSendsNoClose) {
 TEST_F(CUsbOpen, AMalformedIdentifierTouchesNoLibusb) {
     usbsim::Plug(test::Spec(1, 2, 0x1001));
     const uint64_t before = usbsim::Stats().initCalls;
-    for (const char* id : {"", "zx-1-2-3", "zx-1-2", "zx-a-b-c-d", ";eeprom", "1-2-1351-4097", "zx-"}) {
+    for (const char* id :
+         {"", "zx-1-2-3", "zx-1-2", "zx-a-b-c-d", ";eeprom", "1-2-1351-4097", "zx-"}) {
         SCOPED_TRACE(id);
         auto device = DeviceFor(id);
         EXPECT_EQ(device->bOpenUSB(false), E_INVALIDARG);
@@ -230,7 +231,8 @@ TEST_F(CUsbOpen, ARequestTimeOutFailsTheOpenWithDeviceFailure) {
     auto device = DeviceFor(test::IdOf(spec));
     const uint32_t start = ClockGetTime();
     EXPECT_EQ(device->bOpenUSB(false), VANDRELCAM_E_GEN_FAILURE);
-    EXPECT_GE(ClockGetTime() - start, proto::kControlTimeoutMs) << "after the request's own time-out";
+    EXPECT_GE(ClockGetTime() - start, proto::kControlTimeoutMs)
+        << "after the request's own time-out";
 }
 
 TEST_F(CUsbOpen, ACameraNeverReadyIsRefusedAfterTwoSeconds) {
@@ -367,7 +369,8 @@ TEST_F(CUsbOpen, DeviceMemoryOnlyForWholeUsbPacketsAndWhenAllowed) {
             EXPECT_EQ(device->Buffer(i).IsDeviceMemory(), row.wantDeviceMemory);
             EXPECT_EQ(reinterpret_cast<uintptr_t>(device->Buffer(i).data()) % 1024, 0u);
         }
-        EXPECT_EQ(cam.Host().deviceMemoryBuffers, row.wantDeviceMemory ? device->TransferCount() : 0u);
+        EXPECT_EQ(cam.Host().deviceMemoryBuffers,
+                  row.wantDeviceMemory ? device->TransferCount() : 0u);
         device->CloseUSB();
         EXPECT_EQ(cam.Host().deviceMemoryBuffers, 0u) << "returned at close";
         EXPECT_EQ(device->Transfer(0), nullptr);

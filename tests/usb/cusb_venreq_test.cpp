@@ -20,7 +20,8 @@ protected:
     void Open(uint16_t revision = 0x0100) {
         spec_ = test::Spec(1, 7, 0x1001, revision);
         cam_ = usbsim::Plug(spec_);
-        device_ = std::make_unique<CUsb>(nullptr, 0x10000, 1, nullptr, nullptr, test::IdOf(spec_).c_str(), 4, 0);
+        device_ = std::make_unique<CUsb>(nullptr, 0x10000, 1, nullptr, nullptr,
+                                         test::IdOf(spec_).c_str(), 4, 0);
         ASSERT_EQ(device_->bOpenUSB(false), S_OK);
         cam_.ClearJournal();
     }
@@ -59,7 +60,8 @@ TEST_F(VenReqTest, WithoutAHandleNothingIsSent) {
     usbsim::Device cam = usbsim::Plug(test::Spec(1, 7, 0x1001));
     CUsb closed(nullptr, 0x10000, 1, nullptr, nullptr, "zx-1-7-1351-4097", 4, 0);
     uint8_t reply[2];
-    EXPECT_EQ(closed.VenReq({kDirIn, proto::kReqDeviceValue, 0, 0}, reply, 2, nullptr), E_UNEXPECTED);
+    EXPECT_EQ(closed.VenReq({kDirIn, proto::kReqDeviceValue, 0, 0}, reply, 2, nullptr),
+              E_UNEXPECTED);
     EXPECT_TRUE(cam.Journal().empty());
 }
 
@@ -73,7 +75,8 @@ TEST_F(VenReqTest, InCopiesTheReplyAndReportsItsLength) {
     EXPECT_EQ(reply[0], 0xA1);
     EXPECT_EQ(reply[1], 0xB2);
     const uint8_t data[3] = {7, 8, 9};
-    ASSERT_EQ(device_->VenReq({kDirOut, proto::kReqEepromWrite, 0x20, 0}, const_cast<uint8_t*>(data), 3, &got),
+    ASSERT_EQ(device_->VenReq({kDirOut, proto::kReqEepromWrite, 0x20, 0},
+                              const_cast<uint8_t*>(data), 3, &got),
               S_OK);
     EXPECT_EQ(got, 3u);
     const auto writes = cam_.Requests(proto::kReqEepromWrite);
@@ -93,9 +96,18 @@ TEST_F(VenReqTest, TransferOutcomesMapToResults) {
     };
     const Row rows[] = {
         {"stall", {ControlFault::kStall}, proto::kReqDeviceValue, E_FAIL},
-        {"unknown request", {ControlFault::kStall, proto::kReqReset}, 0x7F, E_FAIL},  // stalls by itself
-        {"transfer error", {ControlFault::kIoError}, proto::kReqDeviceValue, VANDRELCAM_E_GEN_FAILURE},
-        {"unplugged meanwhile", {ControlFault::kDisconnect}, proto::kReqDeviceValue, VANDRELCAM_E_GEN_FAILURE},
+        {"unknown request",
+         {ControlFault::kStall, proto::kReqReset},
+         0x7F,
+         E_FAIL},  // stalls by itself
+        {"transfer error",
+         {ControlFault::kIoError},
+         proto::kReqDeviceValue,
+         VANDRELCAM_E_GEN_FAILURE},
+        {"unplugged meanwhile",
+         {ControlFault::kDisconnect},
+         proto::kReqDeviceValue,
+         VANDRELCAM_E_GEN_FAILURE},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -109,7 +121,8 @@ TEST_F(VenReqTest, TransferOutcomesMapToResults) {
     }
     // Once gone, every request fails the same way without waiting.
     uint8_t reply[2];
-    EXPECT_EQ(device_->VenReq({kDirIn, proto::kReqDeviceValue, 0, 0}, reply, 2, nullptr), VANDRELCAM_E_GEN_FAILURE);
+    EXPECT_EQ(device_->VenReq({kDirIn, proto::kReqDeviceValue, 0, 0}, reply, 2, nullptr),
+              VANDRELCAM_E_GEN_FAILURE);
 }
 
 TEST_F(VenReqTest, AShortReplyIsReported) {
@@ -174,8 +187,9 @@ TEST_F(VenReqTest, ConcurrentThreadsShareTheDeviceSafely) {
         threads.emplace_back([&, t] {
             for (uint16_t i = 0; i < 100; ++i) {
                 uint8_t byte = static_cast<uint8_t>(t * 16 + i % 16);
-                if (device_->VenReq({kDirOut, proto::kReqEepromWrite, static_cast<uint16_t>(t * 100 + i), 0}, &byte,
-                                    1, nullptr) < 0)
+                if (device_->VenReq(
+                        {kDirOut, proto::kReqEepromWrite, static_cast<uint16_t>(t * 100 + i), 0},
+                        &byte, 1, nullptr) < 0)
                     ++failures;
             }
         });
@@ -199,7 +213,8 @@ TEST_F(VenReqTest, ARequestGroupUnderTheDeviceLockIsNotInterleaved) {
     });
     for (int round = 0; round < 20; ++round) {
         auto lock = device_->LockDevice();
-        for (uint16_t i = 0; i < 5; ++i) device_->VenReq({kDirOut, proto::kReqSetHeartbeat, i, 0}, nullptr, 0, nullptr);
+        for (uint16_t i = 0; i < 5; ++i)
+            device_->VenReq({kDirOut, proto::kReqSetHeartbeat, i, 0}, nullptr, 0, nullptr);
     }
     stop = true;
     other.join();
@@ -207,7 +222,8 @@ TEST_F(VenReqTest, ARequestGroupUnderTheDeviceLockIsNotInterleaved) {
     for (size_t i = 0; i < codes.size(); ++i) {
         if (codes[i] != proto::kReqSetHeartbeat) continue;
         ASSERT_LE(i + 5, codes.size());
-        for (size_t k = 0; k < 5; ++k) ASSERT_EQ(codes[i + k], proto::kReqSetHeartbeat) << "at " << i + k;
+        for (size_t k = 0; k < 5; ++k)
+            ASSERT_EQ(codes[i + k], proto::kReqSetHeartbeat) << "at " << i + k;
         i += 4;
     }
     EXPECT_EQ(cam_.Requests(proto::kReqSetHeartbeat).size(), 100u);

@@ -32,20 +32,22 @@ public:
         handle_.reset(h);
     }
     // Bytes moved, or a libusb error.
-    int In(uint8_t request, uint16_t value, uint16_t index, std::vector<uint8_t>& reply, uint16_t length) {
+    int In(uint8_t request, uint16_t value, uint16_t index, std::vector<uint8_t>& reply,
+           uint16_t length) {
         reply.assign(length, 0xCC);
-        const int n = libusb_control_transfer(handle_.get(), proto::kRequestTypeIn, request, value, index,
-                                              reply.data(), length, 200);
+        const int n = libusb_control_transfer(handle_.get(), proto::kRequestTypeIn, request, value,
+                                              index, reply.data(), length, 200);
         if (n >= 0) reply.resize(static_cast<size_t>(n));
         return n;
     }
     int Out(uint8_t request, uint16_t value, uint16_t index, std::vector<uint8_t> data = {}) {
-        return libusb_control_transfer(handle_.get(), proto::kRequestTypeOut, request, value, index, data.data(),
-                                       static_cast<uint16_t>(data.size()), 200);
+        return libusb_control_transfer(handle_.get(), proto::kRequestTypeOut, request, value, index,
+                                       data.data(), static_cast<uint16_t>(data.size()), 200);
     }
     int Raw(uint8_t requestType, uint8_t request, std::vector<uint8_t>& reply, uint16_t length) {
         reply.assign(length, 0);
-        return libusb_control_transfer(handle_.get(), requestType, request, 0, 0, reply.data(), length, 200);
+        return libusb_control_transfer(handle_.get(), requestType, request, 0, 0, reply.data(),
+                                       length, 200);
     }
     // Pairs with `word` (the camera answers ready at once by default).
     void Pair(uint16_t word) {
@@ -93,20 +95,29 @@ TEST_F(SimCamera, FirmwareRevisionDecidesTheFormOfRequests) {
         bool accepted;
     };
     const Row rows[] = {
-        {0x00FF, proto::kReqWriteReg, false, 0, false}, {0x00FF, proto::kReqWriteReg, true, 1, true},
-        {0x0100, proto::kReqWriteReg, false, 0, true},  {0x0100, proto::kReqWriteReg, true, 1, false},
-        {0x00FF, proto::kReqFlush, true, 1, true},      {0x0100, proto::kReqFlush, false, 0, true},
-        {0x00FF, proto::kReqNewOpen, false, 0, false},  {0x0100, proto::kReqNewOpen, false, 0, true},
-        {0x00FF, proto::kReqStreamStart, false, 0, false}, {0x0200, proto::kReqStreamStop, false, 0, true},
-        {0x0004, proto::kReqLegacyFini, true, 2, true}, {0x0004, proto::kReqLegacyFini, false, 0, false},
-        {0x0005, proto::kReqLegacyFini, false, 0, true}, {0x0005, proto::kReqLegacyFini, true, 2, false},
+        {0x00FF, proto::kReqWriteReg, false, 0, false},
+        {0x00FF, proto::kReqWriteReg, true, 1, true},
+        {0x0100, proto::kReqWriteReg, false, 0, true},
+        {0x0100, proto::kReqWriteReg, true, 1, false},
+        {0x00FF, proto::kReqFlush, true, 1, true},
+        {0x0100, proto::kReqFlush, false, 0, true},
+        {0x00FF, proto::kReqNewOpen, false, 0, false},
+        {0x0100, proto::kReqNewOpen, false, 0, true},
+        {0x00FF, proto::kReqStreamStart, false, 0, false},
+        {0x0200, proto::kReqStreamStop, false, 0, true},
+        {0x0004, proto::kReqLegacyFini, true, 2, true},
+        {0x0004, proto::kReqLegacyFini, false, 0, false},
+        {0x0005, proto::kReqLegacyFini, false, 0, true},
+        {0x0005, proto::kReqLegacyFini, true, 2, false},
     };
     uint8_t address = 2;
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::Message() << std::hex << row.revision << " request " << int(row.request));
+        SCOPED_TRACE(::testing::Message()
+                     << std::hex << row.revision << " request " << int(row.request));
         Line line(test::Spec(1, address++, 0x1001, row.revision));
         std::vector<uint8_t> reply;
-        const int n = row.in ? line.In(row.request, 0, 0, reply, row.length) : line.Out(row.request, 0, 0);
+        const int n =
+            row.in ? line.In(row.request, 0, 0, reply, row.length) : line.Out(row.request, 0, 0);
         if (row.accepted)
             EXPECT_EQ(n, row.length);
         else
@@ -125,7 +136,8 @@ TEST_F(SimCamera, MaskedRegisterTrafficIsDecodedWithThePairingWord) {
 
     ASSERT_EQ(line.Out(proto::kReqWriteReg, 0xBEEF ^ mask, 0xF200 ^ mask), 0);
     EXPECT_EQ(line.device.ControlRegister(0xF200), 0xBEEF);
-    const std::vector<RegisterWrite> want = {{0, proto::kReqWriteReg, RegisterSpace::kControl, 0xF200, 0xBEEF}};
+    const std::vector<RegisterWrite> want = {
+        {0, proto::kReqWriteReg, RegisterSpace::kControl, 0xF200, 0xBEEF}};
     EXPECT_EQ(line.device.RegisterWrites(), want);
 
     std::vector<uint8_t> reply;
@@ -138,7 +150,9 @@ TEST_F(SimCamera, MaskedRegisterTrafficIsDecodedWithThePairingWord) {
 
     line.device.ClearJournal();
     ASSERT_EQ(line.Out(proto::kReqPairBlock, 0, 0, Words({0x3012, 100, 0x0100, 1})), 8);
-    ASSERT_EQ(line.Out(proto::kReqTripletBlock, 0, 0, Words({0x02BA, 0xEC03, 5, 0xFFFF, 0xFFFF, 20})), 12);
+    ASSERT_EQ(
+        line.Out(proto::kReqTripletBlock, 0, 0, Words({0x02BA, 0xEC03, 5, 0xFFFF, 0xFFFF, 20})),
+        12);
     ASSERT_EQ(line.Out(proto::kReqBridgeReg, 0x55, 0x0010), 0);
     const std::vector<RegisterWrite> blocks = {
         {0, proto::kReqPairBlock, RegisterSpace::kControl, 0x3012, 100},
@@ -147,7 +161,8 @@ TEST_F(SimCamera, MaskedRegisterTrafficIsDecodedWithThePairingWord) {
         {0, proto::kReqBridgeReg, RegisterSpace::kBridge, 0x0010, 0x55},
     };
     EXPECT_EQ(line.device.RegisterWrites(), blocks);
-    EXPECT_EQ(line.Out(proto::kReqPairBlock, 0, 0, {1, 2, 3}), LIBUSB_ERROR_PIPE) << "not whole pairs";
+    EXPECT_EQ(line.Out(proto::kReqPairBlock, 0, 0, {1, 2, 3}), LIBUSB_ERROR_PIPE)
+        << "not whole pairs";
 }
 
 TEST_F(SimCamera, HardwareEventSwitchesAreMasked) {
@@ -174,7 +189,8 @@ TEST_F(SimCamera, SelfCheckAnswersReadyAfterTheConfiguredPolls) {
     EXPECT_EQ(reply[0], proto::kSelfCheckReady);
 
     line.device.Access([](usbsim::CameraCore& core) { core.Config().selfCheckLength = 4; });
-    EXPECT_EQ(line.In(proto::kReqSelfCheck, 7, 0x1234, reply, 4), 4) << "the bridge class answers 4 bytes";
+    EXPECT_EQ(line.In(proto::kReqSelfCheck, 7, 0x1234, reply, 4), 4)
+        << "the bridge class answers 4 bytes";
     line.device.SetSelfCheckPolls(usbsim::kNeverReady);
     EXPECT_EQ(line.In(proto::kReqSelfCheck, 7, 0x1234, reply, 4), 2);
 }
@@ -200,7 +216,8 @@ TEST_F(SimCamera, StreamStateFollowsNewAndLegacyRequests) {
     EXPECT_EQ(fresh.device.Stream().closes, 1u);
 
     Line legacy(test::Spec(1, 3, 0x1001, 0x00FF));
-    EXPECT_EQ(legacy.Out(proto::kReqLegacyStream, proto::kLegacyRun, 0), LIBUSB_ERROR_PIPE) << "index 0x000F";
+    EXPECT_EQ(legacy.Out(proto::kReqLegacyStream, proto::kLegacyRun, 0), LIBUSB_ERROR_PIPE)
+        << "index 0x000F";
     legacy.Out(proto::kReqLegacyStream, proto::kLegacyRun, proto::kLegacyStreamIndex);
     EXPECT_TRUE(legacy.device.Stream().streaming);
     legacy.Out(proto::kReqLegacyStream, proto::kLegacyStop, proto::kLegacyStreamIndex);
@@ -215,14 +232,16 @@ TEST_F(SimCamera, MemoriesKeepTheirBoundsAndContent) {
     ASSERT_EQ(line.In(proto::kReqEepromRead, 0x0100, 0, reply, 4), 4);
     EXPECT_EQ(reply, (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(line.device.ReadEeprom(0x0100, 4), reply);
-    EXPECT_EQ(line.In(proto::kReqEepromRead, 0xFFF0, 0, reply, 32), LIBUSB_ERROR_PIPE) << "beyond 64 KiB";
+    EXPECT_EQ(line.In(proto::kReqEepromRead, 0xFFF0, 0, reply, 32), LIBUSB_ERROR_PIPE)
+        << "beyond 64 KiB";
 
     // Defect memory: offset = value | index << 16, at most 4096 bytes a request.
     ASSERT_EQ(line.Out(proto::kReqDefectWrite, 0xFFF0, 1, {9, 8, 7, 6}), 4);
     ASSERT_EQ(line.In(proto::kReqDefectRead, 0xFFF0, 1, reply, 4), 4);
     EXPECT_EQ(reply, (std::vector<uint8_t>{9, 8, 7, 6}));
     EXPECT_EQ(line.In(proto::kReqDefectRead, 0, 0, reply, 4097), LIBUSB_ERROR_PIPE);
-    EXPECT_EQ(line.In(proto::kReqDefectRead, 0xF000, 1, reply, 4096), 4096) << "ends exactly at 0x20000";
+    EXPECT_EQ(line.In(proto::kReqDefectRead, 0xF000, 1, reply, 4096), 4096)
+        << "ends exactly at 0x20000";
     EXPECT_EQ(line.In(proto::kReqDefectRead, 0xF001, 1, reply, 4096), LIBUSB_ERROR_PIPE);
 
     ASSERT_EQ(line.In(proto::kReqFlashRead, 0, 3, reply, 8), 8);
@@ -233,7 +252,8 @@ TEST_F(SimCamera, PeripheralsAnswerAsTheHostSetThem) {
     Line line(test::Spec(1, 2, 0x1001));
     std::vector<uint8_t> reply;
     ASSERT_EQ(line.Out(proto::kReqUartWrite, 0, 0, {'h', 'i'}), 2);
-    ASSERT_EQ(line.In(proto::kReqUartRead, 0, 0, reply, 16), 2) << "loop-back; the result is the byte count";
+    ASSERT_EQ(line.In(proto::kReqUartRead, 0, 0, reply, 16), 2)
+        << "loop-back; the result is the byte count";
     EXPECT_EQ(reply, (std::vector<uint8_t>{'h', 'i'}));
     EXPECT_EQ(line.In(proto::kReqUartRead, 0, 0, reply, 16), 0);
 
@@ -280,7 +300,8 @@ TEST_F(SimCamera, ControlFaultsHitTheChosenRequests) {
     EXPECT_EQ(line.Out(proto::kReqReset, 0, 0), LIBUSB_ERROR_IO);
     line.device.Inject({ControlFault::kTimeout, proto::kReqIspVersion});
     EXPECT_EQ(line.In(proto::kReqIspVersion, 0, 0, reply, 1), LIBUSB_ERROR_TIMEOUT);
-    EXPECT_EQ(line.In(proto::kReqIspVersion, 0, 0, reply, 1), LIBUSB_ERROR_TIMEOUT) << "count -1: every time";
+    EXPECT_EQ(line.In(proto::kReqIspVersion, 0, 0, reply, 1), LIBUSB_ERROR_TIMEOUT)
+        << "count -1: every time";
     line.device.ClearFaults();
     EXPECT_EQ(line.In(proto::kReqIspVersion, 0, 0, reply, 1), 1);
 }
@@ -303,7 +324,8 @@ TEST_F(SimCamera, TheJournalKeepsEveryRequestInOrder) {
     EXPECT_EQ(control[2].answer, usbsim::Answer::kStall);
     EXPECT_LT(control[0].seq, control[1].seq);
     EXPECT_LT(control[1].seq, control[2].seq);
-    EXPECT_EQ(line.device.RequestCodes(), (std::vector<uint8_t>{proto::kReqEepromWrite, proto::kReqEepromRead, 0x55}));
+    EXPECT_EQ(line.device.RequestCodes(),
+              (std::vector<uint8_t>{proto::kReqEepromWrite, proto::kReqEepromRead, 0x55}));
 }
 
 // A profile plugs in as data plus hooks.
@@ -322,8 +344,11 @@ public:
         reply = usbsim::ControlReply::Data(0);
         return true;
     }
-    void OnRegisterWrite(usbsim::CameraCore&, const RegisterWrite& w) override { writes.push_back(w.reg); }
-    bool ReadRegister(const usbsim::CameraCore&, RegisterSpace space, uint16_t reg, uint16_t& value) const override {
+    void OnRegisterWrite(usbsim::CameraCore&, const RegisterWrite& w) override {
+        writes.push_back(w.reg);
+    }
+    bool ReadRegister(const usbsim::CameraCore&, RegisterSpace space, uint16_t reg,
+                      uint16_t& value) const override {
         if (space != RegisterSpace::kSensor || reg != 0x3000) return false;
         value = 0x2402;
         return true;

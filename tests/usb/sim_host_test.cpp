@@ -16,9 +16,9 @@
 namespace vandrel {
 namespace {
 
+using test::CountKind;
 using usbsim::BulkChunk;
 using usbsim::JournalKind;
-using test::CountKind;
 
 // A context with one device opened and interface 0 claimed.
 struct Opened {
@@ -33,7 +33,8 @@ Opened OpenAt(uint8_t bus, uint8_t address) {
     o.context.reset(c);
     UsbDeviceList list(c);
     for (ssize_t i = 0; i < list.Count(); ++i) {
-        if (libusb_get_bus_number(list[i]) != bus || libusb_get_device_address(list[i]) != address) continue;
+        if (libusb_get_bus_number(list[i]) != bus || libusb_get_device_address(list[i]) != address)
+            continue;
         libusb_device_handle* h = nullptr;
         EXPECT_EQ(libusb_open(list[i], &h), 0);
         o.handle.reset(h);
@@ -62,11 +63,12 @@ struct Watched {
     }
     int SubmitBulk(libusb_device_handle* h, uint8_t endpoint, size_t size, unsigned timeout = 0) {
         buffer.assign(size, 0xEE);
-        libusb_fill_bulk_transfer(transfer.get(), h, endpoint, buffer.data(), static_cast<int>(size), Done, this,
-                                  timeout);
+        libusb_fill_bulk_transfer(transfer.get(), h, endpoint, buffer.data(),
+                                  static_cast<int>(size), Done, this, timeout);
         return libusb_submit_transfer(transfer.get());
     }
-    int SubmitControlIn(libusb_device_handle* h, uint8_t request, uint16_t length, unsigned timeout = 1000) {
+    int SubmitControlIn(libusb_device_handle* h, uint8_t request, uint16_t length,
+                        unsigned timeout = 1000) {
         buffer.assign(LIBUSB_CONTROL_SETUP_SIZE + length, 0);
         libusb_fill_control_setup(buffer.data(), 0xC0, request, 0, 0, length);
         libusb_fill_control_transfer(transfer.get(), h, buffer.data(), Done, this, timeout);
@@ -275,7 +277,8 @@ TEST_F(SimHost, UnplugEndsPendingTransfersAndRefusesNewOnes) {
     EXPECT_EQ(bulk.SubmitBulk(o.handle.get(), 0x81, 512), LIBUSB_ERROR_NO_DEVICE);
     EXPECT_EQ(libusb_claim_interface(o.handle.get(), 0), LIBUSB_ERROR_NO_DEVICE);
     uint8_t byte = 0;
-    EXPECT_EQ(libusb_control_transfer(o.handle.get(), 0xC0, 0x10, 0, 0, &byte, 1, 100), LIBUSB_ERROR_NO_DEVICE);
+    EXPECT_EQ(libusb_control_transfer(o.handle.get(), 0xC0, 0x10, 0, 0, &byte, 1, 100),
+              LIBUSB_ERROR_NO_DEVICE);
 }
 
 TEST_F(SimHost, ADisconnectFaultDropsTheDeviceAtThatRequest) {
@@ -284,7 +287,8 @@ TEST_F(SimHost, ADisconnectFaultDropsTheDeviceAtThatRequest) {
     cam.Inject({usbsim::ControlFault::kDisconnect, 0x10});
     uint8_t two[2];
     EXPECT_EQ(libusb_control_transfer(o.handle.get(), 0xC0, 0x2B, 0, 0, two, 2, 100), 2);
-    EXPECT_EQ(libusb_control_transfer(o.handle.get(), 0xC0, 0x10, 0, 0, two, 1, 100), LIBUSB_ERROR_NO_DEVICE);
+    EXPECT_EQ(libusb_control_transfer(o.handle.get(), 0xC0, 0x10, 0, 0, two, 1, 100),
+              LIBUSB_ERROR_NO_DEVICE);
     EXPECT_FALSE(cam.Host().plugged);
 }
 
@@ -292,7 +296,8 @@ struct HotplugLog {
     std::vector<std::pair<uint16_t, libusb_hotplug_event>> events;
     std::vector<std::thread::id> threads;
     bool stopAfterFirst = false;
-    static int LIBUSB_CALL Callback(libusb_context*, libusb_device* d, libusb_hotplug_event e, void* user) {
+    static int LIBUSB_CALL Callback(libusb_context*, libusb_device* d, libusb_hotplug_event e,
+                                    void* user) {
         auto* log = static_cast<HotplugLog*>(user);
         libusb_device_descriptor desc{};
         libusb_get_device_descriptor(d, &desc);
@@ -311,8 +316,9 @@ TEST_F(SimHost, HotplugCallbacksRunInsideEventHandling) {
     HotplugLog log;
     libusb_hotplug_callback_handle handle = 0;
     ASSERT_EQ(libusb_hotplug_register_callback(
-                  c, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT, LIBUSB_HOTPLUG_ENUMERATE,
-                  0x0547, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY, HotplugLog::Callback, &log, &handle),
+                  c, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT,
+                  LIBUSB_HOTPLUG_ENUMERATE, 0x0547, LIBUSB_HOTPLUG_MATCH_ANY,
+                  LIBUSB_HOTPLUG_MATCH_ANY, HotplugLog::Callback, &log, &handle),
               0);
     ASSERT_EQ(log.events.size(), 1u) << "a present device is reported at registration";
     usbsim::Device second = usbsim::Plug(test::Spec(1, 3, 0x2002));
@@ -341,9 +347,10 @@ TEST_F(SimHost, AHotplugCallbackReturningOneIsDeregistered) {
     UsbContext context(c);
     HotplugLog log;
     log.stopAfterFirst = true;
-    ASSERT_EQ(libusb_hotplug_register_callback(c, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, 0, LIBUSB_HOTPLUG_MATCH_ANY,
+    ASSERT_EQ(libusb_hotplug_register_callback(c, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, 0,
                                                LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
-                                               HotplugLog::Callback, &log, nullptr),
+                                               LIBUSB_HOTPLUG_MATCH_ANY, HotplugLog::Callback, &log,
+                                               nullptr),
               0);
     usbsim::Plug(test::Spec(1, 2, 0x1001));
     Pump(c);
@@ -445,7 +452,8 @@ TEST_F(SimHost, FreeTransferFlagFreesAfterTheCallback) {
     auto* buffer = static_cast<unsigned char*>(std::malloc(64));
     static int calls;
     calls = 0;
-    libusb_fill_bulk_transfer(t, o.handle.get(), 0x81, buffer, 64, [](libusb_transfer*) { ++calls; }, nullptr, 0);
+    libusb_fill_bulk_transfer(
+        t, o.handle.get(), 0x81, buffer, 64, [](libusb_transfer*) { ++calls; }, nullptr, 0);
     t->flags = LIBUSB_TRANSFER_FREE_BUFFER | LIBUSB_TRANSFER_FREE_TRANSFER;
     cam.PushBulk(0x81, {std::vector<uint8_t>(8, 1)});
     ASSERT_EQ(libusb_submit_transfer(t), 0);

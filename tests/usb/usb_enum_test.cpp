@@ -26,8 +26,10 @@ UsbModelLookup LookupOver(const std::vector<FakeRow>& rows) {
 using UsbEnum = test::UsbTest;
 
 TEST_F(UsbEnum, OneRecordPerDeviceAndMatchingRowInListOrder) {
-    const std::vector<FakeRow> rows = {
-        {0x1001, "Cam A"}, {0x2002, "Cam B"}, {0x1001, "Cam A twin"}, {0x3003, std::string(80, 'L')}};
+    const std::vector<FakeRow> rows = {{0x1001, "Cam A"},
+                                       {0x2002, "Cam B"},
+                                       {0x1001, "Cam A twin"},
+                                       {0x3003, std::string(80, 'L')}};
     usbsim::Plug(test::Spec(3, 17, 0x2002));
     usbsim::Plug(test::Spec(1, 2, 0x1001));
     usbsim::PlugSpec foreign = test::Spec(1, 4, 0x1001);
@@ -52,7 +54,8 @@ TEST_F(UsbEnum, OneRecordPerDeviceAndMatchingRowInListOrder) {
 
 TEST_F(UsbEnum, TheListHoldsAtMostOneHundredTwentyEight) {
     const std::vector<FakeRow> rows = {{0x1001, "Cam"}};
-    for (uint8_t address = 1; address <= 130; ++address) usbsim::Plug(test::Spec(1, address, 0x1001));
+    for (uint8_t address = 1; address <= 130; ++address)
+        usbsim::Plug(test::Spec(1, address, 0x1001));
     std::vector<OrvixcamDeviceV2> list;
     EnumUsb(list, LookupOver(rows));
     EXPECT_EQ(list.size(), static_cast<size_t>(VANDRELCAM_MAX));

@@ -29,11 +29,13 @@ private:
 
 inline std::string IdOf(const usbsim::PlugSpec& spec) {
     char id[64];
-    snprintf(id, sizeof id, "zx-%u-%u-%u-%u", spec.bus, spec.address, spec.vendorId, spec.productId);
+    snprintf(id, sizeof id, "zx-%u-%u-%u-%u", spec.bus, spec.address, spec.vendorId,
+             spec.productId);
     return id;
 }
 
-inline usbsim::PlugSpec Spec(uint8_t bus, uint8_t address, uint16_t productId, uint16_t revision = 0x0100) {
+inline usbsim::PlugSpec Spec(uint8_t bus, uint8_t address, uint16_t productId,
+                             uint16_t revision = 0x0100) {
     usbsim::PlugSpec spec;
     spec.bus = bus;
     spec.address = address;

@@ -36,7 +36,8 @@ TEST_F(UsbNames, ASixtyThreeCharacterNameRoundTrips) {
     EXPECT_EQ(std::string(read), name);
     // Written, verified and read back; the camera is never opened as a camera.
     EXPECT_EQ(cam.RequestCodes(),
-              (std::vector<uint8_t>{proto::kReqEepromWrite, proto::kReqEepromRead, proto::kReqEepromRead}));
+              (std::vector<uint8_t>{proto::kReqEepromWrite, proto::kReqEepromRead,
+                                    proto::kReqEepromRead}));
     for (const auto& e : cam.Requests(proto::kReqEepromRead)) {
         EXPECT_EQ(e.value, 0);
         EXPECT_EQ(e.length, 72);
@@ -73,9 +74,18 @@ TEST_F(UsbNames, ReadingTellsWhatTheBlockHolds) {
         {"a name", NameBlock("Bench 2"), {}, false, S_OK, "Bench 2"},
         {"empty name", NameBlock(""), {}, false, S_FALSE, ""},
         {"never written", std::vector<uint8_t>(72, 0), {}, false, E_UNEXPECTED, ""},
-        {"short answer", NameBlock("x"), {ControlFault::kShortReply, proto::kReqEepromRead, 0, 1, 71}, true,
-         E_NOTIMPL, ""},
-        {"request fails", NameBlock("x"), {ControlFault::kStall, proto::kReqEepromRead}, true, E_FAIL, ""},
+        {"short answer",
+         NameBlock("x"),
+         {ControlFault::kShortReply, proto::kReqEepromRead, 0, 1, 71},
+         true,
+         E_NOTIMPL,
+         ""},
+        {"request fails",
+         NameBlock("x"),
+         {ControlFault::kStall, proto::kReqEepromRead},
+         true,
+         E_FAIL,
+         ""},
         {"no terminator", unterminated, {}, false, S_OK, std::string(63, 'z')},
     };
     for (const Row& row : rows) {
@@ -106,7 +116,8 @@ TEST_F(UsbNames, NoCameraAtTheIdentifier) {
     char read[64];
     EXPECT_EQ(GetNameById("zx-2-4-1351-4097", read), E_FAIL);
     EXPECT_EQ(GetNameById("zx-2-3", read), E_INVALIDARG);
-    EXPECT_EQ(PutNameById("zx-2-3-1351-4098", "x"), VANDRELCAM_E_GEN_FAILURE) << "another product there";
+    EXPECT_EQ(PutNameById("zx-2-3-1351-4098", "x"), VANDRELCAM_E_GEN_FAILURE)
+        << "another product there";
 }
 
 }  // namespace
