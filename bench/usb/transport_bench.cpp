@@ -89,17 +89,11 @@ void BM_BulkThroughput(benchmark::State& state) {
                                   &stream, 0);
         libusb_submit_transfer(device.Transfer(i));
     }
-    for (auto _ : state) {
-        timeval tv{0, 100000};
-        libusb_handle_events_timeout(device.Context(), &tv);
-    }
+    for (auto _ : state) device.HandleEvents(100);
     state.SetBytesProcessed(static_cast<int64_t>(stream.bytes));
     stream.running = false;
     for (uint32_t i = 0; i < kInFlight; ++i) libusb_cancel_transfer(device.Transfer(i));
-    for (int i = 0; i < 4; ++i) {
-        timeval tv{0, 1000};
-        libusb_handle_events_timeout(device.Context(), &tv);
-    }
+    for (int i = 0; i < 4; ++i) device.HandleEvents(1);
 }
 BENCHMARK(BM_BulkThroughput)->Arg(0x10000)->Arg(0x80000);
 
