@@ -9,8 +9,8 @@
 
 #include "base/clock.h"
 #include "base/log.h"
+#include "settings/implcfg.h"
 #include "usb/event_pump.h"
-#include "usb/model_flags.h"
 #include "usb/pairing_word.h"
 #include "usb/self_check.h"
 #include "usb/usb_open.h"
@@ -123,7 +123,8 @@ HRESULT CUsb::AllocateTransfers() {
         transfers_[i].reset(libusb_alloc_transfer(0));
         if (!transfers_[i]) return E_OUTOFMEMORY;
     }
-    const bool zeroCopy = zeroCopyAllowed_ && transferSize_ % kZeroCopyGranule == 0;
+    const bool zeroCopy = kernelZeroCopy_ && (!settings_ || settings_->zerocopy) &&
+                          transferSize_ % kZeroCopyGranule == 0;
     for (uint32_t i = 0; i < transferCount_; ++i) {
         BulkBuffer& buffer = buffers_[i];
         if (zeroCopy && buffer.AllocateDeviceMemory(handle_.get(), transferSize_))

@@ -88,9 +88,10 @@ public:
         return std::unique_lock<std::recursive_mutex>(deviceMutex_);
     }
 
-    // Device memory (zero-copy) is tried only when the caller allows it: the
-    // kernel supports it and the settings do not forbid it. Off by default.
-    void SetZeroCopyAllowed(bool allowed) { zeroCopyAllowed_ = allowed; }
+    // Whether the running kernel supports zero-copy transfers (the load-time
+    // check). Device memory is then tried unless the settings forbid it
+    // ("zerocopy=0") or the transfer size is not a whole number of packets.
+    void SetKernelZeroCopy(bool supported) { kernelZeroCopy_ = supported; }
 
     const std::string& Identifier() const { return identifier_; }
     libusb_context* Context() const { return context_.get(); }
@@ -139,7 +140,7 @@ private:
     void SendHostOsVersion();
     int ControlTransfer(const VendorRequest& request, void* data, uint16_t length);
 
-    bool zeroCopyAllowed_ = false;
+    bool kernelZeroCopy_ = false;
     std::recursive_mutex deviceMutex_;
 };
 

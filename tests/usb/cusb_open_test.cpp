@@ -9,9 +9,9 @@
 
 #include "base/clock.h"
 #include "base/log.h"
+#include "settings/implcfg.h"
 #include "support/temp_dir.h"
 #include "usb/cusb.h"
-#include "usb/model_flags.h"
 #include "usb/self_check.h"
 #include "usb/usb_open.h"
 #include "usb/usb_protocol.h"
@@ -343,15 +343,18 @@ TEST_F(CUsbOpen, DeviceMemoryOnlyForWholeUsbPacketsAndWhenAllowed) {
     struct Row {
         const char* name;
         uint32_t transferSize;
-        bool allowed;
+        bool kernel;
+        const char* params;
         bool granted;
         bool wantDeviceMemory;
     };
     const Row rows[] = {
-        {"zero-copy", 0x10000, true, true, true},
-        {"not a multiple of 512", 0x10000 + 100, true, true, false},
-        {"not allowed", 0x10000, false, true, false},
-        {"refused by the device", 0x10000, true, false, false},
+        {"zero-copy", 0x10000, true, "", true, true},
+        {"zero-copy, asked for", 0x80000, true, "zerocopy=1", true, true},
+        {"not a multiple of 512", 0x10000 + 100, true, "", true, false},
+        {"old kernel", 0x10000, false, "", true, false},
+        {"forbidden by the open parameters", 0x10000, true, "zerocopy=0", true, false},
+        {"refused by the device", 0x10000, true, "", false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -359,26 +362,28 @@ TEST_F(CUsbOpen, DeviceMemoryOnlyForWholeUsbPacketsAndWhenAllowed) {
         const auto spec = test::Spec(1, 5, 0x1001);
         usbsim::Device cam = usbsim::Plug(spec);
         cam.AllowDeviceMemory(row.granted);
-        auto device = DeviceFor(test::IdOf(spec), nullptr, row.transferSize);
-        device->SetZeroCopyAllowed(row.allowed);
-        ASSERT_EQ(Open(*device), S_OK);
-        for (uint32_t i = 0; i < device->TransferCount(); ++i) {
-            ASSERT_NE(device->Transfer(i), nullptr);
-            ASSERT_TRUE(device->Buffer(i));
-            EXPECT_EQ(device->Buffer(i).size(), row.transferSize);
-            EXPECT_EQ(device->Buffer(i).IsDeviceMemory(), row.wantDeviceMemory);
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(device->Buffer(i).data()) % 1024, 0u);
+        Implcfg settings("test", row.params);
+        CUsb device(nullptr, row.transferSize, 1, nullptr, &settings, test::IdOf(spec).c_str(), 4,
+                    0);
+        device.SetKernelZeroCopy(row.kernel);
+        ASSERT_EQ(Open(device), S_OK);
+        for (uint32_t i = 0; i < device.TransferCount(); ++i) {
+            ASSERT_NE(device.Transfer(i), nullptr);
+            ASSERT_TRUE(device.Buffer(i));
+            EXPECT_EQ(device.Buffer(i).size(), row.transferSize);
+            EXPECT_EQ(device.Buffer(i).IsDeviceMemory(), row.wantDeviceMemory);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(device.Buffer(i).data()) % 1024, 0u);
         }
         EXPECT_EQ(cam.Host().deviceMemoryBuffers,
-                  row.wantDeviceMemory ? device->TransferCount() : 0u);
-        device->CloseUSB();
+                  row.wantDeviceMemory ? device.TransferCount() : 0u);
+        device.CloseUSB();
         EXPECT_EQ(cam.Host().deviceMemoryBuffers, 0u) << "returned at close";
-        EXPECT_EQ(device->Transfer(0), nullptr);
+        EXPECT_EQ(device.Transfer(0), nullptr);
     }
 }
 
 TEST_F(CUsbOpen, HardwareEventModelsGetAPipeTransfer) {
-    for (uint64_t flags : {uint64_t{0}, MF_EVENT_HARDWARE}) {
+    for (uint64_t flags : {uint64_t{0}, uint64_t{MF_EVENT_HARDWARE}}) {
         usbsim::Reset();
         const auto spec = test::Spec(1, 5, 0x1001);
         usbsim::Plug(spec);
@@ -410,7 +415,7 @@ private:
 TEST_F(CUsbOpen, CoolerAndFanAreSwitchedOffBeforeTheClose) {
     const auto spec = test::Spec(1, 5, 0x1001);
     usbsim::Device cam = usbsim::Plug(spec);
-    for (uint64_t flags : {MF_TEC | MF_FAN, uint64_t{0}}) {
+    for (uint64_t flags : {uint64_t{MF_TEC | MF_FAN}, uint64_t{0}}) {
         cam.ClearJournal();
         const OrvixcamModelInfo model = ModelWith(flags);
         CooledDevice device(&model, test::IdOf(spec), cam);
