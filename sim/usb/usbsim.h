@@ -3,7 +3,9 @@
 // libusb-1.0 (same soname); tests that load it instead of the system libusb
 // plug simulated cameras, inject faults and read each camera's journal here:
 //
-//     usbsim::Device cam = usbsim::Plug({.bus = 1, .address = 5, .productId = 0x1001});
+//     usbsim::PlugSpec spec;                 // bus 1, address 1, 0x0547:0x1001, revision 0x0100
+//     spec.address = 5;
+//     usbsim::Device cam = usbsim::Plug(spec);
 //     ... drive the library, which sees the camera through libusb ...
 //     EXPECT_EQ(cam.Requests(0x87).size(), 1u);
 //
