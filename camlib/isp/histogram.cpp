@@ -50,21 +50,49 @@ struct ColourCounts {
     uint32_t blue[kHistogramBins];
 };
 
+// Bytes are their own bins (their luma is at most 254); words are shifted
+// and limited.
+template <typename Sample>
+struct ColourBins {
+    uint32_t shift;
+    uint32_t operator()(uint32_t v) const {
+        if constexpr (sizeof(Sample) == 1)
+            return v;
+        else
+            return Bin(v, shift);
+    }
+};
+
+inline uint32_t PixelLuma(uint32_t r, uint32_t g, uint32_t b, const uint8_t*) {
+    return LumaOfBytes(r, g, b);
+}
+
+inline uint32_t PixelLuma(uint32_t r, uint32_t g, uint32_t b, const uint16_t*) {
+    return LumaOfSamples(r, g, b) & 0xFFFF;
+}
+
+template <typename Sample, int kRed, int kBlue>
+inline void CountPixel(const Sample* p, ColourBins<Sample> bin, ColourCounts& c) {
+    const uint32_t r = p[kRed], g = p[1], b = p[kBlue];
+    ++c.luma[bin(PixelLuma(r, g, b, p))];
+    ++c.red[bin(r)];
+    ++c.green[bin(g)];
+    ++c.blue[bin(b)];
+}
+
 template <typename Sample, int kRed, int kBlue>
 void CountThreeChannels(const Sample* firstRow, size_t pitch, uint32_t width, uint32_t rows,
-                        uint32_t step, uint32_t shift, uint32_t lumaMask,
-                        HistogramCounts& counts) {
+                        uint32_t step, uint32_t shift, HistogramCounts& counts) {
     ColourCounts part[2] = {};
+    const ColourBins<Sample> bin{shift};
     for (uint32_t y = 0; y < rows; ++y) {
         const Sample* p = firstRow + y * pitch;
-        for (uint32_t x = 0; x < width; ++x, p += step) {
-            ColourCounts& c = part[x & 1];
-            const uint32_t r = p[kRed], g = p[1], b = p[kBlue];
-            ++c.luma[Bin(LumaOfSamples(r, g, b) & lumaMask, shift)];
-            ++c.red[Bin(r, shift)];
-            ++c.green[Bin(g, shift)];
-            ++c.blue[Bin(b, shift)];
+        uint32_t x = 0;
+        for (; x + 2 <= width; x += 2, p += 2 * step) {
+            CountPixel<Sample, kRed, kBlue>(p, bin, part[0]);
+            CountPixel<Sample, kRed, kBlue>(p + step, bin, part[1]);
         }
+        if (x < width) CountPixel<Sample, kRed, kBlue>(p, bin, part[0]);
     }
     for (int i = 0; i < kHistogramBins; ++i) {
         counts.luma[i] = part[0].luma[i] + part[1].luma[i];
@@ -100,9 +128,8 @@ void CalcHistogram(const HistogramParams& params, bool oneChannel, const Sample*
     if (oneChannel || step < 3) {
         CountOneChannel(firstRow, pitch, width, rows, step, shift, counts.luma);
     } else {
-        const uint32_t lumaMask = sizeof(Sample) == 1 ? 0xFF : 0xFFFF;
         CountThreeChannels<Sample, kBgr ? 2 : 0, kBgr ? 0 : 2>(firstRow, pitch, width, rows, step,
-                                                               shift, lumaMask, counts);
+                                                               shift, counts);
     }
     if (publish && params.published && params.histoMutex) {
         std::lock_guard<std::mutex> lock(*params.histoMutex);
