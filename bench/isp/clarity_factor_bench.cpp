@@ -17,7 +17,8 @@ void Clarity(benchmark::State& state, Size size, int channels, int depth, int cv
     std::vector<Sample> image = Scene<Sample>(rowSamples, size.height, depth);
     const cv::Mat mat(size.height, size.width, cvType, image.data(), rowSamples * sizeof(Sample));
     // The centred window of half each dimension.
-    const uint32_t ww = size.width / 2, wh = size.height / 2, x = size.width / 4, y = size.height / 4;
+    const uint32_t ww = size.width / 2, wh = size.height / 2, x = size.width / 4,
+                   y = size.height / 4;
     const cv::Mat window = mat(cv::Rect(x, y, ww, wh));
     SideBySide(
         state, size_t{ww} * wh,
@@ -44,8 +45,7 @@ BENCHMARK_CAPTURE(ClarityByte, grey8_hd, kHd, 1, CV_8UC1, 8)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(ClarityWord, grey16_large, kLarge, 1, CV_16UC1, 16)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ClarityByte, rgb24_large, kLarge, 3, CV_8UC3, 24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ClarityWord, rgb48_large, kLarge, 3, CV_16UC3, 48)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ClarityWord, rgb48_large, kLarge, 3, CV_16UC3, 48)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vandrel::bench

@@ -30,7 +30,8 @@ void FfcUshort(benchmark::State& state, Size size) {
     const cv::Mat g(size.height, size.width, CV_32SC1, const_cast<uint32_t*>(gain.data()));
     cv::Mat dst(size.height, size.width, CV_16UC1);
     SideBySide(
-        state, n, [&] { ApplyFfcUshort(size.width, size.height, frame.data(), 12, gain.data(), true); },
+        state, n,
+        [&] { ApplyFfcUshort(size.width, size.height, frame.data(), 12, gain.data(), true); },
         [&] { cv::multiply(src, g, dst, 1.0 / 4096, CV_16U); });
 }
 
@@ -42,7 +43,8 @@ void FfcByte(benchmark::State& state, Size size) {
     const cv::Mat g(size.height, size.width, CV_32SC1, const_cast<uint32_t*>(gain.data()));
     cv::Mat dst(size.height, size.width, CV_8UC1);
     SideBySide(
-        state, n, [&] { ApplyFfcByte(size.width, size.height, frame.data(), 8, gain.data(), true); },
+        state, n,
+        [&] { ApplyFfcByte(size.width, size.height, frame.data(), 8, gain.data(), true); },
         [&] { cv::multiply(src, g, dst, 1.0 / 4096, CV_8U); });
 }
 
@@ -52,7 +54,8 @@ void FfcUshortFloor(benchmark::State& state, Size size) {
     const std::vector<uint32_t> gain = Gains(n);
     CopyFloor floor(n * (2 + 2 + 4));
     SideBySide(
-        state, n, [&] { ApplyFfcUshort(size.width, size.height, frame.data(), 12, gain.data(), true); },
+        state, n,
+        [&] { ApplyFfcUshort(size.width, size.height, frame.data(), 12, gain.data(), true); },
         floor);
 }
 
@@ -81,8 +84,12 @@ void Dfc(benchmark::State& state, Size size, int cvType, int depth) {
         [&] { cv::subtract(src, d, dst); });
 }
 
-void DfcUshort(benchmark::State& state, Size size) { Dfc<uint16_t>(state, size, CV_16UC1, 12); }
-void DfcByte(benchmark::State& state, Size size) { Dfc<uint8_t>(state, size, CV_8UC1, 8); }
+void DfcUshort(benchmark::State& state, Size size) {
+    Dfc<uint16_t>(state, size, CV_16UC1, 12);
+}
+void DfcByte(benchmark::State& state, Size size) {
+    Dfc<uint8_t>(state, size, CV_8UC1, 8);
+}
 
 void DfcUshortFloor(benchmark::State& state, Size size) {
     const size_t n = size.Pixels();
@@ -92,7 +99,8 @@ void DfcUshortFloor(benchmark::State& state, Size size) {
     std::fill(frame, frame + n, 1000);
     std::fill(dark, dark + n, 3);
     CopyFloor floor(n * 6);
-    SideBySide(state, n, [&] { ApplyDfcUshort(size.width, size.height, frame, dark, true); }, floor);
+    SideBySide(
+        state, n, [&] { ApplyDfcUshort(size.width, size.height, frame, dark, true); }, floor);
 }
 
 void OffsetUshort(benchmark::State& state, Size size) {
@@ -113,7 +121,8 @@ void OffsetUshortFloor(benchmark::State& state, Size size) {
     auto* frame = reinterpret_cast<uint16_t*>(store.get());
     std::fill(frame, frame + n, 60000);
     CopyFloor floor(n * 4);
-    SideBySide(state, n, [&] { SubtractOffsetUshortAvx2(size.width, size.height, frame, 1); }, floor);
+    SideBySide(
+        state, n, [&] { SubtractOffsetUshortAvx2(size.width, size.height, frame, 1); }, floor);
 }
 
 void OffsetByteFloor(benchmark::State& state, Size size) {
@@ -121,8 +130,8 @@ void OffsetByteFloor(benchmark::State& state, Size size) {
     AlignedBuffer store = AllocateAligned(n);
     std::fill(store.get(), store.get() + n, 200);
     CopyFloor floor(n * 2);
-    SideBySide(state, n, [&] { SubtractOffsetByteAvx2(size.width, size.height, store.get(), 1); },
-               floor);
+    SideBySide(
+        state, n, [&] { SubtractOffsetByteAvx2(size.width, size.height, store.get(), 1); }, floor);
 }
 
 BENCHMARK_CAPTURE(FfcUshort, large, kLarge)->Unit(benchmark::kMillisecond);

@@ -44,14 +44,14 @@ void SideBySide(benchmark::State& state, size_t pixels, Ours ours, Counterpart c
 
 // The memory floor: a copy moving as many bytes (read plus write) as the routine.
 class CopyFloor {
-public:
+  public:
     explicit CopyFloor(size_t trafficBytes) : from_(trafficBytes / 2, 1), to_(trafficBytes / 2) {}
     void operator()() {
         std::memcpy(to_.data(), from_.data(), from_.size());
         benchmark::DoNotOptimize(to_.data());
     }
 
-private:
+  private:
     std::vector<uint8_t> from_, to_;
 };
 
@@ -64,7 +64,8 @@ std::vector<Sample> Scene(size_t samplesPerRow, int rows, int depth, uint32_t se
     for (int y = 0; y < rows; ++y)
         for (size_t x = 0; x < samplesPerRow; ++x) {
             const uint32_t base = static_cast<uint32_t>((x * 7 + y * 3) % (maximum + 1));
-            v[y * samplesPerRow + x] = static_cast<Sample>(std::min<uint32_t>(maximum, base + rng() % 16));
+            v[y * samplesPerRow + x] =
+                static_cast<Sample>(std::min<uint32_t>(maximum, base + rng() % 16));
         }
     return v;
 }

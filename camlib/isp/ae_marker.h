@@ -9,9 +9,9 @@ namespace vandrel {
 struct AeMarkerParams {
     uint32_t width = 0;
     uint32_t height = 0;
-    uint8_t channels = 3;   // samples per pixel: 1, 3 or 4 (a fourth is never touched)
-    uint8_t bitDepth = 8;   // significant bits of a 16-bit sample
-    int32_t aeRect[4] = {}; // left, top, right, bottom in image pixels from the top, inclusive
+    uint8_t channels = 3;    // samples per pixel: 1, 3 or 4 (a fourth is never touched)
+    uint8_t bitDepth = 8;    // significant bits of a 16-bit sample
+    int32_t aeRect[4] = {};  // left, top, right, bottom in image pixels from the top, inclusive
 };
 
 // Reads the frame counter and stores it plus one; a count that is a multiple

@@ -4,12 +4,18 @@ namespace vandrel {
 namespace {
 
 // Differences in 64 bits: the fields are signed 32-bit and may be far apart.
-int64_t Diff(int64_t a, int64_t b) { return a - b; }
-int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
+int64_t Diff(int64_t a, int64_t b) {
+    return a - b;
+}
+int64_t Abs(int64_t v) {
+    return v < 0 ? -v : v;
+}
 
 // upper / lower > 5 in double precision, for upper > lower (so a zero lower
 // value gives an infinite quotient).
-bool RatioAboveFive(double upper, double lower) { return lower == 0 ? upper > 0 : upper / lower > 5; }
+bool RatioAboveFive(double upper, double lower) {
+    return lower == 0 ? upper > 0 : upper / lower > 5;
+}
 
 bool TimeRatioAboveFive(uint32_t upper, uint32_t lower) {
     return upper > lower && RatioAboveFive(upper, lower);

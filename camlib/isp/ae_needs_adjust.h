@@ -12,11 +12,11 @@ struct AeAdjustParams {
     int32_t aeThreshold = 5;
     uint16_t aeMaxGain = 0;
     uint32_t aeMaxTime = 0;
-    int32_t aeStatus = 0;        // 0 to 4
-    int32_t aeRefBri[4] = {};    // 0, 1 for statuses 1 and 2; 2, 3 for statuses 3 and 4
+    int32_t aeStatus = 0;      // 0 to 4
+    int32_t aeRefBri[4] = {};  // 0, 1 for statuses 1 and 2; 2, 3 for statuses 3 and 4
     uint32_t aeRefTime[4] = {};
     int32_t aeRefGain[4] = {};
-    int32_t aeLastBri = 0;       // brightness of the previous frame in status 2 or 4
+    int32_t aeLastBri = 0;  // brightness of the previous frame in status 2 or 4
 };
 
 // True when a new step is needed for the measured brightness `brightness`

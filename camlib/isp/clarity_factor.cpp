@@ -119,13 +119,14 @@ double CalcClarityFactorByte(const uint8_t* image, uint32_t samplesPerPixel, uin
     for (uint32_t j = 0; j < windowHeight; ++j) {
         const uint8_t* row = image + (y + j) * pitch + static_cast<size_t>(x) * samplesPerPixel;
         if (samplesPerPixel == 1) {
-            const ByteMoments r = avx2 ? GreyByteMomentsAvx2(row, windowWidth)
-                                       : GreyByteMoments(row, windowWidth);
+            const ByteMoments r =
+                avx2 ? GreyByteMomentsAvx2(row, windowWidth) : GreyByteMoments(row, windowWidth);
             m.sum += r.sum;
             m.squares += r.squares;
         } else
-            AddRowBytes(row, windowWidth, samplesPerPixel,
-                        [](const uint8_t* p) { return ByteLuma(p[0], p[1], p[2]); }, m);
+            AddRowBytes(
+                row, windowWidth, samplesPerPixel,
+                [](const uint8_t* p) { return ByteLuma(p[0], p[1], p[2]); }, m);
     }
     return Variance(m, windowWidth, windowHeight);
 }
@@ -140,11 +141,12 @@ double CalcClarityFactorUshort(const uint16_t* image, uint32_t samplesPerPixel, 
     for (uint32_t j = 0; j < windowHeight; ++j) {
         const uint16_t* row = image + (y + j) * pitch + static_cast<size_t>(x) * samplesPerPixel;
         if (samplesPerPixel == 1)
-            AddRowWords(row, windowWidth, 1, [](const uint16_t* p) { return uint32_t{p[0]}; }, m);
+            AddRowWords(
+                row, windowWidth, 1, [](const uint16_t* p) { return uint32_t{p[0]}; }, m);
         else
-            AddRowWords(row, windowWidth, samplesPerPixel,
-                        [](const uint16_t* p) { return LumaOfSamples(p[2], p[1], p[0]) & 0xFFFF; },
-                        m);
+            AddRowWords(
+                row, windowWidth, samplesPerPixel,
+                [](const uint16_t* p) { return LumaOfSamples(p[2], p[1], p[0]) & 0xFFFF; }, m);
     }
     return Variance(m, windowWidth, windowHeight);
 }
@@ -156,21 +158,27 @@ double CalcClarityFactor(const void* image, int32_t bitsPerPixel, uint32_t width
     const auto* words = static_cast<const uint16_t*>(image);
     switch (bitsPerPixel) {
         case 8:
-            return CalcClarityFactorByte(bytes, 1, width, height, x, y, windowWidth, windowHeight, simdEnabled);
+            return CalcClarityFactorByte(bytes, 1, width, height, x, y, windowWidth, windowHeight,
+                                         simdEnabled);
         case 16:
-            return CalcClarityFactorUshort(words, 1, width, height, x, y, windowWidth, windowHeight, simdEnabled);
+            return CalcClarityFactorUshort(words, 1, width, height, x, y, windowWidth, windowHeight,
+                                           simdEnabled);
         case 24:
-            return CalcClarityFactorByte(bytes, 3, width, height, x, y, windowWidth, windowHeight, simdEnabled);
+            return CalcClarityFactorByte(bytes, 3, width, height, x, y, windowWidth, windowHeight,
+                                         simdEnabled);
         case 32:
-            return CalcClarityFactorByte(bytes, 4, width, height, x, y, windowWidth, windowHeight, simdEnabled);
+            return CalcClarityFactorByte(bytes, 4, width, height, x, y, windowWidth, windowHeight,
+                                         simdEnabled);
         case 30:
         case 33:
         case 36:
         case 42:
         case 48:
-            return CalcClarityFactorUshort(words, 3, width, height, x, y, windowWidth, windowHeight, simdEnabled);
+            return CalcClarityFactorUshort(words, 3, width, height, x, y, windowWidth, windowHeight,
+                                           simdEnabled);
         case 64:
-            return CalcClarityFactorUshort(words, 4, width, height, x, y, windowWidth, windowHeight, simdEnabled);
+            return CalcClarityFactorUshort(words, 4, width, height, x, y, windowWidth, windowHeight,
+                                           simdEnabled);
         default:
             return kClarityRejected;
     }

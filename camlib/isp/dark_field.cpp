@@ -9,7 +9,9 @@
 namespace vandrel {
 namespace {
 
-size_t Samples(uint32_t width, uint32_t height) { return static_cast<size_t>(width) * height; }
+size_t Samples(uint32_t width, uint32_t height) {
+    return static_cast<size_t>(width) * height;
+}
 
 // Sums, dark frame and hot pixels all belong to one frame size; another size
 // starts them afresh.
@@ -29,9 +31,9 @@ void FitCaptureTo(DarkFieldCapture& capture, uint32_t width, uint32_t height) {
 
 template <typename Sample>
 bool CalcDfcRaw(const HotPixelSearchParams& params, DarkFieldCapture& capture, const Sample* frame,
-                uint32_t width, uint32_t height, void (*findHotPixels)(const HotPixelSearchParams&,
-                                                                        const Sample*, uint32_t,
-                                                                        uint32_t, HotPixelList&)) {
+                uint32_t width, uint32_t height,
+                void (*findHotPixels)(const HotPixelSearchParams&, const Sample*, uint32_t,
+                                      uint32_t, HotPixelList&)) {
     if (!frame) return false;
     FitCaptureTo(capture, width, height);
     const size_t n = Samples(width, height);
@@ -62,7 +64,9 @@ void CalcDfcPlanes(const uint32_t* sums, uint32_t width, uint32_t height, uint8_
     planes.red.resize(n);
     planes.green.resize(n);
     planes.blue.resize(n);
-    auto mean = [frames](uint32_t sum) { return static_cast<uint8_t>(std::min(sum / frames, 255u)); };
+    auto mean = [frames](uint32_t sum) {
+        return static_cast<uint8_t>(std::min(sum / frames, 255u));
+    };
     for (size_t i = 0; i < n; ++i) {
         const uint32_t* p = sums + 3 * i;
         planes.red[i] = mean(p[kRed]);
@@ -103,7 +107,8 @@ bool ApplyAligned(size_t count, Sample* frame, const Sample* dark, size_t vector
     const uintptr_t f = reinterpret_cast<uintptr_t>(frame);
     const uintptr_t d = reinterpret_cast<uintptr_t>(dark);
     if ((f ^ d) % vectorBytes != 0 || f % sizeof(Sample) != 0) return false;
-    const size_t head = std::min(count, (vectorBytes - f % vectorBytes) % vectorBytes / sizeof(Sample));
+    const size_t head =
+        std::min(count, (vectorBytes - f % vectorBytes) % vectorBytes / sizeof(Sample));
     const size_t perVector = vectorBytes / sizeof(Sample);
     const size_t middle = (count - head) / perVector * perVector;
     PlainRule(head, frame, dark);

@@ -14,20 +14,22 @@ namespace vandrel {
 // mutex. A capture is started by clearing `counter` and `sums` and setting
 // `captureRunning`, with frameCount (N) 1 to 255.
 struct DarkFieldCapture {
-    uint8_t frameCount = 0;       // N
-    uint8_t counter = 0;          // frames summed so far
+    uint8_t frameCount = 0;  // N
+    uint8_t counter = 0;     // frames summed so far
     bool captureRunning = false;
     bool dataReady = false;
-    uint32_t width = 0;           // frame size of the sums and the dark frame
+    uint32_t width = 0;  // frame size of the sums and the dark frame
     uint32_t height = 0;
-    std::vector<uint32_t> sums;   // one per sample
-    AlignedBuffer darkFrame;      // width x height samples of the pipeline's type
+    std::vector<uint32_t> sums;  // one per sample
+    AlignedBuffer darkFrame;     // width x height samples of the pipeline's type
     HotPixelList hotPixels;
 
     bool DarkFrameFits(uint32_t w, uint32_t h) const {
         return darkFrame && width == w && height == h;
     }
-    const uint16_t* DarkUshort() const { return reinterpret_cast<const uint16_t*>(darkFrame.get()); }
+    const uint16_t* DarkUshort() const {
+        return reinterpret_cast<const uint16_t*>(darkFrame.get());
+    }
     const uint8_t* DarkByte() const { return darkFrame.get(); }
 };
 

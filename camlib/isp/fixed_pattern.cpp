@@ -8,7 +8,9 @@
 namespace vandrel {
 namespace {
 
-size_t Samples(uint32_t width, uint32_t height) { return static_cast<size_t>(width) * height; }
+size_t Samples(uint32_t width, uint32_t height) {
+    return static_cast<size_t>(width) * height;
+}
 
 int32_t Offset(uint32_t pixelSum, double frames, double channelMeanSum) {
     return static_cast<int32_t>(pixelSum / frames - channelMeanSum);
@@ -28,7 +30,8 @@ bool CalcPlanes(const uint32_t* sums, uint32_t width, uint32_t height, uint8_t f
     if (total[0] == 0 || total[1] == 0 || total[2] == 0) return false;
     const double frames = frameCount;
     double mean[3];
-    for (int c = 0; c < 3; ++c) mean[c] = static_cast<double>(total[c]) / (static_cast<double>(n) * frames);
+    for (int c = 0; c < 3; ++c)
+        mean[c] = static_cast<double>(total[c]) / (static_cast<double>(n) * frames);
     planes.width = width;
     planes.height = height;
     planes.red.resize(n);

@@ -10,10 +10,16 @@
 namespace vandrel {
 namespace {
 
-uint32_t MaxUshort(uint8_t bitDepth) { return (1u << std::clamp<uint32_t>(bitDepth, 1, 16)) - 1; }
-uint32_t MaxByte(uint8_t bitDepth) { return 255u >> (8 - std::clamp<uint32_t>(bitDepth, 1, 8)); }
+uint32_t MaxUshort(uint8_t bitDepth) {
+    return (1u << std::clamp<uint32_t>(bitDepth, 1, 16)) - 1;
+}
+uint32_t MaxByte(uint8_t bitDepth) {
+    return 255u >> (8 - std::clamp<uint32_t>(bitDepth, 1, 8));
+}
 
-size_t Samples(uint32_t width, uint32_t height) { return static_cast<size_t>(width) * height; }
+size_t Samples(uint32_t width, uint32_t height) {
+    return static_cast<size_t>(width) * height;
+}
 
 }  // namespace
 
@@ -34,7 +40,8 @@ bool CalcFfcRaw(const uint32_t* sums, uint32_t width, uint32_t height, const uin
         const size_t row = static_cast<size_t>(y) * width;
         for (uint32_t x = 0; x < width; ++x) {
             const uint32_t c = RawChannel(channelMap, x, y);
-            gainTable[row + x] = CalcFfcGain(bitDepth, sums[row + x], totals.sum[c], totals.count[c]);
+            gainTable[row + x] =
+                CalcFfcGain(bitDepth, sums[row + x], totals.sum[c], totals.count[c]);
         }
     }
     return true;

@@ -19,7 +19,8 @@ void ApplyFfcBlocksUshortAvx2(size_t count, uint16_t* frame, const uint32_t* gai
     size_t i = 0;
     for (; i + 16 <= count; i += 16) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frame + i));
-        const __m256i lo = Correct8(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(v)), gain + i, max);
+        const __m256i lo =
+            Correct8(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(v)), gain + i, max);
         const __m256i hi =
             Correct8(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1)), gain + i + 8, max);
         // The pack works per 128-bit lane; put the four quarters back in order.
@@ -37,7 +38,8 @@ void ApplyFfcBlocksByteAvx2(size_t count, uint8_t* frame, const uint32_t* gain, 
         const __m128i low16 = _mm256_castsi256_si128(v);
         const __m128i high16 = _mm256_extracti128_si256(v, 1);
         const __m256i q0 = Correct8(_mm256_cvtepu8_epi32(low16), gain + i, max);
-        const __m256i q1 = Correct8(_mm256_cvtepu8_epi32(_mm_srli_si128(low16, 8)), gain + i + 8, max);
+        const __m256i q1 =
+            Correct8(_mm256_cvtepu8_epi32(_mm_srli_si128(low16, 8)), gain + i + 8, max);
         const __m256i q2 = Correct8(_mm256_cvtepu8_epi32(high16), gain + i + 16, max);
         const __m256i q3 =
             Correct8(_mm256_cvtepu8_epi32(_mm_srli_si128(high16, 8)), gain + i + 24, max);

@@ -16,7 +16,9 @@ size_t RowPitch(uint32_t width, uint32_t channels, const uint8_t*) {
     return (static_cast<size_t>(width) * channels + 3) / 4 * 4;
 }
 
-uint32_t BinShift(uint8_t bitDepth) { return bitDepth > 8 ? std::min<uint32_t>(bitDepth, 16) - 8 : 0; }
+uint32_t BinShift(uint8_t bitDepth) {
+    return bitDepth > 8 ? std::min<uint32_t>(bitDepth, 16) - 8 : 0;
+}
 
 inline uint32_t Bin(uint32_t sample, uint32_t shift) {
     return std::min<uint32_t>(sample >> shift, kHistogramBins - 1);

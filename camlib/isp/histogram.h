@@ -28,10 +28,10 @@ struct HistogramCounts {
 
 // What the histogram routines read of the pipeline.
 struct HistogramParams {
-    uint8_t bitDepth = 8;               // significant bits per sample (8 in the 8-bit pipeline)
-    uint8_t channels = 3;               // samples per pixel: 1, 3 or 4
-    std::mutex* histoMutex = nullptr;   // guards *published
-    PlHistogram* published = nullptr;   // target of the publish flag
+    uint8_t bitDepth = 8;              // significant bits per sample (8 in the 8-bit pipeline)
+    uint8_t channels = 3;              // samples per pixel: 1, 3 or 4
+    std::mutex* histoMutex = nullptr;  // guards *published
+    PlHistogram* published = nullptr;  // target of the publish flag
 };
 
 // Counts `rows` rows of `width` pixels starting at `firstRow` (rows at the

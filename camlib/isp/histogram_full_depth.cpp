@@ -81,7 +81,8 @@ void HistogramCallback(const FullDepthHistogramParams& params, const Sample* fir
 void HistogramCallbackUshort(const FullDepthHistogramParams& params, const uint16_t* firstRow,
                              uint32_t width, uint32_t rows, bool oneChannel,
                              FullDepthHistogramCallback callback, void* context) {
-    HistogramCallback<uint16_t, false>(params, firstRow, width, rows, oneChannel, callback, context);
+    HistogramCallback<uint16_t, false>(params, firstRow, width, rows, oneChannel, callback,
+                                       context);
 }
 
 void HistogramCallbackUshortBgr(const FullDepthHistogramParams& params, const uint16_t* firstRow,

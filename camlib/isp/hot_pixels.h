@@ -14,9 +14,9 @@ struct HotPixelList {
 };
 
 struct HotPixelSearchParams {
-    uint8_t bitDepth = 8;         // significant bits of the dark samples
-    bool monochrome = false;      // model flag 0x10: one channel, neighbours 1 pixel away
-    uint8_t channelMap[4] = {};   // BayerChannelMap entries of the frame's order code
+    uint8_t bitDepth = 8;        // significant bits of the dark samples
+    bool monochrome = false;     // model flag 0x10: one channel, neighbours 1 pixel away
+    uint8_t channelMap[4] = {};  // BayerChannelMap entries of the frame's order code
 };
 
 // Rebuilds `list` for a dark frame of width x height: only when both exceed 4,
@@ -30,8 +30,8 @@ void FindHotPixelsByte(const HotPixelSearchParams& params, const uint8_t* dark, 
                        uint32_t height, HotPixelList& list);
 
 struct DefectListParams {
-    bool correctionOn = false;          // static defect correction (pipeFlags 0x1000)
-    bool monochrome = false;            // model flag 0x10
+    bool correctionOn = false;  // static defect correction (pipeFlags 0x1000)
+    bool monochrome = false;    // model flag 0x10
     const HotPixelList* list = nullptr;
 };
 

@@ -22,16 +22,14 @@ TEST(AeNeedsAdjust, SingleReferenceStatuses) {
         uint8_t light;
         bool expected;
     } cases[] = {
-        {1, 100, 97, 2, true},    // below a low reference by more than 2
-        {1, 100, 98, 2, false},   // by exactly 2
-        {1, 100, 130, 2, false},  // moved towards and past the target
-        {1, 100, 95, 0, true},    // tolerance 4 with mains steps
-        {1, 100, 96, 1, false},
-        {1, 140, 143, 2, true},   // a high reference: away is upwards
-        {1, 140, 142, 2, false},
-        {1, 140, 100, 2, false},
-        {1, 120, 117, 2, true},   // a reference at the target counts as low
-        {3, 100, 97, 2, true},    // status 3 reads entry 2
+        {1, 100, 97, 2, true},                            // below a low reference by more than 2
+        {1, 100, 98, 2, false},                           // by exactly 2
+        {1, 100, 130, 2, false},                          // moved towards and past the target
+        {1, 100, 95, 0, true},                            // tolerance 4 with mains steps
+        {1, 100, 96, 1, false},  {1, 140, 143, 2, true},  // a high reference: away is upwards
+        {1, 140, 142, 2, false}, {1, 140, 100, 2, false},
+        {1, 120, 117, 2, true},  // a reference at the target counts as low
+        {3, 100, 97, 2, true},   // status 3 reads entry 2
         {3, 100, 130, 2, false},
     };
     for (const Case& c : cases) {
@@ -133,9 +131,9 @@ TEST(AeNeedsAdjust, StatusTwoStillBrightness) {
         {3, 10000, 10000, 200, 1000, 140, true},    // gain fails, time room decides
         {3, 20000, 100000, 200, 1000, 140, false},  // neither
         {1, 20000, 100000, 200, 1000, 140, false},
-        {1, 20000, 100000, 100, 600, 140, true},    // time fails, then gain ratio 6
-        {1, 0, 100000, 200, 1000, 140, true},       // a zero time gives an infinite ratio
-        {2, 10000, 10000, 0, 1000, 140, true},      // and a zero gain too
+        {1, 20000, 100000, 100, 600, 140, true},  // time fails, then gain ratio 6
+        {1, 0, 100000, 200, 1000, 140, true},     // a zero time gives an infinite ratio
+        {2, 10000, 10000, 0, 1000, 140, true},    // and a zero gain too
     };
     for (const Case& c : cases) {
         ae = Bracketed();

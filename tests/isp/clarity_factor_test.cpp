@@ -43,7 +43,8 @@ TEST(Clarity, UniformWindowIsZeroAndWindowLimits) {
     EXPECT_EQ(CalcClarityFactor(grey.data(), 8, 100, 50, 0, 0, 100, 50, false), 0.0);
     EXPECT_EQ(CalcClarityFactor(grey.data(), 8, 100, 50, 0, 0, 1, 10, false), -1.0) << "width 1";
     EXPECT_EQ(CalcClarityFactor(grey.data(), 8, 100, 50, 0, 0, 10, 1, false), -1.0) << "height 1";
-    EXPECT_EQ(CalcClarityFactor(grey.data(), 8, 100, 50, 90, 40, 10, 10, false), 0.0) << "reaching the edge";
+    EXPECT_EQ(CalcClarityFactor(grey.data(), 8, 100, 50, 90, 40, 10, 10, false), 0.0)
+        << "reaching the edge";
     EXPECT_EQ(CalcClarityFactor(grey.data(), 8, 100, 50, 91, 0, 10, 10, false), -1.0);
     EXPECT_EQ(CalcClarityFactor(grey.data(), 8, 100, 50, 0, 41, 10, 10, false), -1.0);
     EXPECT_EQ(CalcClarityFactor(grey.data(), 8, 100, 50, 0xFFFFFFFFu, 0, 2, 2, false), -1.0)
@@ -58,8 +59,8 @@ TEST(Clarity, BitsPerPixelTable) {
     const struct {
         int bits;
         bool accepted;
-    } cases[] = {{8, true},   {16, true},  {24, true},  {32, true},  {30, true},  {33, true},
-                 {36, true},  {42, true},  {48, true},  {64, true},  {40, false}, {0, false},
+    } cases[] = {{8, true},   {16, true},  {24, true},  {32, true}, {30, true},  {33, true},
+                 {36, true},  {42, true},  {48, true},  {64, true}, {40, false}, {0, false},
                  {12, false}, {-8, false}, {96, false}, {31, false}};
     for (const auto& c : cases) {
         const double v = CalcClarityFactor(image.data(), c.bits, 4, 4, 0, 0, 4, 4, false);

@@ -67,7 +67,7 @@ std::vector<uint8_t> DarkScene(uint32_t w, uint32_t h) {
     at(13, 20) = 18;  // green, below the threshold
     at(1, 30) = 200;  // within two of the border
     at(62, 30) = 200;
-    at(30, 2) = 25;   // on the first inner row
+    at(30, 2) = 25;  // on the first inner row
     return f;
 }
 

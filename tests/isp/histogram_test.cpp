@@ -19,7 +19,9 @@ struct Frame {
     size_t pitch;
     std::vector<Sample> data;
     Frame(uint32_t w, uint32_t h, uint32_t ch, Sample pad)
-        : width(w), height(h), channels(ch),
+        : width(w),
+          height(h),
+          channels(ch),
           pitch(sizeof(Sample) == 1 ? (w * ch + 3) / 4 * 4 : (w * ch + 1) / 2 * 2),
           data(pitch * h, pad) {}
     Sample* At(uint32_t x, uint32_t y) { return data.data() + y * pitch + x * channels; }
@@ -32,7 +34,8 @@ uint32_t TableLuma(uint32_t r, uint32_t g, uint32_t b) {
 }
 
 TEST(LumaOfSamples, EqualsTheTruncatedDoubleSum) {
-    for (uint32_t v = 0; v <= 65535; ++v) ASSERT_EQ(LumaOfSamples(v, v, v), TableLuma(v, v, v)) << v;
+    for (uint32_t v = 0; v <= 65535; ++v)
+        ASSERT_EQ(LumaOfSamples(v, v, v), TableLuma(v, v, v)) << v;
     std::mt19937 rng(7);
     for (int i = 0; i < 300000; ++i) {
         const uint32_t r = rng() & 0xFFFF, g = rng() & 0xFFFF, b = rng() & 0xFFFF;
@@ -109,7 +112,8 @@ void CheckAgainstOracle(uint32_t depth, uint32_t channels, bool bgr) {
     for (uint32_t y = 0; y < f.height; ++y)
         for (uint32_t x = 0; x < f.width; ++x) {
             Sample* px = f.At(x, y);
-            for (uint32_t c = 0; c < channels; ++c) px[c] = static_cast<Sample>(rng() % (maxValue + 1));
+            for (uint32_t c = 0; c < channels; ++c)
+                px[c] = static_cast<Sample>(rng() % (maxValue + 1));
             const uint32_t r = px[bgr ? 2 : 0], g = px[1], b = px[bgr ? 0 : 2];
             ++expected.luma[TableLuma(r, g, b) >> shift];
             ++expected.red[r >> shift];
@@ -124,7 +128,8 @@ void CheckAgainstOracle(uint32_t depth, uint32_t channels, bool bgr) {
             ++strip.green[px[1] >> shift];
         }
 
-    HistogramParams p{static_cast<uint8_t>(depth), static_cast<uint8_t>(channels), nullptr, nullptr};
+    HistogramParams p{static_cast<uint8_t>(depth), static_cast<uint8_t>(channels), nullptr,
+                      nullptr};
     HistogramCounts c, s;
     if constexpr (sizeof(Sample) == 2) {
         auto fn = bgr ? CalcHistogramUshortBgr : CalcHistogramUshort;
@@ -148,7 +153,8 @@ TEST(Histogram, ThreeChannelCountsMatchTheDefinition) {
     for (bool bgr : {false, true}) {
         for (uint32_t channels : {3u, 4u}) {
             CheckAgainstOracle<uint8_t>(8, channels, bgr);
-            for (uint32_t depth : {10u, 12u, 16u}) CheckAgainstOracle<uint16_t>(depth, channels, bgr);
+            for (uint32_t depth : {10u, 12u, 16u})
+                CheckAgainstOracle<uint16_t>(depth, channels, bgr);
         }
     }
 }

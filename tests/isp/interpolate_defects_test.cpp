@@ -16,16 +16,17 @@ TEST(InterpolateDefects, OddColumnsUseAboveAndBelowEvenColumnsAllFour) {
         return f[2 * (y * w + x)];
     };
     const DefectRecord records[] = {
-        {3, 2, 1},  // odd x
-        {2, 2, 1},  // even x, after (3, 2) was corrected
-        {4, 3, 0},  // flag 0: skipped
-        {5, 2, 1},  // no right neighbour column beyond the frame: skipped
-        {2, 4, 1},  // no row below: skipped
-        {-1, 2, 1}, // outside: skipped
+        {3, 2, 1},   // odd x
+        {2, 2, 1},   // even x, after (3, 2) was corrected
+        {4, 3, 0},   // flag 0: skipped
+        {5, 2, 1},   // no right neighbour column beyond the frame: skipped
+        {2, 4, 1},   // no row below: skipped
+        {-1, 2, 1},  // outside: skipped
     };
     first(expected, 3, 2) = static_cast<uint8_t>((first(frame, 3, 1) + first(frame, 3, 3)) >> 1);
-    first(expected, 2, 2) = static_cast<uint8_t>((first(frame, 1, 2) + first(expected, 3, 2) +
-                                                  first(frame, 2, 1) + first(frame, 2, 3)) >> 2);
+    first(expected, 2, 2) = static_cast<uint8_t>(
+        (first(frame, 1, 2) + first(expected, 3, 2) + first(frame, 2, 1) + first(frame, 2, 3)) >>
+        2);
     InterpolateDefects(6, records, w, h, frame.data());
     EXPECT_EQ(frame, expected) << "only the first byte of each corrected pixel changes";
 }

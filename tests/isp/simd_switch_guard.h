@@ -7,7 +7,7 @@
 namespace vandrel::test {
 
 class SimdSwitchGuard {
-public:
+  public:
     SimdSwitchGuard() : ssse3_(g_simdSsse3), sse41_(g_simdSse41), avx2_(g_simdAvx2) {
         InitSimdSwitches();
         hasAvx2_ = g_simdAvx2;
@@ -30,7 +30,7 @@ public:
         g_simdSse41 = sse41 && hasSse41_;
     }
 
-private:
+  private:
     bool ssse3_, sse41_, avx2_;
     bool hasAvx2_ = false, hasSse41_ = false;
 };

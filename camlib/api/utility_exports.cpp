@@ -1,0 +1,65 @@
+// Exports that need no camera: pixel-format names, the clarity factor, the
+// white-balance conversions and the default auto-exposure limits.
+#include <cstdint>
+
+#include "base/private_flags.h"
+#include "isp/clarity_factor.h"
+#include "isp/white_balance_arith.h"
+#include "vandrelcam.h"
+
+namespace {
+
+// Names of the pixel-format indices, in index order.
+constexpr const char* kPixelFormatNames[VANDRELCAM_PIXELFORMAT_COUNT] = {
+    "RAW8",   "RAW10",   "RAW12",   "RAW14",   "RAW16",  "YUV411",    "VUYY",
+    "YUV444", "RGB888",  "GMCY8",   "GMCY12",  "UYVY",   "RAW12PACK", "RAW11",
+    "HDR8HL", "HDR10HL", "HDR11HL", "HDR12HL", "HDR14HL"};
+
+constexpr unsigned kDefaultAeMaxTime = 350000;  // microseconds
+constexpr unsigned short kDefaultAeMaxGain = 500;
+
+bool SimdAllowed() {
+    return (vandrel::PrivateFlags() & vandrel::kFlagSimdAllowed) != 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+VANDRELCAM_API const char* Vandrelcam_get_PixelFormatName(unsigned nPixelFormat) {
+    const unsigned index = nPixelFormat & 0xFF;
+    return index < VANDRELCAM_PIXELFORMAT_COUNT ? kPixelFormatNames[index] : nullptr;
+}
+
+VANDRELCAM_API double Vandrelcam_calc_ClarityFactor(const void* pImageData, int bits,
+                                                    unsigned nImgWidth, unsigned nImgHeight) {
+    const unsigned windowWidth = nImgWidth / 5, windowHeight = nImgHeight / 5;
+    return vandrel::CalcClarityFactor(
+        pImageData, bits, nImgWidth, nImgHeight, (nImgWidth - windowWidth) / 2,
+        (nImgHeight - windowHeight) / 2, windowWidth, windowHeight, SimdAllowed());
+}
+
+VANDRELCAM_API double Vandrelcam_calc_ClarityFactorV2(const void* pImageData, int bits,
+                                                      unsigned nImgWidth, unsigned nImgHeight,
+                                                      unsigned xOffset, unsigned yOffset,
+                                                      unsigned xWidth, unsigned yHeight) {
+    return vandrel::CalcClarityFactor(pImageData, bits, nImgWidth, nImgHeight, xOffset, yOffset,
+                                      xWidth, yHeight, SimdAllowed());
+}
+
+VANDRELCAM_API void Vandrelcam_TempTint2Gain(int nTemp, int nTint, int aGain[3]) {
+    if (aGain) vandrel::TempTint2Gain(nTemp, nTint, aGain);
+}
+
+VANDRELCAM_API HRESULT Vandrelcam_Gain2TempTint(const int aGain[3], int* nTemp, int* nTint) {
+    if (!aGain || !nTemp || !nTint) return E_POINTER;
+    return vandrel::Gain2TempTint(aGain, nTemp, nTint) ? S_OK : E_INVALIDARG;
+}
+
+VANDRELCAM_API HRESULT DllGetDefAE(unsigned* pMaxTime, unsigned short* pMaxGain) {
+    if (pMaxTime) *pMaxTime = kDefaultAeMaxTime;
+    if (pMaxGain) *pMaxGain = kDefaultAeMaxGain;
+    return S_OK;
+}
+
+}  // extern "C"
