@@ -45,13 +45,6 @@ void CountOneChannel(const Sample* firstRow, size_t pitch, uint32_t width, uint3
         luma[i] = part[0][i] + part[1][i] + part[2][i] + part[3][i];
 }
 
-struct ColourCounts {
-    uint32_t luma[kHistogramBins];
-    uint32_t red[kHistogramBins];
-    uint32_t green[kHistogramBins];
-    uint32_t blue[kHistogramBins];
-};
-
 // Bytes are their own bins (their luma is at most 254); words are shifted
 // and limited.
 template <typename Sample>
@@ -74,7 +67,7 @@ inline uint32_t PixelLuma(uint32_t r, uint32_t g, uint32_t b, const uint16_t*) {
 }
 
 template <typename Sample, int kRed, int kBlue>
-inline void CountPixel(const Sample* p, ColourBins<Sample> bin, ColourCounts& c) {
+inline void CountPixel(const Sample* p, ColourBins<Sample> bin, HistogramCounts& c) {
     const uint32_t r = p[kRed], g = p[1], b = p[kBlue];
     ++c.luma[bin(PixelLuma(r, g, b, p))];
     ++c.red[bin(r)];
@@ -85,7 +78,7 @@ inline void CountPixel(const Sample* p, ColourBins<Sample> bin, ColourCounts& c)
 template <typename Sample, int kRed, int kBlue>
 void CountThreeChannels(const Sample* firstRow, size_t pitch, uint32_t width, uint32_t rows,
                         uint32_t step, uint32_t shift, HistogramCounts& counts) {
-    ColourCounts part[2] = {};
+    HistogramCounts part[2] = {};
     const ColourBins<Sample> bin{shift};
     for (uint32_t y = 0; y < rows; ++y) {
         const Sample* p = firstRow + y * pitch;
