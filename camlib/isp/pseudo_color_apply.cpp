@@ -1,0 +1,77 @@
+#include "isp/pseudo_color_apply.h"
+
+#include <algorithm>
+
+#include "isp/luma.h"
+#include "isp/stage_row_pitch.h"
+
+namespace vandrel {
+namespace {
+
+template <typename Sample>
+size_t RowPitch(uint32_t width, uint32_t spp) {
+    return sizeof(Sample) == 1 ? RowPitchSamplesByte(width, spp) : RowPitchSamplesUshort(width, spp);
+}
+
+template <typename Sample, bool Bgr, bool Grey>
+void Apply(uint32_t width, uint32_t height, Sample* frame, uint32_t spp,
+           const PaletteTables<Sample>& palette, uint32_t top) {
+    if (!frame || (spp != 3 && spp != 4) || !palette.red || !palette.green || !palette.blue) return;
+    constexpr int kR = Bgr ? 2 : 0;
+    constexpr int kB = Bgr ? 0 : 2;
+    const size_t pitch = RowPitch<Sample>(width, spp);
+    for (uint32_t y = 0; y < height; ++y) {
+        Sample* px = frame + y * pitch;
+        for (uint32_t x = 0; x < width; ++x, px += spp) {
+            const uint32_t level = Grey ? px[0] : LumaTruncated(px[kR], px[1], px[kB]);
+            const uint32_t m = std::min(level, top);
+            px[kR] = palette.red[m];
+            px[1] = palette.green[m];
+            px[kB] = palette.blue[m];
+        }
+    }
+}
+
+}  // namespace
+
+void ApplyPseudoColor(uint32_t width, uint32_t height, uint8_t* frame, uint32_t spp,
+                      const PaletteTables<uint8_t>& palette) {
+    Apply<uint8_t, false, false>(width, height, frame, spp, palette, 255);
+}
+
+void ApplyPseudoColorBgr(uint32_t width, uint32_t height, uint8_t* frame, uint32_t spp,
+                         const PaletteTables<uint8_t>& palette) {
+    Apply<uint8_t, true, false>(width, height, frame, spp, palette, 255);
+}
+
+void ApplyPseudoColorMono(uint32_t width, uint32_t height, uint8_t* frame, uint32_t spp,
+                          const PaletteTables<uint8_t>& palette) {
+    Apply<uint8_t, false, true>(width, height, frame, spp, palette, 255);
+}
+
+void ApplyPseudoColorMonoBgr(uint32_t width, uint32_t height, uint8_t* frame, uint32_t spp,
+                             const PaletteTables<uint8_t>& palette) {
+    Apply<uint8_t, true, true>(width, height, frame, spp, palette, 255);
+}
+
+void ApplyPseudoColorUshort(uint32_t width, uint32_t height, uint16_t* frame, uint32_t spp,
+                            const PaletteTables<uint16_t>& palette, uint32_t top) {
+    Apply<uint16_t, false, false>(width, height, frame, spp, palette, std::min(top, 65535u));
+}
+
+void ApplyPseudoColorUshortBgr(uint32_t width, uint32_t height, uint16_t* frame, uint32_t spp,
+                               const PaletteTables<uint16_t>& palette, uint32_t top) {
+    Apply<uint16_t, true, false>(width, height, frame, spp, palette, std::min(top, 65535u));
+}
+
+void ApplyPseudoColorMonoUshort(uint32_t width, uint32_t height, uint16_t* frame, uint32_t spp,
+                                const PaletteTables<uint16_t>& palette, uint32_t top) {
+    Apply<uint16_t, false, true>(width, height, frame, spp, palette, std::min(top, 65535u));
+}
+
+void ApplyPseudoColorMonoUshortBgr(uint32_t width, uint32_t height, uint16_t* frame, uint32_t spp,
+                                   const PaletteTables<uint16_t>& palette, uint32_t top) {
+    Apply<uint16_t, true, true>(width, height, frame, spp, palette, std::min(top, 65535u));
+}
+
+}  // namespace vandrel
