@@ -66,7 +66,8 @@ std::array<uint16_t, 65536> BuildCurve16() {
             const double t3 = t2 * t;
             const double y = (2 * t3 - 3 * t2 + 1) * y0 + (t3 - 2 * t2 + t) * m0 +
                              (-2 * t3 + 3 * t2) * y1 + (t3 - t2) * m1;
-            table[257 * i + j] = static_cast<uint16_t>(std::clamp(std::floor(y + 0.5), 0.0, 65535.0));
+            table[257 * i + j] =
+                static_cast<uint16_t>(std::clamp(std::floor(y + 0.5), 0.0, 65535.0));
         }
     }
     table[65535] = static_cast<uint16_t>(257 * kBuiltinCurve8[255]);
@@ -75,7 +76,9 @@ std::array<uint16_t, 65536> BuildCurve16() {
 
 }  // namespace
 
-const uint8_t* BuiltinCurve8() { return kBuiltinCurve8; }
+const uint8_t* BuiltinCurve8() {
+    return kBuiltinCurve8;
+}
 
 const uint16_t* BuiltinCurve16() {
     static const std::array<uint16_t, 65536> table = BuildCurve16();

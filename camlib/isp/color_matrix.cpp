@@ -30,7 +30,9 @@ int32_t ToQ14(double coefficient) {
     return static_cast<int32_t>(c * 16384);
 }
 
-bool RowSumIsZero(double sum) { return std::fabs(sum) <= kMatrixEpsilon; }
+bool RowSumIsZero(double sum) {
+    return std::fabs(sum) <= kMatrixEpsilon;
+}
 
 }  // namespace
 
@@ -77,7 +79,8 @@ HRESULT SetColorMatrix(const double* stored, bool colorMatrixOn, ColorMatrixChoi
         if (!std::isfinite(stored[i])) return E_INVALIDARG;
     }
     for (int r = 0; r < 3; ++r) {
-        if (RowSumIsZero(stored[3 * r] + stored[3 * r + 1] + stored[3 * r + 2])) return E_INVALIDARG;
+        if (RowSumIsZero(stored[3 * r] + stored[3 * r + 1] + stored[3 * r + 2]))
+            return E_INVALIDARG;
     }
     double m[9];
     std::copy(stored, stored + 9, m);

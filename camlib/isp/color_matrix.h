@@ -36,7 +36,8 @@ struct HsbMatrixParams {
 
 struct ColorMatrixTables {
     double hsb[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // HsbMatrix
-    int32_t q14[9] = {16384, 0, 0, 0, 16384, 0, 0, 0, 16384};  // MatrixQ14 of HsbMatrix x ColorMatrix
+    int32_t q14[9] = {16384, 0, 0, 0,    16384,
+                      0,     0, 0, 16384};  // MatrixQ14 of HsbMatrix x ColorMatrix
 };
 
 // Recomputes the hue/saturation matrix and the combined Q14 matrix; on a

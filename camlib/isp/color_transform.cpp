@@ -51,7 +51,8 @@ constexpr uint32_t SampleTop() {
 
 template <typename Sample>
 size_t RowPitch(uint32_t width, uint32_t spp) {
-    return sizeof(Sample) == 1 ? RowPitchSamplesByte(width, spp) : RowPitchSamplesUshort(width, spp);
+    return sizeof(Sample) == 1 ? RowPitchSamplesByte(width, spp)
+                               : RowPitchSamplesUshort(width, spp);
 }
 
 // Sample positions of red and blue.
@@ -71,16 +72,21 @@ void GreyRows(const ColorTransformParams<Sample>& p, Work work, uint32_t width, 
     for (uint32_t y = 0; y < rows; ++y) {
         Sample* px = buffer + y * pitch;
         for (uint32_t x = 0; x < width; ++x, px += spp) {
-            const uint32_t grey = std::min(
-                LumaTruncated(px[Order<Bgr>::kRed], px[1], px[Order<Bgr>::kBlue]), max);
+            const uint32_t grey =
+                std::min(LumaTruncated(px[Order<Bgr>::kRed], px[1], px[Order<Bgr>::kBlue]), max);
             Sample out;
             switch (work) {
-                case Work::kGrey: out = static_cast<Sample>(grey); break;
-                case Work::kToneGrey: out = p.toneLut[index(static_cast<Sample>(grey))]; break;
+                case Work::kGrey:
+                    out = static_cast<Sample>(grey);
+                    break;
+                case Work::kToneGrey:
+                    out = p.toneLut[index(static_cast<Sample>(grey))];
+                    break;
                 default: {
                     const double v = grey * hsbSum;
-                    out = v > max ? p.toneLut[max] : v < 0 ? p.toneLut[0]
-                                                           : p.toneLut[static_cast<uint32_t>(v)];
+                    out = v > max ? p.toneLut[max]
+                          : v < 0 ? p.toneLut[0]
+                                  : p.toneLut[static_cast<uint32_t>(v)];
                     break;
                 }
             }
@@ -125,20 +131,21 @@ void MatrixRows(const ColorTransformParams<Sample>& p, bool tone, uint32_t width
     }
 }
 
-bool MatrixRowsSimd(const ColorTransformParams<uint8_t>& p, bool bgr, bool tone, uint32_t width,
-                    uint32_t rows, uint8_t* buffer, size_t pitch) {
-    return color_stage::ColorMatrixRowsByteAvx2(p, bgr, tone, width, rows, buffer, pitch);
+bool MatrixRowsSimd(const ColorTransformParams<uint8_t>& p, bool bgr, uint32_t width, uint32_t rows,
+                    uint8_t* buffer, size_t pitch) {
+    return color_stage::ColorMatrixRowsByteAvx2(p, bgr, width, rows, buffer, pitch);
 }
 
-bool MatrixRowsSimd(const ColorTransformParams<uint16_t>& p, bool bgr, bool tone, uint32_t width,
+bool MatrixRowsSimd(const ColorTransformParams<uint16_t>& p, bool bgr, uint32_t width,
                     uint32_t rows, uint16_t* buffer, size_t pitch) {
-    return color_stage::ColorMatrixRowsUshortAvx2(p, bgr, tone, width, rows, buffer, pitch);
+    return color_stage::ColorMatrixRowsUshortAvx2(p, bgr, width, rows, buffer, pitch);
 }
 
 template <typename Sample, bool Bgr>
 void Transform(const ColorTransformParams<Sample>& p, uint32_t width, uint32_t rows,
                Sample* buffer) {
-    if (!buffer || p.samplesPerPixel < 3 || p.bitDepth < 1 || p.bitDepth > 8 * sizeof(Sample)) return;
+    if (!buffer || p.samplesPerPixel < 3 || p.bitDepth < 1 || p.bitDepth > 8 * sizeof(Sample))
+        return;
     const Work work = color_stage::ChooseWork(p);
     if (work == Work::kNone) return;
     if (work != Work::kGrey && work != Work::kMatrix && !p.toneLut) return;
@@ -153,8 +160,12 @@ void Transform(const ColorTransformParams<Sample>& p, uint32_t width, uint32_t r
         case Work::kMatrix:
         case Work::kMatrixTone: {
             const bool tone = work == Work::kMatrixTone;
-            if (p.simdEnabled && g_simdAvx2 &&
-                MatrixRowsSimd(p, Bgr, tone, width, rows, buffer, pitch)) {
+            if (p.simdEnabled && g_simdAvx2 && MatrixRowsSimd(p, Bgr, width, rows, buffer, pitch)) {
+                // Matrix values are at most max: the LUT pass reads inside the table.
+                if (tone) {
+                    MapSamples<Sample>(p.toneLut, p.toneLut, p.toneLut, max, width, rows, buffer,
+                                       p.samplesPerPixel, pitch);
+                }
                 return;
             }
             MatrixRows<Sample, Bgr>(p, tone, width, rows, buffer, pitch, max);
@@ -167,8 +178,8 @@ void Transform(const ColorTransformParams<Sample>& p, uint32_t width, uint32_t r
 }
 
 template <typename Sample>
-void ToneLutMono(const Sample* toneLut, uint32_t max, uint32_t width, uint32_t rows,
-                 Sample* buffer, uint32_t spp) {
+void ToneLutMono(const Sample* toneLut, uint32_t max, uint32_t width, uint32_t rows, Sample* buffer,
+                 uint32_t spp) {
     if (!toneLut || !buffer || spp == 0) return;
     const size_t pitch = RowPitch<Sample>(width, spp);
     if (spp < 3) {
@@ -209,7 +220,8 @@ void ColorTransformByteBgr(const ColorTransformParamsByte& p, uint32_t width, ui
 void ApplyToneLutMonoUshort(const uint16_t* toneLut, uint8_t bitDepth, uint32_t width,
                             uint32_t rows, uint16_t* buffer, uint32_t samplesPerPixel) {
     if (bitDepth < 1 || bitDepth > 16) return;
-    ToneLutMono<uint16_t>(toneLut, 0xFFFFu >> (16 - bitDepth), width, rows, buffer, samplesPerPixel);
+    ToneLutMono<uint16_t>(toneLut, 0xFFFFu >> (16 - bitDepth), width, rows, buffer,
+                          samplesPerPixel);
 }
 
 void ApplyToneLutMonoByte(const uint8_t* toneLut, uint32_t width, uint32_t rows, uint8_t* buffer,

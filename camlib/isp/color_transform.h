@@ -14,8 +14,8 @@ struct ColorTransformParams {
     bool hardwareIsp = false;  // the camera applied matrix, hue, saturation and tone
     bool softwareTone = false;
     bool matrixActive = false;
-    const double* hsbRow0 = nullptr;  // first row of HsbMatrix (3 doubles)
-    const Sample* toneLut = nullptr;  // 2^bitDepth entries
+    const double* hsbRow0 = nullptr;     // first row of HsbMatrix (3 doubles)
+    const Sample* toneLut = nullptr;     // 2^bitDepth entries
     const int32_t* matrixQ14 = nullptr;  // nine Q14 coefficients
     int32_t contrast = 0;
     int32_t gamma = 100;

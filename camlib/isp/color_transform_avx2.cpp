@@ -1,19 +1,410 @@
-// AVX2 form of the colour stage's matrix cases.
+// AVX2 form of the colour stage's matrix cases: eight pixels at a time in
+// 32-bit lanes. Samples or coefficients that do not fit 16-bit multiplies are
+// split into high and low bytes, and the two partial sums recombined, so each
+// lane gives exactly the plain form's (sum of q x v) >> 14 and clamp without
+// any 32-bit overflow.
 #include <immintrin.h>
+
+#include <algorithm>
 
 #include "isp/color_transform_kernels.h"
 
 namespace vandrel {
 namespace color_stage {
+namespace {
 
-bool ColorMatrixRowsByteAvx2(const ColorTransformParamsByte&, bool, bool, uint32_t, uint32_t,
-                             uint8_t*, size_t) {
-    return false;
+constexpr int kLanes = 8;
+
+// Shuffle mask gathering sample `channel` of eight 3-sample pixels (sample
+// size `bytes`) out of 16-byte chunk `chunk` of the run.
+__m128i GatherMask(int chunk, int channel, int bytes) {
+    alignas(16) uint8_t m[16];
+    for (int i = 0; i < 16; ++i) m[i] = 0x80;
+    for (int j = 0; j < kLanes; ++j) {
+        const int offset = (3 * j + channel) * bytes;
+        if (offset / 16 != chunk) continue;
+        for (int b = 0; b < bytes; ++b) m[j * bytes + b] = static_cast<uint8_t>(offset % 16 + b);
+    }
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
 }
 
-bool ColorMatrixRowsUshortAvx2(const ColorTransformParamsUshort&, bool, bool, uint32_t, uint32_t,
-                               uint16_t*, size_t) {
-    return false;
+// Shuffle mask placing output byte or word n (n = 3j + c, from `first` on) of
+// four pixels, taken from a planar source where channel c, pixel j sits at
+// element `planarIndex(c, j)`; elements whose source is another register stay 0.
+template <typename PlanarIndex>
+__m128i ScatterMask(int first, int count, int bytes, PlanarIndex planarIndex) {
+    alignas(16) uint8_t m[16];
+    for (int i = 0; i < 16; ++i) m[i] = 0x80;
+    for (int n = first; n < first + count; ++n) {
+        const int element = planarIndex(n % 3, n / 3);
+        if (element < 0) continue;
+        for (int b = 0; b < bytes; ++b)
+            m[(n - first) * bytes + b] = static_cast<uint8_t>(element * bytes + b);
+    }
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+}
+
+// Samples 0, 1, 2 of eight pixels, planar, in 32-bit lanes.
+struct Planar {
+    __m256i s[3];
+};
+
+// How the 32-bit lane sums are formed; each gives exactly (sum of q x v) >> 14.
+enum class Arithmetic {
+    kPairs,       // samples and coefficients fit 16 bits: one multiply-add per pair
+    kSplitQ,      // samples fit 16 bits, coefficients split into high and low bytes
+    kSplitV,      // coefficients fit 16 bits, samples split into high and low bytes
+    kSplitVWide,  // any coefficient: samples split, 32-bit multiplies
+};
+
+// The matrix in sample positions: coefficient for output position P and input
+// position I (the byte order only moves red and blue).
+struct Coefficients {
+    int32_t c[9];
+    __m256i pair01[3], single2[3];          // (c[P][0], c[P][1]) and (c[P][2], 0) as 16-bit pairs
+    __m256i pair01High[3], single2High[3];  // kSplitQ: the coefficients >> 8
+    __m256i pair01Low[3], single2Low[3];    // kSplitQ: the low bytes
+    __m256i wide[9];                        // kSplitVWide
+    __m256i max;
+};
+
+inline __m256i PairOf(int32_t a, int32_t b) {
+    return _mm256_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(b) << 16) |
+                                                  (static_cast<uint32_t>(a) & 0xFFFF)));
+}
+
+Coefficients Prepare(const int32_t* q14, bool bgr, uint32_t max) {
+    Coefficients k;
+    const auto channel = [bgr](int position) { return bgr ? 2 - position : position; };
+    for (int out = 0; out < 3; ++out) {
+        for (int in = 0; in < 3; ++in) k.c[3 * out + in] = q14[3 * channel(out) + channel(in)];
+    }
+    for (int out = 0; out < 3; ++out) {
+        const int32_t* c = k.c + 3 * out;
+        k.pair01[out] = PairOf(c[0], c[1]);
+        k.single2[out] = PairOf(c[2], 0);
+        k.pair01High[out] = PairOf(c[0] >> 8, c[1] >> 8);
+        k.single2High[out] = PairOf(c[2] >> 8, 0);
+        k.pair01Low[out] = PairOf(c[0] & 0xFF, c[1] & 0xFF);
+        k.single2Low[out] = PairOf(c[2] & 0xFF, 0);
+    }
+    for (int i = 0; i < 9; ++i) k.wide[i] = _mm256_set1_epi32(k.c[i]);
+    k.max = _mm256_set1_epi32(static_cast<int32_t>(max));
+    return k;
+}
+
+bool CoefficientsFit16(const Coefficients& k) {
+    for (int32_t c : k.c) {
+        if (c < -32768 || c > 32767) return false;
+    }
+    return true;
+}
+
+// (256 high + low) >> 14 without forming the 256 high product.
+inline __m256i Recombine(__m256i high, __m256i low) {
+    const __m256i carry = _mm256_slli_epi32(_mm256_and_si256(high, _mm256_set1_epi32(63)), 8);
+    return _mm256_add_epi32(_mm256_srai_epi32(high, 6),
+                            _mm256_srai_epi32(_mm256_add_epi32(carry, low), 14));
+}
+
+inline __m256i MaddSum(__m256i pair01, __m256i single2, __m256i c01, __m256i c2) {
+    return _mm256_add_epi32(_mm256_madd_epi16(pair01, c01), _mm256_madd_epi16(single2, c2));
+}
+
+template <Arithmetic kMode>
+inline Planar Multiply(const Coefficients& k, const Planar& in) {
+    Planar out;
+    if constexpr (kMode == Arithmetic::kSplitVWide) {
+        const __m256i low = _mm256_set1_epi32(0xFF);
+        __m256i vh[3], vl[3];
+        for (int i = 0; i < 3; ++i) {
+            vh[i] = _mm256_srli_epi32(in.s[i], 8);
+            vl[i] = _mm256_and_si256(in.s[i], low);
+        }
+        for (int p = 0; p < 3; ++p) {
+            __m256i h = _mm256_mullo_epi32(vh[0], k.wide[3 * p]);
+            __m256i l = _mm256_mullo_epi32(vl[0], k.wide[3 * p]);
+            for (int i = 1; i < 3; ++i) {
+                h = _mm256_add_epi32(h, _mm256_mullo_epi32(vh[i], k.wide[3 * p + i]));
+                l = _mm256_add_epi32(l, _mm256_mullo_epi32(vl[i], k.wide[3 * p + i]));
+            }
+            out.s[p] = Recombine(h, l);
+        }
+    } else {
+        const __m256i pair01 = _mm256_or_si256(in.s[0], _mm256_slli_epi32(in.s[1], 16));
+        const __m256i single2 = in.s[2];
+        for (int p = 0; p < 3; ++p) {
+            if constexpr (kMode == Arithmetic::kPairs) {
+                out.s[p] =
+                    _mm256_srai_epi32(MaddSum(pair01, single2, k.pair01[p], k.single2[p]), 14);
+            } else if constexpr (kMode == Arithmetic::kSplitQ) {
+                const __m256i h = MaddSum(pair01, single2, k.pair01High[p], k.single2High[p]);
+                const __m256i l = MaddSum(pair01, single2, k.pair01Low[p], k.single2Low[p]);
+                out.s[p] = Recombine(h, l);
+            } else {
+                const __m256i h = MaddSum(_mm256_srli_epi16(pair01, 8),
+                                          _mm256_srli_epi32(single2, 8), k.pair01[p], k.single2[p]);
+                const __m256i l = MaddSum(_mm256_and_si256(pair01, _mm256_set1_epi32(0x00FF00FF)),
+                                          _mm256_and_si256(single2, _mm256_set1_epi32(0xFF)),
+                                          k.pair01[p], k.single2[p]);
+                out.s[p] = Recombine(h, l);
+            }
+        }
+    }
+    for (int p = 0; p < 3; ++p) {
+        out.s[p] = _mm256_min_epi32(_mm256_max_epi32(out.s[p], _mm256_setzero_si256()), k.max);
+    }
+    return out;
+}
+
+// The plain form for one pixel (row tails).
+template <typename Sample>
+inline void PixelPlain(const int32_t* q, uint32_t max, bool bgr, Sample* px) {
+    const int64_t r = px[bgr ? 2 : 0];
+    const int64_t g = px[1];
+    const int64_t b = px[bgr ? 0 : 2];
+    uint32_t out[3];
+    for (int row = 0; row < 3; ++row) {
+        const int64_t s = (r * q[3 * row] + g * q[3 * row + 1] + b * q[3 * row + 2]) >> 14;
+        out[row] = static_cast<uint32_t>(std::clamp<int64_t>(s, 0, max));
+    }
+    const uint32_t values[3] = {out[bgr ? 2 : 0], out[1], out[bgr ? 0 : 2]};
+    for (int k = 0; k < 3; ++k) px[k] = static_cast<Sample>(values[k]);
+}
+
+// --- 8-bit samples ---------------------------------------------------------
+
+struct ByteMasks3 {
+    __m128i gatherLo[3], gatherHi[3];
+    __m128i scatter;
+    ByteMasks3() {
+        for (int c = 0; c < 3; ++c) {
+            gatherLo[c] = GatherMask(0, c, 1);
+            gatherHi[c] = GatherMask(1, c, 1);
+        }
+        // Planar source of four pixels: channel c, pixel j at byte 4c + j.
+        scatter = ScatterMask(0, 12, 1, [](int c, int j) { return 4 * c + j; });
+    }
+};
+
+inline Planar LoadByte3(const ByteMasks3& m, const uint8_t* px) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+    const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + 16));
+    Planar v;
+    for (int c = 0; c < 3; ++c) {
+        const __m128i bytes =
+            _mm_or_si128(_mm_shuffle_epi8(lo, m.gatherLo[c]), _mm_shuffle_epi8(hi, m.gatherHi[c]));
+        v.s[c] = _mm256_cvtepu8_epi32(bytes);
+    }
+    return v;
+}
+
+inline void StoreByte3(const ByteMasks3& m, const Planar& v, uint8_t* px) {
+    const __m256i s01 = _mm256_packus_epi32(v.s[0], v.s[1]);
+    const __m256i s22 = _mm256_packus_epi32(v.s[2], v.s[2]);
+    // Per 128-bit half: s0 of 4 pixels, s1 of 4, s2 of 4, s2 again.
+    const __m256i planar = _mm256_packus_epi16(s01, s22);
+    const __m128i first = _mm_shuffle_epi8(_mm256_castsi256_si128(planar), m.scatter);
+    const __m128i second = _mm_shuffle_epi8(_mm256_extracti128_si256(planar, 1), m.scatter);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(px), first);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(px + 12), second);
+    const int last = _mm_cvtsi128_si32(_mm_srli_si128(second, 8));
+    std::copy_n(reinterpret_cast<const uint8_t*>(&last), 4, px + 20);
+}
+
+inline Planar LoadByte4(const uint8_t* px, __m256i& whole) {
+    whole = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px));
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    Planar v;
+    v.s[0] = _mm256_and_si256(whole, low);
+    v.s[1] = _mm256_and_si256(_mm256_srli_epi32(whole, 8), low);
+    v.s[2] = _mm256_and_si256(_mm256_srli_epi32(whole, 16), low);
+    return v;
+}
+
+inline void StoreByte4(const Planar& v, __m256i whole, uint8_t* px) {
+    __m256i out = _mm256_and_si256(whole, _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+    out = _mm256_or_si256(out, v.s[0]);
+    out = _mm256_or_si256(out, _mm256_slli_epi32(v.s[1], 8));
+    out = _mm256_or_si256(out, _mm256_slli_epi32(v.s[2], 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(px), out);
+}
+
+// --- 16-bit samples --------------------------------------------------------
+
+struct UshortMasks3 {
+    __m128i gather[3][3];  // [chunk][channel]
+    __m128i scatterFirstRG, scatterFirstB, scatterLastRG, scatterLastB;
+    UshortMasks3() {
+        for (int chunk = 0; chunk < 3; ++chunk) {
+            for (int c = 0; c < 3; ++c) gather[chunk][c] = GatherMask(chunk, c, 2);
+        }
+        // Sources of four pixels: s0 at words 0-3 and s1 at words 4-7 of one
+        // register, s2 at words 0-3 of another.
+        const auto fromRG = [](int c, int j) { return c < 2 ? 4 * c + j : -1; };
+        const auto fromB = [](int c, int j) { return c == 2 ? j : -1; };
+        scatterFirstRG = ScatterMask(0, 8, 2, fromRG);
+        scatterFirstB = ScatterMask(0, 8, 2, fromB);
+        scatterLastRG = ScatterMask(8, 4, 2, fromRG);
+        scatterLastB = ScatterMask(8, 4, 2, fromB);
+    }
+};
+
+inline Planar LoadUshort3(const UshortMasks3& m, const uint16_t* px) {
+    __m128i chunk[3];
+    for (int i = 0; i < 3; ++i)
+        chunk[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 8 * i));
+    Planar v;
+    for (int c = 0; c < 3; ++c) {
+        __m128i words = _mm_shuffle_epi8(chunk[0], m.gather[0][c]);
+        words = _mm_or_si128(words, _mm_shuffle_epi8(chunk[1], m.gather[1][c]));
+        words = _mm_or_si128(words, _mm_shuffle_epi8(chunk[2], m.gather[2][c]));
+        v.s[c] = _mm256_cvtepu16_epi32(words);
+    }
+    return v;
+}
+
+inline void StoreUshort3Half(const UshortMasks3& m, __m128i rg, __m128i b, uint16_t* px) {
+    const __m128i first =
+        _mm_or_si128(_mm_shuffle_epi8(rg, m.scatterFirstRG), _mm_shuffle_epi8(b, m.scatterFirstB));
+    const __m128i last =
+        _mm_or_si128(_mm_shuffle_epi8(rg, m.scatterLastRG), _mm_shuffle_epi8(b, m.scatterLastB));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(px), first);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(px + 8), last);
+}
+
+inline void StoreUshort3(const UshortMasks3& m, const Planar& v, uint16_t* px) {
+    const __m256i s01 = _mm256_packus_epi32(v.s[0], v.s[1]);  // halves: s0 x4, s1 x4
+    const __m256i s22 = _mm256_packus_epi32(v.s[2], v.s[2]);
+    StoreUshort3Half(m, _mm256_castsi256_si128(s01), _mm256_castsi256_si128(s22), px);
+    StoreUshort3Half(m, _mm256_extracti128_si256(s01, 1), _mm256_extracti128_si256(s22, 1),
+                     px + 12);
+}
+
+// Four-sample 16-bit pixels: dword 0 of a pixel holds samples 0 and 1,
+// dword 1 samples 2 and 3.
+inline Planar LoadUshort4(const uint16_t* px, __m256i& pairs01, __m256i& pairs23) {
+    const __m256i byPair = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i a = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px)), byPair);
+    const __m256i b = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + 16)), byPair);
+    pairs01 = _mm256_permute2x128_si256(a, b, 0x20);
+    pairs23 = _mm256_permute2x128_si256(a, b, 0x31);
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    Planar v;
+    v.s[0] = _mm256_and_si256(pairs01, low);
+    v.s[1] = _mm256_srli_epi32(pairs01, 16);
+    v.s[2] = _mm256_and_si256(pairs23, low);
+    return v;
+}
+
+inline void StoreUshort4(const Planar& v, __m256i pairs23, uint16_t* px) {
+    const __m256i out01 = _mm256_or_si256(v.s[0], _mm256_slli_epi32(v.s[1], 16));
+    const __m256i out23 =
+        _mm256_or_si256(v.s[2], _mm256_andnot_si256(_mm256_set1_epi32(0xFFFF), pairs23));
+    const __m256i byPixel = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i a =
+        _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(out01, out23, 0x20), byPixel);
+    const __m256i b =
+        _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(out01, out23, 0x31), byPixel);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(px), a);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + 16), b);
+}
+
+// Coefficients as CalcHsbMatrix limits them; anything wider goes to the plain form.
+bool Covered(const int32_t* q14, uint32_t spp) {
+    if (spp != 3 && spp != 4) return false;
+    for (int i = 0; i < 9; ++i) {
+        if (q14[i] < -(1 << 19) || q14[i] > (1 << 19)) return false;
+    }
+    return true;
+}
+
+template <typename Sample>
+uint32_t TopValue(uint8_t bitDepth) {
+    return (sizeof(Sample) == 1 ? 0xFFu : 0xFFFFu) >> (8 * sizeof(Sample) - bitDepth);
+}
+
+// Runs the block loop: `load` and `store` move eight pixels.
+template <Arithmetic kMode, typename Sample, typename Load, typename Store>
+void Rows(const ColorTransformParams<Sample>& p, const Coefficients& k, bool bgr, uint32_t width,
+          uint32_t rows, Sample* buffer, size_t pitch, Load load, Store store) {
+    const uint32_t max = TopValue<Sample>(p.bitDepth);
+    const uint32_t spp = p.samplesPerPixel;
+    for (uint32_t y = 0; y < rows; ++y) {
+        Sample* px = buffer + y * pitch;
+        uint32_t x = 0;
+        for (; x + kLanes <= width; x += kLanes, px += kLanes * spp) {
+            store(Multiply<kMode>(k, load(px)), px);
+        }
+        for (; x < width; ++x, px += spp) PixelPlain(p.matrixQ14, max, bgr, px);
+    }
+}
+
+template <typename Sample, typename Load, typename Store>
+void RunMode(Arithmetic mode, const ColorTransformParams<Sample>& p, const Coefficients& k,
+             bool bgr, uint32_t width, uint32_t rows, Sample* buffer, size_t pitch, Load load,
+             Store store) {
+    switch (mode) {
+        case Arithmetic::kPairs:
+            Rows<Arithmetic::kPairs>(p, k, bgr, width, rows, buffer, pitch, load, store);
+            break;
+        case Arithmetic::kSplitQ:
+            Rows<Arithmetic::kSplitQ>(p, k, bgr, width, rows, buffer, pitch, load, store);
+            break;
+        case Arithmetic::kSplitV:
+            Rows<Arithmetic::kSplitV>(p, k, bgr, width, rows, buffer, pitch, load, store);
+            break;
+        case Arithmetic::kSplitVWide:
+            Rows<Arithmetic::kSplitVWide>(p, k, bgr, width, rows, buffer, pitch, load, store);
+            break;
+    }
+}
+
+}  // namespace
+
+bool ColorMatrixRowsByteAvx2(const ColorTransformParamsByte& p, bool bgr, uint32_t width,
+                             uint32_t rows, uint8_t* buffer, size_t pitch) {
+    if (!Covered(p.matrixQ14, p.samplesPerPixel)) return false;
+    const Coefficients k = Prepare(p.matrixQ14, bgr, TopValue<uint8_t>(p.bitDepth));
+    const Arithmetic mode = CoefficientsFit16(k) ? Arithmetic::kPairs : Arithmetic::kSplitQ;
+    if (p.samplesPerPixel == 3) {
+        const ByteMasks3 m;
+        RunMode(
+            mode, p, k, bgr, width, rows, buffer, pitch,
+            [&](const uint8_t* px) { return LoadByte3(m, px); },
+            [&](const Planar& v, uint8_t* px) { StoreByte3(m, v, px); });
+    } else {
+        __m256i whole = _mm256_setzero_si256();
+        RunMode(
+            mode, p, k, bgr, width, rows, buffer, pitch,
+            [&](const uint8_t* px) { return LoadByte4(px, whole); },
+            [&](const Planar& v, uint8_t* px) { StoreByte4(v, whole, px); });
+    }
+    return true;
+}
+
+bool ColorMatrixRowsUshortAvx2(const ColorTransformParamsUshort& p, bool bgr, uint32_t width,
+                               uint32_t rows, uint16_t* buffer, size_t pitch) {
+    if (!Covered(p.matrixQ14, p.samplesPerPixel)) return false;
+    const Coefficients k = Prepare(p.matrixQ14, bgr, TopValue<uint16_t>(p.bitDepth));
+    const Arithmetic mode = CoefficientsFit16(k) ? Arithmetic::kSplitV : Arithmetic::kSplitVWide;
+    if (p.samplesPerPixel == 3) {
+        const UshortMasks3 m;
+        RunMode(
+            mode, p, k, bgr, width, rows, buffer, pitch,
+            [&](const uint16_t* px) { return LoadUshort3(m, px); },
+            [&](const Planar& v, uint16_t* px) { StoreUshort3(m, v, px); });
+    } else {
+        __m256i pairs01 = _mm256_setzero_si256();
+        __m256i pairs23 = _mm256_setzero_si256();
+        RunMode(
+            mode, p, k, bgr, width, rows, buffer, pitch,
+            [&](const uint16_t* px) { return LoadUshort4(px, pairs01, pairs23); },
+            [&](const Planar& v, uint16_t* px) { StoreUshort4(v, pairs23, px); });
+    }
+    return true;
 }
 
 }  // namespace color_stage

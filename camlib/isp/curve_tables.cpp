@@ -30,9 +30,12 @@ bool UpdateCurveTable(const CurveSettings& settings, CurveTable& table) {
 const uint8_t* GetCurveTableByte(const CurveSettings& settings, const CurveTable& table) {
     if (settings.userCurve8) return settings.userCurve8;
     switch (CurveSetting(settings.pipeFlags)) {
-        case 1: return BuiltinCurve8();
-        case 2: return table.part8.data();
-        default: return nullptr;
+        case 1:
+            return BuiltinCurve8();
+        case 2:
+            return table.part8.data();
+        default:
+            return nullptr;
     }
 }
 

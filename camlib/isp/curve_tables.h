@@ -22,9 +22,9 @@ inline int CurveSetting(uint32_t pipeFlags) {
 
 // The pipeline fields the curve routines read.
 struct CurveSettings {
-    uint8_t bitDepth = 8;                  // the pipeline's depth, 8..16
-    uint32_t pipeFlags = 0;                // curve bits 0x80 / 0x100
-    const uint8_t* userCurve8 = nullptr;   // caller's 256-entry curve
+    uint8_t bitDepth = 8;                   // the pipeline's depth, 8..16
+    uint32_t pipeFlags = 0;                 // curve bits 0x80 / 0x100
+    const uint8_t* userCurve8 = nullptr;    // caller's 256-entry curve
     const uint16_t* userCurve16 = nullptr;  // caller's 65536-entry curve
 };
 

@@ -27,7 +27,8 @@ void FillLevelTable(Sample* table, uint32_t low, uint32_t high, uint8_t bitDepth
 }
 
 template <typename Sample>
-void FillLevelLuts(const uint8_t* range, uint8_t bitDepth, const LevelLuts<Sample>& luts, bool bgr) {
+void FillLevelLuts(const uint8_t* range, uint8_t bitDepth, const LevelLuts<Sample>& luts,
+                   bool bgr) {
     const uint8_t* low = range;
     const uint8_t* high = range + 4;
     FillLevelTable(luts.grey, low[3], high[3], bitDepth);
@@ -61,11 +62,14 @@ void ApplyMono(const Sample* grey, uint32_t top, uint32_t width, uint32_t rows, 
     }
 }
 
-bool DepthValid(uint8_t bitDepth) { return bitDepth >= 8 && bitDepth <= 16; }
+bool DepthValid(uint8_t bitDepth) {
+    return bitDepth >= 8 && bitDepth <= 16;
+}
 
 }  // namespace
 
-bool CalcLevelRangeLutUshort(const uint8_t* range, uint8_t bitDepth, const LevelLuts<uint16_t>& luts) {
+bool CalcLevelRangeLutUshort(const uint8_t* range, uint8_t bitDepth,
+                             const LevelLuts<uint16_t>& luts) {
     if (!range || !DepthValid(bitDepth)) return false;
     FillLevelLuts(range, bitDepth, luts, false);
     return true;
@@ -108,8 +112,8 @@ void ApplyLevelRangeByte(const uint8_t* t0, const uint8_t* t1, const uint8_t* t2
                         RowPitchSamplesByte(width, spp));
 }
 
-void ApplyLevelRangeByteBgr(const uint8_t* t0, const uint8_t* t1, const uint8_t* t2,
-                            uint32_t width, uint32_t rows, uint8_t* buffer, uint32_t spp) {
+void ApplyLevelRangeByteBgr(const uint8_t* t0, const uint8_t* t1, const uint8_t* t2, uint32_t width,
+                            uint32_t rows, uint8_t* buffer, uint32_t spp) {
     ApplyRange<uint8_t>(t0, t1, t2, 255, true, width, rows, buffer, spp,
                         RowPitchSamplesByte(width, spp));
 }

@@ -18,7 +18,8 @@ struct LevelLuts {
 // Each table has 2^bitDepth entries (bitDepth 8..16). A pair with low >= high
 // counts as 0/255. The RGB builder fills positions 0, 1, 2 from indices 0, 1,
 // 2, the BGR builder from 2, 1, 0. False for a depth out of range.
-bool CalcLevelRangeLutUshort(const uint8_t* levelRange, uint8_t bitDepth, const LevelLuts<uint16_t>& luts);
+bool CalcLevelRangeLutUshort(const uint8_t* levelRange, uint8_t bitDepth,
+                             const LevelLuts<uint16_t>& luts);
 bool CalcLevelRangeLutUshortBgr(const uint8_t* levelRange, uint8_t bitDepth,
                                 const LevelLuts<uint16_t>& luts);
 void CalcLevelRangeLutByte(const uint8_t* levelRange, const LevelLuts<uint8_t>& luts);
@@ -36,9 +37,8 @@ void ApplyLevelRangeUshortBgr(const uint16_t* t0, const uint16_t* t1, const uint
                               uint32_t samplesPerPixel);
 void ApplyLevelRangeByte(const uint8_t* t0, const uint8_t* t1, const uint8_t* t2, uint32_t width,
                          uint32_t rows, uint8_t* buffer, uint32_t samplesPerPixel);
-void ApplyLevelRangeByteBgr(const uint8_t* t0, const uint8_t* t1, const uint8_t* t2,
-                            uint32_t width, uint32_t rows, uint8_t* buffer,
-                            uint32_t samplesPerPixel);
+void ApplyLevelRangeByteBgr(const uint8_t* t0, const uint8_t* t1, const uint8_t* t2, uint32_t width,
+                            uint32_t rows, uint8_t* buffer, uint32_t samplesPerPixel);
 
 // Grey data: v = grey[sample 0] written to samples 0, 1, 2 (sample 0 alone
 // with one sample per pixel).

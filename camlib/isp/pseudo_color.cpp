@@ -7,7 +7,9 @@
 namespace vandrel {
 namespace {
 
-bool ColorGiven(int32_t colour) { return (static_cast<uint32_t>(colour) & kPseudoColorGiven) != 0; }
+bool ColorGiven(int32_t colour) {
+    return (static_cast<uint32_t>(colour) & kPseudoColorGiven) != 0;
+}
 
 void ToRgb(int32_t colour, double* rgb) {
     const uint32_t c = static_cast<uint32_t>(colour);
@@ -21,7 +23,8 @@ enum class Source { kNone, kGradient, kColormap };
 Source PaletteSource(const PseudoColorSettings& s) {
     if (s.channels <= 1) return Source::kNone;
     if (s.pseudoIndex == -1) {
-        return ColorGiven(s.pseudoStart) && ColorGiven(s.pseudoEnd) ? Source::kGradient : Source::kNone;
+        return ColorGiven(s.pseudoStart) && ColorGiven(s.pseudoEnd) ? Source::kGradient
+                                                                    : Source::kNone;
     }
     if (BuiltinColormap(s.pseudoIndex)) return Source::kColormap;
     return Source::kNone;
@@ -39,7 +42,8 @@ bool BuildPalette8(const PseudoColorSettings& s, Source source, PseudoPalettes& 
     }
     if (source == Source::kColormap) {
         const ColormapDefinition* map = BuiltinColormap(s.pseudoIndex);
-        ColormapPaletteByte(out.palette8.data(), map->red, map->green, map->blue, map->count, 255.0f);
+        ColormapPaletteByte(out.palette8.data(), map->red, map->green, map->blue, map->count,
+                            255.0f);
         return true;
     }
     return false;

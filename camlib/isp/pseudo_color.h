@@ -15,11 +15,11 @@ constexpr uint32_t kPseudoColorGiven = 0x80000000u;
 
 // The pipeline fields the palette builders read.
 struct PseudoColorSettings {
-    uint32_t channels = 3;    // samples per output pixel
-    int8_t pseudoIndex = 0;   // -1 gradient, 0 off, 1..23 colour map
+    uint32_t channels = 3;   // samples per output pixel
+    int8_t pseudoIndex = 0;  // -1 gradient, 0 off, 1..23 colour map
     int32_t pseudoStart = 0;
     int32_t pseudoEnd = 0;
-    uint8_t bitDepth = 8;     // depth of the 16-bit palette, 8..16
+    uint8_t bitDepth = 8;  // depth of the 16-bit palette, 8..16
 };
 
 struct PseudoPalettes {

@@ -10,7 +10,8 @@ namespace {
 
 template <typename Sample>
 size_t RowPitch(uint32_t width, uint32_t spp) {
-    return sizeof(Sample) == 1 ? RowPitchSamplesByte(width, spp) : RowPitchSamplesUshort(width, spp);
+    return sizeof(Sample) == 1 ? RowPitchSamplesByte(width, spp)
+                               : RowPitchSamplesUshort(width, spp);
 }
 
 template <typename Sample, bool Bgr, bool Grey>

@@ -18,12 +18,12 @@ struct PaletteTables {
 // Colour data: the grey level is the luma of the pixel (limited to 255).
 void ApplyPseudoColor(uint32_t width, uint32_t height, uint8_t* frame, uint32_t samplesPerPixel,
                       const PaletteTables<uint8_t>& palette);
-void ApplyPseudoColorBgr(uint32_t width, uint32_t height, uint8_t* frame,
-                         uint32_t samplesPerPixel, const PaletteTables<uint8_t>& palette);
+void ApplyPseudoColorBgr(uint32_t width, uint32_t height, uint8_t* frame, uint32_t samplesPerPixel,
+                         const PaletteTables<uint8_t>& palette);
 
 // Grey data: the grey level is sample 0.
-void ApplyPseudoColorMono(uint32_t width, uint32_t height, uint8_t* frame,
-                          uint32_t samplesPerPixel, const PaletteTables<uint8_t>& palette);
+void ApplyPseudoColorMono(uint32_t width, uint32_t height, uint8_t* frame, uint32_t samplesPerPixel,
+                          const PaletteTables<uint8_t>& palette);
 void ApplyPseudoColorMonoBgr(uint32_t width, uint32_t height, uint8_t* frame,
                              uint32_t samplesPerPixel, const PaletteTables<uint8_t>& palette);
 
@@ -39,7 +39,7 @@ void ApplyPseudoColorMonoUshort(uint32_t width, uint32_t height, uint16_t* frame
                                 uint32_t samplesPerPixel, const PaletteTables<uint16_t>& palette,
                                 uint32_t topValue);
 void ApplyPseudoColorMonoUshortBgr(uint32_t width, uint32_t height, uint16_t* frame,
-                                   uint32_t samplesPerPixel,
-                                   const PaletteTables<uint16_t>& palette, uint32_t topValue);
+                                   uint32_t samplesPerPixel, const PaletteTables<uint16_t>& palette,
+                                   uint32_t topValue);
 
 }  // namespace vandrel

@@ -61,9 +61,9 @@ void LogToneLut(uint8_t bitDepth, int32_t contrast, int32_t brightness, int32_t 
 }
 
 constexpr double kCurveInputStart = 0.00196078431372549;  // 0.5 / 255
-constexpr double kCurveInputSpan = 0.4980392156862745;     // 127 / 255
-constexpr double kCurveHigh = -0.210202931642463;          // log10 AcesFilmic(0.5)
-constexpr double kCurveK = -3.5178026940930205;            // log10(1 / (255 * 12.92))
+constexpr double kCurveInputSpan = 0.4980392156862745;    // 127 / 255
+constexpr double kCurveHigh = -0.210202931642463;         // log10 AcesFilmic(0.5)
+constexpr double kCurveK = -3.5178026940930205;           // log10(1 / (255 * 12.92))
 constexpr double kDoubleEpsilon = 2.220446049250313e-16;
 
 // Encoded value 0..1 of curve 2 at input i of 0..top.

@@ -37,7 +37,8 @@ void SendCameraLut8(const ToneLutParams& p) {
 void SendCameraLutWide(const ToneLutParams& p, uint16_t* lut) {
     const uint8_t d = p.hwLutDepth;
     const int setting = CurveSetting(p.pipeFlags);
-    const uint16_t* full = p.userCurve16 ? p.userCurve16 : (setting == 1 ? BuiltinCurve16() : nullptr);
+    const uint16_t* full =
+        p.userCurve16 ? p.userCurve16 : (setting == 1 ? BuiltinCurve16() : nullptr);
     std::vector<uint16_t> fitted;  // the curve reduced to, or computed at, d bits
     const uint16_t* curve = full;
     if (full && d < 16) {
@@ -53,7 +54,9 @@ void SendCameraLutWide(const ToneLutParams& p, uint16_t* lut) {
     if (p.hwTone) p.hwTone(lut, d, p.hwToneContext);
 }
 
-bool CameraDepthValid(const ToneLutParams& p) { return p.hwLutDepth >= 8 && p.hwLutDepth <= 16; }
+bool CameraDepthValid(const ToneLutParams& p) {
+    return p.hwLutDepth >= 8 && p.hwLutDepth <= 16;
+}
 
 }  // namespace
 

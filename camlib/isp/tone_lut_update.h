@@ -28,7 +28,9 @@ struct ToneLutParams {
 };
 
 // True when the tone LUT goes to the camera rather than into the software LUT.
-inline bool ToneRunsInCamera(const ToneLutParams& p) { return p.hardwareIsp && !p.softwareTone; }
+inline bool ToneRunsInCamera(const ToneLutParams& p) {
+    return p.hardwareIsp && !p.softwareTone;
+}
 
 // 16-bit pipeline; `toneLut` has room for 65536 entries. On the camera path
 // the LUT at the camera's depth (other than 8) is computed into `toneLut`.

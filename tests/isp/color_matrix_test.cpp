@@ -34,7 +34,9 @@ TEST(HsbMatrix, SaturationZeroGivesLumaRows) {
     }
 }
 
-TEST(HsbMatrix, HueHalfTurnExample) { EXPECT_EQ(Tables(180, 128).q14[0], -6586); }
+TEST(HsbMatrix, HueHalfTurnExample) {
+    EXPECT_EQ(Tables(180, 128).q14[0], -6586);
+}
 
 TEST(HsbMatrix, EveryRowSumsToOneSoGreyStaysGrey) {
     for (int hue : {-180, -90, -30, 0, 45, 120, 180}) {
@@ -59,7 +61,8 @@ TEST(HsbMatrix, ColourMatrixActsFirstOnThePixel) {
 }
 
 TEST(HsbMatrix, OversizedCoefficientsAreLimitedBeforeFixedPoint) {
-    const double huge[9] = {1e12, 0, 0, 0, -1e12, 0, 0, 0, std::numeric_limits<double>::quiet_NaN()};
+    const double huge[9] = {
+        1e12, 0, 0, 0, -1e12, 0, 0, 0, std::numeric_limits<double>::quiet_NaN()};
     const ColorMatrixTables t = Tables(0, 128, huge);
     EXPECT_EQ(t.q14[0], static_cast<int32_t>(kMaxMatrixCoefficient * 16384));
     EXPECT_EQ(t.q14[4], -static_cast<int32_t>(kMaxMatrixCoefficient * 16384));
@@ -115,10 +118,10 @@ TEST(SetColorMatrix, SwitchOffGivesTheIdentityWhateverIsStored) {
 TEST(SetColorMatrix, RefusesUnusableMatricesAndKeepsTheCurrentOne) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double cases[][9] = {
-        {0, 1, 0, 1, 0, 0, 0, 0, 1},          // first coefficient 0
-        {-1, 2, 0, 0, 1, 0, 0, 0, 1},         // first coefficient negative
-        {1, 0, 0, 0.5, -0.5, 0, 0, 0, 1},     // row summing to 0
-        {1, 0, 0, 0, nan, 0, 0, 0, 1},        // not a number
+        {0, 1, 0, 1, 0, 0, 0, 0, 1},       // first coefficient 0
+        {-1, 2, 0, 0, 1, 0, 0, 0, 1},      // first coefficient negative
+        {1, 0, 0, 0.5, -0.5, 0, 0, 0, 1},  // row summing to 0
+        {1, 0, 0, 0, nan, 0, 0, 0, 1},     // not a number
     };
     for (const auto& stored : cases) {
         ColorMatrixChoice choice;

@@ -43,10 +43,12 @@ struct Stage {
     }
 };
 
-void Transform(const ColorTransformParamsByte& p, uint32_t w, uint32_t h, uint8_t* b, bool bgr = false) {
+void Transform(const ColorTransformParamsByte& p, uint32_t w, uint32_t h, uint8_t* b,
+               bool bgr = false) {
     bgr ? ColorTransformByteBgr(p, w, h, b) : ColorTransformByte(p, w, h, b);
 }
-void Transform(const ColorTransformParamsUshort& p, uint32_t w, uint32_t h, uint16_t* b, bool bgr = false) {
+void Transform(const ColorTransformParamsUshort& p, uint32_t w, uint32_t h, uint16_t* b,
+               bool bgr = false) {
     bgr ? ColorTransformUshortBgr(p, w, h, b) : ColorTransformUshort(p, w, h, b);
 }
 
@@ -85,13 +87,15 @@ TEST(ColorTransform, StrongMatricesAtSixteenBitsDoNotOverflow) {
     // Row sums of 1 but coefficients far above 2: sums of products exceed 32 bits.
     const double strong[9] = {6, -3, -2, -4, 7, -2, -3, -3, 7};
     Stage<uint16_t> s(16, 0, 200, strong, true);
-    const std::vector<uint16_t> input = {65535, 0, 0, 0, 65535, 0, 40000, 65535, 100, 65535, 65535, 65535};
+    const std::vector<uint16_t> input = {65535, 0,     0,   0,     65535, 0,
+                                         40000, 65535, 100, 65535, 65535, 65535};
     std::vector<uint16_t> frame = input;
     Transform(s.params, 4, 1, frame.data());
     for (int px = 0; px < 4; ++px) {
         const uint16_t* in = &input[3 * px];
         for (int r = 0; r < 3; ++r) {
-            EXPECT_EQ(frame[3 * px + r], MatrixRef(s.tables.q14 + 3 * r, in[0], in[1], in[2], 65535))
+            EXPECT_EQ(frame[3 * px + r],
+                      MatrixRef(s.tables.q14 + 3 * r, in[0], in[1], in[2], 65535))
                 << px << "/" << r;
         }
     }
@@ -167,7 +171,8 @@ TEST(ColorTransform, CameraWithItsOwnProcessor) {
     s.params.mono = true;
     frame = {200, 10, 60, 0};
     Transform(s.params, 1, 1, frame.data());
-    EXPECT_EQ(frame, (std::vector<uint8_t>{uint8_t(255 - y), uint8_t(255 - y), uint8_t(255 - y), 0}));
+    EXPECT_EQ(frame,
+              (std::vector<uint8_t>{uint8_t(255 - y), uint8_t(255 - y), uint8_t(255 - y), 0}));
 }
 
 TEST(ColorTransform, SamplesAboveTheDepthDoNotReadPastTheToneLut) {
@@ -239,14 +244,16 @@ void CompareVectorWithPlain(uint8_t depth, uint32_t sampleLimit) {
                                                                      : (width * spp + 1) / 2 * 2;
                             const uint32_t rows = 3;
                             std::vector<Sample> frame(pitch * rows);
-                            for (Sample& v : frame) v = static_cast<Sample>(rng() % (sampleLimit + 1));
+                            for (Sample& v : frame)
+                                v = static_cast<Sample>(rng() % (sampleLimit + 1));
                             std::vector<Sample> plain = frame;
                             s.params.simdEnabled = false;
                             Transform(s.params, width, rows, plain.data(), bgr);
                             s.params.simdEnabled = true;
                             Transform(s.params, width, rows, frame.data(), bgr);
-                            ASSERT_EQ(frame, plain) << "sat " << saturation << " tone " << tone
-                                                    << " spp " << spp << " bgr " << bgr << " w " << width;
+                            ASSERT_EQ(frame, plain)
+                                << "sat " << saturation << " tone " << tone << " spp " << spp
+                                << " bgr " << bgr << " w " << width;
                         }
                     }
                 }

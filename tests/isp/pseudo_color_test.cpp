@@ -58,7 +58,8 @@ TEST(Colormaps, CountsAndEndPointsMatchTheTable) {
         const float* channel[3] = {map->red, map->green, map->blue};
         for (int c = 0; c < 3; ++c) {
             EXPECT_NEAR(channel[c][0], row.first[c], 0.00006) << row.name << " first " << c;
-            EXPECT_NEAR(channel[c][row.count - 1], row.last[c], 0.00006) << row.name << " last " << c;
+            EXPECT_NEAR(channel[c][row.count - 1], row.last[c], 0.00006)
+                << row.name << " last " << c;
             for (uint32_t k = 0; k < row.count; ++k) {
                 ASSERT_GE(channel[c][k], 0.0f);
                 ASSERT_LE(channel[c][k], 1.0f);
@@ -100,7 +101,9 @@ PseudoPalettes Build(int8_t index, int32_t start = 0, int32_t end = 0, uint8_t d
     return p;
 }
 
-constexpr int32_t Given(uint32_t colour) { return static_cast<int32_t>(colour | kPseudoColorGiven); }
+constexpr int32_t Given(uint32_t colour) {
+    return static_cast<int32_t>(colour | kPseudoColorGiven);
+}
 
 TEST(PseudoColor, GradientNeedsBothColours) {
     EXPECT_FALSE(Build(-1, Given(0x0000FF), 0).active);
@@ -127,8 +130,11 @@ TEST(PseudoColor, RedToBlueGradientRunsThroughMagenta) {
     HslFromRgb(hsl, blue);
     EXPECT_EQ(hsl[0], 240);
     const PseudoPalettes p = Build(-1, Given(0x0000FF), Given(0xFF0000));
-    const int entries[][4] = {{0, 255, 0, 0}, {64, 255, 0, 128}, {128, 253, 0, 255},
-                              {192, 125, 0, 255}, {255, 0, 0, 255}};
+    const int entries[][4] = {{0, 255, 0, 0},
+                              {64, 255, 0, 128},
+                              {128, 253, 0, 255},
+                              {192, 125, 0, 255},
+                              {255, 0, 0, 255}};
     for (const auto& e : entries) {
         EXPECT_EQ(p.Red8()[e[0]], e[1]) << e[0];
         EXPECT_EQ(p.Green8()[e[0]], e[2]) << e[0];
@@ -214,8 +220,8 @@ TEST(PseudoColorApply, SixteenBitLevelsAreLimitedToThePalette) {
     std::vector<uint16_t> colour = {65535, 65535, 65535, 1, 300, 200, 100, 1};
     ApplyPseudoColorUshortBgr(2, 1, colour.data(), 4, tables, 1023);
     const uint32_t y = LumaTruncated(100, 200, 300);
-    EXPECT_EQ(colour, (std::vector<uint16_t>{p.Blue16()[1023], p.Green16()[1023], p.Red16()[1023], 1,
-                                             p.Blue16()[y], p.Green16()[y], p.Red16()[y], 1}));
+    EXPECT_EQ(colour, (std::vector<uint16_t>{p.Blue16()[1023], p.Green16()[1023], p.Red16()[1023],
+                                             1, p.Blue16()[y], p.Green16()[y], p.Red16()[y], 1}));
     // A top value beyond the palette is refused by limiting it to 65535 only;
     // the palette size is the caller's, so pass its own top.
     std::vector<uint16_t> one = {3, 3, 3};

@@ -49,7 +49,8 @@ TEST(ToneCurveLut, ContrastBrightnessAndGammaExamples) {
         const std::vector<uint8_t> lut8 = Lut8(c.contrast, c.brightness, c.gamma);
         const std::vector<uint16_t> lut16 = Lut16(8, c.contrast, c.brightness, c.gamma);
         for (auto [in, out] : c.points) {
-            EXPECT_EQ(lut8[in], out) << c.contrast << "/" << c.brightness << "/" << c.gamma << " at " << in;
+            EXPECT_EQ(lut8[in], out)
+                << c.contrast << "/" << c.brightness << "/" << c.gamma << " at " << in;
             EXPECT_EQ(lut16[in], out);
         }
     }
