@@ -112,9 +112,9 @@ void MatrixRows(const ColorTransformParams<Sample>& p, bool tone, uint32_t width
     for (uint32_t y = 0; y < rows; ++y) {
         Sample* px = buffer + y * pitch;
         for (uint32_t x = 0; x < width; ++x, px += spp) {
-            const int64_t r = px[kR];
-            const int64_t g = px[1];
-            const int64_t b = px[kB];
+            const int64_t r = std::min<uint32_t>(px[kR], max);
+            const int64_t g = std::min<uint32_t>(px[1], max);
+            const int64_t b = std::min<uint32_t>(px[kB], max);
             const uint32_t outR = MatrixValue<Sample>(q, r, g, b, max);
             const uint32_t outG = MatrixValue<Sample>(q + 3, r, g, b, max);
             const uint32_t outB = MatrixValue<Sample>(q + 6, r, g, b, max);

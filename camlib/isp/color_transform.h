@@ -33,7 +33,7 @@ using ColorTransformParamsByte = ColorTransformParams<uint8_t>;
 // Transforms `rows` rows of `width` pixels in place, R, G, B order (Bgr: B, G,
 // R). Rows are padded to an even number of samples (16-bit) or a multiple of
 // 4 bytes (8-bit). Samples above 2^bitDepth - 1 are read as that top value
-// wherever they index a table.
+// (by the matrix and wherever they index a table).
 void ColorTransformUshort(const ColorTransformParamsUshort& params, uint32_t width, uint32_t rows,
                           uint16_t* buffer);
 void ColorTransformUshortBgr(const ColorTransformParamsUshort& params, uint32_t width,

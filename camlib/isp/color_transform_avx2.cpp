@@ -15,6 +15,11 @@ namespace {
 
 constexpr int kLanes = 8;
 
+template <typename Sample>
+uint32_t TopValue(uint8_t bitDepth) {
+    return (sizeof(Sample) == 1 ? 0xFFu : 0xFFFFu) >> (8 * sizeof(Sample) - bitDepth);
+}
+
 // Shuffle mask gathering sample `channel` of eight 3-sample pixels (sample
 // size `bytes`) out of 16-byte chunk `chunk` of the run.
 __m128i GatherMask(int chunk, int channel, int bytes) {
@@ -112,18 +117,25 @@ inline __m256i MaddSum(__m256i pair01, __m256i single2, __m256i c01, __m256i c2)
 }
 
 template <Arithmetic kMode>
-inline Planar Multiply(const Coefficients& k, const Planar& in) {
+inline Planar Multiply(const Coefficients& k, const Planar& samples) {
+    Planar in;
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+        in.s[i] = _mm256_min_epi32(samples.s[i], k.max);  // as the plain form reads them
     Planar out;
     if constexpr (kMode == Arithmetic::kSplitVWide) {
         const __m256i low = _mm256_set1_epi32(0xFF);
         __m256i vh[3], vl[3];
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) {
             vh[i] = _mm256_srli_epi32(in.s[i], 8);
             vl[i] = _mm256_and_si256(in.s[i], low);
         }
+#pragma GCC unroll 3
         for (int p = 0; p < 3; ++p) {
             __m256i h = _mm256_mullo_epi32(vh[0], k.wide[3 * p]);
             __m256i l = _mm256_mullo_epi32(vl[0], k.wide[3 * p]);
+#pragma GCC unroll 3
             for (int i = 1; i < 3; ++i) {
                 h = _mm256_add_epi32(h, _mm256_mullo_epi32(vh[i], k.wide[3 * p + i]));
                 l = _mm256_add_epi32(l, _mm256_mullo_epi32(vl[i], k.wide[3 * p + i]));
@@ -133,6 +145,7 @@ inline Planar Multiply(const Coefficients& k, const Planar& in) {
     } else {
         const __m256i pair01 = _mm256_or_si256(in.s[0], _mm256_slli_epi32(in.s[1], 16));
         const __m256i single2 = in.s[2];
+#pragma GCC unroll 3
         for (int p = 0; p < 3; ++p) {
             if constexpr (kMode == Arithmetic::kPairs) {
                 out.s[p] =
@@ -151,6 +164,7 @@ inline Planar Multiply(const Coefficients& k, const Planar& in) {
             }
         }
     }
+#pragma GCC unroll 3
     for (int p = 0; p < 3; ++p) {
         out.s[p] = _mm256_min_epi32(_mm256_max_epi32(out.s[p], _mm256_setzero_si256()), k.max);
     }
@@ -160,74 +174,176 @@ inline Planar Multiply(const Coefficients& k, const Planar& in) {
 // The plain form for one pixel (row tails).
 template <typename Sample>
 inline void PixelPlain(const int32_t* q, uint32_t max, bool bgr, Sample* px) {
-    const int64_t r = px[bgr ? 2 : 0];
-    const int64_t g = px[1];
-    const int64_t b = px[bgr ? 0 : 2];
+    const int64_t r = std::min<uint32_t>(px[bgr ? 2 : 0], max);
+    const int64_t g = std::min<uint32_t>(px[1], max);
+    const int64_t b = std::min<uint32_t>(px[bgr ? 0 : 2], max);
     uint32_t out[3];
     for (int row = 0; row < 3; ++row) {
         const int64_t s = (r * q[3 * row] + g * q[3 * row + 1] + b * q[3 * row + 2]) >> 14;
         out[row] = static_cast<uint32_t>(std::clamp<int64_t>(s, 0, max));
     }
     const uint32_t values[3] = {out[bgr ? 2 : 0], out[1], out[bgr ? 0 : 2]};
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) px[k] = static_cast<Sample>(values[k]);
 }
 
-// --- 8-bit samples ---------------------------------------------------------
+// --- 8-bit samples: sixteen pixels at a time in 16-bit lanes -------------
 
-struct ByteMasks3 {
-    __m128i gatherLo[3], gatherHi[3];
-    __m128i scatter;
-    ByteMasks3() {
-        for (int c = 0; c < 3; ++c) {
-            gatherLo[c] = GatherMask(0, c, 1);
-            gatherHi[c] = GatherMask(1, c, 1);
+constexpr int kBytePixels = 16;
+
+__m128i MaskOf(const uint8_t* m) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(m));
+}
+
+struct ByteMasks {
+    __m128i gather[3][3];  // [chunk][channel]: sample `channel` of 16 pixels from one 16-byte chunk
+    __m128i scatter[3][3];  // [chunk][channel]: that chunk's bytes from one planar register
+    __m128i group4;         // four 4-byte pixels to sample-major order
+    __m128i ungroup4;
+    ByteMasks() {
+        for (int chunk = 0; chunk < 3; ++chunk) {
+            for (int c = 0; c < 3; ++c) {
+                uint8_t g[16], t[16];
+                for (int i = 0; i < 16; ++i) {
+                    const int n = 3 * i + c;  // sample n of the run is pixel i's channel c
+                    g[i] = n / 16 == chunk ? static_cast<uint8_t>(n % 16) : 0x80;
+                    const int m = 16 * chunk + i;  // byte m of the run
+                    t[i] = m % 3 == c ? static_cast<uint8_t>(m / 3) : 0x80;
+                }
+                gather[chunk][c] = MaskOf(g);
+                scatter[chunk][c] = MaskOf(t);
+            }
         }
-        // Planar source of four pixels: channel c, pixel j at byte 4c + j.
-        scatter = ScatterMask(0, 12, 1, [](int c, int j) { return 4 * c + j; });
+        uint8_t g[16], u[16];
+        for (int c = 0; c < 4; ++c) {
+            for (int j = 0; j < 4; ++j) {
+                g[4 * c + j] = static_cast<uint8_t>(4 * j + c);
+                u[4 * j + c] = static_cast<uint8_t>(4 * c + j);
+            }
+        }
+        group4 = MaskOf(g);
+        ungroup4 = MaskOf(u);
     }
 };
 
-inline Planar LoadByte3(const ByteMasks3& m, const uint8_t* px) {
-    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
-    const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + 16));
-    Planar v;
+// Samples 0, 1, 2 of sixteen pixels, planar, as bytes (16 per register).
+struct BytePlanar {
+    __m128i s[3];
+    __m128i keep;  // sample 3 of four-sample pixels
+};
+
+inline BytePlanar LoadByte3(const ByteMasks& m, const uint8_t* px) {
+    __m128i chunk[3];
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+        chunk[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 16 * i));
+    BytePlanar v;
+#pragma GCC unroll 3
     for (int c = 0; c < 3; ++c) {
-        const __m128i bytes =
-            _mm_or_si128(_mm_shuffle_epi8(lo, m.gatherLo[c]), _mm_shuffle_epi8(hi, m.gatherHi[c]));
-        v.s[c] = _mm256_cvtepu8_epi32(bytes);
+        v.s[c] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(chunk[0], m.gather[0][c]),
+                                           _mm_shuffle_epi8(chunk[1], m.gather[1][c])),
+                              _mm_shuffle_epi8(chunk[2], m.gather[2][c]));
     }
     return v;
 }
 
-inline void StoreByte3(const ByteMasks3& m, const Planar& v, uint8_t* px) {
-    const __m256i s01 = _mm256_packus_epi32(v.s[0], v.s[1]);
-    const __m256i s22 = _mm256_packus_epi32(v.s[2], v.s[2]);
-    // Per 128-bit half: s0 of 4 pixels, s1 of 4, s2 of 4, s2 again.
-    const __m256i planar = _mm256_packus_epi16(s01, s22);
-    const __m128i first = _mm_shuffle_epi8(_mm256_castsi256_si128(planar), m.scatter);
-    const __m128i second = _mm_shuffle_epi8(_mm256_extracti128_si256(planar, 1), m.scatter);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(px), first);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(px + 12), second);
-    const int last = _mm_cvtsi128_si32(_mm_srli_si128(second, 8));
-    std::copy_n(reinterpret_cast<const uint8_t*>(&last), 4, px + 20);
+inline void StoreByte3(const ByteMasks& m, const BytePlanar& v, uint8_t* px) {
+#pragma GCC unroll 3
+    for (int chunk = 0; chunk < 3; ++chunk) {
+        const __m128i out =
+            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v.s[0], m.scatter[chunk][0]),
+                                      _mm_shuffle_epi8(v.s[1], m.scatter[chunk][1])),
+                         _mm_shuffle_epi8(v.s[2], m.scatter[chunk][2]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + 16 * chunk), out);
+    }
 }
 
-inline Planar LoadByte4(const uint8_t* px, __m256i& whole) {
-    whole = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px));
-    const __m256i low = _mm256_set1_epi32(0xFF);
-    Planar v;
-    v.s[0] = _mm256_and_si256(whole, low);
-    v.s[1] = _mm256_and_si256(_mm256_srli_epi32(whole, 8), low);
-    v.s[2] = _mm256_and_si256(_mm256_srli_epi32(whole, 16), low);
+inline BytePlanar LoadByte4(const ByteMasks& m, const uint8_t* px) {
+    __m128i x[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        x[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 16 * i)),
+                                m.group4);
+    }
+    const __m128i t0 = _mm_unpacklo_epi32(x[0], x[1]);
+    const __m128i t1 = _mm_unpacklo_epi32(x[2], x[3]);
+    const __m128i t2 = _mm_unpackhi_epi32(x[0], x[1]);
+    const __m128i t3 = _mm_unpackhi_epi32(x[2], x[3]);
+    BytePlanar v;
+    v.s[0] = _mm_unpacklo_epi64(t0, t1);
+    v.s[1] = _mm_unpackhi_epi64(t0, t1);
+    v.s[2] = _mm_unpacklo_epi64(t2, t3);
+    v.keep = _mm_unpackhi_epi64(t2, t3);
     return v;
 }
 
-inline void StoreByte4(const Planar& v, __m256i whole, uint8_t* px) {
-    __m256i out = _mm256_and_si256(whole, _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)));
-    out = _mm256_or_si256(out, v.s[0]);
-    out = _mm256_or_si256(out, _mm256_slli_epi32(v.s[1], 8));
-    out = _mm256_or_si256(out, _mm256_slli_epi32(v.s[2], 16));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(px), out);
+inline void StoreByte4(const ByteMasks& m, const BytePlanar& v, uint8_t* px) {
+    const __m128i t0 = _mm_unpacklo_epi32(v.s[0], v.s[1]);
+    const __m128i t1 = _mm_unpacklo_epi32(v.s[2], v.keep);
+    const __m128i t2 = _mm_unpackhi_epi32(v.s[0], v.s[1]);
+    const __m128i t3 = _mm_unpackhi_epi32(v.s[2], v.keep);
+    const __m128i x[4] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                          _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + 16 * i),
+                         _mm_shuffle_epi8(x[i], m.ungroup4));
+    }
+}
+
+// Matrix values of sixteen 8-bit pixels; the two saturating packs clamp to 0..255.
+template <Arithmetic kMode>
+inline BytePlanar MultiplyBytes(const Coefficients& k, const BytePlanar& in) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i s0 = _mm256_cvtepu8_epi16(in.s[0]);
+    const __m256i s1 = _mm256_cvtepu8_epi16(in.s[1]);
+    const __m256i s2 = _mm256_cvtepu8_epi16(in.s[2]);
+    const __m256i pairsLo = _mm256_unpacklo_epi16(s0, s1);
+    const __m256i pairsHi = _mm256_unpackhi_epi16(s0, s1);
+    const __m256i singleLo = _mm256_unpacklo_epi16(s2, zero);
+    const __m256i singleHi = _mm256_unpackhi_epi16(s2, zero);
+    __m256i words[3];
+#pragma GCC unroll 3
+    for (int p = 0; p < 3; ++p) {
+        __m256i lo, hi;
+        if constexpr (kMode == Arithmetic::kPairs) {
+            lo = _mm256_srai_epi32(MaddSum(pairsLo, singleLo, k.pair01[p], k.single2[p]), 14);
+            hi = _mm256_srai_epi32(MaddSum(pairsHi, singleHi, k.pair01[p], k.single2[p]), 14);
+        } else {
+            lo = Recombine(MaddSum(pairsLo, singleLo, k.pair01High[p], k.single2High[p]),
+                           MaddSum(pairsLo, singleLo, k.pair01Low[p], k.single2Low[p]));
+            hi = Recombine(MaddSum(pairsHi, singleHi, k.pair01High[p], k.single2High[p]),
+                           MaddSum(pairsHi, singleHi, k.pair01Low[p], k.single2Low[p]));
+        }
+        words[p] = _mm256_packus_epi32(lo, hi);  // pixel order restored: unpack and pack pair up
+    }
+    const __m256i b01 = _mm256_permute4x64_epi64(_mm256_packus_epi16(words[0], words[1]), 0xD8);
+    const __m256i b22 = _mm256_permute4x64_epi64(_mm256_packus_epi16(words[2], words[2]), 0xD8);
+    BytePlanar out;
+    out.s[0] = _mm256_castsi256_si128(b01);
+    out.s[1] = _mm256_extracti128_si256(b01, 1);
+    out.s[2] = _mm256_castsi256_si128(b22);
+    out.keep = in.keep;
+    return out;
+}
+
+template <Arithmetic kMode, bool kFour>
+void ByteRows(const ColorTransformParamsByte& p, const Coefficients& k, bool bgr, uint32_t width,
+              uint32_t rows, uint8_t* buffer, size_t pitch) {
+    const ByteMasks m;
+    const uint32_t spp = kFour ? 4 : 3;
+    for (uint32_t y = 0; y < rows; ++y) {
+        uint8_t* px = buffer + y * pitch;
+        uint32_t x = 0;
+        for (; x + kBytePixels <= width; x += kBytePixels, px += kBytePixels * spp) {
+            if constexpr (kFour) {
+                StoreByte4(m, MultiplyBytes<kMode>(k, LoadByte4(m, px)), px);
+            } else {
+                StoreByte3(m, MultiplyBytes<kMode>(k, LoadByte3(m, px)), px);
+            }
+        }
+        for (; x < width; ++x, px += spp) PixelPlain(p.matrixQ14, 255, bgr, px);
+    }
 }
 
 // --- 16-bit samples --------------------------------------------------------
@@ -237,6 +353,7 @@ struct UshortMasks3 {
     __m128i scatterFirstRG, scatterFirstB, scatterLastRG, scatterLastB;
     UshortMasks3() {
         for (int chunk = 0; chunk < 3; ++chunk) {
+#pragma GCC unroll 3
             for (int c = 0; c < 3; ++c) gather[chunk][c] = GatherMask(chunk, c, 2);
         }
         // Sources of four pixels: s0 at words 0-3 and s1 at words 4-7 of one
@@ -252,9 +369,11 @@ struct UshortMasks3 {
 
 inline Planar LoadUshort3(const UshortMasks3& m, const uint16_t* px) {
     __m128i chunk[3];
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
         chunk[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 8 * i));
     Planar v;
+#pragma GCC unroll 3
     for (int c = 0; c < 3; ++c) {
         __m128i words = _mm_shuffle_epi8(chunk[0], m.gather[0][c]);
         words = _mm_or_si128(words, _mm_shuffle_epi8(chunk[1], m.gather[1][c]));
@@ -279,6 +398,97 @@ inline void StoreUshort3(const UshortMasks3& m, const Planar& v, uint16_t* px) {
     StoreUshort3Half(m, _mm256_castsi256_si128(s01), _mm256_castsi256_si128(s22), px);
     StoreUshort3Half(m, _mm256_extracti128_si256(s01, 1), _mm256_extracti128_si256(s22, 1),
                      px + 12);
+}
+
+// Words of samples 0, 1, 2 of eight 3-sample pixels.
+inline void GatherUshort3(const UshortMasks3& m, const uint16_t* px, __m128i* words) {
+    __m128i chunk[3];
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+        chunk[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 8 * i));
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c) {
+        words[c] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(chunk[0], m.gather[0][c]),
+                                             _mm_shuffle_epi8(chunk[1], m.gather[1][c])),
+                                _mm_shuffle_epi8(chunk[2], m.gather[2][c]));
+    }
+}
+
+// Sixteen 3-sample 16-bit pixels in 16-bit lanes, samples first limited to
+// the top value as the plain form reads them. kPairs: samples and
+// coefficients fit 16-bit multiply-adds and every sum fits 32 bits; kSplitV:
+// samples split into high and low bytes.
+template <Arithmetic kMode>
+void UshortRows3(const ColorTransformParamsUshort& p, const Coefficients& k, bool bgr,
+                 uint32_t width, uint32_t rows, uint16_t* buffer, size_t pitch) {
+    const UshortMasks3 m;
+    const uint32_t max = TopValue<uint16_t>(p.bitDepth);
+    const __m256i max16 = _mm256_set1_epi16(static_cast<int16_t>(max));
+    const __m256i lowByte = _mm256_set1_epi16(0xFF);
+    const __m256i zero = _mm256_setzero_si256();
+    for (uint32_t y = 0; y < rows; ++y) {
+        uint16_t* px = buffer + y * pitch;
+        uint32_t x = 0;
+        for (; x + 16 <= width; x += 16, px += 48) {
+            __m128i a[3], b[3];
+            GatherUshort3(m, px, a);
+            GatherUshort3(m, px + 24, b);
+            __m256i v[3];
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c)
+                v[c] = _mm256_min_epu16(_mm256_set_m128i(b[c], a[c]), max16);
+            __m256i w[3];
+            if constexpr (kMode == Arithmetic::kPairs) {
+                const __m256i pairsLo = _mm256_unpacklo_epi16(v[0], v[1]);
+                const __m256i pairsHi = _mm256_unpackhi_epi16(v[0], v[1]);
+                const __m256i singleLo = _mm256_unpacklo_epi16(v[2], zero);
+                const __m256i singleHi = _mm256_unpackhi_epi16(v[2], zero);
+#pragma GCC unroll 3
+                for (int c = 0; c < 3; ++c) {
+                    const __m256i lo = _mm256_srai_epi32(
+                        MaddSum(pairsLo, singleLo, k.pair01[c], k.single2[c]), 14);
+                    const __m256i hi = _mm256_srai_epi32(
+                        MaddSum(pairsHi, singleHi, k.pair01[c], k.single2[c]), 14);
+                    w[c] = _mm256_min_epu16(_mm256_packus_epi32(lo, hi), max16);
+                }
+            } else {
+                __m256i vh[3], vl[3];
+#pragma GCC unroll 3
+                for (int c = 0; c < 3; ++c) {
+                    vh[c] = _mm256_srli_epi16(v[c], 8);
+                    vl[c] = _mm256_and_si256(v[c], lowByte);
+                }
+                const __m256i hPairsLo = _mm256_unpacklo_epi16(vh[0], vh[1]);
+                const __m256i hPairsHi = _mm256_unpackhi_epi16(vh[0], vh[1]);
+                const __m256i hSingleLo = _mm256_unpacklo_epi16(vh[2], zero);
+                const __m256i hSingleHi = _mm256_unpackhi_epi16(vh[2], zero);
+                const __m256i lPairsLo = _mm256_unpacklo_epi16(vl[0], vl[1]);
+                const __m256i lPairsHi = _mm256_unpackhi_epi16(vl[0], vl[1]);
+                const __m256i lSingleLo = _mm256_unpacklo_epi16(vl[2], zero);
+                const __m256i lSingleHi = _mm256_unpackhi_epi16(vl[2], zero);
+#pragma GCC unroll 3
+                for (int c = 0; c < 3; ++c) {
+                    const __m256i lo =
+                        Recombine(MaddSum(hPairsLo, hSingleLo, k.pair01[c], k.single2[c]),
+                                  MaddSum(lPairsLo, lSingleLo, k.pair01[c], k.single2[c]));
+                    const __m256i hi =
+                        Recombine(MaddSum(hPairsHi, hSingleHi, k.pair01[c], k.single2[c]),
+                                  MaddSum(lPairsHi, lSingleHi, k.pair01[c], k.single2[c]));
+                    w[c] = _mm256_min_epu16(_mm256_packus_epi32(lo, hi), max16);
+                }
+            }
+            const __m128i w0[2] = {_mm256_castsi256_si128(w[0]), _mm256_extracti128_si256(w[0], 1)};
+            const __m128i w1[2] = {_mm256_castsi256_si128(w[1]), _mm256_extracti128_si256(w[1], 1)};
+            const __m128i w2[2] = {_mm256_castsi256_si128(w[2]), _mm256_extracti128_si256(w[2], 1)};
+#pragma GCC unroll 2
+            for (int h = 0; h < 2; ++h) {
+                StoreUshort3Half(m, _mm_unpacklo_epi64(w0[h], w1[h]), w2[h], px + 24 * h);
+                StoreUshort3Half(m, _mm_unpackhi_epi64(w0[h], w1[h]), _mm_srli_si128(w2[h], 8),
+                                 px + 24 * h + 12);
+            }
+        }
+        for (; x < width; ++x, px += 3) PixelPlain(p.matrixQ14, max, bgr, px);
+    }
 }
 
 // Four-sample 16-bit pixels: dword 0 of a pixel holds samples 0 and 1,
@@ -319,11 +529,6 @@ bool Covered(const int32_t* q14, uint32_t spp) {
         if (q14[i] < -(1 << 19) || q14[i] > (1 << 19)) return false;
     }
     return true;
-}
-
-template <typename Sample>
-uint32_t TopValue(uint8_t bitDepth) {
-    return (sizeof(Sample) == 1 ? 0xFFu : 0xFFFFu) >> (8 * sizeof(Sample) - bitDepth);
 }
 
 // Runs the block loop: `load` and `store` move eight pixels.
@@ -367,20 +572,15 @@ void RunMode(Arithmetic mode, const ColorTransformParams<Sample>& p, const Coeff
 bool ColorMatrixRowsByteAvx2(const ColorTransformParamsByte& p, bool bgr, uint32_t width,
                              uint32_t rows, uint8_t* buffer, size_t pitch) {
     if (!Covered(p.matrixQ14, p.samplesPerPixel)) return false;
-    const Coefficients k = Prepare(p.matrixQ14, bgr, TopValue<uint8_t>(p.bitDepth));
-    const Arithmetic mode = CoefficientsFit16(k) ? Arithmetic::kPairs : Arithmetic::kSplitQ;
-    if (p.samplesPerPixel == 3) {
-        const ByteMasks3 m;
-        RunMode(
-            mode, p, k, bgr, width, rows, buffer, pitch,
-            [&](const uint8_t* px) { return LoadByte3(m, px); },
-            [&](const Planar& v, uint8_t* px) { StoreByte3(m, v, px); });
+    const Coefficients k = Prepare(p.matrixQ14, bgr, 255);
+    const bool pairs = CoefficientsFit16(k);
+    const bool four = p.samplesPerPixel == 4;
+    if (pairs) {
+        four ? ByteRows<Arithmetic::kPairs, true>(p, k, bgr, width, rows, buffer, pitch)
+             : ByteRows<Arithmetic::kPairs, false>(p, k, bgr, width, rows, buffer, pitch);
     } else {
-        __m256i whole = _mm256_setzero_si256();
-        RunMode(
-            mode, p, k, bgr, width, rows, buffer, pitch,
-            [&](const uint8_t* px) { return LoadByte4(px, whole); },
-            [&](const Planar& v, uint8_t* px) { StoreByte4(v, whole, px); });
+        four ? ByteRows<Arithmetic::kSplitQ, true>(p, k, bgr, width, rows, buffer, pitch)
+             : ByteRows<Arithmetic::kSplitQ, false>(p, k, bgr, width, rows, buffer, pitch);
     }
     return true;
 }
@@ -388,9 +588,18 @@ bool ColorMatrixRowsByteAvx2(const ColorTransformParamsByte& p, bool bgr, uint32
 bool ColorMatrixRowsUshortAvx2(const ColorTransformParamsUshort& p, bool bgr, uint32_t width,
                                uint32_t rows, uint16_t* buffer, size_t pitch) {
     if (!Covered(p.matrixQ14, p.samplesPerPixel)) return false;
-    const Coefficients k = Prepare(p.matrixQ14, bgr, TopValue<uint16_t>(p.bitDepth));
+    const uint32_t max = TopValue<uint16_t>(p.bitDepth);
+    const Coefficients k = Prepare(p.matrixQ14, bgr, max);
     const Arithmetic mode = CoefficientsFit16(k) ? Arithmetic::kSplitV : Arithmetic::kSplitVWide;
-    if (p.samplesPerPixel == 3) {
+    // Samples are read limited to max, so sums are bounded by max; samples of
+    // up to 15 bits fit signed 16-bit lanes as they are.
+    const bool pairs =
+        mode == Arithmetic::kSplitV && max <= 32767 && MatrixFitsInt32(p.matrixQ14, max);
+    if (p.samplesPerPixel == 3 && pairs) {
+        UshortRows3<Arithmetic::kPairs>(p, k, bgr, width, rows, buffer, pitch);
+    } else if (p.samplesPerPixel == 3 && mode == Arithmetic::kSplitV) {
+        UshortRows3<Arithmetic::kSplitV>(p, k, bgr, width, rows, buffer, pitch);
+    } else if (p.samplesPerPixel == 3) {
         const UshortMasks3 m;
         RunMode(
             mode, p, k, bgr, width, rows, buffer, pitch,
