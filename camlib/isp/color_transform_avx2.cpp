@@ -59,6 +59,7 @@ enum class Arithmetic {
     kPairs,       // samples and coefficients fit 16 bits: one multiply-add per pair
     kSplitQ,      // samples fit 16 bits, coefficients split into high and low bytes
     kSplitV,      // coefficients fit 16 bits, samples split into high and low bytes
+    kWide,        // any coefficient, every sum fits 32 bits: 32-bit multiplies
     kSplitVWide,  // any coefficient: samples split, 32-bit multiplies
 };
 
@@ -123,7 +124,15 @@ inline Planar Multiply(const Coefficients& k, const Planar& samples) {
     for (int i = 0; i < 3; ++i)
         in.s[i] = _mm256_min_epi32(samples.s[i], k.max);  // as the plain form reads them
     Planar out;
-    if constexpr (kMode == Arithmetic::kSplitVWide) {
+    if constexpr (kMode == Arithmetic::kWide) {
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p) {
+            __m256i sum = _mm256_mullo_epi32(in.s[0], k.wide[3 * p]);
+            sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(in.s[1], k.wide[3 * p + 1]));
+            sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(in.s[2], k.wide[3 * p + 2]));
+            out.s[p] = _mm256_srai_epi32(sum, 14);
+        }
+    } else if constexpr (kMode == Arithmetic::kSplitVWide) {
         const __m256i low = _mm256_set1_epi32(0xFF);
         __m256i vh[3], vl[3];
 #pragma GCC unroll 3
@@ -400,18 +409,49 @@ inline void StoreUshort3(const UshortMasks3& m, const Planar& v, uint16_t* px) {
                      px + 12);
 }
 
-// Words of samples 0, 1, 2 of eight 3-sample pixels.
-inline void GatherUshort3(const UshortMasks3& m, const uint16_t* px, __m128i* words) {
-    __m128i chunk[3];
+// Sixteen 3-sample 16-bit pixels, two groups of eight, one per 128-bit lane.
+struct UshortWideMasks {
+    __m256i gather[3][3];  // [chunk][channel]
+    __m256i firstRG, firstB, lastRG, lastB;
+    explicit UshortWideMasks(const UshortMasks3& m) {
+        for (int chunk = 0; chunk < 3; ++chunk) {
+            for (int c = 0; c < 3; ++c)
+                gather[chunk][c] = _mm256_broadcastsi128_si256(m.gather[chunk][c]);
+        }
+        firstRG = _mm256_broadcastsi128_si256(m.scatterFirstRG);
+        firstB = _mm256_broadcastsi128_si256(m.scatterFirstB);
+        lastRG = _mm256_broadcastsi128_si256(m.scatterLastRG);
+        lastB = _mm256_broadcastsi128_si256(m.scatterLastB);
+    }
+};
+
+// Words of samples 0, 1, 2: lane 0 pixels 0-7, lane 1 pixels 8-15.
+inline void GatherUshort3x16(const UshortWideMasks& m, const uint16_t* px, __m256i* words) {
+    __m256i chunk[3];
 #pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i)
-        chunk[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 8 * i));
+    for (int i = 0; i < 3; ++i) {
+        chunk[i] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(px + 24 + 8 * i),
+                                       reinterpret_cast<const __m128i*>(px + 8 * i));
+    }
 #pragma GCC unroll 3
     for (int c = 0; c < 3; ++c) {
-        words[c] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(chunk[0], m.gather[0][c]),
-                                             _mm_shuffle_epi8(chunk[1], m.gather[1][c])),
-                                _mm_shuffle_epi8(chunk[2], m.gather[2][c]));
+        words[c] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(chunk[0], m.gather[0][c]),
+                                                   _mm256_shuffle_epi8(chunk[1], m.gather[1][c])),
+                                   _mm256_shuffle_epi8(chunk[2], m.gather[2][c]));
     }
+}
+
+// Four pixels per lane from (s0 x4, s1 x4) and (s2 x4) registers; lane 1
+// goes 24 samples further.
+inline void StoreUshort3Quarter(const UshortWideMasks& m, __m256i rg, __m256i b, uint16_t* px) {
+    const __m256i first =
+        _mm256_or_si256(_mm256_shuffle_epi8(rg, m.firstRG), _mm256_shuffle_epi8(b, m.firstB));
+    const __m256i last =
+        _mm256_or_si256(_mm256_shuffle_epi8(rg, m.lastRG), _mm256_shuffle_epi8(b, m.lastB));
+    _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(px + 24), reinterpret_cast<__m128i*>(px),
+                         first);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(px + 8), _mm256_castsi256_si128(last));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(px + 32), _mm256_extracti128_si256(last, 1));
 }
 
 // Sixteen 3-sample 16-bit pixels in 16-bit lanes, samples first limited to
@@ -421,7 +461,7 @@ inline void GatherUshort3(const UshortMasks3& m, const uint16_t* px, __m128i* wo
 template <Arithmetic kMode>
 void UshortRows3(const ColorTransformParamsUshort& p, const Coefficients& k, bool bgr,
                  uint32_t width, uint32_t rows, uint16_t* buffer, size_t pitch) {
-    const UshortMasks3 m;
+    const UshortWideMasks m{UshortMasks3{}};
     const uint32_t max = TopValue<uint16_t>(p.bitDepth);
     const __m256i max16 = _mm256_set1_epi16(static_cast<int16_t>(max));
     const __m256i lowByte = _mm256_set1_epi16(0xFF);
@@ -430,13 +470,10 @@ void UshortRows3(const ColorTransformParamsUshort& p, const Coefficients& k, boo
         uint16_t* px = buffer + y * pitch;
         uint32_t x = 0;
         for (; x + 16 <= width; x += 16, px += 48) {
-            __m128i a[3], b[3];
-            GatherUshort3(m, px, a);
-            GatherUshort3(m, px + 24, b);
             __m256i v[3];
+            GatherUshort3x16(m, px, v);
 #pragma GCC unroll 3
-            for (int c = 0; c < 3; ++c)
-                v[c] = _mm256_min_epu16(_mm256_set_m128i(b[c], a[c]), max16);
+            for (int c = 0; c < 3; ++c) v[c] = _mm256_min_epu16(v[c], max16);
             __m256i w[3];
             if constexpr (kMode == Arithmetic::kPairs) {
                 const __m256i pairsLo = _mm256_unpacklo_epi16(v[0], v[1]);
@@ -477,15 +514,10 @@ void UshortRows3(const ColorTransformParamsUshort& p, const Coefficients& k, boo
                     w[c] = _mm256_min_epu16(_mm256_packus_epi32(lo, hi), max16);
                 }
             }
-            const __m128i w0[2] = {_mm256_castsi256_si128(w[0]), _mm256_extracti128_si256(w[0], 1)};
-            const __m128i w1[2] = {_mm256_castsi256_si128(w[1]), _mm256_extracti128_si256(w[1], 1)};
-            const __m128i w2[2] = {_mm256_castsi256_si128(w[2]), _mm256_extracti128_si256(w[2], 1)};
-#pragma GCC unroll 2
-            for (int h = 0; h < 2; ++h) {
-                StoreUshort3Half(m, _mm_unpacklo_epi64(w0[h], w1[h]), w2[h], px + 24 * h);
-                StoreUshort3Half(m, _mm_unpackhi_epi64(w0[h], w1[h]), _mm_srli_si128(w2[h], 8),
-                                 px + 24 * h + 12);
-            }
+            // Lanes hold pixels 0-7 and 8-15: quarters 0-3 / 8-11, then 4-7 / 12-15.
+            StoreUshort3Quarter(m, _mm256_unpacklo_epi64(w[0], w[1]), w[2], px);
+            StoreUshort3Quarter(m, _mm256_unpackhi_epi64(w[0], w[1]), _mm256_srli_si256(w[2], 8),
+                                px + 12);
         }
         for (; x < width; ++x, px += 3) PixelPlain(p.matrixQ14, max, bgr, px);
     }
@@ -561,6 +593,9 @@ void RunMode(Arithmetic mode, const ColorTransformParams<Sample>& p, const Coeff
         case Arithmetic::kSplitV:
             Rows<Arithmetic::kSplitV>(p, k, bgr, width, rows, buffer, pitch, load, store);
             break;
+        case Arithmetic::kWide:
+            Rows<Arithmetic::kWide>(p, k, bgr, width, rows, buffer, pitch, load, store);
+            break;
         case Arithmetic::kSplitVWide:
             Rows<Arithmetic::kSplitVWide>(p, k, bgr, width, rows, buffer, pitch, load, store);
             break;
@@ -590,7 +625,9 @@ bool ColorMatrixRowsUshortAvx2(const ColorTransformParamsUshort& p, bool bgr, ui
     if (!Covered(p.matrixQ14, p.samplesPerPixel)) return false;
     const uint32_t max = TopValue<uint16_t>(p.bitDepth);
     const Coefficients k = Prepare(p.matrixQ14, bgr, max);
-    const Arithmetic mode = CoefficientsFit16(k) ? Arithmetic::kSplitV : Arithmetic::kSplitVWide;
+    Arithmetic mode = CoefficientsFit16(k) ? Arithmetic::kSplitV : Arithmetic::kSplitVWide;
+    if (mode == Arithmetic::kSplitVWide && MatrixFitsInt32(p.matrixQ14, max))
+        mode = Arithmetic::kWide;
     // Samples are read limited to max, so sums are bounded by max; samples of
     // up to 15 bits fit signed 16-bit lanes as they are.
     const bool pairs =
