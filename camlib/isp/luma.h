@@ -6,10 +6,9 @@
 namespace vandrel {
 
 // The sum exactly as the weight tables give it: (0.299 R + 0.587 G) + 0.114 B.
-inline double LumaDouble(uint32_t r, uint32_t g, uint32_t b) {
-    return static_cast<double>(r) * 0.299 + static_cast<double>(g) * 0.587 +
-           static_cast<double>(b) * 0.114;
-}
+// Out of line on purpose: code compiled for FMA may fuse an inline product and
+// sum, which rounds differently.
+double LumaDouble(uint32_t r, uint32_t g, uint32_t b);
 
 // Truncated luma, equal to (uint32_t)LumaDouble for samples up to 65535. The
 // exact value is N / 1000 with N = 299 R + 587 G + 114 B; rounding in the double

@@ -14,23 +14,37 @@ size_t RowPitch(uint32_t width, uint32_t spp) {
                                : RowPitchSamplesUshort(width, spp);
 }
 
+template <typename Sample, bool Bgr, bool Grey, uint32_t kSpp>
+void ApplyRows(uint32_t width, uint32_t height, Sample* frame, const PaletteTables<Sample>& palette,
+               uint32_t top) {
+    constexpr int kR = Bgr ? 2 : 0;
+    constexpr int kB = Bgr ? 0 : 2;
+    const size_t pitch = RowPitch<Sample>(width, kSpp);
+    // Locals: stores into the frame must not make the compiler reload them.
+    const Sample* const red = palette.red;
+    const Sample* const green = palette.green;
+    const Sample* const blue = palette.blue;
+    for (uint32_t y = 0; y < height; ++y) {
+        Sample* px = frame + y * pitch;
+        for (uint32_t x = 0; x < width; ++x, px += kSpp) {
+            const uint32_t level = Grey ? px[0] : LumaTruncated(px[kR], px[1], px[kB]);
+            const uint32_t m = std::min(level, top);
+            const Sample r = red[m];
+            const Sample g = green[m];
+            const Sample b = blue[m];
+            px[kR] = r;
+            px[1] = g;
+            px[kB] = b;
+        }
+    }
+}
+
 template <typename Sample, bool Bgr, bool Grey>
 void Apply(uint32_t width, uint32_t height, Sample* frame, uint32_t spp,
            const PaletteTables<Sample>& palette, uint32_t top) {
-    if (!frame || (spp != 3 && spp != 4) || !palette.red || !palette.green || !palette.blue) return;
-    constexpr int kR = Bgr ? 2 : 0;
-    constexpr int kB = Bgr ? 0 : 2;
-    const size_t pitch = RowPitch<Sample>(width, spp);
-    for (uint32_t y = 0; y < height; ++y) {
-        Sample* px = frame + y * pitch;
-        for (uint32_t x = 0; x < width; ++x, px += spp) {
-            const uint32_t level = Grey ? px[0] : LumaTruncated(px[kR], px[1], px[kB]);
-            const uint32_t m = std::min(level, top);
-            px[kR] = palette.red[m];
-            px[1] = palette.green[m];
-            px[kB] = palette.blue[m];
-        }
-    }
+    if (!frame || !palette.red || !palette.green || !palette.blue) return;
+    if (spp == 3) ApplyRows<Sample, Bgr, Grey, 3>(width, height, frame, palette, top);
+    if (spp == 4) ApplyRows<Sample, Bgr, Grey, 4>(width, height, frame, palette, top);
 }
 
 }  // namespace
