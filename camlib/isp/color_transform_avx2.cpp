@@ -1,8 +1,9 @@
-// AVX2 form of the colour stage's matrix cases: eight pixels at a time in
-// 32-bit lanes. Samples or coefficients that do not fit 16-bit multiplies are
-// split into high and low bytes, and the two partial sums recombined, so each
-// lane gives exactly the plain form's (sum of q x v) >> 14 and clamp without
-// any 32-bit overflow.
+// AVX2 form of the colour stage's matrix cases. Three-sample pixels (and all
+// 8-bit ones) go sixteen at a time through 16-bit multiply-adds; the rest
+// eight at a time in 32-bit lanes. Samples or coefficients that do not fit
+// 16-bit multiplies are split into high and low bytes and the two partial
+// sums recombined, so every lane gives exactly the plain form's
+// (sum of q x v) >> 14 and clamp without any 32-bit overflow.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -71,7 +72,7 @@ struct Coefficients {
     __m256i pair01[3], single2[3];          // (c[P][0], c[P][1]) and (c[P][2], 0) as 16-bit pairs
     __m256i pair01High[3], single2High[3];  // kSplitQ: the coefficients >> 8
     __m256i pair01Low[3], single2Low[3];    // kSplitQ: the low bytes
-    __m256i wide[9];                        // kSplitVWide
+    __m256i wide[9];                        // kWide, kSplitVWide
     __m256i max;
 };
 

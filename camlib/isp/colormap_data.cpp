@@ -9,6 +9,8 @@
 namespace vandrel {
 namespace {
 
+// clang-format off
+
 constexpr float B(int v) { return static_cast<float>(v) / 255.0f; }
 
 // 1: Spot
@@ -1648,6 +1650,8 @@ const ColormapDefinition kColormaps[kColormapCount] = {
     {"Twshifted", 510, kTwshiftedRed, kTwshiftedGreen, kTwshiftedBlue},
     {"Turbo", 256, kTurboRed, kTurboGreen, kTurboBlue},
 };
+
+// clang-format on
 
 }  // namespace
 

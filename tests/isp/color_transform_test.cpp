@@ -185,6 +185,12 @@ TEST(ColorTransform, SamplesAboveTheDepthDoNotReadPastTheToneLut) {
     frame = {4000, 65535, 1023, 0};
     Transform(s.params, 1, 1, frame.data());
     EXPECT_EQ(frame, (std::vector<uint16_t>{0, 0, 0, 0}));
+    // The matrix reads them as the top value too.
+    const double swap[9] = {0, 1, 0, 1, 0, 0, 0, 0, 1};
+    Stage<uint16_t> m(10, 0, 128, swap, true);
+    frame = {4000, 7, 65535, 0};
+    Transform(m.params, 1, 1, frame.data());
+    EXPECT_EQ(frame, (std::vector<uint16_t>{7, 1023, 1023, 0}));
 }
 
 TEST(ToneLutMono, MapsGreyDataThroughTheToneLut) {
