@@ -36,7 +36,6 @@ std::vector<Sample> RandomFrame(uint32_t max) {
 
 template <typename Sample>
 void RunColorStage(benchmark::State& state, uint8_t depth, bool tone) {
-    InitSimdSwitches();
     ColorMatrixTables tables;
     HsbMatrixParams h;
     h.hue = 10;

@@ -6,8 +6,8 @@
 namespace vandrel {
 
 // The sum exactly as the weight tables give it: (0.299 R + 0.587 G) + 0.114 B.
-// Out of line on purpose: code compiled for FMA may fuse an inline product and
-// sum, which rounds differently.
+// Out of line on purpose: one rounding for every caller, whatever instruction
+// set (FMA included) the caller's file is compiled for.
 double LumaDouble(uint32_t r, uint32_t g, uint32_t b);
 
 // Truncated luma, equal to (uint32_t)LumaDouble for samples up to 65535. The

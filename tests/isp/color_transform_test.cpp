@@ -269,7 +269,6 @@ void CompareVectorWithPlain(uint8_t depth, uint32_t sampleLimit) {
 }
 
 TEST(ColorTransform, VectorFormGivesThePlainResult) {
-    InitSimdSwitches();
     if (!g_simdAvx2) GTEST_SKIP() << "no AVX2";
     CompareVectorWithPlain<uint8_t>(8, 255);
     CompareVectorWithPlain<uint16_t>(10, 1023);
