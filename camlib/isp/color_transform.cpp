@@ -131,14 +131,14 @@ void MatrixRows(const ColorTransformParams<Sample>& p, bool tone, uint32_t width
     }
 }
 
-bool MatrixRowsSimd(const ColorTransformParams<uint8_t>& p, bool bgr, uint32_t width, uint32_t rows,
-                    uint8_t* buffer, size_t pitch) {
-    return color_stage::ColorMatrixRowsByteAvx2(p, bgr, width, rows, buffer, pitch);
+bool MatrixRowsSimd(const ColorTransformParams<uint8_t>& p, bool bgr, bool tone, uint32_t width,
+                    uint32_t rows, uint8_t* buffer, size_t pitch) {
+    return color_stage::ColorMatrixRowsByteAvx2(p, bgr, tone, width, rows, buffer, pitch);
 }
 
-bool MatrixRowsSimd(const ColorTransformParams<uint16_t>& p, bool bgr, uint32_t width,
+bool MatrixRowsSimd(const ColorTransformParams<uint16_t>& p, bool bgr, bool tone, uint32_t width,
                     uint32_t rows, uint16_t* buffer, size_t pitch) {
-    return color_stage::ColorMatrixRowsUshortAvx2(p, bgr, width, rows, buffer, pitch);
+    return color_stage::ColorMatrixRowsUshortAvx2(p, bgr, tone, width, rows, buffer, pitch);
 }
 
 template <typename Sample, bool Bgr>
@@ -160,12 +160,8 @@ void Transform(const ColorTransformParams<Sample>& p, uint32_t width, uint32_t r
         case Work::kMatrix:
         case Work::kMatrixTone: {
             const bool tone = work == Work::kMatrixTone;
-            if (p.simdEnabled && g_simdAvx2 && MatrixRowsSimd(p, Bgr, width, rows, buffer, pitch)) {
-                // Matrix values are at most max: the LUT pass reads inside the table.
-                if (tone) {
-                    MapSamples<Sample>(p.toneLut, p.toneLut, p.toneLut, max, width, rows, buffer,
-                                       p.samplesPerPixel, pitch);
-                }
+            if (p.simdEnabled && g_simdAvx2 &&
+                MatrixRowsSimd(p, Bgr, tone, width, rows, buffer, pitch)) {
                 return;
             }
             MatrixRows<Sample, Bgr>(p, tone, width, rows, buffer, pitch, max);

@@ -6,7 +6,7 @@
 // (sum of q x v) >> 14 and clamp without any 32-bit overflow.
 #include <immintrin.h>
 
-#include <algorithm>
+#include <cstddef>
 
 #include "isp/color_transform_kernels.h"
 #include "isp/rgb_bytes_avx2.h"
@@ -16,6 +16,27 @@ namespace color_stage {
 namespace {
 
 constexpr int kLanes = 8;
+
+// Local helpers rather than std templates or shared inline code: a template
+// instantiated here is built for AVX2, and the linker may keep that copy for
+// the plain callers too.
+inline int64_t Clamp64(int64_t v, int64_t low, int64_t high) {
+    return v < low ? low : v > high ? high : v;
+}
+inline uint32_t Min32(uint32_t a, uint32_t b) {
+    return a < b ? a : b;
+}
+
+// The tone LUT over samples 0, 1, 2 of each pixel of one row; values are at
+// most max, inside the LUT.
+template <typename Sample>
+void RowThroughLut(const Sample* lut, Sample* px, uint32_t width, uint32_t spp) {
+    for (uint32_t x = 0; x < width; ++x, px += spp) {
+        px[0] = lut[px[0]];
+        px[1] = lut[px[1]];
+        px[2] = lut[px[2]];
+    }
+}
 
 template <typename Sample>
 uint32_t TopValue(uint8_t bitDepth) {
@@ -185,13 +206,13 @@ inline Planar Multiply(const Coefficients& k, const Planar& samples) {
 // The plain form for one pixel (row tails).
 template <typename Sample>
 inline void PixelPlain(const int32_t* q, uint32_t max, bool bgr, Sample* px) {
-    const int64_t r = std::min<uint32_t>(px[bgr ? 2 : 0], max);
-    const int64_t g = std::min<uint32_t>(px[1], max);
-    const int64_t b = std::min<uint32_t>(px[bgr ? 0 : 2], max);
+    const int64_t r = Min32(px[bgr ? 2 : 0], max);
+    const int64_t g = Min32(px[1], max);
+    const int64_t b = Min32(px[bgr ? 0 : 2], max);
     uint32_t out[3];
     for (int row = 0; row < 3; ++row) {
         const int64_t s = (r * q[3 * row] + g * q[3 * row + 1] + b * q[3 * row + 2]) >> 14;
-        out[row] = static_cast<uint32_t>(std::clamp<int64_t>(s, 0, max));
+        out[row] = static_cast<uint32_t>(Clamp64(s, 0, max));
     }
     const uint32_t values[3] = {out[bgr ? 2 : 0], out[1], out[bgr ? 0 : 2]};
 #pragma GCC unroll 3
@@ -250,7 +271,8 @@ void ByteRows(const ColorTransformParamsByte& p, const Coefficients& k, bool bgr
     const ByteMasks m;
     const uint32_t spp = kFour ? 4 : 3;
     for (uint32_t y = 0; y < rows; ++y) {
-        uint8_t* px = buffer + y * pitch;
+        uint8_t* const row = buffer + y * pitch;
+        uint8_t* px = row;
         uint32_t x = 0;
         for (; x + kBytePixels <= width; x += kBytePixels, px += kBytePixels * spp) {
             if constexpr (kFour) {
@@ -260,6 +282,7 @@ void ByteRows(const ColorTransformParamsByte& p, const Coefficients& k, bool bgr
             }
         }
         for (; x < width; ++x, px += spp) PixelPlain(p.matrixQ14, 255, bgr, px);
+        if (p.toneLut) RowThroughLut(p.toneLut, row, width, spp);
     }
 }
 
@@ -375,7 +398,8 @@ void UshortRows3(const ColorTransformParamsUshort& p, const Coefficients& k, boo
     const __m256i lowByte = _mm256_set1_epi16(0xFF);
     const __m256i zero = _mm256_setzero_si256();
     for (uint32_t y = 0; y < rows; ++y) {
-        uint16_t* px = buffer + y * pitch;
+        uint16_t* const row = buffer + y * pitch;
+        uint16_t* px = row;
         uint32_t x = 0;
         for (; x + 16 <= width; x += 16, px += 48) {
             __m256i v[3];
@@ -428,6 +452,7 @@ void UshortRows3(const ColorTransformParamsUshort& p, const Coefficients& k, boo
                                 px + 12);
         }
         for (; x < width; ++x, px += 3) PixelPlain(p.matrixQ14, max, bgr, px);
+        if (p.toneLut) RowThroughLut(p.toneLut, row, width, 3);
     }
 }
 
@@ -478,12 +503,14 @@ void Rows(const ColorTransformParams<Sample>& p, const Coefficients& k, bool bgr
     const uint32_t max = TopValue<Sample>(p.bitDepth);
     const uint32_t spp = p.samplesPerPixel;
     for (uint32_t y = 0; y < rows; ++y) {
-        Sample* px = buffer + y * pitch;
+        Sample* const row = buffer + y * pitch;
+        Sample* px = row;
         uint32_t x = 0;
         for (; x + kLanes <= width; x += kLanes, px += kLanes * spp) {
             store(Multiply<kMode>(k, load(px)), px);
         }
         for (; x < width; ++x, px += spp) PixelPlain(p.matrixQ14, max, bgr, px);
+        if (p.toneLut) RowThroughLut(p.toneLut, row, width, spp);
     }
 }
 
@@ -512,8 +539,12 @@ void RunMode(Arithmetic mode, const ColorTransformParams<Sample>& p, const Coeff
 
 }  // namespace
 
-bool ColorMatrixRowsByteAvx2(const ColorTransformParamsByte& p, bool bgr, uint32_t width,
-                             uint32_t rows, uint8_t* buffer, size_t pitch) {
+bool ColorMatrixRowsByteAvx2(const ColorTransformParamsByte& params, bool bgr, bool tone,
+                             uint32_t width, uint32_t rows, uint8_t* buffer, size_t pitch) {
+    // The tone LUT runs over each row right after its matrix values, while the
+    // row is in L1; matrix values are at most max, inside the LUT.
+    auto p = params;
+    if (!tone) p.toneLut = nullptr;
     if (!Covered(p.matrixQ14, p.samplesPerPixel)) return false;
     const Coefficients k = Prepare(p.matrixQ14, bgr, 255);
     const bool pairs = CoefficientsFit16(k);
@@ -528,8 +559,12 @@ bool ColorMatrixRowsByteAvx2(const ColorTransformParamsByte& p, bool bgr, uint32
     return true;
 }
 
-bool ColorMatrixRowsUshortAvx2(const ColorTransformParamsUshort& p, bool bgr, uint32_t width,
-                               uint32_t rows, uint16_t* buffer, size_t pitch) {
+bool ColorMatrixRowsUshortAvx2(const ColorTransformParamsUshort& params, bool bgr, bool tone,
+                               uint32_t width, uint32_t rows, uint16_t* buffer, size_t pitch) {
+    // The tone LUT runs over each row right after its matrix values, while the
+    // row is in L1; matrix values are at most max, inside the LUT.
+    auto p = params;
+    if (!tone) p.toneLut = nullptr;
     if (!Covered(p.matrixQ14, p.samplesPerPixel)) return false;
     const uint32_t max = TopValue<uint16_t>(p.bitDepth);
     const Coefficients k = Prepare(p.matrixQ14, bgr, max);

@@ -26,14 +26,13 @@ Work ChooseWork(const ColorTransformParams<Sample>& p);
 // 32 bits for samples up to `sampleTop`.
 bool MatrixFitsInt32(const int32_t* q14, uint32_t sampleTop);
 
-// Vector form of the matrix values for 3 or 4 samples per pixel; false when
-// it does not cover the case (the caller then runs the plain form). Same
-// result as the plain form's matrix values, sample for sample; the tone LUT,
-// when wanted, is the caller's second pass over the strip.
-bool ColorMatrixRowsByteAvx2(const ColorTransformParamsByte& p, bool bgr, uint32_t width,
+// Vector form of the matrix cases (kMatrix, kMatrixTone with `tone`) for 3 or
+// 4 samples per pixel; false when it does not cover the case (the caller then
+// runs the plain form). Same result as the plain form, sample for sample.
+bool ColorMatrixRowsByteAvx2(const ColorTransformParamsByte& p, bool bgr, bool tone, uint32_t width,
                              uint32_t rows, uint8_t* buffer, size_t pitch);
-bool ColorMatrixRowsUshortAvx2(const ColorTransformParamsUshort& p, bool bgr, uint32_t width,
-                               uint32_t rows, uint16_t* buffer, size_t pitch);
+bool ColorMatrixRowsUshortAvx2(const ColorTransformParamsUshort& p, bool bgr, bool tone,
+                               uint32_t width, uint32_t rows, uint16_t* buffer, size_t pitch);
 
 }  // namespace color_stage
 }  // namespace vandrel
