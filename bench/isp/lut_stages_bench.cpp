@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "isp/apply_curve.h"
+#include "isp/byte_lut.h"
 #include "isp/color_transform.h"
 #include "isp/level_range.h"
 #include "isp/pseudo_color.h"
@@ -74,7 +75,7 @@ void BM_ApplyCurveByte(benchmark::State& state) {
     std::vector<uint8_t> frame = RandomFrame<uint8_t>(255);
     const std::vector<uint8_t> curve = Reversed<uint8_t>(256);
     for (auto _ : state) {
-        ApplyCurveByte(curve.data(), kWidth, kHeight, frame.data(), 3);
+        ApplyCurveByte(curve.data(), kWidth, kHeight, frame.data(), 3, true);
         benchmark::DoNotOptimize(frame.data());
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -111,6 +112,7 @@ void BM_ToneOnlyColorStageByte(benchmark::State& state) {
     ColorTransformParamsByte p;
     p.toneLut = tone.data();
     p.gamma = 120;
+    p.simdEnabled = true;
     for (auto _ : state) {
         ColorTransformByte(p, kWidth, kHeight, frame.data());
         benchmark::DoNotOptimize(frame.data());
@@ -148,6 +150,23 @@ void BM_ApplyPseudoColorMonoByte(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_ApplyPseudoColorMonoByte)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+void BM_MapBytes(benchmark::State& state) {
+    std::vector<uint8_t> frame = RandomFrame<uint8_t>(255);
+    const std::vector<uint8_t> curve = Reversed<uint8_t>(256);
+    for (auto _ : state) {
+        MapBytes(curve.data(), frame.data(), frame.size(), false, state.range(0) != 0);
+        benchmark::DoNotOptimize(frame.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_MapBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vandrel

@@ -10,7 +10,8 @@ void ApplyCurveUshort(const uint16_t* curve, uint8_t bitDepth, uint32_t width, u
                       uint16_t* buffer, uint32_t samplesPerPixel);
 
 // `curve` has 256 entries. Rows are padded to a multiple of 4 bytes.
+// `simdEnabled` (the pipeline's switch) allows the AVX2 form, same result.
 void ApplyCurveByte(const uint8_t* curve, uint32_t width, uint32_t rows, uint8_t* buffer,
-                    uint32_t samplesPerPixel);
+                    uint32_t samplesPerPixel, bool simdEnabled = false);
 
 }  // namespace vandrel

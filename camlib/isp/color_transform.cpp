@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/simd_switches.h"
+#include "isp/byte_lut.h"
 #include "isp/color_transform_kernels.h"
 #include "isp/luma.h"
 #include "isp/sample_lut.h"
@@ -154,6 +155,15 @@ void Transform(const ColorTransformParams<Sample>& p, uint32_t width, uint32_t r
     const size_t pitch = RowPitch<Sample>(width, p.samplesPerPixel);
     switch (work) {
         case Work::kTone:
+            if constexpr (sizeof(Sample) == 1) {
+                // spp is 3 or 4 here: whole rows, the fourth sample kept.
+                for (uint32_t y = 0; y < rows; ++y) {
+                    MapBytes(p.toneLut, buffer + y * pitch,
+                             static_cast<size_t>(width) * p.samplesPerPixel, p.samplesPerPixel == 4,
+                             p.simdEnabled);
+                }
+                return;
+            }
             MapSamples<Sample>(p.toneLut, p.toneLut, p.toneLut, max, width, rows, buffer,
                                p.samplesPerPixel, pitch);
             return;

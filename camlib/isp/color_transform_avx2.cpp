@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "isp/byte_lut.h"
 #include "isp/color_transform_kernels.h"
 #include "isp/rgb_bytes_avx2.h"
 
@@ -32,9 +33,12 @@ inline uint32_t Min32(uint32_t a, uint32_t b) {
 template <typename Sample>
 void RowThroughLut(const Sample* lut, Sample* px, uint32_t width, uint32_t spp) {
     for (uint32_t x = 0; x < width; ++x, px += spp) {
-        px[0] = lut[px[0]];
-        px[1] = lut[px[1]];
-        px[2] = lut[px[2]];
+        const Sample a = lut[px[0]];
+        const Sample b = lut[px[1]];
+        const Sample c = lut[px[2]];
+        px[0] = a;
+        px[1] = b;
+        px[2] = c;
     }
 }
 
@@ -282,7 +286,7 @@ void ByteRows(const ColorTransformParamsByte& p, const Coefficients& k, bool bgr
             }
         }
         for (; x < width; ++x, px += spp) PixelPlain(p.matrixQ14, 255, bgr, px);
-        if (p.toneLut) RowThroughLut(p.toneLut, row, width, spp);
+        if (p.toneLut) byte_lut::MapBytesAvx2(p.toneLut, row, size_t{width} * spp, kFour);
     }
 }
 

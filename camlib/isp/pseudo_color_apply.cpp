@@ -39,12 +39,57 @@ void ApplyRows(uint32_t width, uint32_t height, Sample* frame, const PaletteTabl
     }
 }
 
+// 8-bit frames: the three tables packed into one word per level (samples in
+// memory order), one table read per pixel instead of three.
+template <bool Bgr, bool Grey, uint32_t kSpp>
+void ApplyRowsPacked(uint32_t width, uint32_t height, uint8_t* frame,
+                     const PaletteTables<uint8_t>& palette) {
+    constexpr int kR = Bgr ? 2 : 0;
+    constexpr int kB = Bgr ? 0 : 2;
+    uint32_t packed[256];
+    for (int i = 0; i < 256; ++i) {
+        packed[i] = static_cast<uint32_t>(palette.red[i]) << (8 * kR) |
+                    static_cast<uint32_t>(palette.green[i]) << 8 |
+                    static_cast<uint32_t>(palette.blue[i]) << (8 * kB);
+    }
+    // The luma weight tables of 8-bit samples: table reads and two additions
+    // give exactly LumaDouble's sum.
+    double weightR[256], weightG[256], weightB[256];
+    if (!Grey) {
+        for (int v = 0; v < 256; ++v) {
+            weightR[v] = static_cast<double>(v) * 0.299;
+            weightG[v] = static_cast<double>(v) * 0.587;
+            weightB[v] = static_cast<double>(v) * 0.114;
+        }
+    }
+    const size_t pitch = RowPitchSamplesByte(width, kSpp);
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* px = frame + y * pitch;
+        for (uint32_t x = 0; x < width; ++x, px += kSpp) {
+            uint32_t level = px[0];
+            if (!Grey) {
+                const double luma = weightR[px[kR]] + weightG[px[1]] + weightB[px[kB]];
+                level = std::min(static_cast<uint32_t>(luma), 255u);
+            }
+            const uint32_t c = packed[level];
+            px[0] = static_cast<uint8_t>(c);
+            px[1] = static_cast<uint8_t>(c >> 8);
+            px[2] = static_cast<uint8_t>(c >> 16);
+        }
+    }
+}
+
 template <typename Sample, bool Bgr, bool Grey>
 void Apply(uint32_t width, uint32_t height, Sample* frame, uint32_t spp,
            const PaletteTables<Sample>& palette, uint32_t top) {
     if (!frame || !palette.red || !palette.green || !palette.blue) return;
-    if (spp == 3) ApplyRows<Sample, Bgr, Grey, 3>(width, height, frame, palette, top);
-    if (spp == 4) ApplyRows<Sample, Bgr, Grey, 4>(width, height, frame, palette, top);
+    if constexpr (sizeof(Sample) == 1) {
+        if (spp == 3) ApplyRowsPacked<Bgr, Grey, 3>(width, height, frame, palette);
+        if (spp == 4) ApplyRowsPacked<Bgr, Grey, 4>(width, height, frame, palette);
+    } else {
+        if (spp == 3) ApplyRows<Sample, Bgr, Grey, 3>(width, height, frame, palette, top);
+        if (spp == 4) ApplyRows<Sample, Bgr, Grey, 4>(width, height, frame, palette, top);
+    }
 }
 
 }  // namespace

@@ -20,6 +20,19 @@ struct SampleIndex<uint8_t> {
     uint32_t operator()(uint8_t v) const { return v; }
 };
 
+// All three reads before the writes: the table reads need not wait on the
+// stores into the same row.
+template <typename Sample>
+inline void MapPixel(const Sample* t0, const Sample* t1, const Sample* t2,
+                     SampleIndex<Sample> index, Sample* p) {
+    const Sample a = t0[index(p[0])];
+    const Sample b = t1[index(p[1])];
+    const Sample c = t2[index(p[2])];
+    p[0] = a;
+    p[1] = b;
+    p[2] = c;
+}
+
 // Maps samples 0, 1, 2 of every pixel (fewer when a pixel has fewer) through
 // t0, t1, t2; `pitch` is the row length in samples.
 template <typename Sample>
@@ -34,23 +47,18 @@ void MapSamples(const Sample* t0, const Sample* t1, const Sample* t2, uint32_t t
                 break;
             case 2:
                 for (uint32_t x = 0; x < width; ++x, p += 2) {
-                    p[0] = t0[index(p[0])];
-                    p[1] = t1[index(p[1])];
+                    const Sample a = t0[index(p[0])];
+                    const Sample b = t1[index(p[1])];
+                    p[0] = a;
+                    p[1] = b;
                 }
                 break;
             case 3:
-                for (uint32_t x = 0; x < width; ++x, p += 3) {
-                    p[0] = t0[index(p[0])];
-                    p[1] = t1[index(p[1])];
-                    p[2] = t2[index(p[2])];
-                }
+                for (uint32_t x = 0; x < width; ++x, p += 3) MapPixel(t0, t1, t2, index, p);
                 break;
             default:
-                for (uint32_t x = 0; x < width; ++x, p += samplesPerPixel) {
-                    p[0] = t0[index(p[0])];
-                    p[1] = t1[index(p[1])];
-                    p[2] = t2[index(p[2])];
-                }
+                for (uint32_t x = 0; x < width; ++x, p += samplesPerPixel)
+                    MapPixel(t0, t1, t2, index, p);
                 break;
         }
     }
