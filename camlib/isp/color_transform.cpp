@@ -5,7 +5,7 @@
 #include "base/simd_switches.h"
 #include "isp/byte_lut.h"
 #include "isp/color_transform_kernels.h"
-#include "isp/luma.h"
+#include "isp/luma_weights.h"
 #include "isp/sample_lut.h"
 #include "isp/stage_row_pitch.h"
 
@@ -74,7 +74,7 @@ void GreyRows(const ColorTransformParams<Sample>& p, Work work, uint32_t width, 
         Sample* px = buffer + y * pitch;
         for (uint32_t x = 0; x < width; ++x, px += spp) {
             const uint32_t grey =
-                std::min(LumaTruncated(px[Order<Bgr>::kRed], px[1], px[Order<Bgr>::kBlue]), max);
+                std::min(LumaOfSamples(px[Order<Bgr>::kRed], px[1], px[Order<Bgr>::kBlue]), max);
             Sample out;
             switch (work) {
                 case Work::kGrey:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "isp/luma.h"
+#include "isp/luma_weights.h"
 #include "isp/stage_row_pitch.h"
 
 namespace vandrel {
@@ -27,7 +27,7 @@ void ApplyRows(uint32_t width, uint32_t height, Sample* frame, const PaletteTabl
     for (uint32_t y = 0; y < height; ++y) {
         Sample* px = frame + y * pitch;
         for (uint32_t x = 0; x < width; ++x, px += kSpp) {
-            const uint32_t level = Grey ? px[0] : LumaTruncated(px[kR], px[1], px[kB]);
+            const uint32_t level = Grey ? px[0] : LumaOfSamples(px[kR], px[1], px[kB]);
             const uint32_t m = std::min(level, top);
             const Sample r = red[m];
             const Sample g = green[m];
@@ -52,25 +52,12 @@ void ApplyRowsPacked(uint32_t width, uint32_t height, uint8_t* frame,
                     static_cast<uint32_t>(palette.green[i]) << 8 |
                     static_cast<uint32_t>(palette.blue[i]) << (8 * kB);
     }
-    // The luma weight tables of 8-bit samples: table reads and two additions
-    // give exactly LumaDouble's sum.
-    double weightR[256], weightG[256], weightB[256];
-    if (!Grey) {
-        for (int v = 0; v < 256; ++v) {
-            weightR[v] = static_cast<double>(v) * 0.299;
-            weightG[v] = static_cast<double>(v) * 0.587;
-            weightB[v] = static_cast<double>(v) * 0.114;
-        }
-    }
     const size_t pitch = RowPitchSamplesByte(width, kSpp);
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* px = frame + y * pitch;
         for (uint32_t x = 0; x < width; ++x, px += kSpp) {
             uint32_t level = px[0];
-            if (!Grey) {
-                const double luma = weightR[px[kR]] + weightG[px[1]] + weightB[px[kB]];
-                level = std::min(static_cast<uint32_t>(luma), 255u);
-            }
+            if (!Grey) level = std::min(LumaOfBytes(px[kR], px[1], px[kB]), 255u);
             const uint32_t c = packed[level];
             px[0] = static_cast<uint8_t>(c);
             px[1] = static_cast<uint8_t>(c >> 8);

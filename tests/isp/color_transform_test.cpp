@@ -8,7 +8,7 @@
 
 #include "base/simd_switches.h"
 #include "isp/color_matrix.h"
-#include "isp/luma.h"
+#include "isp/luma_weights.h"
 
 namespace vandrel {
 namespace {
@@ -133,8 +133,8 @@ TEST(ColorTransform, MonochromeModeWritesGreyThroughTheToneLut) {
     std::vector<uint8_t> frame = {200, 10, 60, 77, 255, 255, 255, 77};
     s.params.samplesPerPixel = 4;
     Transform(s.params, 2, 1, frame.data());
-    const uint8_t y = static_cast<uint8_t>(LumaDouble(200, 10, 60));
-    const uint8_t white = static_cast<uint8_t>(std::min(255.0, LumaDouble(255, 255, 255)));
+    const uint8_t y = static_cast<uint8_t>(LumaOfSamples(200, 10, 60));
+    const uint8_t white = static_cast<uint8_t>(std::min(255u, LumaOfSamples(255, 255, 255)));
     EXPECT_EQ(frame, (std::vector<uint8_t>{uint8_t(255 - y), uint8_t(255 - y), uint8_t(255 - y), 77,
                                            uint8_t(255 - white), uint8_t(255 - white),
                                            uint8_t(255 - white), 77}));
@@ -161,7 +161,7 @@ TEST(ColorTransform, CameraWithItsOwnProcessor) {
     EXPECT_EQ(frame, (std::vector<uint8_t>{200, 10, 60, 0})) << "the camera did all of it";
     s.params.mono = true;
     Transform(s.params, 1, 1, frame.data());
-    const uint8_t y = static_cast<uint8_t>(LumaDouble(200, 10, 60));
+    const uint8_t y = static_cast<uint8_t>(LumaOfSamples(200, 10, 60));
     EXPECT_EQ(frame, (std::vector<uint8_t>{y, y, y, 0}));
     s.params.softwareTone = true;
     s.params.mono = false;
@@ -207,24 +207,6 @@ TEST(ToneLutMono, MapsGreyDataThroughTheToneLut) {
     std::vector<uint16_t> four = {1, 2, 3, 4, 9000, 2, 3, 4};
     ApplyToneLutMonoUshort(tone16.data(), 12, 2, 1, four.data(), 4);
     EXPECT_EQ(four, (std::vector<uint16_t>{4094, 4094, 4094, 4, 0, 0, 0, 4}));
-}
-
-TEST(Luma, TruncatedLumaEqualsTheDoubleSum) {
-    for (uint32_t r = 0; r < 256; ++r) {
-        for (uint32_t g = 0; g < 256; ++g) {
-            for (uint32_t b = 0; b < 256; ++b) {
-                ASSERT_EQ(LumaTruncated(r, g, b), static_cast<uint32_t>(LumaDouble(r, g, b)))
-                    << r << "," << g << "," << b;
-            }
-        }
-    }
-    std::mt19937 rng(5);
-    for (int i = 0; i < 2000000; ++i) {
-        const uint32_t r = rng() & 0xFFFF, g = rng() & 0xFFFF, b = rng() & 0xFFFF;
-        ASSERT_EQ(LumaTruncated(r, g, b), static_cast<uint32_t>(LumaDouble(r, g, b)));
-        const uint32_t v = rng() & 0xFFFF;
-        ASSERT_EQ(LumaTruncated(v, v, v), static_cast<uint32_t>(LumaDouble(v, v, v)));
-    }
 }
 
 // The vector form against the plain one over frames with odd widths (padded

@@ -8,7 +8,7 @@
 #include "isp/colormap_data.h"
 #include "isp/colormap_palette.h"
 #include "isp/hsl_gradient.h"
-#include "isp/luma.h"
+#include "isp/luma_weights.h"
 #include "isp/pseudo_color_apply.h"
 
 namespace vandrel {
@@ -190,7 +190,7 @@ TEST(PseudoColorApply, ColourDataUsesTheLumaAndBgrSwapsRedAndBlue) {
     const PaletteTables<uint8_t> tables{p.Red8(), p.Green8(), p.Blue8()};
     std::vector<uint8_t> rgb = {200, 100, 30, 7, 0, 0, 0, 7};
     ApplyPseudoColor(2, 1, rgb.data(), 4, tables);
-    const uint32_t y = LumaTruncated(200, 100, 30);
+    const uint32_t y = LumaOfSamples(200, 100, 30);
     EXPECT_EQ(rgb, (std::vector<uint8_t>{p.Red8()[y], p.Green8()[y], p.Blue8()[y], 7, p.Red8()[0],
                                          p.Green8()[0], p.Blue8()[0], 7}));
     std::vector<uint8_t> bgr = {30, 100, 200, 0};
@@ -219,7 +219,7 @@ TEST(PseudoColorApply, SixteenBitLevelsAreLimitedToThePalette) {
                                            p.Red16()[5], p.Green16()[5], p.Blue16()[5]}));
     std::vector<uint16_t> colour = {65535, 65535, 65535, 1, 300, 200, 100, 1};
     ApplyPseudoColorUshortBgr(2, 1, colour.data(), 4, tables, 1023);
-    const uint32_t y = LumaTruncated(100, 200, 300);
+    const uint32_t y = LumaOfSamples(100, 200, 300);
     EXPECT_EQ(colour, (std::vector<uint16_t>{p.Blue16()[1023], p.Green16()[1023], p.Red16()[1023],
                                              1, p.Blue16()[y], p.Green16()[y], p.Red16()[y], 1}));
     // A top value beyond the palette is refused by limiting it to 65535 only;
