@@ -33,26 +33,6 @@ void LIBUSB_CALL OnControlDone(libusb_transfer* transfer) {
     *static_cast<int*>(transfer->user_data) = 1;
 }
 
-int CompletionToStatus(const libusb_transfer& transfer) {
-    switch (transfer.status) {
-        case LIBUSB_TRANSFER_COMPLETED:
-            return transfer.actual_length;
-        case LIBUSB_TRANSFER_TIMED_OUT:
-            return LIBUSB_ERROR_TIMEOUT;
-        case LIBUSB_TRANSFER_STALL:
-            return LIBUSB_ERROR_PIPE;
-        case LIBUSB_TRANSFER_NO_DEVICE:
-            return LIBUSB_ERROR_NO_DEVICE;
-        case LIBUSB_TRANSFER_OVERFLOW:
-            return LIBUSB_ERROR_OVERFLOW;
-        case LIBUSB_TRANSFER_ERROR:
-        case LIBUSB_TRANSFER_CANCELLED:
-            return LIBUSB_ERROR_IO;
-        default:
-            return LIBUSB_ERROR_OTHER;
-    }
-}
-
 // major << 8 | minor of a "major.minor.patch" release text, else 0.
 uint16_t HostOsVersion() {
     utsname system{};
@@ -81,7 +61,7 @@ CUsb::~CUsb() {
     CUsb::CloseUSB();
     DelHandle();
     VLOG_DEBUG("%s: vid = 0x%04hx, pid = 0x%04hx, packet = %u, nopackettimeout = %d", "~CUsb",
-               vendorId_, productId_, packetCount_, static_cast<int>(noPacketTimeout_));
+               vendorId_, productId_, packetCount_.load(), static_cast<int>(noPacketTimeout_.load()));
 }
 
 HRESULT CUsb::UsbErrorToHr(int status) {
@@ -222,16 +202,22 @@ int CUsb::ControlTransfer(const VendorRequest& request, void* data, uint16_t len
     libusb_fill_control_transfer(transfer.get(), handle_.get(), buffer, OnControlDone, &completed,
                                  usbproto::kControlTimeoutMs);
     transfer->flags = LIBUSB_TRANSFER_FREE_BUFFER;
-    const int submitted = libusb_submit_transfer(transfer.get());
-    if (submitted < 0) return submitted;
-    while (!completed) {
-        const int r = PumpUsbEvents(context_.get(), kControlPumpMs, &completed);
-        if (r < 0 && r != LIBUSB_ERROR_INTERRUPTED) libusb_cancel_transfer(transfer.get());
-    }
+    const int status = RunSynchronously(transfer.get(), completed);
+    if (status < 0) return status;
     if (in && data && transfer->actual_length > 0)
         std::memcpy(data, libusb_control_transfer_get_data(transfer.get()),
                     std::min<size_t>(static_cast<size_t>(transfer->actual_length), length));
-    return CompletionToStatus(*transfer);
+    return status;
+}
+
+int CUsb::RunSynchronously(libusb_transfer* transfer, int& completed) {
+    const int submitted = libusb_submit_transfer(transfer);
+    if (submitted < 0) return submitted;
+    while (!completed) {
+        const int r = PumpUsbEvents(context_.get(), kControlPumpMs, &completed);
+        if (r < 0 && r != LIBUSB_ERROR_INTERRUPTED) libusb_cancel_transfer(transfer);
+    }
+    return TransferResult(*transfer);
 }
 
 HRESULT CUsb::VenReq(const VendorRequest& request, void* data, uint16_t length,

@@ -10,6 +10,7 @@
 // is never held across a bulk wait, and completion callbacks must not take it.
 // Vendor requests from inside a completion callback are refused (busy).
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -18,6 +19,8 @@
 #include "usb/libusb_handles.h"
 
 namespace vandrel {
+
+struct FrameReadContext;
 
 // The setup of a vendor request less its length. direction: 0 = host to
 // device (OUT), otherwise device to host (IN).
@@ -77,6 +80,106 @@ public:
     HRESULT ReadName(char name[64]) override;
     HRESULT WriteName(const char* name) override;
 
+    // ---- Bulk frame read (frame_read.cpp) ----
+    // Reads exactly one frame of `frameLength` bytes into `frame` in transfers
+    // of `transferLength` bytes (at most the transfer size). A FrameReadResult:
+    // 1 frame complete; 0 stopped, timed out or re-synchronisation given up;
+    // -2 device gone; -3 no packet within the no-packet time-out; -1 bad call.
+    // `timeoutMs` 0xFFFFFFFF = none. One read at a time per device.
+    int32_t ReadFrame(uint8_t* frame, const RunFlag* running, uint32_t transferLength,
+                      uint32_t frameLength, uint32_t timeoutMs);
+    // A frame of `rows` rows of `rowBytes`, read in transfers of 64 rows (64 KiB
+    // for 4096-byte rows).
+    int32_t ReadFrameRows(uint8_t* frame, uint32_t rowBytes, uint32_t rows,
+                          const RunFlag* running, uint32_t timeoutMs);
+    // Fits one completed transfer of `slot` into the frame (plain layout).
+    virtual bool OnGrabPacket(FrameReadContext& ctx, uint32_t slot);
+    // Whether the camera has stopped its bulk stream (request 0x37).
+    uint8_t bIsBulkStop();
+
+    // ---- Data pipes (data_pipes.cpp) ----
+    HRESULT FeedPipe(uint16_t value) override;
+    HRESULT ReadPipe(uint8_t pipe, void* buffer, uint32_t length, const RunFlag* running) override;
+    HRESULT WritePipe(uint8_t endpoint, const void* buffer, uint32_t length) override;
+
+    // ---- Control registers and blocks (control_registers.cpp) ----
+    // Masked write of a control register.
+    HRESULT WriteCtrlReg(uint16_t reg, uint16_t value);
+    // Masked read; the second of two reads 1 ms apart, big-endian.
+    HRESULT ReadCtrlReg(uint16_t reg, uint16_t* value);
+    // (register, value) pairs; register 0xFFFF pauses value ms (0 = yield).
+    // `words` counts u16 words, two per pair. Stops at the first failure.
+    HRESULT WriteCtrlRegList(const uint16_t* list, uint32_t words);
+    HRESULT PutCtrlReg(uint16_t reg, uint16_t value) override;
+    HRESULT GetCtrlReg(uint16_t reg, uint16_t* value) override;
+    // Unmasked blocks in one request: (register, value) pairs and the
+    // (tag, register, value) triplets; `bytes` is the block's length.
+    HRESULT bWriteRegBulk(const uint16_t* pairs, uint32_t bytes);
+    HRESULT bWriteHwBulk(const uint16_t* triplets, uint32_t bytes);
+    // Bridge chip registers (pause rule as above) and output format.
+    HRESULT bWrite2630(const uint16_t* list, uint32_t words);
+    HRESULT Set2630Format(uint16_t format, uint16_t second);
+    HRESULT bReadFPGA(uint16_t reg, uint16_t* value);
+    // The image processor's version byte; 0 when the request fails.
+    uint8_t ReadIspVersion();
+    HRESULT SendFlushReq();
+    bool IsUsb2() const;
+    HRESULT SwitchTriggerMode(uint8_t on);
+
+    // ---- Camera image-processor units (isp_units.cpp) ----
+    HRESULT IspEn(uint8_t on) override;
+    HRESULT IspEnWB();
+    HRESULT IspEnMatrix();
+    HRESULT IspSetup(uint8_t bayerOrder);
+    HRESULT IspSetWB(const int32_t gains[3]) override;
+    void IspSetBB(const uint16_t offsets[3]) override;
+    HRESULT IspSetMatrix(const double matrix[9]) override;
+    HRESULT IspSetAWBRect(uint16_t a, uint16_t b, uint16_t c, uint16_t d) override;
+    HRESULT IspSetAERect(uint16_t a, uint16_t b, uint16_t c, uint16_t d) override;
+    void IspSetABBRect(uint16_t a, uint16_t b, uint16_t c, uint16_t d) override;
+    HRESULT IspSetGamma(const uint16_t* table, uint32_t bitDepth) override;
+    bool IsNewIsp() const override;
+    HRESULT bEnableLevelRange(uint8_t on) override;
+    HRESULT bWriteLevelRange(int16_t mode, const DeviceRect* window, const uint16_t* low,
+                             const uint16_t* high) override;
+    // Registers of the level-range block; monochrome models have them.
+    virtual void GetLevelRangeRegs(uint16_t regs[kLevelRangePairs]) const;
+
+    // ---- Device memory and identity (device_memory.cpp) ----
+    // Bytes read at `offset` of the defect memory; 0 on failure.
+    uint32_t bDPRead(void* buffer, uint32_t size, uint32_t offset);
+    uint32_t ReadDefect(uint8_t* buffer) override;
+    uint32_t ReadDefect(uint32_t length, uint8_t* buffer) override;
+    uint32_t WriteDefect(uint32_t length, const uint8_t* buffer) override;
+    HRESULT GetFwVersion(char text[16]) override;
+    HRESULT GetHwVersion(char text[16]) override;
+    HRESULT GetVersionDate(char* text, size_t size) override;
+    // Bytes of flash block `block`; 0 on failure.
+    uint32_t ReadFlashBlock(void* buffer, uint32_t length, uint16_t block);
+    HRESULT SetProgramMode(uint8_t mode);
+
+    // ---- One-request operations (device_ops.cpp) ----
+    HRESULT ResetDevice() override;
+    HRESULT SetLedState(uint8_t led, uint8_t state, uint16_t period) override;
+    HRESULT GetDeviceValue() override;
+    HRESULT GetHeartbeat(uint16_t* ms) override;
+    HRESULT SetHeartbeat(uint16_t ms) override;
+    HRESULT GetHwEvent(uint16_t id) override;
+    HRESULT SetHwEvent(uint16_t id, uint8_t on) override;
+    HRESULT ST4PlusGuide(uint8_t direction, uint32_t ms) override;
+    int ST4PlusGuideState() override;
+    HRESULT WriteUart(const void* buffer, uint32_t length) override;
+    HRESULT ReadUart(void* buffer, uint32_t length) override;
+    HRESULT Pause(uint8_t on) override;
+    HRESULT DdrFlush() override;
+    HRESULT bSetDdrRealtime(uint8_t on) override;
+    HRESULT Reload() override;
+    HRESULT SetTestPattern(uint16_t value) override;
+    HRESULT GetSequencerOn(uint8_t* on) override;
+    HRESULT SetSequencerNumber(uint16_t n) override;
+    HRESULT SetHdrKbInternal(uint16_t k, uint16_t b) override;
+    HRESULT SetHdrThresholdInternal(uint16_t value) override;
+
     // Handles the events of the device's context for at most `timeoutMs`
     // (transfer completions run here). Every event wait of the library on this
     // context goes through it; see usb/event_pump.h.
@@ -107,6 +210,13 @@ public:
     libusb_transfer* Transfer(uint32_t slot) const { return transfers_[slot].get(); }
     const BulkBuffer& Buffer(uint32_t slot) const { return buffers_[slot]; }
     libusb_transfer* PipeTransfer() const { return pipeTransfer_.get(); }
+    uint8_t BulkEndpoint() const { return bulkEndpoint_; }
+    uint8_t IspVersion() const { return ispVersion_; }
+    void SetIspVersion(uint8_t version) { ispVersion_ = version; }
+    // Counters of the frame reads since the open.
+    uint32_t ResyncCount() const { return resyncCount_; }
+    uint32_t PacketCount() const { return packetCount_; }
+    uint32_t BadPacketCount() const { return badPacketCount_; }
 
 protected:
     // The open device's descriptor release number.
@@ -123,9 +233,10 @@ protected:
     uint16_t productId_ = 0;
     uint16_t revision_ = 0;
     uint16_t fpgaWord_ = 0;
-    uint32_t resyncCount_ = 0;
-    uint32_t packetCount_ = 0;
-    uint32_t badPacketCount_ = 0;
+    // Counted by completion callbacks, read by any thread.
+    std::atomic<uint32_t> resyncCount_{0};
+    std::atomic<uint32_t> packetCount_{0};
+    std::atomic<uint32_t> badPacketCount_{0};
     UsbContext context_;
     UsbHandle handle_;
     UsbTransfer pipeTransfer_;
@@ -135,6 +246,18 @@ protected:
     uint8_t ispVersion_ = 0;
 
 private:
+    // Frame read (frame_read.cpp): fills free slots with transfers of the
+    // frame; the completion handler of every frame transfer.
+    void SubmitTransfer(FrameReadContext& ctx);
+    static void LIBUSB_CALL GrabCallback(libusb_transfer* transfer);
+    void OnGrabCompletion(FrameReadContext& ctx, libusb_transfer& transfer, uint32_t slot);
+    void Resynchronise(FrameReadContext& ctx);
+    void DrainFrameRead(FrameReadContext& ctx);
+    // Submits `transfer` and pumps the device's events until it completes;
+    // the completion status, or a libusb error of the submission.
+    int RunSynchronously(libusb_transfer* transfer, int& completed);
+    // A measurement window: as single writes on old image processors, else one block.
+    HRESULT WriteIspWindow(const uint16_t regs[4], uint16_t a, uint16_t b, uint16_t c, uint16_t d);
     HRESULT AllocateTransfers();
     void ReleaseTransfers();
     void SendHostOsVersion();

@@ -104,10 +104,42 @@ constexpr uint16_t kOsTagLinux = 0x4C49;
 constexpr uint16_t kOsTagMac = 0x4D49;
 constexpr uint16_t kOsTagWindows = 0x5749;
 
+// Bulk frame layouts. The bridge firmware ends a frame whose remainder is a
+// whole number of these units without a zero-length block, and may send the
+// last data block short by at most kBridgeShortMax bytes (the rest follows as
+// a block of its own).
+constexpr uint32_t kBridgeBlockUnit = 16384;
+constexpr uint32_t kBridgeShortMax = 32;
+
+// Hardware event records on the event pipe: a type byte, then a u32 (little
+// endian). Feeding the pipe (request 0x36, value = pipe) makes the camera send
+// a wake record, which carries no event.
+constexpr uint8_t kEventPipe = 2;
+constexpr size_t kEventRecordLength = 5;
+enum EventRecordType : uint8_t {
+    kEventExposureStart = 1,
+    kEventExposureStop = 2,
+    kEventTriggerAllowed = 3,
+    kEventTriggerIn = 4,
+    kEventDeviceStatus = 0xEE,
+    kEventWake = 0xFF,
+};
+
+// Hardware event ids of the event switches (requests 0x94/0x95).
+enum HwEventId : uint16_t {
+    kHwEventExposureStart = 0x4000,
+    kHwEventExposureStop = 0x4001,
+    kHwEventTriggerAllowed = 0x4002,
+    kHwEventDeviceStatus = 0x4003,
+    kHwEventTriggerIn = 0x4004,
+};
+
 // Camera memories.
 constexpr size_t kEepromSize = 0x10000;
 constexpr size_t kDefectMemorySize = 0x20000;
 constexpr size_t kDefectChunkMax = 4096;
+// The defect image read at once: the table's byte count, the table, and this much more.
+constexpr size_t kDefectImageSlack = 32;
 constexpr size_t kGammaBlockBytes = 2048;
 constexpr size_t kVersionTextLength = 16;
 

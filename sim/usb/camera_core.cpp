@@ -260,8 +260,26 @@ void CameraCore::PushBulk(uint8_t endpoint, BulkChunk chunk) {
 }
 
 void CameraCore::AttachSource(uint8_t endpoint, std::shared_ptr<BulkSource> source) {
-    endpoints_[endpoint].source = std::move(source);
+    std::shared_ptr<BulkSource>& slot = endpoints_[endpoint].source;
+    if (slot) slot->Attach(nullptr);
+    slot = std::move(source);
+    if (slot) slot->Attach(this);
     if (bulkListener_) bulkListener_(endpoint);
+}
+
+void CameraCore::PostEventRecord(uint8_t type, uint32_t payload) {
+    BulkChunk record;
+    record.data = {type,
+                   static_cast<uint8_t>(payload & 0xFF),
+                   static_cast<uint8_t>((payload >> 8) & 0xFF),
+                   static_cast<uint8_t>((payload >> 16) & 0xFF),
+                   static_cast<uint8_t>(payload >> 24)};
+    PushBulk(static_cast<uint8_t>(0x80 | settings_.eventPipe), std::move(record));
+}
+
+bool CameraCore::HwEventOn(uint16_t id) const {
+    const auto it = io_.hwEvents.find(id);
+    return it != io_.hwEvents.end() && it->second != 0;
 }
 
 void CameraCore::SetHalted(uint8_t endpoint, bool halted) {
@@ -466,6 +484,8 @@ ControlReply CameraCore::FeedPipe(const Setup& s, uint8_t*) {
     REQUIRE(IsOut(s));
     ++io_.feeds;
     io_.lastFeed = s.value;
+    // A wake record on the event pipe lets a read blocked there return.
+    if (s.value == settings_.eventPipe) PostEventRecord(proto::kEventWake, 0);
     return ControlReply::Data(0);
 }
 

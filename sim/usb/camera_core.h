@@ -50,6 +50,9 @@ struct EndpointData {
     std::deque<BulkChunk> chunks;
     std::shared_ptr<BulkSource> source;
     bool halted = false;
+    // Transfers served out of order: while positive, the next data goes to the
+    // second waiting transfer (the host holds it until two wait).
+    int reorder = 0;
 };
 
 // Polls of the self check before the camera reports ready.
@@ -103,6 +106,7 @@ public:
         uint8_t fpgaMarker = 8;  // third byte of the FPGA register read
         uint8_t spiStatus = 0;
         bool eepromWriteProtected = false;  // EEPROM writes accepted but not stored
+        uint8_t eventPipe = 2;              // bulk IN pipe of the hardware event records
     };
     Settings& Config() { return settings_; }
 
@@ -132,6 +136,10 @@ public:
     void PushBulk(uint8_t endpoint, BulkChunk chunk);
     void AttachSource(uint8_t endpoint, std::shared_ptr<BulkSource> source);
     void SetHalted(uint8_t endpoint, bool halted);
+    // A hardware event record (type, u32 payload) on the event pipe.
+    void PostEventRecord(uint8_t type, uint32_t payload);
+    // Whether the host switched the hardware event `id` (0x4000 ...) on.
+    bool HwEventOn(uint16_t id) const;
     void SetBulkListener(std::function<void(uint8_t)> listener) {
         bulkListener_ = std::move(listener);
     }

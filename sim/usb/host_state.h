@@ -6,13 +6,13 @@
 
 #include <condition_variable>
 #include <deque>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "sim/usb/camera_core.h"
+#include "sim/usb/transfer_queue.h"
 
 namespace vandrel::usbsim::detail {
 
@@ -50,7 +50,7 @@ struct SimDevice {
     int autoDetach = -1;  // last switch, -1 = never set
     std::map<void*, size_t> deviceMemoryBuffers;
     // Host transfers waiting for data on each IN endpoint, in submission order.
-    std::map<uint8_t, std::deque<TransferPriv*>> waitingIn;
+    std::map<uint8_t, TransferQueue> waitingIn;
 };
 
 struct TransferPriv {
@@ -61,8 +61,65 @@ struct TransferPriv {
     bool hasDeadline = false;
     Clock::time_point deadline{};
     bool onEndpoint = false;
-    std::list<TransferPriv*>::iterator inflightPos;
+    QueueLink links[kQueueKinds];
     libusb_transfer* pub = nullptr;
+};
+
+inline QueueLink& TransferQueue::Link(TransferPriv* p) const {
+    return p->links[kind_];
+}
+inline const QueueLink& TransferQueue::Link(const TransferPriv* p) const {
+    return p->links[kind_];
+}
+inline TransferPriv* TransferQueue::next(const TransferPriv* p) const {
+    return Link(p).next;
+}
+inline void TransferQueue::push_back(TransferPriv* p) {
+    QueueLink& link = Link(p);
+    link.prev = tail_;
+    link.next = nullptr;
+    link.linked = true;
+    if (tail_)
+        Link(tail_).next = p;
+    else
+        head_ = p;
+    tail_ = p;
+    ++size_;
+}
+inline void TransferQueue::remove(TransferPriv* p) {
+    QueueLink& link = Link(p);
+    if (!link.linked) return;
+    if (link.prev)
+        Link(link.prev).next = link.next;
+    else
+        head_ = link.next;
+    if (link.next)
+        Link(link.next).prev = link.prev;
+    else
+        tail_ = link.prev;
+    link = QueueLink{};
+    --size_;
+}
+inline TransferPriv* TransferQueue::pop_front() {
+    TransferPriv* p = head_;
+    if (p) remove(p);
+    return p;
+}
+inline void TransferQueue::take_all(TransferQueue& from) {
+    while (TransferPriv* p = from.pop_front()) push_back(p);
+}
+
+// Resubmission latencies (ns) of transfers resubmitted from their own
+// completion callback, kept in a fixed ring so recording allocates nothing.
+struct LatencyRing {
+    static constexpr size_t kCapacity = 1 << 16;
+    uint32_t ns[kCapacity] = {};
+    size_t count = 0;  // recorded since the last take
+
+    void Record(uint64_t value) {
+        ns[count % kCapacity] = value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
+        ++count;
+    }
 };
 
 struct Hotplug {
@@ -92,6 +149,7 @@ struct Sim {
     // Statistics for tests.
     uint64_t initCalls = 0;
     uint64_t exitCalls = 0;
+    LatencyRing resubmitLatency;
 };
 
 Sim& State();
@@ -109,8 +167,8 @@ void PumpEndpoint(SimDevice& device, uint8_t endpoint);
 // The opaque libusb types, as this host sees them.
 struct libusb_context {
     std::condition_variable wake;
-    std::deque<vandrel::usbsim::detail::TransferPriv*> ready;
-    std::list<vandrel::usbsim::detail::TransferPriv*> inflight;
+    vandrel::usbsim::detail::TransferQueue ready{vandrel::usbsim::detail::kReadyQueue};
+    vandrel::usbsim::detail::TransferQueue inflight{vandrel::usbsim::detail::kInflightQueue};
     std::map<uint32_t, libusb_device*> devices;  // connected devices seen through this context
     std::vector<vandrel::usbsim::detail::Hotplug> hotplugs;
     std::deque<vandrel::usbsim::detail::HotplugEvent> hotplugEvents;

@@ -33,6 +33,11 @@ using Lock = std::unique_lock<std::mutex>;
 // Contexts whose events the calling thread is handling right now.
 thread_local std::vector<libusb_context*> t_handling;
 
+// The transfer whose completion callback runs on this thread, and since when:
+// a resubmission from there counts towards the resubmission latency.
+thread_local const TransferPriv* t_callbackOf = nullptr;
+thread_local Clock::time_point t_callbackStart;
+
 bool HandlingOnThisThread(libusb_context* context) {
     return std::find(t_handling.begin(), t_handling.end(), context) != t_handling.end();
 }
@@ -63,15 +68,17 @@ void UnrefLocked(libusb_device* device) {
     if (--device->refs == 0) delete device;
 }
 
+void LeaveEndpoint(TransferPriv* priv) {
+    if (!priv->onEndpoint) return;
+    priv->device->waitingIn[priv->pub->endpoint].remove(priv);
+    priv->onEndpoint = false;
+}
+
 void Complete(TransferPriv* priv, libusb_transfer_status status, int actual) {
     if (priv->state != TransferPriv::kInFlight) return;
-    if (priv->onEndpoint) {
-        auto& queue = priv->device->waitingIn[priv->pub->endpoint];
-        queue.erase(std::remove(queue.begin(), queue.end(), priv), queue.end());
-        priv->onEndpoint = false;
-    }
+    LeaveEndpoint(priv);
     libusb_context* context = priv->context;
-    context->inflight.erase(priv->inflightPos);
+    context->inflight.remove(priv);
     priv->state = TransferPriv::kDone;
     priv->pub->status = status;
     priv->pub->actual_length = actual;
@@ -97,50 +104,79 @@ void QueueHotplug(libusb_context* context, libusb_device* device, libusb_hotplug
     context->wake.notify_all();
 }
 
+// Completes every in-flight transfer of `context` for which `pick` holds.
+template <class Pick>
+void CompleteWhere(libusb_context* context, libusb_transfer_status status, Pick pick) {
+    for (TransferPriv* p = context->inflight.front(); p;) {
+        TransferPriv* next = context->inflight.next(p);
+        if (pick(p)) Complete(p, status, 0);
+        p = next;
+    }
+}
+
 void ExpireTimeouts(libusb_context* context, Clock::time_point now) {
-    std::vector<TransferPriv*> expired;
-    for (TransferPriv* p : context->inflight)
-        if (p->hasDeadline && p->deadline <= now) expired.push_back(p);
-    for (TransferPriv* p : expired) Complete(p, LIBUSB_TRANSFER_TIMED_OUT, 0);
+    CompleteWhere(context, LIBUSB_TRANSFER_TIMED_OUT,
+                  [now](const TransferPriv* p) { return p->hasDeadline && p->deadline <= now; });
+}
+
+bool WaitsOnSource(const TransferPriv* p) {
+    return p->onEndpoint && p->device->core.Endpoint(p->pub->endpoint).source;
 }
 
 // Polls the sources that said "not yet"; true while some transfer still waits on one.
 bool PollSources(libusb_context* context) {
-    std::vector<std::pair<std::shared_ptr<SimDevice>, uint8_t>> endpoints;
-    for (TransferPriv* p : context->inflight) {
-        if (!p->onEndpoint || !p->device->core.Endpoint(p->pub->endpoint).source) continue;
-        const std::pair<std::shared_ptr<SimDevice>, uint8_t> key{p->device, p->pub->endpoint};
-        if (std::find(endpoints.begin(), endpoints.end(), key) == endpoints.end())
-            endpoints.push_back(key);
+    constexpr size_t kMaxEndpoints = 16;  // a context rarely reads more than two
+    std::pair<SimDevice*, uint8_t> endpoints[kMaxEndpoints];
+    size_t count = 0;
+    for (TransferPriv* p = context->inflight.front(); p && count < kMaxEndpoints;
+         p = context->inflight.next(p)) {
+        if (!WaitsOnSource(p)) continue;
+        const std::pair<SimDevice*, uint8_t> key{p->device.get(), p->pub->endpoint};
+        if (std::find(endpoints, endpoints + count, key) == endpoints + count) endpoints[count++] = key;
     }
-    for (const auto& [device, endpoint] : endpoints) PumpEndpoint(*device, endpoint);
-    for (TransferPriv* p : context->inflight)
-        if (p->onEndpoint && p->device->core.Endpoint(p->pub->endpoint).source) return true;
+    for (size_t i = 0; i < count; ++i) PumpEndpoint(*endpoints[i].first, endpoints[i].second);
+    for (TransferPriv* p = context->inflight.front(); p; p = context->inflight.next(p))
+        if (WaitsOnSource(p)) return true;
     return false;
 }
 
 Clock::time_point NextWake(libusb_context* context, Clock::time_point limit, bool polling) {
     Clock::time_point wake = limit;
-    for (TransferPriv* p : context->inflight)
+    for (TransferPriv* p = context->inflight.front(); p; p = context->inflight.next(p))
         if (p->hasDeadline) wake = std::min(wake, p->deadline);
     if (polling) wake = std::min(wake, Clock::now() + kSourcePollTick);
     return wake;
 }
 
+void RunHotplugEvents(Lock& lock, libusb_context* context, const std::deque<HotplugEvent>& events);
+
 void RunCallbacks(Lock& lock, libusb_context* context) {
-    std::deque<TransferPriv*> done;
-    done.swap(context->ready);
-    std::deque<HotplugEvent> events;
-    events.swap(context->hotplugEvents);
-    for (TransferPriv* p : done) p->state = TransferPriv::kIdle;
+    TransferQueue done(kReadyQueue);
+    done.take_all(context->ready);
+    for (TransferPriv* p = done.front(); p; p = done.next(p)) p->state = TransferPriv::kIdle;
+    // Constructing a deque allocates; most rounds have no hot-plug events.
+    std::unique_ptr<std::deque<HotplugEvent>> events;
+    if (!context->hotplugEvents.empty()) {
+        events = std::make_unique<std::deque<HotplugEvent>>();
+        events->swap(context->hotplugEvents);
+    }
     lock.unlock();
     t_handling.push_back(context);
-    for (TransferPriv* p : done) {
+    while (TransferPriv* p = done.pop_front()) {
         libusb_transfer* transfer = p->pub;
         const bool freeAfter = transfer->flags & LIBUSB_TRANSFER_FREE_TRANSFER;
-        if (transfer->callback) transfer->callback(transfer);
+        t_callbackOf = p;
+        t_callbackStart = Clock::now();
+        if (transfer->callback) transfer->callback(transfer);  // may free the transfer
+        t_callbackOf = nullptr;
         if (freeAfter) libusb_free_transfer(transfer);
     }
+    if (events) RunHotplugEvents(lock, context, *events);
+    t_handling.pop_back();
+    lock.lock();
+}
+
+void RunHotplugEvents(Lock& lock, libusb_context* context, const std::deque<HotplugEvent>& events) {
     for (const HotplugEvent& e : events) {
         lock.lock();
         auto it = std::find_if(context->hotplugs.begin(), context->hotplugs.end(),
@@ -154,8 +190,6 @@ void RunCallbacks(Lock& lock, libusb_context* context) {
         UnrefLocked(e.device);
         lock.unlock();
     }
-    t_handling.pop_back();
-    lock.lock();
 }
 
 // One round of event handling by the thread that holds the context's event role.
@@ -195,10 +229,9 @@ int HandleEvents(libusb_context* context, const timeval* tv, int* completed) {
 }
 
 void DropTransfersOf(libusb_context* context, const libusb_device_handle* handle) {
-    std::vector<TransferPriv*> doomed;
-    for (TransferPriv* p : context->inflight)
-        if (!handle || p->pub->dev_handle == handle) doomed.push_back(p);
-    for (TransferPriv* p : doomed) Complete(p, LIBUSB_TRANSFER_CANCELLED, 0);
+    CompleteWhere(context, LIBUSB_TRANSFER_CANCELLED, [handle](const TransferPriv* p) {
+        return !handle || p->pub->dev_handle == handle;
+    });
 }
 
 Setup ReadSetup(const unsigned char* b) {
@@ -299,6 +332,12 @@ void PumpEndpoint(SimDevice& device, uint8_t endpoint) {
     vandrel::usbsim::EndpointData& data = device.core.Endpoint(endpoint);
     while (!queue.empty()) {
         TransferPriv* p = queue.front();
+        if (!data.halted && data.reorder > 0) {
+            // The next data goes to the second waiting transfer, which then
+            // completes first.
+            if (queue.size() < 2) return;
+            p = queue.next(p);
+        }
         libusb_transfer* t = p->pub;
         const auto capacity = static_cast<size_t>(t->length);
         libusb_transfer_status status = LIBUSB_TRANSFER_COMPLETED;
@@ -319,9 +358,29 @@ void PumpEndpoint(SimDevice& device, uint8_t endpoint) {
             if (!fill.ready) return;
             length = std::min(fill.length, capacity);
             if (fill.overflow) status = LIBUSB_TRANSFER_OVERFLOW;
+            switch (fill.fault) {
+                case vandrel::usbsim::BulkFault::kNone:
+                    break;
+                case vandrel::usbsim::BulkFault::kError:
+                    status = LIBUSB_TRANSFER_ERROR;
+                    break;
+                case vandrel::usbsim::BulkFault::kStall:
+                    data.halted = true;
+                    status = LIBUSB_TRANSFER_STALL;
+                    length = 0;
+                    break;
+                case vandrel::usbsim::BulkFault::kDisconnect:
+                    for (const auto& plugged : State().plugged)
+                        if (plugged.get() == &device) {
+                            UnplugLocked(std::shared_ptr<SimDevice>(plugged));
+                            break;
+                        }
+                    return;
+            }
         } else {
             return;
         }
+        if (!data.halted && data.reorder > 0 && p != queue.front()) --data.reorder;
         Complete(p, status, static_cast<int>(length));
     }
 }
@@ -353,10 +412,8 @@ void UnplugLocked(const std::shared_ptr<SimDevice>& device) {
     sim.plugged.erase(std::remove(sim.plugged.begin(), sim.plugged.end(), device),
                       sim.plugged.end());
     for (libusb_context* context : sim.contexts) {
-        std::vector<TransferPriv*> gone;
-        for (TransferPriv* p : context->inflight)
-            if (p->device == device) gone.push_back(p);
-        for (TransferPriv* p : gone) Complete(p, LIBUSB_TRANSFER_NO_DEVICE, 0);
+        CompleteWhere(context, LIBUSB_TRANSFER_NO_DEVICE,
+                      [&device](const TransferPriv* p) { return p->device == device; });
         auto it = context->devices.find(device->id);
         if (it == context->devices.end()) continue;
         QueueHotplug(context, it->second, LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT);
@@ -400,15 +457,11 @@ LIBUSB_EXPORT void LIBUSB_CALL libusb_exit(libusb_context* context) {
     }
     sim.contexts.erase(std::remove(sim.contexts.begin(), sim.contexts.end(), context),
                        sim.contexts.end());
-    for (TransferPriv* p : context->inflight) {
-        if (p->onEndpoint) {
-            auto& queue = p->device->waitingIn[p->pub->endpoint];
-            queue.erase(std::remove(queue.begin(), queue.end(), p), queue.end());
-            p->onEndpoint = false;
-        }
+    while (TransferPriv* p = context->inflight.pop_front()) {
+        LeaveEndpoint(p);
         p->state = TransferPriv::kIdle;
     }
-    for (TransferPriv* p : context->ready) p->state = TransferPriv::kIdle;
+    while (TransferPriv* p = context->ready.pop_front()) p->state = TransferPriv::kIdle;
     for (const HotplugEvent& e : context->hotplugEvents) UnrefLocked(e.device);
     for (auto& [id, device] : context->devices) UnrefLocked(device);
     delete context;
@@ -726,14 +779,10 @@ LIBUSB_EXPORT void LIBUSB_CALL libusb_free_transfer(libusb_transfer* transfer) {
         std::lock_guard<std::mutex> lock(State().mutex);
         if (priv->state == TransferPriv::kInFlight) {
             // Freed while in flight: a caller bug, but keep the host consistent.
-            if (priv->onEndpoint) {
-                auto& queue = priv->device->waitingIn[transfer->endpoint];
-                queue.erase(std::remove(queue.begin(), queue.end(), priv), queue.end());
-            }
-            priv->context->inflight.erase(priv->inflightPos);
+            LeaveEndpoint(priv);
+            priv->context->inflight.remove(priv);
         } else if (priv->state == TransferPriv::kDone) {
-            auto& ready = priv->context->ready;
-            ready.erase(std::remove(ready.begin(), ready.end(), priv), ready.end());
+            priv->context->ready.remove(priv);
         }
     }
     if ((transfer->flags & LIBUSB_TRANSFER_FREE_BUFFER) && transfer->buffer)
@@ -758,8 +807,13 @@ LIBUSB_EXPORT int LIBUSB_CALL libusb_submit_transfer(libusb_transfer* transfer) 
     priv->hasDeadline = transfer->timeout != 0;
     priv->deadline = Clock::now() + std::chrono::milliseconds(transfer->timeout);
     priv->onEndpoint = false;
+    if (priv == t_callbackOf) {
+        State().resubmitLatency.Record(static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t_callbackStart)
+                .count()));
+    }
     priv->state = TransferPriv::kInFlight;
-    priv->inflightPos = priv->context->inflight.insert(priv->context->inflight.end(), priv);
+    priv->context->inflight.push_back(priv);
     transfer->actual_length = 0;
 
     int status;
@@ -776,7 +830,7 @@ LIBUSB_EXPORT int LIBUSB_CALL libusb_submit_transfer(libusb_transfer* transfer) 
             break;
     }
     if (status < 0) {
-        priv->context->inflight.erase(priv->inflightPos);
+        priv->context->inflight.remove(priv);
         priv->state = TransferPriv::kIdle;
     }
     return status;

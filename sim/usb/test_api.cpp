@@ -58,6 +58,15 @@ HostStats Stats() {
     return {State().initCalls, State().exitCalls, State().contexts.size()};
 }
 
+std::vector<uint32_t> TakeResubmitLatencies() {
+    auto lock = Locked();
+    detail::LatencyRing& ring = State().resubmitLatency;
+    const size_t n = std::min(ring.count, detail::LatencyRing::kCapacity);
+    std::vector<uint32_t> out(ring.ns, ring.ns + n);
+    ring.count = 0;
+    return out;
+}
+
 uint32_t Device::Id() const {
     return device_->id;
 }
@@ -128,6 +137,17 @@ bool Device::EndpointHalted(uint8_t endpoint) const {
     return device_->core.Endpoint(endpoint).halted;
 }
 
+void Device::ReorderNext(uint8_t endpoint, int count) {
+    auto lock = Locked();
+    device_->core.Endpoint(endpoint).reorder = count;
+    detail::PumpEndpoint(*device_, endpoint);
+}
+
+void Device::PostEvent(uint8_t type, uint32_t payload) {
+    auto lock = Locked();
+    device_->core.PostEventRecord(type, payload);
+}
+
 uint16_t Device::PairingWord() const {
     auto lock = Locked();
     return device_->core.PairingWord();
@@ -146,6 +166,33 @@ StreamState Device::Stream() const {
 uint16_t Device::ControlRegister(uint16_t reg) const {
     auto lock = Locked();
     return device_->core.ControlRegister(reg);
+}
+
+void Device::SetControlRegister(uint16_t reg, uint16_t value) {
+    auto lock = Locked();
+    device_->core.SetControlRegister(reg, value);
+}
+
+std::vector<uint8_t> Device::ReadDefectMemory(size_t offset, size_t length) const {
+    auto lock = Locked();
+    const auto& memory = device_->core.DefectMemory();
+    offset = std::min(offset, memory.size());
+    const size_t end = std::min(memory.size(), offset + length);
+    return std::vector<uint8_t>(memory.begin() + static_cast<std::ptrdiff_t>(offset),
+                                memory.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+void Device::WriteDefectMemory(size_t offset, const std::vector<uint8_t>& bytes) {
+    auto lock = Locked();
+    auto& memory = device_->core.DefectMemory();
+    if (offset >= memory.size()) return;
+    const size_t n = std::min(bytes.size(), memory.size() - offset);
+    std::copy_n(bytes.begin(), n, memory.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+void Device::SetFlashBlock(uint16_t block, const std::vector<uint8_t>& bytes) {
+    auto lock = Locked();
+    device_->core.FlashBlocks()[block] = bytes;
 }
 
 std::vector<uint8_t> Device::ReadEeprom(uint16_t address, size_t length) const {

@@ -20,6 +20,8 @@
 #include "sim/usb/bulk_source.h"
 #include "sim/usb/camera_core.h"
 #include "sim/usb/camera_profile.h"
+#include "sim/usb/frame_pattern.h"
+#include "sim/usb/frame_stream.h"
 #include "sim/usb/journal.h"
 #include "sim/usb/sim_export.h"
 #include "usb/usb_protocol.h"
@@ -81,12 +83,21 @@ public:
     void SetBulkSource(uint8_t endpoint, std::shared_ptr<BulkSource> source);
     void StallEndpoint(uint8_t endpoint);
     bool EndpointHalted(uint8_t endpoint) const;
+    // The next `count` data blocks of the endpoint go to the second waiting
+    // transfer (held until two wait), which completes before the first.
+    void ReorderNext(uint8_t endpoint, int count);
+    // A hardware event record on the camera's event pipe.
+    void PostEvent(uint8_t type, uint32_t payload);
 
     // Camera state.
     uint16_t PairingWord() const;
     uint16_t MaskWord() const;
     StreamState Stream() const;
     uint16_t ControlRegister(uint16_t reg) const;
+    void SetControlRegister(uint16_t reg, uint16_t value);
+    std::vector<uint8_t> ReadDefectMemory(size_t offset, size_t length) const;
+    void WriteDefectMemory(size_t offset, const std::vector<uint8_t>& bytes);
+    void SetFlashBlock(uint16_t block, const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> ReadEeprom(uint16_t address, size_t length) const;
     void WriteEeprom(uint16_t address, const std::vector<uint8_t>& bytes);
     // Anything else: runs `access` on the camera core under the simulator lock.
@@ -121,5 +132,9 @@ struct HostStats {
     size_t liveContexts = 0;
 };
 VANDREL_USBSIM_API HostStats Stats();
+
+// Resubmission latencies (ns) of transfers resubmitted from their own
+// completion callback since the last call (at most the last 65536).
+VANDREL_USBSIM_API std::vector<uint32_t> TakeResubmitLatencies();
 
 }  // namespace vandrel::usbsim

@@ -1,0 +1,38 @@
+#pragma once
+// A profile whose camera streams frames: it attaches a FrameStream to its
+// image endpoint whenever the stream starts and detaches it when the stream
+// stops. A model profile supplies only the stream's shape (frame length,
+// packetisation, pattern, pacing), decoded from the registers the host wrote.
+//
+// The members below run under the simulator lock: tests reach them through
+// usbsim::Device::Access.
+#include <memory>
+#include <vector>
+
+#include "sim/usb/camera_profile.h"
+#include "sim/usb/frame_stream.h"
+#include "sim/usb/sim_export.h"
+
+namespace vandrel::usbsim {
+
+class VANDREL_USBSIM_API StreamingProfile : public CameraProfile {
+public:
+    void OnStreamChange(CameraCore& core, bool streaming) override;
+
+    // A fault for the stream that runs now, or else the next one.
+    void InjectStreamFault(const StreamFault& fault);
+    // The stream that runs now (null while the camera does not stream).
+    std::shared_ptr<FrameStream> CurrentStream() const { return stream_; }
+
+protected:
+    // The stream that starts now.
+    virtual FrameStreamSpec StreamSpec(const CameraCore& core) const = 0;
+    virtual uint8_t ImageEndpoint() const { return 0x81; }
+
+private:
+    std::shared_ptr<FrameStream> stream_;
+    std::shared_ptr<const FramePattern> pattern_;  // kept across starts of the same shape
+    std::vector<StreamFault> pending_;
+};
+
+}  // namespace vandrel::usbsim
