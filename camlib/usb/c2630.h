@@ -6,7 +6,7 @@
 namespace vandrel {
 
 class C2630 : public CCmos {
-public:
+  public:
     using CCmos::CCmos;
 
     // Bridge frame assembly: short last data block and trailing zero-length blocks.

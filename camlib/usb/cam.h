@@ -26,7 +26,7 @@ using RunFlag = std::atomic<uint8_t>;
 constexpr size_t kLevelRangePairs = 17;
 
 class Cam {
-public:
+  public:
     Cam(uint8_t* currentResolution, const OrvixcamModelInfo* model, Implcfg* settings);
     virtual ~Cam();
     Cam(const Cam&) = delete;
@@ -153,11 +153,11 @@ public:
     const DeviceRect& RegionRect() const { return regionRect_; }
     void SetRegionRect(const DeviceRect& rect) { regionRect_ = rect; }
 
-protected:
+  protected:
     // Width and height of the current resolution of the model (zero without a model).
     OrvixcamResolution CurrentResolution() const;
 
-    uint8_t binning_ = 1;      // 1 = no binning
+    uint8_t binning_ = 1;  // 1 = no binning
     // Read by the frame read on the grab thread, set from the caller's thread.
     std::atomic<uint8_t> triggerMode_{0};  // 0 = video mode
     uint8_t realTime_ = 0;

@@ -35,8 +35,8 @@ HRESULT CCmos::ReadReg(uint16_t reg, uint16_t* value) {
 }
 
 HRESULT CCmos::WriteRegList(const uint16_t* list, uint32_t words) {
-    return WriteRegisterPairs(list, words,
-                              [this](uint16_t reg, uint16_t value) { return WriteReg(reg, value); });
+    return WriteRegisterPairs(
+        list, words, [this](uint16_t reg, uint16_t value) { return WriteReg(reg, value); });
 }
 
 HRESULT CCmos::SetClockSelect(uint8_t select) {

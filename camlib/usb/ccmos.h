@@ -6,7 +6,7 @@
 namespace vandrel {
 
 class CCmos : public CUsb {
-public:
+  public:
     using CUsb::CUsb;
 
     // Request codes of sensor register reads and writes.

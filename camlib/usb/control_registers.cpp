@@ -53,8 +53,9 @@ HRESULT CUsb::ReadCtrlReg(uint16_t reg, uint16_t* value) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt) SleepMs(kReadRepeatPauseMs);
         received = 0;
-        const HRESULT hr = VenReq({kDirIn, usbproto::kReqReadReg, mask, static_cast<uint16_t>(reg ^ mask)},
-                                  answer, sizeof answer, &received);
+        const HRESULT hr =
+            VenReq({kDirIn, usbproto::kReqReadReg, mask, static_cast<uint16_t>(reg ^ mask)}, answer,
+                   sizeof answer, &received);
         if (hr < 0) return hr;
     }
     if (received < sizeof answer) return E_FAIL;
@@ -63,8 +64,8 @@ HRESULT CUsb::ReadCtrlReg(uint16_t reg, uint16_t* value) {
 }
 
 HRESULT CUsb::WriteCtrlRegList(const uint16_t* list, uint32_t words) {
-    return WriteRegisterPairs(list, words,
-                              [this](uint16_t reg, uint16_t value) { return WriteCtrlReg(reg, value); });
+    return WriteRegisterPairs(
+        list, words, [this](uint16_t reg, uint16_t value) { return WriteCtrlReg(reg, value); });
 }
 
 HRESULT CUsb::PutCtrlReg(uint16_t reg, uint16_t value) {
@@ -107,7 +108,8 @@ HRESULT CUsb::bWrite2630(const uint16_t* list, uint32_t words) {
 
 HRESULT CUsb::Set2630Format(uint16_t format, uint16_t second) {
     VLOG_DEBUG("%s: %hu, %hu", "Set2630Format", format, second);
-    const HRESULT hr = VenReq({kDirOut, usbproto::kReqBridgeFormat, format, second}, nullptr, 0, nullptr);
+    const HRESULT hr =
+        VenReq({kDirOut, usbproto::kReqBridgeFormat, format, second}, nullptr, 0, nullptr);
     if (hr >= 0 && revision_ < kBridgeFormatPauseBelowRevision) SleepMs(kBridgeFormatPauseMs);
     return hr;
 }
@@ -116,7 +118,8 @@ HRESULT CUsb::bReadFPGA(uint16_t reg, uint16_t* value) {
     if (!value) return E_POINTER;
     uint8_t answer[4] = {};
     uint32_t received = 0;
-    const HRESULT hr = VenReq({kDirIn, usbproto::kReqReadFpga, 0, reg}, answer, sizeof answer, &received);
+    const HRESULT hr =
+        VenReq({kDirIn, usbproto::kReqReadFpga, 0, reg}, answer, sizeof answer, &received);
     if (hr < 0) return hr;
     if (received >= 2 && (bridgeFlag_ || answer[2] == kFpgaAnswerMarker)) {
         *value = BigEndian(answer);

@@ -61,7 +61,8 @@ CUsb::~CUsb() {
     CUsb::CloseUSB();
     DelHandle();
     VLOG_DEBUG("%s: vid = 0x%04hx, pid = 0x%04hx, packet = %u, nopackettimeout = %d", "~CUsb",
-               vendorId_, productId_, packetCount_.load(), static_cast<int>(noPacketTimeout_.load()));
+               vendorId_, productId_, packetCount_.load(),
+               static_cast<int>(noPacketTimeout_.load()));
 }
 
 HRESULT CUsb::UsbErrorToHr(int status) {

@@ -35,7 +35,7 @@ constexpr uint8_t kDirOut = 0;
 constexpr uint8_t kDirIn = 1;
 
 class CUsb : public Cam {
-public:
+  public:
     static constexpr uint32_t kMaxTransfers = 26;
     static constexpr size_t kIdentifierCapacity = 4096;
 
@@ -90,8 +90,8 @@ public:
                       uint32_t frameLength, uint32_t timeoutMs);
     // A frame of `rows` rows of `rowBytes`, read in transfers of 64 rows (64 KiB
     // for 4096-byte rows).
-    int32_t ReadFrameRows(uint8_t* frame, uint32_t rowBytes, uint32_t rows,
-                          const RunFlag* running, uint32_t timeoutMs);
+    int32_t ReadFrameRows(uint8_t* frame, uint32_t rowBytes, uint32_t rows, const RunFlag* running,
+                          uint32_t timeoutMs);
     // Fits one completed transfer of `slot` into the frame (plain layout).
     virtual bool OnGrabPacket(FrameReadContext& ctx, uint32_t slot);
     // Whether the camera has stopped its bulk stream (request 0x37).
@@ -218,7 +218,7 @@ public:
     uint32_t PacketCount() const { return packetCount_; }
     uint32_t BadPacketCount() const { return badPacketCount_; }
 
-protected:
+  protected:
     // The open device's descriptor release number.
     uint16_t GetRevision() const;
 
@@ -245,7 +245,7 @@ protected:
     uint8_t variant_ = 0;
     uint8_t ispVersion_ = 0;
 
-private:
+  private:
     // Frame read (frame_read.cpp): fills free slots with transfers of the
     // frame; the completion handler of every frame transfer.
     void SubmitTransfer(FrameReadContext& ctx);

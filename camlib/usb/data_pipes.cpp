@@ -36,8 +36,9 @@ HRESULT CUsb::ReadPipe(uint8_t pipe, void* buffer, uint32_t length, const RunFla
     const auto endpoint = static_cast<unsigned char>(pipe | 0x80);
     libusb_transfer* transfer = pipeTransfer_.get();
     int completed = 0;
-    libusb_fill_bulk_transfer(transfer, handle_.get(), endpoint, static_cast<unsigned char*>(buffer),
-                              static_cast<int>(length), OnPipeDone, &completed, 0);
+    libusb_fill_bulk_transfer(transfer, handle_.get(), endpoint,
+                              static_cast<unsigned char*>(buffer), static_cast<int>(length),
+                              OnPipeDone, &completed, 0);
     const int submitted = libusb_submit_transfer(transfer);
     if (submitted < 0) return UsbErrorToHr(submitted);
 

@@ -77,13 +77,13 @@ uint32_t CUsb::WriteDefect(uint32_t length, const uint8_t* buffer) {
     if (length == 0 || !buffer) return 0;
     uint32_t offset = 0;
     for (;;) {
-        const auto chunk = static_cast<uint32_t>(std::min<size_t>(kDefectChunkMax, length - offset));
+        const auto chunk =
+            static_cast<uint32_t>(std::min<size_t>(kDefectChunkMax, length - offset));
         uint32_t sent = 0;
-        const HRESULT hr = VenReq({kDirOut, usbproto::kReqDefectWrite,
-                                   static_cast<uint16_t>(offset & 0xFFFF),
-                                   static_cast<uint16_t>(offset >> 16)},
-                                  const_cast<uint8_t*>(buffer + offset), static_cast<uint16_t>(chunk),
-                                  &sent);
+        const HRESULT hr =
+            VenReq({kDirOut, usbproto::kReqDefectWrite, static_cast<uint16_t>(offset & 0xFFFF),
+                    static_cast<uint16_t>(offset >> 16)},
+                   const_cast<uint8_t*>(buffer + offset), static_cast<uint16_t>(chunk), &sent);
         if (hr < 0) break;
         VLOG_DEBUG("%s: addr = %u, size = %u, return = %u", "bDPWrite", offset, chunk, sent);
         offset += std::min(sent, chunk);
@@ -96,8 +96,7 @@ uint32_t CUsb::WriteDefect(uint32_t length, const uint8_t* buffer) {
 static HRESULT ReadVersionText(CUsb& device, uint8_t request, char text[16]) {
     if (!text) return E_POINTER;
     uint32_t received = 0;
-    const HRESULT hr =
-        device.VenReq({kDirIn, request, 0, 0}, text, kVersionTextLength, &received);
+    const HRESULT hr = device.VenReq({kDirIn, request, 0, 0}, text, kVersionTextLength, &received);
     if (hr < 0) return hr;
     if (received == 0) return E_FAIL;
     if (received < kVersionTextLength) text[received] = '\0';

@@ -69,9 +69,9 @@ HRESULT CUsb::SetHeartbeat(uint16_t ms) {
 
 HRESULT CUsb::GetHwEvent(uint16_t id) {
     uint8_t on = 0;
-    const HRESULT hr = VenReq(
-        {kDirIn, usbproto::kReqGetHwEvent, 0, static_cast<uint16_t>(id ^ MaskWord())}, &on, 1,
-        nullptr);
+    const HRESULT hr =
+        VenReq({kDirIn, usbproto::kReqGetHwEvent, 0, static_cast<uint16_t>(id ^ MaskWord())}, &on,
+               1, nullptr);
     if (hr < 0) return hr;
     return on ? 1 : 0;
 }

@@ -35,13 +35,13 @@ bool Running(const FrameReadContext& ctx) {
 // Counts a completion callback in and out, so the reading thread waits for
 // one that runs on another thread before its state goes.
 class CallbackScope {
-public:
+  public:
     explicit CallbackScope(FrameReadContext& ctx) : ctx_(ctx) { ctx_.inCallback.fetch_add(1); }
     ~CallbackScope() { ctx_.inCallback.fetch_sub(1); }  // the callback's last touch of ctx
     CallbackScope(const CallbackScope&) = delete;
     CallbackScope& operator=(const CallbackScope&) = delete;
 
-private:
+  private:
     FrameReadContext& ctx_;
 };
 

@@ -20,18 +20,18 @@ struct FrameReadContext;
 
 // Results of a frame read.
 enum FrameReadResult : int32_t {
-    kFrameBadCall = -1,   // no open device, or the lengths do not fit its transfers
-    kFrameStopped = 0,    // running flag cleared, time-out, or re-synchronisation given up
-    kFrameComplete = 1,   // a whole frame was assembled
+    kFrameBadCall = -1,  // no open device, or the lengths do not fit its transfers
+    kFrameStopped = 0,   // running flag cleared, time-out, or re-synchronisation given up
+    kFrameComplete = 1,  // a whole frame was assembled
     kFrameDeviceGone = -2,
     kFrameNoPacket = -3,  // nothing arrived within the no-packet time-out
 };
 
 // Block kinds of the bridge layout: how the frame's last data block ends.
 enum BridgeBlockKind : uint32_t {
-    kBridgeZeroTail = 1,   // remainder 0: a zero-length block follows the full blocks
-    kBridgeUnitTail = 2,   // remainder a whole number of 16 KiB units: it ends the frame
-    kBridgeShortTail = 4,  // other remainders: the remainder, then a zero-length block
+    kBridgeZeroTail = 1,       // remainder 0: a zero-length block follows the full blocks
+    kBridgeUnitTail = 2,       // remainder a whole number of 16 KiB units: it ends the frame
+    kBridgeShortTail = 4,      // other remainders: the remainder, then a zero-length block
     kBridgeShortMark = 0x100,  // a short last data block was accepted
 };
 
@@ -46,14 +46,14 @@ struct FrameReadContext {
     static constexpr uint32_t kSlots = 26;
 
     CUsb* device = nullptr;
-    uint8_t* data = nullptr;  // the caller's frame buffer
-    uint32_t blockKind = 0;   // bridge layout only
+    uint8_t* data = nullptr;              // the caller's frame buffer
+    uint32_t blockKind = 0;               // bridge layout only
     std::atomic<uint32_t> blocksRead{0};  // blocks accepted, in order
     std::atomic<uint32_t> blockCount{0};  // blocks making up the frame
     uint32_t frameLength = 0;
     uint32_t bytesPlaced = 0;  // bridge layout
     uint32_t transferLength = 0;
-    uint32_t lastLength = 0;  // the last data block; after a short block, the bytes missing
+    uint32_t lastLength = 0;        // the last data block; after a short block, the bytes missing
     uint32_t lengths[kSlots] = {};  // received bytes per slot
     const RunFlag* running = nullptr;
     std::atomic<int32_t> state{1};  // 1 running, else a FrameReadResult
@@ -65,8 +65,8 @@ struct FrameReadContext {
     std::atomic<int32_t> busy[kSlots] = {};
     FrameSlot slots[kSlots];
     std::atomic<uint32_t> submitted{0};  // blocks submitted for this frame
-    uint32_t timeout = 0;  // ms, per transfer and for the whole read; kNoTimeout = none
-    uint32_t start = 0;    // monotonic ms at the start of the read
+    uint32_t timeout = 0;       // ms, per transfer and for the whole read; kNoTimeout = none
+    uint32_t start = 0;         // monotonic ms at the start of the read
     bool noPacketRule = false;  // a time-out reports kFrameNoPacket
     uint32_t retries = 0;       // re-synchronisations used in this read
     uint32_t retryLimit = 1;

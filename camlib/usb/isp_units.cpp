@@ -167,7 +167,8 @@ HRESULT CUsb::IspSetGamma(const uint16_t* table, uint32_t bitDepth) {
             block[2 * i + 1] = static_cast<uint8_t>(table[first + i] >> 8);
         }
         const auto address = static_cast<uint16_t>(
-            kGammaFirstBlock + (bitDepth == kGammaMaxDepth ? first / kGammaBlockEntries : first / 2));
+            kGammaFirstBlock +
+            (bitDepth == kGammaMaxDepth ? first / kGammaBlockEntries : first / 2));
         const HRESULT hr = VenReq({kDirOut, usbproto::kReqGamma, 0, address}, block,
                                   static_cast<uint16_t>(entries * 2), nullptr);
         if (hr < 0) return hr;
@@ -186,7 +187,8 @@ HRESULT CUsb::bEnableLevelRange(uint8_t on) {
 }
 
 void CUsb::GetLevelRangeRegs(uint16_t regs[kLevelRangePairs]) const {
-    if (HasFlag(MF_MONO)) std::copy(std::begin(kMonoLevelRangeRegs), std::end(kMonoLevelRangeRegs), regs);
+    if (HasFlag(MF_MONO))
+        std::copy(std::begin(kMonoLevelRangeRegs), std::end(kMonoLevelRangeRegs), regs);
 }
 
 HRESULT CUsb::bWriteLevelRange(int16_t mode, const DeviceRect* window, const uint16_t* low,

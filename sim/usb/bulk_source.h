@@ -36,7 +36,7 @@ struct BulkFill {
 };
 
 class VANDREL_USBSIM_API BulkSource {
-public:
+  public:
     virtual ~BulkSource();
     // Called under the simulator lock when a host transfer of `capacity` bytes
     // waits on the endpoint and the chunk queue is empty.

@@ -269,11 +269,9 @@ void CameraCore::AttachSource(uint8_t endpoint, std::shared_ptr<BulkSource> sour
 
 void CameraCore::PostEventRecord(uint8_t type, uint32_t payload) {
     BulkChunk record;
-    record.data = {type,
-                   static_cast<uint8_t>(payload & 0xFF),
-                   static_cast<uint8_t>((payload >> 8) & 0xFF),
-                   static_cast<uint8_t>((payload >> 16) & 0xFF),
-                   static_cast<uint8_t>(payload >> 24)};
+    record.data = {
+        type, static_cast<uint8_t>(payload & 0xFF), static_cast<uint8_t>((payload >> 8) & 0xFF),
+        static_cast<uint8_t>((payload >> 16) & 0xFF), static_cast<uint8_t>(payload >> 24)};
     PushBulk(static_cast<uint8_t>(0x80 | settings_.eventPipe), std::move(record));
 }
 

@@ -59,7 +59,7 @@ struct EndpointData {
 constexpr int kNeverReady = -1;
 
 class VANDREL_USBSIM_API CameraCore {
-public:
+  public:
     CameraCore(uint16_t revision, std::shared_ptr<CameraProfile> profile);
     ~CameraCore();
 
@@ -151,7 +151,7 @@ public:
     void ClearJournal();
     void SetJournalling(bool on) { journalling_ = on; }
 
-private:
+  private:
     struct Handler;
     static const Handler* FindHandler(uint8_t request);
     bool TakeFault(uint8_t request, ControlFault& out);

@@ -27,7 +27,7 @@ struct PatternSpec {
 };
 
 class VANDREL_USBSIM_API FramePattern {
-public:
+  public:
     FramePattern(size_t frameLength, const PatternSpec& spec = {});
 
     size_t Length() const { return base_.size(); }
@@ -41,7 +41,7 @@ public:
     // The frame number modulo 256 of which `data` is the exact image, or -1.
     int Identify(const uint8_t* data, size_t length) const;
 
-private:
+  private:
     PatternSpec spec_;
     std::vector<uint8_t> base_;
 };

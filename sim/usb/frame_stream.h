@@ -53,8 +53,9 @@ struct FrameStreamSpec {
     PatternSpec pattern;
     // A pattern built before (of frameLength bytes); else one is built.
     std::shared_ptr<const FramePattern> sharedPattern;
-    uint32_t frameIntervalUs = 0;  // pacing: a frame starts no earlier than this after the last; 0 = none
-    int64_t frames = -1;           // frames to send, then silence until Release; -1 = no end
+    uint32_t frameIntervalUs =
+        0;                // pacing: a frame starts no earlier than this after the last; 0 = none
+    int64_t frames = -1;  // frames to send, then silence until Release; -1 = no end
     std::vector<StreamFault> faults;
 };
 
@@ -66,7 +67,7 @@ struct FrameStreamStats {
 };
 
 class VANDREL_USBSIM_API FrameStream : public BulkSource {
-public:
+  public:
     explicit FrameStream(const FrameStreamSpec& spec);
 
     BulkFill Fill(uint8_t* buffer, size_t capacity) override;
@@ -82,7 +83,7 @@ public:
     std::shared_ptr<const FramePattern> SharedPattern() const { return pattern_; }
     uint32_t FrameLength() const { return frameLength_; }
 
-private:
+  private:
     enum class Phase : uint8_t { kIdle, kData, kExtra, kZeroLength };
     using Clock = std::chrono::steady_clock;
 

@@ -132,7 +132,8 @@ bool PollSources(libusb_context* context) {
          p = context->inflight.next(p)) {
         if (!WaitsOnSource(p)) continue;
         const std::pair<SimDevice*, uint8_t> key{p->device.get(), p->pub->endpoint};
-        if (std::find(endpoints, endpoints + count, key) == endpoints + count) endpoints[count++] = key;
+        if (std::find(endpoints, endpoints + count, key) == endpoints + count)
+            endpoints[count++] = key;
     }
     for (size_t i = 0; i < count; ++i) PumpEndpoint(*endpoints[i].first, endpoints[i].second);
     for (TransferPriv* p = context->inflight.front(); p; p = context->inflight.next(p))

@@ -12,7 +12,8 @@ void StreamingProfile::OnStreamChange(CameraCore& core, bool streaming) {
     }
     FrameStreamSpec spec = StreamSpec(core);
     if (!spec.sharedPattern) {
-        if (!pattern_ || pattern_->Length() != spec.frameLength || !(pattern_->Spec() == spec.pattern))
+        if (!pattern_ || pattern_->Length() != spec.frameLength ||
+            !(pattern_->Spec() == spec.pattern))
             pattern_ = std::make_shared<FramePattern>(spec.frameLength, spec.pattern);
         spec.sharedPattern = pattern_;
     }

@@ -16,7 +16,7 @@
 namespace vandrel::usbsim {
 
 class VANDREL_USBSIM_API StreamingProfile : public CameraProfile {
-public:
+  public:
     void OnStreamChange(CameraCore& core, bool streaming) override;
 
     // A fault for the stream that runs now, or else the next one.
@@ -24,12 +24,12 @@ public:
     // The stream that runs now (null while the camera does not stream).
     std::shared_ptr<FrameStream> CurrentStream() const { return stream_; }
 
-protected:
+  protected:
     // The stream that starts now.
     virtual FrameStreamSpec StreamSpec(const CameraCore& core) const = 0;
     virtual uint8_t ImageEndpoint() const { return 0x81; }
 
-private:
+  private:
     std::shared_ptr<FrameStream> stream_;
     std::shared_ptr<const FramePattern> pattern_;  // kept across starts of the same shape
     std::vector<StreamFault> pending_;

@@ -78,8 +78,16 @@ void Device::Unplug() {
 
 HostView Device::Host() const {
     auto lock = Locked();
-    return {device_->connected, device_->openHandles, device_->claimed, device_->autoDetach,
-            device_->deviceMemoryBuffers.size()};
+    size_t inFlight = 0;
+    for (libusb_context* context : State().contexts)
+        for (detail::TransferPriv* p = context->inflight.front(); p; p = context->inflight.next(p))
+            inFlight += p->device == device_;
+    return {device_->connected,
+            device_->openHandles,
+            device_->claimed,
+            device_->autoDetach,
+            device_->deviceMemoryBuffers.size(),
+            inFlight};
 }
 
 void Device::FailOpen(int status) {

@@ -19,7 +19,7 @@ struct QueueLink {
 };
 
 class TransferQueue {
-public:
+  public:
     explicit TransferQueue(QueueKind kind = kEndpointQueue) : kind_(kind) {}
     TransferQueue(const TransferQueue&) = delete;
     TransferQueue& operator=(const TransferQueue&) = delete;
@@ -36,7 +36,7 @@ public:
     // Moves every transfer of `from` to the end of this queue.
     void take_all(TransferQueue& from);
 
-private:
+  private:
     QueueLink& Link(TransferPriv* p) const;
     const QueueLink& Link(const TransferPriv* p) const;
 

@@ -49,11 +49,12 @@ struct HostView {
     bool claimed = false;
     int autoDetach = -1;  // -1: never set
     size_t deviceMemoryBuffers = 0;
+    size_t transfersInFlight = 0;  // host transfers submitted to the device, not yet completed
 };
 
 // A handle to one plugged (or formerly plugged) device; copies share it.
 class VANDREL_USBSIM_API Device {
-public:
+  public:
     Device() = default;
     explicit Device(std::shared_ptr<detail::SimDevice> device) : device_(std::move(device)) {}
 
@@ -111,7 +112,7 @@ public:
     void ClearJournal();
     void SetJournalling(bool on);  // off for long benchmarks
 
-private:
+  private:
     std::shared_ptr<detail::SimDevice> device_;
 };
 

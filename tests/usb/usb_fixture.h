@@ -4,16 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/private_flags.h"
 #include "sim/usb/usbsim.h"
+#include "usb/cusb.h"
 
 namespace vandrel::test {
 
 class UsbTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         usbsim::Reset();
         savedFlags_ = PrivateFlags();
@@ -23,7 +25,7 @@ protected:
         usbsim::Reset();
     }
 
-private:
+  private:
     uint32_t savedFlags_ = 0;
 };
 
@@ -65,6 +67,30 @@ inline std::vector<RequestLine> ControlLines(const usbsim::Device& device) {
     for (const usbsim::JournalEntry& e : device.Journal())
         if (e.kind == usbsim::JournalKind::kControl) lines.push_back({e.request, e.value, e.index});
     return lines;
+}
+
+// Builds a device of class D on the camera of `spec` and opens it as the
+// model's pipeline adapter does (the open result stored); null when the open fails.
+struct DeviceShape {
+    const OrvixcamModelInfo* model = nullptr;
+    uint32_t transferSize = 0x10000;
+    uint32_t transferCount = 4;
+    uint8_t bridge = 0;
+    uint8_t endpoint = 1;
+};
+
+template <class D = CUsb>
+std::unique_ptr<D> OpenDevice(const usbsim::PlugSpec& spec, const DeviceShape& shape = {}) {
+    auto device =
+        std::make_unique<D>(nullptr, shape.transferSize, shape.endpoint, shape.model, nullptr,
+                            IdOf(spec).c_str(), shape.transferCount, shape.bridge);
+    const HRESULT hr = device->bOpenUSB(false);
+    device->SetOpenResult(hr);
+    if (hr < 0) {
+        ADD_FAILURE() << "open failed: " << std::hex << hr;
+        return nullptr;
+    }
+    return device;
 }
 
 inline size_t CountKind(const usbsim::Device& device, usbsim::JournalKind kind) {
