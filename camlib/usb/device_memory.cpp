@@ -43,8 +43,10 @@ uint32_t CUsb::bDPRead(void* buffer, uint32_t size, uint32_t offset) {
     return received;
 }
 
+namespace {
+
 // Reads `total` bytes from offset 0 in chunks; false at the first short chunk.
-static bool ReadDefectChunks(CUsb& device, uint8_t* buffer, uint32_t total) {
+bool ReadDefectChunks(CUsb& device, uint8_t* buffer, uint32_t total) {
     for (uint32_t offset = 0; offset < total;) {
         const auto chunk = static_cast<uint32_t>(std::min<size_t>(kDefectChunkMax, total - offset));
         if (device.bDPRead(buffer + offset, chunk, offset) != chunk) return false;
@@ -52,6 +54,8 @@ static bool ReadDefectChunks(CUsb& device, uint8_t* buffer, uint32_t total) {
     }
     return true;
 }
+
+}  // namespace
 
 uint32_t CUsb::ReadDefect(uint8_t* buffer) {
     if (!buffer) return 0;
@@ -92,8 +96,10 @@ uint32_t CUsb::WriteDefect(uint32_t length, const uint8_t* buffer) {
     return offset;
 }
 
+namespace {
+
 // Version text request: 16 bytes, terminated after a shorter answer.
-static HRESULT ReadVersionText(CUsb& device, uint8_t request, char text[16]) {
+HRESULT ReadVersionText(CUsb& device, uint8_t request, char text[16]) {
     if (!text) return E_POINTER;
     uint32_t received = 0;
     const HRESULT hr = device.VenReq({kDirIn, request, 0, 0}, text, kVersionTextLength, &received);
@@ -102,6 +108,8 @@ static HRESULT ReadVersionText(CUsb& device, uint8_t request, char text[16]) {
     if (received < kVersionTextLength) text[received] = '\0';
     return S_OK;
 }
+
+}  // namespace
 
 HRESULT CUsb::GetFwVersion(char text[16]) {
     return ReadVersionText(*this, usbproto::kReqFwVersion, text);

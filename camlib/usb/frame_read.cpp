@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "base/log.h"
 #include "usb/cusb.h"
+#include "usb/event_pump.h"
 #include "usb/frame_assembly.h"
 #include "usb/usb_result.h"
 
@@ -58,6 +59,8 @@ int32_t CUsb::ReadFrame(uint8_t* frame, const RunFlag* running, uint32_t transfe
     if (!handle_ || transferCount_ == 0 || !transfers_[0] || !frame || !running ||
         transferLength == 0 || transferLength > transferSize_)
         return kFrameBadCall;
+    // Only this thread could complete the transfers, and it is inside a callback.
+    if (InsideUsbEvents(context_.get())) return kFrameBadCall;
 
     FrameReadContext ctx;
     ctx.start = ClockGetTime();

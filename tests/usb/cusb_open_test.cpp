@@ -260,7 +260,7 @@ TEST_F(CUsbOpen, ASlowCameraIsWaitedFor) {
 
 // The bridge class hands over the word with a challenge and a 4-byte answer.
 class BridgeDevice : public CUsb {
-public:
+  public:
     using CUsb::CUsb;
     HRESULT bCheckSelf() override { return CheckSelfWithChallenge(*this); }
 };
@@ -396,14 +396,14 @@ TEST_F(CUsbOpen, HardwareEventModelsGetAPipeTransfer) {
 
 // Records the cooler and fan switches of the close sequence.
 class CooledDevice : public CUsb {
-public:
+  public:
     CooledDevice(const OrvixcamModelInfo* model, const std::string& id, usbsim::Device cam)
         : CUsb(nullptr, 0x10000, 1, model, nullptr, id.c_str(), 4, 0), cam_(std::move(cam)) {}
     HRESULT bSetTec(uint16_t on) override { return Note("tec", on); }
     HRESULT bSetFan(uint16_t speed) override { return Note("fan", speed); }
     std::vector<std::string> calls;
 
-private:
+  private:
     HRESULT Note(const char* what, uint16_t v) {
         calls.push_back(std::string(what) + "=" + std::to_string(v) + " closes so far " +
                         std::to_string(cam_.Requests(proto::kReqNewClose).size()));

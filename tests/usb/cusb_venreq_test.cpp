@@ -16,7 +16,7 @@ namespace proto = usbproto;
 using usbsim::ControlFault;
 
 class VenReqTest : public test::UsbTest {
-protected:
+  protected:
     void Open(uint16_t revision = 0x0100) {
         spec_ = test::Spec(1, 7, 0x1001, revision);
         cam_ = usbsim::Plug(spec_);

@@ -9,10 +9,12 @@
 
 #include "base/clock.h"
 #include "base/log.h"
+#include "sim/usb/streaming_profile.h"
 #include "support/temp_dir.h"
 #include "usb/c2630.h"
 #include "usb/ccmos.h"
 #include "usb/frame_read.h"
+#include "usb/usb_protocol.h"
 #include "usb_fixture.h"
 
 namespace vandrel {
@@ -359,6 +361,54 @@ TEST_F(FrameRead, RequestsOnAnotherThreadMayCompleteTheFrameTransfers) {
     registers.join();
     EXPECT_EQ(exact, 40);
     EXPECT_EQ(cam.Host().transfersInFlight, 0u);
+}
+
+// Streams frames of the window the host wrote to registers 0x034C/0x034E.
+class WindowProfile : public usbsim::StreamingProfile {
+  protected:
+    FrameStreamSpec StreamSpec(const usbsim::CameraCore& core) const override {
+        FrameStreamSpec spec;
+        spec.frameLength = uint32_t{core.ControlRegister(0x034C)} * core.ControlRegister(0x034E);
+        return spec;
+    }
+};
+
+TEST_F(FrameRead, AStreamingProfileStreamsWhatTheRegistersSay) {
+    auto profile = std::make_shared<WindowProfile>();
+    auto spec = test::Spec(1, 9, 0x1001);
+    spec.profile = profile;
+    cam = usbsim::Plug(spec);
+    auto cmos = test::OpenDevice<CCmos>(spec);
+    ASSERT_TRUE(cmos);
+    const uint16_t window[] = {0x034C, 640, 0x034E, 480};
+    ASSERT_EQ(cmos->WriteRegList(window, 4), S_OK);
+    auto startStream = [&](bool on) {
+        return cmos->VenReq(
+            {kDirOut, on ? usbproto::kReqStreamStart : usbproto::kReqStreamStop, 0, 0}, nullptr, 0,
+            nullptr);
+    };
+    auto current = [&] {
+        std::shared_ptr<FrameStream> s;
+        cam.Access([&](usbsim::CameraCore&) { s = profile->CurrentStream(); });
+        return s;
+    };
+    ASSERT_EQ(startStream(true), S_OK);
+    std::shared_ptr<FrameStream> first = current();
+    ASSERT_TRUE(first);
+    std::vector<uint8_t> image(640 * 480);
+    ASSERT_EQ(cmos->ReadFrame(image.data(), &running, 32 * 640, 640 * 480, 2000), kFrameComplete);
+    EXPECT_EQ(first->Pattern().Identify(image.data(), image.size()), 0);
+
+    ASSERT_EQ(startStream(false), S_OK);
+    EXPECT_FALSE(current()) << "no stream while stopped";
+    cam.Access([&](usbsim::CameraCore&) {
+        profile->InjectStreamFault({StreamFault::kWrongLength, 0, 1, 1000, -1});
+    });
+    ASSERT_EQ(startStream(true), S_OK);
+    ASSERT_TRUE(current());
+    EXPECT_EQ(current()->SharedPattern(), first->SharedPattern()) << "the pattern is kept";
+    EXPECT_EQ(cmos->ReadFrame(image.data(), &running, 32 * 640, 640 * 480, 2000), kFrameStopped)
+        << "the fault reached the new stream";
 }
 
 }  // namespace

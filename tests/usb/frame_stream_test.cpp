@@ -170,5 +170,13 @@ TEST(FrameStream, ACountedStreamWaitsForRelease) {
     EXPECT_EQ(stream.Stats().framesSent, 2u);
 }
 
+TEST(FrameStream, PacingHoldsTheNextFrameBack) {
+    FrameStreamSpec spec = Spec(T);
+    spec.frameIntervalUs = 60'000'000;
+    FrameStream stream(spec);
+    EXPECT_EQ(Lengths(stream, 5), (std::vector<size_t>{T, 0})) << "the first frame at once";
+    EXPECT_EQ(stream.Stats().framesStarted, 1u);
+}
+
 }  // namespace
 }  // namespace vandrel

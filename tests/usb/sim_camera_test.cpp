@@ -21,7 +21,7 @@ using usbsim::RegisterWrite;
 
 // A raw line to one simulated camera.
 class Line {
-public:
+  public:
     explicit Line(const usbsim::PlugSpec& spec) : device(usbsim::Plug(spec)) {
         libusb_context* c = nullptr;
         EXPECT_EQ(libusb_init(&c), 0);
@@ -58,7 +58,7 @@ public:
 
     usbsim::Device device;
 
-private:
+  private:
     UsbContext context_;
     UsbHandle handle_;
 };
@@ -330,7 +330,7 @@ TEST_F(SimCamera, TheJournalKeepsEveryRequestInOrder) {
 
 // A profile plugs in as data plus hooks.
 class IdentityProfile : public usbsim::CameraProfile {
-public:
+  public:
     std::string Name() const override { return "identity"; }
     void Configure(usbsim::CameraCore& core) override {
         core.Config().ispVersion = 56;
