@@ -1,0 +1,227 @@
+#include "harness.h"
+
+#include "base/simd_switches.h"
+
+#include <libraw/libraw.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <opencv2/core.hpp>
+
+namespace vandrel::bench {
+
+namespace {
+
+struct Registered {
+    Comparison comparison;
+    std::string oursName;
+    std::string refName;
+};
+
+std::vector<Registered>& Registry() {
+    static std::vector<Registered> registry;
+    return registry;
+}
+
+uint32_t NextRandom(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// Keeps the median real time of each benchmark while the console shows all lines.
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            // Seconds per iteration, whatever unit the line is shown in.
+            if (median || single) {
+                medians_[run.run_name.function_name] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // Seconds per iteration, or a negative value when the run is missing.
+    double Time(const std::string& name) const {
+        auto it = medians_.find(name);
+        return it == medians_.end() ? -1.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> medians_;
+};
+
+void PrintTable(const CollectingReporter& reporter) {
+    const double bandwidth = MemoryBandwidth();
+    std::printf("\nmemory floor: memcpy %.2f GB/s (read + write)\n", bandwidth / 1e9);
+    std::printf("%-44s %-10s %9s %9s %7s %7s  %s\n", "routine", "frame", "ours", "ref", "ratio",
+                "floor", "reference");
+    std::printf("%-44s %-10s %9s %9s %7s %7s\n", "", "", "ns/px", "ns/px", "", "ratio");
+    for (const Registered& r : Registry()) {
+        const double pixels = static_cast<double>(r.comparison.size.Pixels());
+        const double ours = reporter.Time(r.oursName);
+        if (ours < 0) continue;  // filtered out
+        const double ref = r.refName.empty() ? -1.0 : reporter.Time(r.refName);
+        const double floorSeconds = r.comparison.bytesPerPixel * pixels / bandwidth;
+        char refText[32] = "-", ratioText[32] = "-";
+        if (ref > 0) {
+            std::snprintf(refText, sizeof refText, "%.3f", ref * 1e9 / pixels);
+            std::snprintf(ratioText, sizeof ratioText, "%.2f", ours / ref);
+        }
+        std::printf("%-44s %-10s %9.3f %9s %7s %7.2f  %s\n", r.comparison.routine.c_str(),
+                    r.comparison.size.Name().c_str(), ours * 1e9 / pixels, refText, ratioText,
+                    floorSeconds > 0 ? ours / floorSeconds : 0.0, r.comparison.reference.c_str());
+    }
+}
+
+// The reference libraries and the timings run on one core.
+void PinToOneCore() {
+    cv::setNumThreads(1);
+    setenv("OMP_NUM_THREADS", "1", 1);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int core = sysconf(_SC_NPROCESSORS_ONLN) > 2 ? 2 : 0;
+    CPU_SET(core, &set);
+    sched_setaffinity(0, sizeof set, &set);
+}
+
+}  // namespace
+
+void RunAndReport() {
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintTable(reporter);
+}
+
+const std::vector<FrameSize>& StandardFrames() {
+    static const std::vector<FrameSize> frames{kFrameLarge, kFrameHd};
+    return frames;
+}
+
+void AddComparison(const Comparison& comparison, BenchBody ours, BenchBody reference) {
+    Registered r{comparison, comparison.routine + "/" + comparison.size.Name() + "/ours", ""};
+    const auto pixels = static_cast<int64_t>(comparison.size.Pixels());
+    auto wrap = [pixels](BenchBody body) {
+        return [pixels, body](benchmark::State& state) {
+            body(state);
+            state.SetItemsProcessed(state.iterations() * pixels);
+        };
+    };
+    // A routine set beside two references is timed once.
+    const bool timed = std::any_of(Registry().begin(), Registry().end(),
+                                   [&](const Registered& e) { return e.oursName == r.oursName; });
+    if (!timed) {
+        benchmark::RegisterBenchmark(r.oursName.c_str(), wrap(std::move(ours)))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    if (reference) {
+        r.refName = comparison.routine + "/" + comparison.size.Name() + "/" + comparison.reference;
+        benchmark::RegisterBenchmark(r.refName.c_str(), wrap(std::move(reference)))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    Registry().push_back(std::move(r));
+}
+
+std::vector<uint8_t> SceneBytes(FrameSize size, uint32_t seed) {
+    std::vector<uint16_t> samples = SceneSamples(size, 8, seed);
+    return std::vector<uint8_t>(samples.begin(), samples.end());
+}
+
+std::vector<uint16_t> SceneSamples(FrameSize size, int depth, uint32_t seed) {
+    std::vector<uint16_t> out(size.Pixels());
+    const int max = (1 << depth) - 1;
+    uint32_t state = seed * 2654435761u + 1;
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+            const double scene = 0.5 + 0.25 * std::sin(x * 0.013) + 0.2 * std::cos(y * 0.021) *
+                                                                        std::sin((x + y) * 0.004);
+            const int noise = static_cast<int>(NextRandom(state) % 33) - 16;
+            const int v = static_cast<int>(scene * max) + noise * max / 255;
+            out[static_cast<size_t>(y) * size.width + x] =
+                static_cast<uint16_t>(std::clamp(v, 0, max));
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed) {
+    std::vector<uint8_t> out(count);
+    uint32_t state = seed * 2654435761u + 1;
+    for (uint8_t& b : out) b = static_cast<uint8_t>(NextRandom(state) >> 7);
+    return out;
+}
+
+double MemoryBandwidth() {
+    static const double bandwidth = [] {
+        const size_t bytes = size_t{96} << 20;
+        std::vector<uint8_t> from(bytes, 1), to(bytes, 2);
+        std::vector<double> seconds;
+        for (int i = 0; i < 11; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+            seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                            start).count());
+        }
+        std::nth_element(seconds.begin(), seconds.begin() + 5, seconds.end());
+        return 2.0 * bytes / seconds[5];
+    }();
+    return bandwidth;
+}
+
+bool LibRawDevelop(const std::vector<uint16_t>& raw, FrameSize size, int depth,
+                   unsigned char pattern, int quality) {
+    LibRaw processor;
+    processor.imgdata.params.user_qual = quality;
+    processor.imgdata.params.output_bps = 16;
+    // open_bayer reads the buffer but takes a non-const pointer.
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<uint16_t*>(raw.data()));
+    if (processor.open_bayer(data, static_cast<unsigned>(raw.size() * 2), size.width, size.height,
+                             0, 0, 0, 0, 0, pattern, 16 - depth, 0, 0) != LIBRAW_SUCCESS) {
+        return false;
+    }
+    if (processor.unpack() != LIBRAW_SUCCESS) return false;
+    return processor.dcraw_process() == LIBRAW_SUCCESS;
+}
+
+}  // namespace vandrel::bench
+
+namespace vandrel::bench {
+void RunAndReport();
+}
+
+int main(int argc, char** argv) {
+    vandrel::bench::PinToOneCore();
+    vandrel::InitSimdSwitches();
+    // Medians of ten repetitions unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string reps = "--benchmark_repetitions=10";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    bool hasReps = false;
+    for (int i = 1; i < argc; ++i) hasReps |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    if (!hasReps) {
+        args.push_back(reps.data());
+        args.push_back(aggregates.data());
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    vandrel::bench::RunAndReport();
+    benchmark::Shutdown();
+    return 0;
+}

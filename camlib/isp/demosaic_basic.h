@@ -1,0 +1,31 @@
+#pragma once
+// The basic demosaic: bilinear-style interpolation in whole 2x2 cells over the
+// interior, the border fill on the two-pixel ring.
+#include <cstdint>
+
+#include "isp/simd_tier.h"
+
+namespace vandrel {
+
+// Raw input: width x height samples, unpadded rows from the top. Output: c = 3 or 4
+// channels, padded rows, input row y at output row y when `upsideDown`, else at
+// height - 1 - y. The channel map (16 entries, see bayer_order.h) decides where each
+// colour goes, so one routine serves R, G, B and B, G, R output. Interior values are
+// not clamped; the fourth channel is never written. min(width, height) <= 3 writes
+// nothing; width or height 4 writes the border only.
+void DemosaicBasicUshort(uint8_t code, const uint8_t* channelMap, int width, int height,
+                         const uint16_t* raw, uint16_t* out, int depth, int channels,
+                         bool upsideDown, bool simdEnabled);
+void DemosaicBasicByte(uint8_t code, const uint8_t* channelMap, int width, int height,
+                       const uint8_t* raw, uint8_t* out, int depth, int channels, bool upsideDown,
+                       bool simdEnabled);
+
+// The same with the vector tier named; the tier must be available.
+void DemosaicBasicUshortTier(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
+                             int height, const uint16_t* raw, uint16_t* out, int depth,
+                             int channels, bool upsideDown);
+void DemosaicBasicByteTier(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
+                           int height, const uint8_t* raw, uint8_t* out, int depth, int channels,
+                           bool upsideDown);
+
+}  // namespace vandrel
