@@ -1,5 +1,6 @@
 #include "isp/bayer_border_fill.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "isp/frame_pitch.h"
@@ -35,12 +36,13 @@ void FillPixel(const uint8_t* map, const T* raw, T* pixel, int x, int y, int wid
 }
 
 template <typename T>
-void InterpolateBayer(uint8_t code, const uint8_t* channelMap, const T* raw, T* out, int width,
-                      int height, uint32_t max, int channels, size_t pitch, bool upsideDown) {
+void InterpolateRows(uint8_t code, const uint8_t* channelMap, const T* raw, T* rowBase,
+                     ptrdiff_t rowStep, int width, int height, uint32_t max, int channels,
+                     int yBegin, int yEnd) {
     if (width <= 3 || height <= 3) return;
     const uint8_t* map = channelMap + code * 4;
-    for (int y = 0; y < height; ++y) {
-        T* row = out + pitch * static_cast<size_t>(upsideDown ? y : height - 1 - y);
+    for (int y = std::max(yBegin, 0); y < std::min(yEnd, height); ++y) {
+        T* row = rowBase + rowStep * (y - yBegin);
         const bool fullRow = y < 2 || y >= height - 2;
         for (int x = 0; x < width; ++x) {
             if (!fullRow && x == 2) x = width - 2;  // skip the interior
@@ -49,19 +51,47 @@ void InterpolateBayer(uint8_t code, const uint8_t* channelMap, const T* raw, T* 
     }
 }
 
+// Row y at base + y * step: top-down from the first row, or bottom-up from the last.
+template <typename T>
+void InterpolateBayer(uint8_t code, const uint8_t* channelMap, const T* raw, T* out, int width,
+                      int height, uint32_t max, int channels, size_t pitch, bool upsideDown) {
+    const auto step = static_cast<ptrdiff_t>(pitch);
+    T* base = upsideDown ? out : out + step * (height - 1);
+    InterpolateRows(code, channelMap, raw, base, upsideDown ? step : -step, width, height, max,
+                    channels, 0, height);
+}
+
+uint32_t MaxOf(int depth, uint32_t full, int bits) {
+    return depth >= bits || depth <= 0 ? full : full >> (bits - depth);
+}
+
 }  // namespace
+
+void InterpolateBayerRowsUshort(uint8_t code, const uint8_t* channelMap, const uint16_t* raw,
+                                uint16_t* rowBase, ptrdiff_t rowStep, int width, int height,
+                                int depth, int channels, int yBegin, int yEnd) {
+    InterpolateRows(code, channelMap, raw, rowBase, rowStep, width, height, MaxOf(depth, 0xFFFF, 16),
+                    channels, yBegin, yEnd);
+}
+
+void InterpolateBayerRowsByte(uint8_t code, const uint8_t* channelMap, const uint8_t* raw,
+                              uint8_t* rowBase, ptrdiff_t rowStep, int width, int height, int depth,
+                              int channels, int yBegin, int yEnd) {
+    InterpolateRows(code, channelMap, raw, rowBase, rowStep, width, height, MaxOf(depth, 0xFF, 8),
+                    channels, yBegin, yEnd);
+}
 
 void InterpolateBayerUshort(uint8_t code, const uint8_t* channelMap, const uint16_t* raw,
                             uint16_t* out, int width, int height, int depth, int channels,
                             bool upsideDown) {
-    InterpolateBayer(code, channelMap, raw, out, width, height, 0xFFFFu >> (16 - depth), channels,
+    InterpolateBayer(code, channelMap, raw, out, width, height, MaxOf(depth, 0xFFFF, 16), channels,
                      UshortPitch(width, channels), upsideDown);
 }
 
 void InterpolateBayerByte(uint8_t code, const uint8_t* channelMap, const uint8_t* raw,
                           uint8_t* out, int width, int height, int depth, int channels,
                           bool upsideDown) {
-    InterpolateBayer(code, channelMap, raw, out, width, height, 0xFFu >> (8 - depth), channels,
+    InterpolateBayer(code, channelMap, raw, out, width, height, MaxOf(depth, 0xFF, 8), channels,
                      BytePitch(width, channels), upsideDown);
 }
 

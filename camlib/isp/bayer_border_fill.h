@@ -2,6 +2,7 @@
 // The border fill every own demosaic method shares: the two-pixel ring of the
 // frame, where the interior formulas lack neighbours, gets each missing colour as
 // the mean of the neighbours that sampled it.
+#include <cstddef>
 #include <cstdint>
 
 namespace vandrel {
@@ -16,5 +17,15 @@ void InterpolateBayerUshort(uint8_t code, const uint8_t* channelMap, const uint1
 void InterpolateBayerByte(uint8_t code, const uint8_t* channelMap, const uint8_t* raw,
                           uint8_t* out, int width, int height, int depth, int channels,
                           bool upsideDown);
+
+// The ring's part within input rows yBegin .. yEnd - 1, input row y written at
+// rowBase + (y - yBegin) * rowStep (samples; the step may be negative). Lets a caller fill a
+// band of rows into a band-sized buffer.
+void InterpolateBayerRowsUshort(uint8_t code, const uint8_t* channelMap, const uint16_t* raw,
+                                uint16_t* rowBase, ptrdiff_t rowStep, int width, int height,
+                                int depth, int channels, int yBegin, int yEnd);
+void InterpolateBayerRowsByte(uint8_t code, const uint8_t* channelMap, const uint8_t* raw,
+                              uint8_t* rowBase, ptrdiff_t rowStep, int width, int height, int depth,
+                              int channels, int yBegin, int yEnd);
 
 }  // namespace vandrel

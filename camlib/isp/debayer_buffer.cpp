@@ -1,5 +1,6 @@
 #include "isp/debayer_buffer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,9 @@
 namespace vandrel {
 
 namespace {
+
+// Rows per scratch band of the 16-bit to 8-bit path.
+constexpr int32_t kBandRows = 32;
 
 uint8_t OrderCodeOf(uint32_t format) {
     switch (format) {
@@ -89,14 +93,26 @@ void Bayer16(uint8_t code, int32_t width, int32_t height, const uint16_t* in, vo
         if (channels == 4) ClearFourthUshort(out, width, height);
         return;
     }
-    const size_t scratchSamples = UshortPitch(width, channels) * height;
-    // Zero-filled, so a 32-bit result gets 0 in its fourth byte.
-    std::unique_ptr<uint16_t[]> scratch(new (std::nothrow) uint16_t[scratchSamples]());
-    if (!scratch) return;
-    DemosaicBasicUshort(code, map, width, height, in, scratch.get(), depth, channels, false,
-                        simdEnabled);
-    ShiftToByte(scratch.get(), static_cast<uint8_t*>(output), width, height, channels, depth,
-                simdEnabled);
+    // The 16-bit result passes through a scratch band of rows that stays in cache,
+    // each band shifted to bytes before the next is demosaiced. Zero-filled, so a
+    // 32-bit result gets 0 in its fourth byte.
+    const size_t pitch16 = UshortPitch(width, channels);
+    const size_t pitch8 = BytePitch(width, channels);
+    const int bandRows = std::min(height, kBandRows);
+    std::unique_ptr<uint16_t[]> band(new (std::nothrow) uint16_t[pitch16 * bandRows]());
+    if (!band) return;
+    const SimdTier tier = PickSimdTier(simdEnabled, true);
+    auto* out = static_cast<uint8_t*>(output);
+    for (int32_t y0 = 0; y0 < height; y0 += bandRows) {
+        const int32_t y1 = std::min(height, y0 + bandRows);
+        DemosaicBasicUshortRows(tier, code, map, width, height, in, band.get(),
+                                static_cast<ptrdiff_t>(pitch16), depth, channels, y0, y1);
+        // Bayer results are bottom-up: input row y is output row height - 1 - y.
+        for (int32_t y = y0; y < y1; ++y) {
+            ShiftToByteTier(tier, band.get() + pitch16 * (y - y0), out + pitch8 * (height - 1 - y),
+                            width, 1, channels, depth);
+        }
+    }
 }
 
 void Bayer8(uint8_t code, int32_t width, int32_t height, const uint8_t* in, uint8_t* out,

@@ -1,6 +1,7 @@
 #pragma once
 // The basic demosaic: bilinear-style interpolation in whole 2x2 cells over the
 // interior, the border fill on the two-pixel ring.
+#include <cstddef>
 #include <cstdint>
 
 #include "isp/simd_tier.h"
@@ -27,5 +28,13 @@ void DemosaicBasicUshortTier(SimdTier tier, uint8_t code, const uint8_t* channel
 void DemosaicBasicByteTier(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
                            int height, const uint8_t* raw, uint8_t* out, int depth, int channels,
                            bool upsideDown);
+
+// Input rows yBegin .. yEnd - 1 only (ring and interior), input row y written at
+// rowBase + (y - yBegin) * rowStep samples; the step may be negative. Lets a caller work in
+// bands of rows through a band-sized buffer. Frames as small as above write what
+// the whole-frame call would write in those rows.
+void DemosaicBasicUshortRows(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
+                             int height, const uint16_t* raw, uint16_t* rowBase,
+                             ptrdiff_t rowStep, int depth, int channels, int yBegin, int yEnd);
 
 }  // namespace vandrel

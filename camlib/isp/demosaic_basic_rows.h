@@ -1,7 +1,7 @@
 #pragma once
-// Interior rows of the basic demosaic, shared by the plain and the vector builds:
-// the vector translation units compile the same integer code with wider
-// instructions, so every tier gives the same result by construction.
+// Interior rows of the basic demosaic in portable code, shared by the plain path
+// and by the vector paths for the columns left after their last whole vector.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -38,29 +38,48 @@ inline void InteriorRow(const T* __restrict up, const T* __restrict mid,
     }
 }
 
-// Row pairs 2 + 2j, 3 + 2j and column pairs 2 + 2k, 3 + 2k of the interior.
 template <typename T, int Channels>
-inline void Interior(const uint8_t* map, int width, int height, const T* raw, T* out,
-                     size_t pitch, bool upsideDown) {
-    const int yEnd = 2 + 2 * (((height - 5) >> 1) + 1);
-    const int xEnd = 2 + 2 * (((width - 5) >> 1) + 1);
-    for (int y = 2; y < yEnd; ++y) {
+inline void InteriorRowAny(bool greenFirst, const T* up, const T* mid, const T* down, T* out,
+                           int xBegin, int xEnd, int rowColour) {
+    if (greenFirst) {
+        InteriorRow<T, true, Channels>(up, mid, down, out, xBegin, xEnd, rowColour, 2 - rowColour);
+    } else {
+        InteriorRow<T, false, Channels>(up, mid, down, out, xBegin, xEnd, rowColour, 2 - rowColour);
+    }
+}
+
+// Last row and column (exclusive) of the interior: pairs 2 + 2j, 3 + 2j.
+inline int InteriorEnd(int size) { return 2 + 2 * (((size - 5) >> 1) + 1); }
+
+// Walks the interior rows within yBegin .. yEnd - 1; `row(mid, up, down, out,
+// xEnd, greenFirst, rowColour)` does one row. Input row y goes to
+// rowBase + (y - yBegin) * rowStep.
+template <typename T, typename RowFn>
+inline void ForInteriorRows(const uint8_t* map, int width, int height, const T* raw, T* rowBase,
+                            ptrdiff_t rowStep, int yBegin, int yEnd, RowFn&& row) {
+    const int xEnd = InteriorEnd(width);
+    const int yLast = std::min(InteriorEnd(height), yEnd);
+    for (int y = std::max(2, yBegin); y < yLast; ++y) {
         const T* mid = raw + static_cast<size_t>(y) * width;
-        T* row = out + pitch * static_cast<size_t>(upsideDown ? y : height - 1 - y);
         // Site kinds of this row: (x & 1) * 2 + (y & 1) for even and odd x.
         const int evenKind = y & 1;
         const int oddKind = 2 + (y & 1);
         const bool greenFirst = map[evenKind] == 1;
         const int rowColour = greenFirst ? map[oddKind] : map[evenKind];
-        const int otherColour = 2 - rowColour;
-        if (greenFirst) {
-            InteriorRow<T, true, Channels>(mid - width, mid, mid + width, row, 2, xEnd,
-                                           rowColour, otherColour);
-        } else {
-            InteriorRow<T, false, Channels>(mid - width, mid, mid + width, row, 2, xEnd,
-                                            rowColour, otherColour);
-        }
+        row(mid - width, mid, mid + width, rowBase + rowStep * (y - yBegin), xEnd, greenFirst,
+            rowColour);
     }
+}
+
+template <typename T, int Channels>
+inline void InteriorPlain(const uint8_t* map, int width, int height, const T* raw, T* rowBase,
+                          ptrdiff_t rowStep, int yBegin, int yEnd) {
+    ForInteriorRows(map, width, height, raw, rowBase, rowStep, yBegin, yEnd,
+                    [](const T* up, const T* mid, const T* down, T* out, int xEnd, bool greenFirst,
+                       int rowColour) {
+                        InteriorRowAny<T, Channels>(greenFirst, up, mid, down, out, 2, xEnd,
+                                                    rowColour);
+                    });
 }
 
 }  // namespace

@@ -159,6 +159,28 @@ TEST(DeBayerBuffer, BayerCases) {
     EXPECT_EQ(out8, expected8);
 }
 
+TEST(DeBayerBuffer, EightBitResultsOfTallFramesEqualDemosaicThenShift) {
+    // Taller than one scratch band, odd sizes, both channel counts.
+    const int w = 37, h = 71;
+    const auto raw = RandomSamples<uint16_t>(w * h, 65535, 13);
+    for (uint8_t bits : {24, 32}) {
+        const int c = bits == 24 ? 3 : 4;
+        std::vector<uint16_t> wide(UshortPitch(w, c) * h, 0);
+        DemosaicBasicUshort(kBayerGrbg, BayerChannelMapFor(true), w, h, raw.data(), wide.data(), 14,
+                            c, false, false);
+        std::vector<uint8_t> expected(BytePitch(w, c) * h, 0xEE);  // padding stays
+        ShiftToByte(wide.data(), expected.data(), w, h, c, 14, false);
+        if (c == 4) {
+            for (size_t i = 3; i < expected.size(); i += 4) expected[i] = 0;
+        }
+        for (bool simd : {false, true}) {
+            std::vector<uint8_t> out(expected.size(), 0xEE);
+            DeBayerBuffer(kFourCcGrbg, w, h, raw.data(), out.data(), 14, bits, simd);
+            EXPECT_EQ(out, expected) << int(bits) << " simd " << simd;
+        }
+    }
+}
+
 TEST(DeBayerBuffer, Yuy2KeepsItsByteOrderWhateverTheOutputBits) {
     // One group read as U, Y0, V, Y1: U = 128, Y0 = 128, V = 200, Y1 = 16.
     const uint8_t yuy2[4] = {128, 128, 200, 16};
