@@ -19,8 +19,7 @@ template <typename T>
 void FlipRows(int width, int height, T* data, int samples) {
     const size_t pitch = PitchOf<T>(width, samples);
     for (int i = 0; i < height / 2; ++i) {
-        T* top = data + pitch * i;
-        std::swap_ranges(top, top + pitch, data + pitch * (height - 1 - i));
+        pixel_ops::SwapRows(data + pitch * i, data + pitch * (height - 1 - i), pitch * sizeof(T));
     }
 }
 

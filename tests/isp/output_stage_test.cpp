@@ -155,6 +155,40 @@ TEST(Mirror, EachBitOnItsOwn) {
     EXPECT_EQ(rows[pitch * 1], original[pitch * 1]);
 }
 
+template <typename T>
+void ExpectMirrored(int w, int h, int samples, uint32_t seed) {
+    const size_t pitch = sizeof(T) == 1 ? BytePitch(w, samples) : UshortPitch(w, samples);
+    const auto original = RandomSamples<T>(pitch * h, sizeof(T) == 1 ? 255 : 65535, seed);
+    auto data = original;
+    if constexpr (sizeof(T) == 1) {
+        MirrorByte(kMirrorLeftRight, w, h, data.data(), samples);
+    } else {
+        MirrorUshort(kMirrorLeftRight, w, h, data.data(), samples);
+    }
+    for (int r = 0; r < h; ++r) {
+        for (int x = 0; x < w; ++x) {
+            for (int s = 0; s < samples; ++s) {
+                ASSERT_EQ(data[pitch * r + size_t(x) * samples + s],
+                          original[pitch * r + size_t(w - 1 - x) * samples + s])
+                    << w << " wide, " << samples << " samples, pixel " << x;
+            }
+        }
+        // Row padding is not part of any pixel.
+        for (size_t i = size_t(w) * samples; i < pitch; ++i) ASSERT_EQ(data[pitch * r + i], original[pitch * r + i]);
+    }
+}
+
+TEST(Mirror, WideRowsOfEveryPixelSize) {
+    // Rows long enough for the chunked path (512 pixels and more), odd and even.
+    uint32_t seed = 40;
+    for (int w : {1, 2, 511, 512, 513, 1301, 2048}) {
+        for (int samples : {1, 3, 4}) {
+            ExpectMirrored<uint8_t>(w, 2, samples, seed++);
+            ExpectMirrored<uint16_t>(w, 2, samples, seed++);
+        }
+    }
+}
+
 TEST(Rotate, HalfTurnReversesAnOddMiddleRow) {
     const int w = 5, h = 3;
     const auto original = Numbered(w, h, 1);
