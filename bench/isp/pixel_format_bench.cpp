@@ -47,7 +47,7 @@ void RegisterRaw12(FrameSize size) {
                           s.PauseTiming();
                           std::memcpy(buf.data(), packed.data(), packedBytes);
                           s.ResumeTiming();
-                          UnpackRaw12(buf.data(), buf.size(), 0, size.width, size.height);
+                          UnpackRaw12(buf.data(), buf.size(), 0, size.width, size.height, true);
                           benchmark::DoNotOptimize(buf.data());
                       }
                   },

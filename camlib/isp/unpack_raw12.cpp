@@ -14,8 +14,8 @@ size_t PackedBytes(int32_t width, int32_t height) {
 // One row from its last pair to its first. Going backwards, every write lands at or
 // behind the bytes still to be read, in this row and in the rows above it.
 // Samples are stored as little-endian 16-bit words, whatever the buffer's alignment.
-void UnpackRowBackwards(const uint8_t* packed, uint8_t* out, int32_t width) {
-    for (int32_t pair = width / 2 - 1; pair >= 0; --pair) {
+void UnpackPairsBackwards(const uint8_t* packed, uint8_t* out, size_t pairs) {
+    for (size_t pair = pairs; pair-- > 0;) {
         const uint8_t* p = packed + 3 * static_cast<size_t>(pair);
         const uint32_t b0 = p[0], b1 = p[1], b2 = p[2];
         const uint32_t first = b0 | (b1 & 0x0F) << 8;
@@ -33,8 +33,8 @@ size_t UnpackRaw12BufferBytes(int32_t width, int32_t height, size_t extraLength)
     return std::max(PackedBytes(width, height), unpacked) + extraLength;
 }
 
-HRESULT UnpackRaw12(uint8_t* buffer, size_t bufferSize, size_t extraLength, int32_t width,
-                    int32_t height) {
+HRESULT UnpackRaw12Tier(SimdTier tier, uint8_t* buffer, size_t bufferSize, size_t extraLength,
+                        int32_t width, int32_t height) {
     if (!buffer || width <= 0 || height <= 0 || (width & 1)) return E_INVALIDARG;
     const size_t packed = PackedBytes(width, height);
     const size_t unpacked = static_cast<size_t>(width) * height * 2;
@@ -45,10 +45,19 @@ HRESULT UnpackRaw12(uint8_t* buffer, size_t bufferSize, size_t extraLength, int3
     if (extraLength) std::memmove(buffer + unpacked, buffer + packed, extraLength);
     const size_t packedRow = static_cast<size_t>(width) * 3 / 2;
     for (int32_t row = height - 1; row >= 0; --row) {
-        UnpackRowBackwards(buffer + packedRow * row, buffer + static_cast<size_t>(width) * 2 * row,
-                           width);
+        const uint8_t* packedData = buffer + packedRow * row;
+        uint8_t* out = buffer + static_cast<size_t>(width) * 2 * row;
+        size_t pairs = static_cast<size_t>(width) / 2;
+        if (tier != SimdTier::Plain) pairs = UnpackRowTailSsse3(packedData, out, pairs);
+        UnpackPairsBackwards(packedData, out, pairs);
     }
     return S_OK;
+}
+
+HRESULT UnpackRaw12(uint8_t* buffer, size_t bufferSize, size_t extraLength, int32_t width,
+                    int32_t height, bool simdEnabled) {
+    return UnpackRaw12Tier(PickSimdTier(simdEnabled, true), buffer, bufferSize, extraLength, width,
+                           height);
 }
 
 }  // namespace vandrel

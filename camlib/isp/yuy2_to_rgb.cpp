@@ -31,16 +31,21 @@ void Yuy2GroupsPlain(const uint8_t* source, uint8_t* dest, size_t groups) {
 void Yuy2ToRgbTier(SimdTier tier, const uint8_t* source, uint8_t* dest, int width, int height) {
     if (width <= 0 || height <= 0) return;
     const size_t groups = static_cast<size_t>(width) * height / 2;
-    if (tier == SimdTier::Plain) {
-        Yuy2GroupsPlain(source, dest, groups);
-    } else {
-        Yuy2GroupsSsse3(source, dest, groups);
+    switch (tier) {
+        case SimdTier::Avx2:
+            Yuy2GroupsAvx2(source, dest, groups);
+            return;
+        case SimdTier::Sse:
+            Yuy2GroupsSsse3(source, dest, groups);
+            return;
+        case SimdTier::Plain:
+            Yuy2GroupsPlain(source, dest, groups);
+            return;
     }
 }
 
 void Yuy2ToRgb(const uint8_t* source, uint8_t* dest, int width, int height, bool simdEnabled) {
-    const SimdTier tier = simdEnabled && g_simdSsse3 ? SimdTier::Sse : SimdTier::Plain;
-    Yuy2ToRgbTier(tier, source, dest, width, height);
+    Yuy2ToRgbTier(PickSimdTier(simdEnabled, true), source, dest, width, height);
 }
 
 }  // namespace vandrel

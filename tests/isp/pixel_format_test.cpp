@@ -108,7 +108,7 @@ TEST(UnpackRaw12, UnpacksInPlaceAndMovesTheExtraBytes) {
     std::memcpy(buf.data(), packed, 9);
     buf[16] = 0x77;
     buf[17] = 0x88;
-    ASSERT_EQ(UnpackRaw12(buf.data(), buf.size(), 2, w, h), S_OK);
+    ASSERT_EQ(UnpackRaw12(buf.data(), buf.size(), 2, w, h, false), S_OK);
     uint16_t samples[6];
     std::memcpy(samples, buf.data(), 12);
     EXPECT_EQ(samples[0], 0x234);
@@ -121,32 +121,41 @@ TEST(UnpackRaw12, UnpacksInPlaceAndMovesTheExtraBytes) {
     EXPECT_EQ(buf[13], 0x88);
 }
 
-TEST(UnpackRaw12, LargeFrameMatchesAnOutOfPlaceUnpacking) {
-    const int w = 642, h = 7;
-    const size_t packedBytes = size_t(w) * h * 3 / 2;
-    const auto packed = RandomSamples<uint8_t>(packedBytes, 255, 21);
-    std::vector<uint8_t> buf(UnpackRaw12BufferBytes(w, h, 0));
-    std::memcpy(buf.data(), packed.data(), packedBytes);
-    ASSERT_EQ(UnpackRaw12(buf.data(), buf.size(), 0, w, h), S_OK);
-    for (size_t pair = 0; pair < size_t(w) * h / 2; ++pair) {
-        const uint8_t* p = &packed[3 * pair];
-        uint16_t s[2];
-        std::memcpy(s, &buf[4 * pair], 4);
-        ASSERT_EQ(s[0], p[0] | (p[1] & 0x0F) << 8) << pair;
-        ASSERT_EQ(s[1], p[1] >> 4 | p[2] << 4) << pair;
+TEST(UnpackRaw12, EveryTierMatchesAnOutOfPlaceUnpacking) {
+    // Odd pair counts and widths around the vector step, extra bytes behind.
+    const int sizes[][2] = {{2, 1}, {8, 1}, {10, 3}, {16, 4}, {18, 5}, {642, 7}};
+    uint32_t seed = 21;
+    for (auto [w, h] : sizes) {
+        const size_t packedBytes = size_t(w) * h * 3 / 2;
+        const size_t packedRounded = (packedBytes + 15) / 16 * 16;
+        const auto packed = RandomSamples<uint8_t>(packedBytes, 255, seed++);
+        for (SimdTier tier : AvailableTiers(true)) {
+            std::vector<uint8_t> buf(UnpackRaw12BufferBytes(w, h, 5));
+            std::memcpy(buf.data(), packed.data(), packedBytes);
+            std::memcpy(buf.data() + packedRounded, "extra", 5);
+            ASSERT_EQ(UnpackRaw12Tier(tier, buf.data(), buf.size(), 5, w, h), S_OK);
+            for (size_t pair = 0; pair < size_t(w) * h / 2; ++pair) {
+                const uint8_t* p = &packed[3 * pair];
+                uint16_t s[2];
+                std::memcpy(s, &buf[4 * pair], 4);
+                ASSERT_EQ(s[0], p[0] | (p[1] & 0x0F) << 8) << isp_test::TierName(tier) << " " << pair;
+                ASSERT_EQ(s[1], p[1] >> 4 | p[2] << 4) << isp_test::TierName(tier) << " " << pair;
+            }
+            EXPECT_EQ(std::memcmp(buf.data() + size_t(w) * h * 2, "extra", 5), 0);
+        }
     }
 }
 
 TEST(UnpackRaw12, RefusesOddWidthsAndShortBuffers) {
     std::vector<uint8_t> buf(64, 0x5A);
     const auto before = buf;
-    EXPECT_EQ(UnpackRaw12(buf.data(), buf.size(), 0, 3, 2), E_INVALIDARG);
-    EXPECT_EQ(UnpackRaw12(buf.data(), buf.size(), 0, 0, 2), E_INVALIDARG);
+    EXPECT_EQ(UnpackRaw12(buf.data(), buf.size(), 0, 3, 2, true), E_INVALIDARG);
+    EXPECT_EQ(UnpackRaw12(buf.data(), buf.size(), 0, 0, 2, true), E_INVALIDARG);
     // 4 x 8 unpacks to 64 bytes: no room for 1 extra byte.
-    EXPECT_EQ(UnpackRaw12(buf.data(), buf.size(), 1, 4, 8), E_INVALIDARG);
-    EXPECT_EQ(UnpackRaw12(buf.data(), buf.size() - 1, 0, 4, 8), E_INVALIDARG);
+    EXPECT_EQ(UnpackRaw12(buf.data(), buf.size(), 1, 4, 8, true), E_INVALIDARG);
+    EXPECT_EQ(UnpackRaw12(buf.data(), buf.size() - 1, 0, 4, 8, true), E_INVALIDARG);
     EXPECT_EQ(buf, before);
-    EXPECT_EQ(UnpackRaw12(buf.data(), buf.size(), 0, 4, 8), S_OK);
+    EXPECT_EQ(UnpackRaw12(buf.data(), buf.size(), 0, 4, 8, true), S_OK);
 }
 
 TEST(GmcyToRgb, ExamplesAndClamping) {
