@@ -15,8 +15,8 @@ void DemosaicByteBody(benchmark::State& state, FrameSize size, bool simd) {
     std::vector<uint8_t> raw = SceneBytes(size);
     std::vector<uint8_t> out(BytePitch(size.width, 3) * size.height);
     for (auto _ : state) {
-        DemosaicBasicByte(kBayerRggb, BayerChannelMapFor(true), size.width, size.height,
-                          raw.data(), out.data(), 8, 3, true, simd);
+        DemosaicBasicByte(kBayerRggb, BayerChannelMapFor(true), size.width, size.height, raw.data(),
+                          out.data(), 8, 3, true, simd);
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -50,32 +50,36 @@ void OpenCvBayer(benchmark::State& state, FrameSize size, int type) {
 
 VANDREL_ISP_BENCH(DemosaicBasic) {
     for (FrameSize size : StandardFrames()) {
-        AddComparison({"demosaic basic 8 -> RGB24", "cv::cvtColor BayerRG2BGR 8U", size, 4.0},
-                      [=](benchmark::State& s) { DemosaicByteBody(s, size, true); },
-                      [=](benchmark::State& s) { OpenCvBayer(s, size, CV_8UC1); });
-        AddComparison({"demosaic basic 8 -> RGB24 plain", "cv::cvtColor BayerRG2BGR 8U", size, 4.0},
-                      [=](benchmark::State& s) { DemosaicByteBody(s, size, false); },
-                      [=](benchmark::State& s) { OpenCvBayer(s, size, CV_8UC1); });
-        AddComparison({"demosaic basic 12in16 -> RGB48", "cv::cvtColor BayerRG2BGR 16U", size, 8.0},
-                      [=](benchmark::State& s) { DemosaicUshortBody(s, size, true); },
-                      [=](benchmark::State& s) { OpenCvBayer(s, size, CV_16UC1); });
-        AddComparison({"demosaic basic 12in16 -> RGB48 plain", "cv::cvtColor BayerRG2BGR 16U", size,
-                       8.0},
-                      [=](benchmark::State& s) { DemosaicUshortBody(s, size, false); },
-                      [=](benchmark::State& s) { OpenCvBayer(s, size, CV_16UC1); });
+        AddComparison(
+            {"demosaic basic 8 -> RGB24", "cv::cvtColor BayerRG2BGR 8U", size, 4.0},
+            [=](benchmark::State& s) { DemosaicByteBody(s, size, true); },
+            [=](benchmark::State& s) { OpenCvBayer(s, size, CV_8UC1); });
+        AddComparison(
+            {"demosaic basic 8 -> RGB24 plain", "cv::cvtColor BayerRG2BGR 8U", size, 4.0},
+            [=](benchmark::State& s) { DemosaicByteBody(s, size, false); },
+            [=](benchmark::State& s) { OpenCvBayer(s, size, CV_8UC1); });
+        AddComparison(
+            {"demosaic basic 12in16 -> RGB48", "cv::cvtColor BayerRG2BGR 16U", size, 8.0},
+            [=](benchmark::State& s) { DemosaicUshortBody(s, size, true); },
+            [=](benchmark::State& s) { OpenCvBayer(s, size, CV_16UC1); });
+        AddComparison(
+            {"demosaic basic 12in16 -> RGB48 plain", "cv::cvtColor BayerRG2BGR 16U", size, 8.0},
+            [=](benchmark::State& s) { DemosaicUshortBody(s, size, false); },
+            [=](benchmark::State& s) { OpenCvBayer(s, size, CV_16UC1); });
     }
     // LibRaw's bilinear development of the large frame, for scale: it includes its
     // whole processing chain, not only the interpolation.
-    AddComparison({"demosaic basic 12in16 -> RGB48", "LibRaw dcraw_process q0 (whole chain)",
-                   kFrameLarge, 8.0},
-                  [](benchmark::State& s) { DemosaicUshortBody(s, kFrameLarge, true); },
-                  [](benchmark::State& s) {
-                      std::vector<uint16_t> raw = SceneSamples(kFrameLarge, 12);
-                      for (auto _ : s) {
-                          benchmark::DoNotOptimize(
-                              LibRawDevelop(raw, kFrameLarge, 12, LIBRAW_OPENBAYER_RGGB, 0));
-                      }
-                  });
+    AddComparison(
+        {"demosaic basic 12in16 -> RGB48", "LibRaw dcraw_process q0 (whole chain)", kFrameLarge,
+         8.0},
+        [](benchmark::State& s) { DemosaicUshortBody(s, kFrameLarge, true); },
+        [](benchmark::State& s) {
+            std::vector<uint16_t> raw = SceneSamples(kFrameLarge, 12);
+            for (auto _ : s) {
+                benchmark::DoNotOptimize(
+                    LibRawDevelop(raw, kFrameLarge, 12, LIBRAW_OPENBAYER_RGGB, 0));
+            }
+        });
 }
 
 }  // namespace

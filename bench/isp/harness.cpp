@@ -39,7 +39,7 @@ uint32_t NextRandom(uint32_t& state) {
 
 // Keeps the median real time of each benchmark while the console shows all lines.
 class CollectingReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
@@ -59,7 +59,7 @@ public:
         return it == medians_.end() ? -1.0 : it->second;
     }
 
-private:
+  private:
     std::map<std::string, double> medians_;
 };
 
@@ -147,8 +147,8 @@ std::vector<uint16_t> SceneSamples(FrameSize size, int depth, uint32_t seed) {
     uint32_t state = seed * 2654435761u + 1;
     for (int y = 0; y < size.height; ++y) {
         for (int x = 0; x < size.width; ++x) {
-            const double scene = 0.5 + 0.25 * std::sin(x * 0.013) + 0.2 * std::cos(y * 0.021) *
-                                                                        std::sin((x + y) * 0.004);
+            const double scene = 0.5 + 0.25 * std::sin(x * 0.013) +
+                                 0.2 * std::cos(y * 0.021) * std::sin((x + y) * 0.004);
             const int noise = static_cast<int>(NextRandom(state) % 33) - 16;
             const int v = static_cast<int>(scene * max) + noise * max / 255;
             out[static_cast<size_t>(y) * size.width + x] =
@@ -175,8 +175,8 @@ double MemoryBandwidth() {
             std::memcpy(to.data(), from.data(), bytes);
             benchmark::DoNotOptimize(to.data());
             benchmark::ClobberMemory();
-            seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                            start).count());
+            seconds.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
         std::nth_element(seconds.begin(), seconds.begin() + 5, seconds.end());
         return 2.0 * bytes / seconds[5];
@@ -213,7 +213,8 @@ int main(int argc, char** argv) {
     std::string reps = "--benchmark_repetitions=10";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
     bool hasReps = false;
-    for (int i = 1; i < argc; ++i) hasReps |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    for (int i = 1; i < argc; ++i)
+        hasReps |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
     if (!hasReps) {
         args.push_back(reps.data());
         args.push_back(aggregates.data());

@@ -36,7 +36,7 @@ struct Comparison {
     std::string routine;    // what is timed, e.g. "ShiftToByte 12 -> 8, 3 ch"
     std::string reference;  // the counterpart, e.g. "Mat::convertTo"; empty for none
     FrameSize size;
-    double bytesPerPixel;   // bytes read plus bytes written per pixel: the floor
+    double bytesPerPixel;  // bytes read plus bytes written per pixel: the floor
 };
 
 using BenchBody = std::function<void(benchmark::State&)>;
@@ -67,8 +67,8 @@ bool LibRawDevelop(const std::vector<uint16_t>& raw, FrameSize size, int depth,
 #define VANDREL_ISP_BENCH_CAT2(a, b) a##b
 #define VANDREL_ISP_BENCH_CAT(a, b) VANDREL_ISP_BENCH_CAT2(a, b)
 // Defines a registration block run once at start-up.
-#define VANDREL_ISP_BENCH(name)                                                          \
-    static void VANDREL_ISP_BENCH_CAT(RegisterBench_, name)();                           \
-    [[maybe_unused]] static const bool VANDREL_ISP_BENCH_CAT(kRegistered_, name) =                      \
-        (VANDREL_ISP_BENCH_CAT(RegisterBench_, name)(), true);                           \
+#define VANDREL_ISP_BENCH(name)                                                    \
+    static void VANDREL_ISP_BENCH_CAT(RegisterBench_, name)();                     \
+    [[maybe_unused]] static const bool VANDREL_ISP_BENCH_CAT(kRegistered_, name) = \
+        (VANDREL_ISP_BENCH_CAT(RegisterBench_, name)(), true);                     \
     static void VANDREL_ISP_BENCH_CAT(RegisterBench_, name)()

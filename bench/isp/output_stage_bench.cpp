@@ -48,71 +48,75 @@ struct Frame8 {
 };
 
 void RegisterShiftAndNegative(FrameSize size) {
-    AddComparison({"ShiftToByte 12 -> 8, RGB", "Mat::convertTo(CV_8U, 1/16)", size, 9.0},
-                  [=](benchmark::State& s) {
-                      Frame16 f(size);
-                      std::vector<uint8_t> out(BytePitch(size.width, 3) * size.height);
-                      for (auto _ : s) {
-                          ShiftToByte(f.data.data(), out.data(), size.width, size.height, 3, 12, true);
-                          benchmark::DoNotOptimize(out.data());
-                      }
-                  },
-                  [=](benchmark::State& s) {
-                      Frame16 f(size);
-                      cv::Mat out;
-                      for (auto _ : s) {
-                          f.mat.convertTo(out, CV_8U, 1.0 / 16);
-                          benchmark::DoNotOptimize(out.data);
-                      }
-                  });
-    AddComparison({"NegativeByte RGB24", "cv::bitwise_not 8U", size, 6.0},
-                  [=](benchmark::State& s) {
-                      Frame8 f(size);
-                      for (auto _ : s) {
-                          NegativeByte(f.data.data(), size.width, size.height, 3, true);
-                          benchmark::DoNotOptimize(f.data.data());
-                      }
-                  },
-                  [=](benchmark::State& s) {
-                      Frame8 f(size);
-                      cv::Mat out;
-                      for (auto _ : s) {
-                          cv::bitwise_not(f.mat, out);
-                          benchmark::DoNotOptimize(out.data);
-                      }
-                  });
-    AddComparison({"NegativeUshort 12-bit RGB48", "cv::subtract(Scalar(4095), m) 16U", size, 12.0},
-                  [=](benchmark::State& s) {
-                      Frame16 f(size);
-                      for (auto _ : s) {
-                          NegativeUshort(f.data.data(), size.width, size.height, 3, 12, true);
-                          benchmark::DoNotOptimize(f.data.data());
-                      }
-                  },
-                  [=](benchmark::State& s) {
-                      Frame16 f(size);
-                      cv::Mat out;
-                      for (auto _ : s) {
-                          cv::subtract(cv::Scalar::all(4095), f.mat, out);
-                          benchmark::DoNotOptimize(out.data);
-                      }
-                  });
-    AddComparison({"ClampToDepth 12-bit RGB48", "cv::min(m, 4095) 16U", size, 12.0},
-                  [=](benchmark::State& s) {
-                      Frame16 f(size);
-                      for (auto _ : s) {
-                          ClampToDepth(f.data.data(), 12, size.width, size.height, 3);
-                          benchmark::DoNotOptimize(f.data.data());
-                      }
-                  },
-                  [=](benchmark::State& s) {
-                      Frame16 f(size);
-                      cv::Mat out;
-                      for (auto _ : s) {
-                          cv::min(f.mat, 4095, out);
-                          benchmark::DoNotOptimize(out.data);
-                      }
-                  });
+    AddComparison(
+        {"ShiftToByte 12 -> 8, RGB", "Mat::convertTo(CV_8U, 1/16)", size, 9.0},
+        [=](benchmark::State& s) {
+            Frame16 f(size);
+            std::vector<uint8_t> out(BytePitch(size.width, 3) * size.height);
+            for (auto _ : s) {
+                ShiftToByte(f.data.data(), out.data(), size.width, size.height, 3, 12, true);
+                benchmark::DoNotOptimize(out.data());
+            }
+        },
+        [=](benchmark::State& s) {
+            Frame16 f(size);
+            cv::Mat out;
+            for (auto _ : s) {
+                f.mat.convertTo(out, CV_8U, 1.0 / 16);
+                benchmark::DoNotOptimize(out.data);
+            }
+        });
+    AddComparison(
+        {"NegativeByte RGB24", "cv::bitwise_not 8U", size, 6.0},
+        [=](benchmark::State& s) {
+            Frame8 f(size);
+            for (auto _ : s) {
+                NegativeByte(f.data.data(), size.width, size.height, 3, true);
+                benchmark::DoNotOptimize(f.data.data());
+            }
+        },
+        [=](benchmark::State& s) {
+            Frame8 f(size);
+            cv::Mat out;
+            for (auto _ : s) {
+                cv::bitwise_not(f.mat, out);
+                benchmark::DoNotOptimize(out.data);
+            }
+        });
+    AddComparison(
+        {"NegativeUshort 12-bit RGB48", "cv::subtract(Scalar(4095), m) 16U", size, 12.0},
+        [=](benchmark::State& s) {
+            Frame16 f(size);
+            for (auto _ : s) {
+                NegativeUshort(f.data.data(), size.width, size.height, 3, 12, true);
+                benchmark::DoNotOptimize(f.data.data());
+            }
+        },
+        [=](benchmark::State& s) {
+            Frame16 f(size);
+            cv::Mat out;
+            for (auto _ : s) {
+                cv::subtract(cv::Scalar::all(4095), f.mat, out);
+                benchmark::DoNotOptimize(out.data);
+            }
+        });
+    AddComparison(
+        {"ClampToDepth 12-bit RGB48", "cv::min(m, 4095) 16U", size, 12.0},
+        [=](benchmark::State& s) {
+            Frame16 f(size);
+            for (auto _ : s) {
+                ClampToDepth(f.data.data(), 12, size.width, size.height, 3);
+                benchmark::DoNotOptimize(f.data.data());
+            }
+        },
+        [=](benchmark::State& s) {
+            Frame16 f(size);
+            cv::Mat out;
+            for (auto _ : s) {
+                cv::min(f.mat, 4095, out);
+                benchmark::DoNotOptimize(out.data);
+            }
+        });
 }
 
 // Mirror and flip of 8-bit and 16-bit RGB frames beside cv::flip.
@@ -122,23 +126,24 @@ void RegisterFlips(FrameSize size, const char* label, double bytesPerPixel,
     const std::string name = label;
     for (int code : {1, 0}) {
         const uint8_t bits = code == 1 ? kMirrorLeftRight : kMirrorRows;
-        AddComparison({(code == 1 ? "mirror left-right " : "row flip ") + name,
-                       code == 1 ? "cv::flip(1)" : "cv::flip(0)", size, bytesPerPixel},
-                      [=](benchmark::State& s) {
-                          Frame f(size);
-                          for (auto _ : s) {
-                              mirror(bits, size.width, size.height, f.data.data(), 3);
-                              benchmark::DoNotOptimize(f.data.data());
-                          }
-                      },
-                      [=](benchmark::State& s) {
-                          Frame f(size);
-                          cv::Mat out;
-                          for (auto _ : s) {
-                              cv::flip(f.mat, out, code);
-                              benchmark::DoNotOptimize(out.data);
-                          }
-                      });
+        AddComparison(
+            {(code == 1 ? "mirror left-right " : "row flip ") + name,
+             code == 1 ? "cv::flip(1)" : "cv::flip(0)", size, bytesPerPixel},
+            [=](benchmark::State& s) {
+                Frame f(size);
+                for (auto _ : s) {
+                    mirror(bits, size.width, size.height, f.data.data(), 3);
+                    benchmark::DoNotOptimize(f.data.data());
+                }
+            },
+            [=](benchmark::State& s) {
+                Frame f(size);
+                cv::Mat out;
+                for (auto _ : s) {
+                    cv::flip(f.mat, out, code);
+                    benchmark::DoNotOptimize(out.data);
+                }
+            });
     }
 }
 
@@ -147,42 +152,44 @@ void RegisterTurns(FrameSize size, const char* label, double bytesPerPixel,
                    bool (*rotate90)(T*, RotateBuffer&, int, int, int),
                    void (*rotate180)(T*, int, int, int)) {
     const std::string name = label;
-    AddComparison({"quarter turn " + name, "cv::rotate 90 clockwise", size, bytesPerPixel},
-                  [=](benchmark::State& s) {
-                      Frame f(size);
-                      f.data.resize(f.data.size() + f.data.size() / 4);  // room for the turned pitch
-                      RotateBuffer scratch;
-                      int w = size.width, h = size.height;
-                      for (auto _ : s) {
-                          rotate90(f.data.data(), scratch, w, h, 3);
-                          std::swap(w, h);
-                          benchmark::DoNotOptimize(f.data.data());
-                      }
-                  },
-                  [=](benchmark::State& s) {
-                      Frame f(size);
-                      cv::Mat out;
-                      for (auto _ : s) {
-                          cv::rotate(f.mat, out, cv::ROTATE_90_CLOCKWISE);
-                          benchmark::DoNotOptimize(out.data);
-                      }
-                  });
-    AddComparison({"half turn " + name, "cv::rotate 180", size, bytesPerPixel},
-                  [=](benchmark::State& s) {
-                      Frame f(size);
-                      for (auto _ : s) {
-                          rotate180(f.data.data(), size.width, size.height, 3);
-                          benchmark::DoNotOptimize(f.data.data());
-                      }
-                  },
-                  [=](benchmark::State& s) {
-                      Frame f(size);
-                      cv::Mat out;
-                      for (auto _ : s) {
-                          cv::rotate(f.mat, out, cv::ROTATE_180);
-                          benchmark::DoNotOptimize(out.data);
-                      }
-                  });
+    AddComparison(
+        {"quarter turn " + name, "cv::rotate 90 clockwise", size, bytesPerPixel},
+        [=](benchmark::State& s) {
+            Frame f(size);
+            f.data.resize(f.data.size() + f.data.size() / 4);  // room for the turned pitch
+            RotateBuffer scratch;
+            int w = size.width, h = size.height;
+            for (auto _ : s) {
+                rotate90(f.data.data(), scratch, w, h, 3);
+                std::swap(w, h);
+                benchmark::DoNotOptimize(f.data.data());
+            }
+        },
+        [=](benchmark::State& s) {
+            Frame f(size);
+            cv::Mat out;
+            for (auto _ : s) {
+                cv::rotate(f.mat, out, cv::ROTATE_90_CLOCKWISE);
+                benchmark::DoNotOptimize(out.data);
+            }
+        });
+    AddComparison(
+        {"half turn " + name, "cv::rotate 180", size, bytesPerPixel},
+        [=](benchmark::State& s) {
+            Frame f(size);
+            for (auto _ : s) {
+                rotate180(f.data.data(), size.width, size.height, 3);
+                benchmark::DoNotOptimize(f.data.data());
+            }
+        },
+        [=](benchmark::State& s) {
+            Frame f(size);
+            cv::Mat out;
+            for (auto _ : s) {
+                cv::rotate(f.mat, out, cv::ROTATE_180);
+                benchmark::DoNotOptimize(out.data);
+            }
+        });
 }
 
 VANDREL_ISP_BENCH(OutputStage) {

@@ -70,8 +70,8 @@ uint32_t MaxOf(int depth, uint32_t full, int bits) {
 void InterpolateBayerRowsUshort(uint8_t code, const uint8_t* channelMap, const uint16_t* raw,
                                 uint16_t* rowBase, ptrdiff_t rowStep, int width, int height,
                                 int depth, int channels, int yBegin, int yEnd) {
-    InterpolateRows(code, channelMap, raw, rowBase, rowStep, width, height, MaxOf(depth, 0xFFFF, 16),
-                    channels, yBegin, yEnd);
+    InterpolateRows(code, channelMap, raw, rowBase, rowStep, width, height,
+                    MaxOf(depth, 0xFFFF, 16), channels, yBegin, yEnd);
 }
 
 void InterpolateBayerRowsByte(uint8_t code, const uint8_t* channelMap, const uint8_t* raw,
@@ -88,9 +88,8 @@ void InterpolateBayerUshort(uint8_t code, const uint8_t* channelMap, const uint1
                      UshortPitch(width, channels), upsideDown);
 }
 
-void InterpolateBayerByte(uint8_t code, const uint8_t* channelMap, const uint8_t* raw,
-                          uint8_t* out, int width, int height, int depth, int channels,
-                          bool upsideDown) {
+void InterpolateBayerByte(uint8_t code, const uint8_t* channelMap, const uint8_t* raw, uint8_t* out,
+                          int width, int height, int depth, int channels, bool upsideDown) {
     InterpolateBayer(code, channelMap, raw, out, width, height, MaxOf(depth, 0xFF, 8), channels,
                      BytePitch(width, channels), upsideDown);
 }

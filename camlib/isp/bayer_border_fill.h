@@ -14,9 +14,8 @@ namespace vandrel {
 void InterpolateBayerUshort(uint8_t code, const uint8_t* channelMap, const uint16_t* raw,
                             uint16_t* out, int width, int height, int depth, int channels,
                             bool upsideDown);
-void InterpolateBayerByte(uint8_t code, const uint8_t* channelMap, const uint8_t* raw,
-                          uint8_t* out, int width, int height, int depth, int channels,
-                          bool upsideDown);
+void InterpolateBayerByte(uint8_t code, const uint8_t* channelMap, const uint8_t* raw, uint8_t* out,
+                          int width, int height, int depth, int channels, bool upsideDown);
 
 // The ring's part within input rows yBegin .. yEnd - 1, input row y written at
 // rowBase + (y - yBegin) * rowStep (samples; the step may be negative). Lets a caller fill a

@@ -20,7 +20,9 @@ uint32_t BayerFourCc(uint8_t code) {
     return value;
 }
 
-const uint8_t* BayerChannelMapFor(bool colorBgr) { return colorBgr ? kChannelMapBgr : kChannelMapRgb; }
+const uint8_t* BayerChannelMapFor(bool colorBgr) {
+    return colorBgr ? kChannelMapBgr : kChannelMapRgb;
+}
 
 uint8_t ShiftBayerOrder(uint8_t code, uint32_t left, uint32_t top) {
     const bool oddX = left & 1;

@@ -27,7 +27,9 @@ uint32_t BayerFourCc(uint8_t code);
 // Channel map: 16 entries, four per order code, entry index (x & 1) * 2 + (y & 1),
 // value the output channel (0..2) of the colour sampled there. Green is channel 1.
 using BayerChannelMap = uint8_t[16];
-constexpr int BayerSiteIndex(int x, int y) { return (x & 1) * 2 + (y & 1); }
+constexpr int BayerSiteIndex(int x, int y) {
+    return (x & 1) * 2 + (y & 1);
+}
 
 // The map for R, G, B output (red to channel 0) or B, G, R output (blue to channel 0).
 const uint8_t* BayerChannelMapFor(bool colorBgr);

@@ -38,8 +38,8 @@ int ChannelsOf(uint8_t outputBits) {
 }
 
 template <typename From, typename To>
-void GreyRows(const From* in, To* out, int32_t width, int32_t height, int channels,
-              size_t pitch, int shift) {
+void GreyRows(const From* in, To* out, int32_t width, int32_t height, int channels, size_t pitch,
+              int shift) {
     for (int32_t y = 0; y < height; ++y) {
         To* px = out + pitch * y;
         const From* row = in + static_cast<size_t>(width) * y;
@@ -131,8 +131,8 @@ void Bayer8(uint8_t code, int32_t width, int32_t height, const uint8_t* in, uint
 
 }  // namespace
 
-void DeBayerBuffer(uint32_t format, int32_t width, int32_t height, const void* input,
-                   void* output, uint8_t bitDepth, uint8_t outputBits, bool simdEnabled) {
+void DeBayerBuffer(uint32_t format, int32_t width, int32_t height, const void* input, void* output,
+                   uint8_t bitDepth, uint8_t outputBits, bool simdEnabled) {
     if (!input || !output || width <= 0 || height <= 0) return;
     if (format == kFourCcYuy2 || format == kFourCcYuyv) {
         Yuy2ToRgb(static_cast<const uint8_t*>(input), static_cast<uint8_t*>(output), width, height,

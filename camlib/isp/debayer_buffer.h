@@ -5,8 +5,8 @@
 
 namespace vandrel {
 
-constexpr uint32_t kFourCcYuy2 = 0x32595559;  // "YUY2"
-constexpr uint32_t kFourCcYuyv = 0x56595559;  // "YUYV"
+constexpr uint32_t kFourCcYuy2 = 0x32595559;      // "YUY2"
+constexpr uint32_t kFourCcYuyv = 0x56595559;      // "YUYV"
 constexpr uint32_t kFourCcMonoText = 0x4F4E4F4D;  // "MONO"
 
 // format: "YUY2"/"YUYV" (each group read as U, Y0, V, Y1; 3 bytes B, G, R per
@@ -16,7 +16,7 @@ constexpr uint32_t kFourCcMonoText = 0x4F4E4F4D;  // "MONO"
 // samples. Output bits 24, 32, 48 or 64 (rows padded to 4 bytes for 24 and 48).
 // Unsupported combinations and frames too small for the demosaic leave the output
 // untouched. The fourth sample of 32- and 64-bit pixels is 0.
-void DeBayerBuffer(uint32_t format, int32_t width, int32_t height, const void* input,
-                   void* output, uint8_t bitDepth, uint8_t outputBits, bool simdEnabled);
+void DeBayerBuffer(uint32_t format, int32_t width, int32_t height, const void* input, void* output,
+                   uint8_t bitDepth, uint8_t outputBits, bool simdEnabled);
 
 }  // namespace vandrel

@@ -13,9 +13,11 @@ template <typename T>
 void InteriorPlain(const uint8_t* map, int width, int height, const T* raw, T* rowBase,
                    ptrdiff_t rowStep, int channels, int yBegin, int yEnd) {
     if (channels == 4) {
-        demosaic_basic::InteriorPlain<T, 4>(map, width, height, raw, rowBase, rowStep, yBegin, yEnd);
+        demosaic_basic::InteriorPlain<T, 4>(map, width, height, raw, rowBase, rowStep, yBegin,
+                                            yEnd);
     } else {
-        demosaic_basic::InteriorPlain<T, 3>(map, width, height, raw, rowBase, rowStep, yBegin, yEnd);
+        demosaic_basic::InteriorPlain<T, 3>(map, width, height, raw, rowBase, rowStep, yBegin,
+                                            yEnd);
     }
 }
 
@@ -53,9 +55,9 @@ void Interior(SimdTier tier, const uint8_t* map, int width, int height, const ui
     }
 }
 
-void BorderRows(uint8_t code, const uint8_t* channelMap, int width, int height,
-                const uint16_t* raw, uint16_t* rowBase, ptrdiff_t rowStep, int depth, int channels,
-                int yBegin, int yEnd) {
+void BorderRows(uint8_t code, const uint8_t* channelMap, int width, int height, const uint16_t* raw,
+                uint16_t* rowBase, ptrdiff_t rowStep, int depth, int channels, int yBegin,
+                int yEnd) {
     InterpolateBayerRowsUshort(code, channelMap, raw, rowBase, rowStep, width, height, depth,
                                channels, yBegin, yEnd);
 }
@@ -85,15 +87,15 @@ void DemosaicFrame(SimdTier tier, uint8_t code, const uint8_t* channelMap, int w
     if (width <= 3 || height <= 3) return;
     const auto step = static_cast<ptrdiff_t>(pitch);
     T* base = upsideDown ? out : out + step * (height - 1);
-    DemosaicRows(tier, code, channelMap, width, height, raw, base, upsideDown ? step : -step,
-                 depth, channels, 0, height);
+    DemosaicRows(tier, code, channelMap, width, height, raw, base, upsideDown ? step : -step, depth,
+                 channels, 0, height);
 }
 
 }  // namespace
 
 void DemosaicBasicUshortRows(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
-                             int height, const uint16_t* raw, uint16_t* rowBase,
-                             ptrdiff_t rowStep, int depth, int channels, int yBegin, int yEnd) {
+                             int height, const uint16_t* raw, uint16_t* rowBase, ptrdiff_t rowStep,
+                             int depth, int channels, int yBegin, int yEnd) {
     if (width <= 3 || height <= 3) return;
     DemosaicRows(tier, code, channelMap, width, height, raw, rowBase, rowStep, depth, channels,
                  yBegin, yEnd);

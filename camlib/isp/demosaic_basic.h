@@ -34,7 +34,7 @@ void DemosaicBasicByteTier(SimdTier tier, uint8_t code, const uint8_t* channelMa
 // bands of rows through a band-sized buffer. Frames as small as above write what
 // the whole-frame call would write in those rows.
 void DemosaicBasicUshortRows(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
-                             int height, const uint16_t* raw, uint16_t* rowBase,
-                             ptrdiff_t rowStep, int depth, int channels, int yBegin, int yEnd);
+                             int height, const uint16_t* raw, uint16_t* rowBase, ptrdiff_t rowStep,
+                             int depth, int channels, int yBegin, int yEnd);
 
 }  // namespace vandrel

@@ -1,7 +1,6 @@
 #pragma once
 // Interior rows of the basic demosaic in portable code, shared by the plain path
 // and by the vector paths for the columns left after their last whole vector.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,9 +14,8 @@ namespace {
 // this row green sits at even columns when `GreenFirst`; `rowColour` is the
 // channel of the other colour sampled in this row, `otherColour` the third one.
 template <typename T, bool GreenFirst, int Channels>
-inline void InteriorRow(const T* __restrict up, const T* __restrict mid,
-                        const T* __restrict down, T* __restrict out, int xBegin, int xEnd,
-                        int rowColour, int otherColour) {
+inline void InteriorRow(const T* __restrict up, const T* __restrict mid, const T* __restrict down,
+                        T* __restrict out, int xBegin, int xEnd, int rowColour, int otherColour) {
     for (int x = xBegin; x < xEnd; x += 2) {
         for (int k = 0; k < 2; ++k) {
             const int xi = x + k;
@@ -29,7 +27,8 @@ inline void InteriorRow(const T* __restrict up, const T* __restrict mid,
                 px[rowColour] = static_cast<T>((l + r) >> 1);
                 px[otherColour] = static_cast<T>((u + d) >> 1);
             } else {
-                const uint32_t diag = uint32_t{up[xi - 1]} + up[xi + 1] + down[xi - 1] + down[xi + 1];
+                const uint32_t diag =
+                    uint32_t{up[xi - 1]} + up[xi + 1] + down[xi - 1] + down[xi + 1];
                 px[rowColour] = static_cast<T>(c);
                 px[1] = static_cast<T>((l + r + u + d) >> 2);
                 px[otherColour] = static_cast<T>(diag >> 2);
@@ -49,7 +48,18 @@ inline void InteriorRowAny(bool greenFirst, const T* up, const T* mid, const T* 
 }
 
 // Last row and column (exclusive) of the interior: pairs 2 + 2j, 3 + 2j.
-inline int InteriorEnd(int size) { return 2 + 2 * (((size - 5) >> 1) + 1); }
+inline int InteriorEnd(int size) {
+    return 2 + 2 * (((size - 5) >> 1) + 1);
+}
+
+// Plain comparisons rather than std::min/max: the vector translation units must
+// not emit shared inline functions that a plain caller could end up using.
+inline int Larger(int a, int b) {
+    return a > b ? a : b;
+}
+inline int Smaller(int a, int b) {
+    return a < b ? a : b;
+}
 
 // Walks the interior rows within yBegin .. yEnd - 1; `row(mid, up, down, out,
 // xEnd, greenFirst, rowColour)` does one row. Input row y goes to
@@ -58,8 +68,8 @@ template <typename T, typename RowFn>
 inline void ForInteriorRows(const uint8_t* map, int width, int height, const T* raw, T* rowBase,
                             ptrdiff_t rowStep, int yBegin, int yEnd, RowFn&& row) {
     const int xEnd = InteriorEnd(width);
-    const int yLast = std::min(InteriorEnd(height), yEnd);
-    for (int y = std::max(2, yBegin); y < yLast; ++y) {
+    const int yLast = Smaller(InteriorEnd(height), yEnd);
+    for (int y = Larger(2, yBegin); y < yLast; ++y) {
         const T* mid = raw + static_cast<size_t>(y) * width;
         // Site kinds of this row: (x & 1) * 2 + (y & 1) for even and odd x.
         const int evenKind = y & 1;

@@ -32,7 +32,8 @@ constexpr Interleave3Masks<E> BuildInterleave3() {
                 const int n = chunk * 16 + j;
                 const int element = n / E;
                 const int source = (element / 3) * E + n % E;
-                m.masks[chunk][plane][j] = element % 3 == plane ? static_cast<int8_t>(source) : int8_t{-1};
+                m.masks[chunk][plane][j] =
+                    element % 3 == plane ? static_cast<int8_t>(source) : int8_t{-1};
             }
         }
     }
@@ -46,10 +47,12 @@ template <typename T>
 inline void Store3(T* out, __m128i p0, __m128i p1, __m128i p2) {
     const auto& m = kInterleave3<sizeof(T)>.masks;
     for (int chunk = 0; chunk < 3; ++chunk) {
-        auto mask = [&](int plane) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m[chunk][plane])); };
-        const __m128i bytes = _mm_or_si128(
-            _mm_or_si128(_mm_shuffle_epi8(p0, mask(0)), _mm_shuffle_epi8(p1, mask(1))),
-            _mm_shuffle_epi8(p2, mask(2)));
+        auto mask = [&](int plane) {
+            return _mm_load_si128(reinterpret_cast<const __m128i*>(m[chunk][plane]));
+        };
+        const __m128i bytes =
+            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(p0, mask(0)), _mm_shuffle_epi8(p1, mask(1))),
+                         _mm_shuffle_epi8(p2, mask(2)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out) + chunk, bytes);
     }
 }
@@ -103,21 +106,29 @@ struct Sse {
     static Reg Xor(Reg a, Reg b) { return _mm_xor_si128(a, b); }
     static Reg AndNot(Reg a, Reg b) { return _mm_andnot_si128(a, b); }
     static Reg Avg(Reg a, Reg b) {
-        if constexpr (sizeof(T) == 1) return _mm_avg_epu8(a, b);
-        else return _mm_avg_epu16(a, b);
+        if constexpr (sizeof(T) == 1)
+            return _mm_avg_epu8(a, b);
+        else
+            return _mm_avg_epu16(a, b);
     }
     static Reg Sub(Reg a, Reg b) {
-        if constexpr (sizeof(T) == 1) return _mm_sub_epi8(a, b);
-        else return _mm_sub_epi16(a, b);
+        if constexpr (sizeof(T) == 1)
+            return _mm_sub_epi8(a, b);
+        else
+            return _mm_sub_epi16(a, b);
     }
     static Reg One() {
-        if constexpr (sizeof(T) == 1) return _mm_set1_epi8(1);
-        else return _mm_set1_epi16(1);
+        if constexpr (sizeof(T) == 1)
+            return _mm_set1_epi8(1);
+        else
+            return _mm_set1_epi16(1);
     }
     static Reg AllOnes() { return _mm_set1_epi32(-1); }
     static Reg EvenLanes() {
-        if constexpr (sizeof(T) == 1) return _mm_set1_epi16(0x00FF);
-        else return _mm_set1_epi32(0x0000FFFF);
+        if constexpr (sizeof(T) == 1)
+            return _mm_set1_epi16(0x00FF);
+        else
+            return _mm_set1_epi32(0x0000FFFF);
     }
     template <int C>
     static void Store(T* out, Reg p0, Reg p1, Reg p2) {
@@ -137,21 +148,29 @@ struct Avx {
     static Reg Xor(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
     static Reg AndNot(Reg a, Reg b) { return _mm256_andnot_si256(a, b); }
     static Reg Avg(Reg a, Reg b) {
-        if constexpr (sizeof(T) == 1) return _mm256_avg_epu8(a, b);
-        else return _mm256_avg_epu16(a, b);
+        if constexpr (sizeof(T) == 1)
+            return _mm256_avg_epu8(a, b);
+        else
+            return _mm256_avg_epu16(a, b);
     }
     static Reg Sub(Reg a, Reg b) {
-        if constexpr (sizeof(T) == 1) return _mm256_sub_epi8(a, b);
-        else return _mm256_sub_epi16(a, b);
+        if constexpr (sizeof(T) == 1)
+            return _mm256_sub_epi8(a, b);
+        else
+            return _mm256_sub_epi16(a, b);
     }
     static Reg One() {
-        if constexpr (sizeof(T) == 1) return _mm256_set1_epi8(1);
-        else return _mm256_set1_epi16(1);
+        if constexpr (sizeof(T) == 1)
+            return _mm256_set1_epi8(1);
+        else
+            return _mm256_set1_epi16(1);
     }
     static Reg AllOnes() { return _mm256_set1_epi32(-1); }
     static Reg EvenLanes() {
-        if constexpr (sizeof(T) == 1) return _mm256_set1_epi16(0x00FF);
-        else return _mm256_set1_epi32(0x0000FFFF);
+        if constexpr (sizeof(T) == 1)
+            return _mm256_set1_epi16(0x00FF);
+        else
+            return _mm256_set1_epi32(0x0000FFFF);
     }
     template <int C>
     static void Store(T* out, Reg p0, Reg p1, Reg p2) {
@@ -195,7 +214,8 @@ inline void Row(const T* up, const T* mid, const T* down, T* out, int xEnd, bool
         const Reg dl = V::Load(down + x - 1), d = V::Load(down + x), dr = V::Load(down + x + 1);
         const Reg green = Select<V>(greenLanes, Half<V>(c, ul, one), Quarter<V>(l, r, u, d, one));
         const Reg rowC = Select<V>(greenLanes, Half<V>(l, r, one), c);
-        const Reg other = Select<V>(greenLanes, Half<V>(u, d, one), Quarter<V>(ul, ur, dl, dr, one));
+        const Reg other =
+            Select<V>(greenLanes, Half<V>(u, d, one), Quarter<V>(ul, ur, dl, dr, one));
         T* px = out + static_cast<size_t>(x) * C;
         if (rowColour == 0) {
             V::template Store<C>(px, rowC, green, other);

@@ -7,8 +7,8 @@
 
 namespace vandrel {
 
-#define VANDREL_DEMOSAIC_INTERIOR(name, T)                                                   \
-    void name(const uint8_t* map, int width, int height, const T* raw, T* rowBase,         \
+#define VANDREL_DEMOSAIC_INTERIOR(name, T)                                         \
+    void name(const uint8_t* map, int width, int height, const T* raw, T* rowBase, \
               ptrdiff_t rowStep, int channels, int yBegin, int yEnd)
 
 VANDREL_DEMOSAIC_INTERIOR(DemosaicInteriorUshortAvx2, uint16_t);

@@ -11,9 +11,9 @@ namespace vandrel {
 struct DemosaicMonoParams {
     DemosaicCallback callback = nullptr;  // caller's hook, null for none
     void* callbackContext = nullptr;
-    uint8_t channels = 1;                 // 1, 3 or 4
-    uint8_t bitDepth = 8;                 // passed to the hook
-    bool upsideDown = false;              // input row y to output row y, else height - 1 - y
+    uint8_t channels = 1;     // 1, 3 or 4
+    uint8_t bitDepth = 8;     // passed to the hook
+    bool upsideDown = false;  // input row y to output row y, else height - 1 - y
 };
 
 // With a hook: calls it with "YYYY" and writes nothing. Otherwise copies each

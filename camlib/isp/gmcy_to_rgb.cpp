@@ -4,8 +4,8 @@
 
 namespace vandrel {
 
-void GmcyToRgb(int32_t luma, int32_t d1, int32_t d2, int32_t* red, int32_t* green,
-               int32_t* blue, int depth) {
+void GmcyToRgb(int32_t luma, int32_t d1, int32_t d2, int32_t* red, int32_t* green, int32_t* blue,
+               int depth) {
     const int32_t max = depth >= 16 ? 0xFFFF : depth <= 0 ? 0 : (1 << depth) - 1;
     // 64-bit sums: outside data cannot overflow the arithmetic.
     const int64_t y = luma;

@@ -36,10 +36,9 @@ inline __m128i Mask(int chunk, int plane) {
 // Writes p0[i], p1[i], p2[i] for i = 0..15 to 48 bytes at `out`.
 inline void Store(uint8_t* out, __m128i p0, __m128i p1, __m128i p2) {
     for (int chunk = 0; chunk < 3; ++chunk) {
-        const __m128i bytes =
-            _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(p0, Mask(chunk, 0)),
-                                      _mm_shuffle_epi8(p1, Mask(chunk, 1))),
-                         _mm_shuffle_epi8(p2, Mask(chunk, 2)));
+        const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(p0, Mask(chunk, 0)),
+                                                        _mm_shuffle_epi8(p1, Mask(chunk, 1))),
+                                           _mm_shuffle_epi8(p2, Mask(chunk, 2)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * chunk), bytes);
     }
 }

@@ -21,6 +21,8 @@ const LumaTables& GetLumaTables() {
     return tables;
 }
 
-void InitLumaTables() { (void)GetLumaTables(); }
+void InitLumaTables() {
+    (void)GetLumaTables();
+}
 
 }  // namespace vandrel

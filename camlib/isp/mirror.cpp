@@ -12,7 +12,8 @@ namespace {
 
 template <typename T>
 size_t PitchOf(int width, int samples) {
-    return std::is_same<T, uint8_t>::value ? BytePitch(width, samples) : UshortPitch(width, samples);
+    return std::is_same<T, uint8_t>::value ? BytePitch(width, samples)
+                                           : UshortPitch(width, samples);
 }
 
 template <typename T>

@@ -21,7 +21,9 @@ struct OutputFormatInfo {
 
 // Codes above 5 are not output formats; they are described as RGB24.
 OutputFormatInfo OutputFormatOf(uint32_t code);
-inline bool IsSixteenBitOutput(uint32_t code) { return OutputFormatOf(code).sampleBytes == 2; }
+inline bool IsSixteenBitOutput(uint32_t code) {
+    return OutputFormatOf(code).sampleBytes == 2;
+}
 
 // Bytes of a padded frame of width x height; with `quarterTurn` the room a frame
 // needs to be turned by 90 or 270 degrees in place (the larger orientation).

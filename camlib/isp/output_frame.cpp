@@ -34,7 +34,8 @@ bool RunSteps(const OutputStageParams& p, RotateBuffer& rotateBuffer, uint8_t* o
     }
     if (p.pseudoActive && samples > 1) {
         const PseudoColourStep& step = p.pseudoColour;
-        if (out8 && step.applyByte) step.applyByte(step.context, out8, width, height, samples, mono);
+        if (out8 && step.applyByte)
+            step.applyByte(step.context, out8, width, height, samples, mono);
         if (out16 && step.applyUshort) {
             step.applyUshort(step.context, out16, width, height, samples, mono);
         }

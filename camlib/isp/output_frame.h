@@ -27,14 +27,14 @@ struct PseudoColourStep {
 
 // The pipeline fields the stage reads.
 struct OutputStageParams {
-    uint32_t outputFormat = 0;     // 0..5, see output_format.h
-    uint8_t channels = 3;          // samples per output pixel
-    uint8_t bitDepth = 8;          // significant bits of 16-bit samples
-    uint8_t mirrorDirection = 0;   // mirror bits, see mirror.h
-    uint32_t pipeFlags = 0;        // negative and rotation bits
-    bool pseudoActive = false;     // pseudo-colour palettes valid
+    uint32_t outputFormat = 0;    // 0..5, see output_format.h
+    uint8_t channels = 3;         // samples per output pixel
+    uint8_t bitDepth = 8;         // significant bits of 16-bit samples
+    uint8_t mirrorDirection = 0;  // mirror bits, see mirror.h
+    uint32_t pipeFlags = 0;       // negative and rotation bits
+    bool pseudoActive = false;    // pseudo-colour palettes valid
     bool simdEnabled = false;
-    uint32_t modelMaxWidth = 0;    // the model's largest frame, for the turn scratch
+    uint32_t modelMaxWidth = 0;  // the model's largest frame, for the turn scratch
     uint32_t modelMaxHeight = 0;
     PseudoColourStep pseudoColour;
 };

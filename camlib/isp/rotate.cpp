@@ -13,7 +13,8 @@ namespace {
 
 template <typename T>
 size_t PitchOf(int width, int samples) {
-    return std::is_same<T, uint8_t>::value ? BytePitch(width, samples) : UshortPitch(width, samples);
+    return std::is_same<T, uint8_t>::value ? BytePitch(width, samples)
+                                           : UshortPitch(width, samples);
 }
 
 // Tiles keep both the rows read and the rows written in cache.
@@ -21,8 +22,7 @@ constexpr int kTile = 64;
 
 // dest(row, pixel) = source(x, r), with row and pixel as the turn places them.
 template <typename T, int Samples, bool Rotate90>
-void QuarterTurn(const T* source, T* dest, int width, int height, size_t inPitch,
-                 size_t outPitch) {
+void QuarterTurn(const T* source, T* dest, int width, int height, size_t inPitch, size_t outPitch) {
     for (int r0 = 0; r0 < height; r0 += kTile) {
         const int r1 = std::min(height, r0 + kTile);
         for (int x0 = 0; x0 < width; x0 += kTile) {
@@ -32,9 +32,9 @@ void QuarterTurn(const T* source, T* dest, int width, int height, size_t inPitch
                 T* out = dest + outPitch * destRow;
                 for (int r = r0; r < r1; ++r) {
                     const int destPixel = Rotate90 ? r : height - 1 - r;
-                    pixel_ops::CopyPixel<T, Samples>(out + static_cast<size_t>(destPixel) * Samples,
-                                                     source + inPitch * r +
-                                                         static_cast<size_t>(x) * Samples);
+                    pixel_ops::CopyPixel<T, Samples>(
+                        out + static_cast<size_t>(destPixel) * Samples,
+                        source + inPitch * r + static_cast<size_t>(x) * Samples);
                 }
             }
         }

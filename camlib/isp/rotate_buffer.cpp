@@ -15,8 +15,8 @@ bool RotateBuffer::Reserve(size_t bytes) {
     return true;
 }
 
-size_t RotateBufferBytes(uint32_t modelWidth, uint32_t modelHeight, uint32_t width,
-                         uint32_t height, int samples, int sampleBytes) {
+size_t RotateBufferBytes(uint32_t modelWidth, uint32_t modelHeight, uint32_t width, uint32_t height,
+                         int samples, int sampleBytes) {
     auto rowBytes = [&](size_t w) {
         return sampleBytes == 1 ? BytePitch(w, samples) : UshortPitch(w, samples) * 2;
     };

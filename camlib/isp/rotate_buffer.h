@@ -9,7 +9,7 @@
 namespace vandrel {
 
 class RotateBuffer {
-public:
+  public:
     // Makes room for `bytes`, keeping the present buffer when it is big enough.
     // False when an allocation fails; the buffer is then as it was.
     bool Reserve(size_t bytes);
@@ -17,7 +17,7 @@ public:
     uint8_t* data() const { return buffer_.get(); }
     size_t size() const { return size_; }
 
-private:
+  private:
     AlignedBuffer buffer_;
     size_t size_ = 0;
 };
@@ -26,8 +26,8 @@ private:
 // model's largest frame and the current frame, each in both orientations, with
 // padded rows of `samples` samples of `sampleBytes` bytes (1 or 2). Pass 2 whenever
 // a 16-bit output may be turned, also in the 8-bit pipeline.
-size_t RotateBufferBytes(uint32_t modelWidth, uint32_t modelHeight, uint32_t width,
-                         uint32_t height, int samples, int sampleBytes);
+size_t RotateBufferBytes(uint32_t modelWidth, uint32_t modelHeight, uint32_t width, uint32_t height,
+                         int samples, int sampleBytes);
 
 // AllocRotateBuffer of both pipelines: reserves RotateBufferBytes(...).
 bool AllocRotateBuffer(RotateBuffer& buffer, uint32_t modelWidth, uint32_t modelHeight,

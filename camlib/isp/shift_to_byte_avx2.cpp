@@ -14,7 +14,8 @@ void ShiftRunAvx2(const uint16_t* in, uint8_t* out, size_t count, int shift) {
             _mm256_srl_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), bits),
             lowByte);
         const __m256i b = _mm256_and_si256(
-            _mm256_srl_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 16)), bits),
+            _mm256_srl_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 16)),
+                             bits),
             lowByte);
         // The pack works per 128-bit lane; put the quarters back in order.
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);

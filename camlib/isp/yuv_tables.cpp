@@ -27,6 +27,8 @@ const YuvTables& GetYuvTables() {
     return tables;
 }
 
-void InitYuvTables() { (void)GetYuvTables(); }
+void InitYuvTables() {
+    (void)GetYuvTables();
+}
 
 }  // namespace vandrel

@@ -29,9 +29,12 @@ inline __m128i PackBytes(__m128i a, __m128i b, __m128i c, __m128i d) {
 }  // namespace
 
 void Yuy2GroupsSsse3(const uint8_t* source, uint8_t* dest, size_t groups) {
-    const __m128i lumaBytes = _mm_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i uBytes = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i vBytes = _mm_setr_epi8(2, 6, 10, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i lumaBytes =
+        _mm_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i uBytes =
+        _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i vBytes =
+        _mm_setr_epi8(2, 6, 10, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     const __m128i sixteen = _mm_set1_epi32(16), half = _mm_set1_epi32(128);
     const __m128 kLuma = _mm_set1_ps(1.164f), kRedV = _mm_set1_ps(1.596f);
     const __m128 kGreenV = _mm_set1_ps(0.813f), kGreenU = _mm_set1_ps(0.391f);
@@ -41,9 +44,12 @@ void Yuy2GroupsSsse3(const uint8_t* source, uint8_t* dest, size_t groups) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16));
         // Sixteen lumas, eight U and eight V bytes in pixel order.
-        const __m128i lumas = _mm_unpacklo_epi64(_mm_shuffle_epi8(a, lumaBytes), _mm_shuffle_epi8(b, lumaBytes));
-        const __m128i us = _mm_unpacklo_epi32(_mm_shuffle_epi8(a, uBytes), _mm_shuffle_epi8(b, uBytes));
-        const __m128i vs = _mm_unpacklo_epi32(_mm_shuffle_epi8(a, vBytes), _mm_shuffle_epi8(b, vBytes));
+        const __m128i lumas =
+            _mm_unpacklo_epi64(_mm_shuffle_epi8(a, lumaBytes), _mm_shuffle_epi8(b, lumaBytes));
+        const __m128i us =
+            _mm_unpacklo_epi32(_mm_shuffle_epi8(a, uBytes), _mm_shuffle_epi8(b, uBytes));
+        const __m128i vs =
+            _mm_unpacklo_epi32(_mm_shuffle_epi8(a, vBytes), _mm_shuffle_epi8(b, vBytes));
         __m128i y[4];
         Widen8(lumas, y[0], y[1]);
         Widen8(_mm_srli_si128(lumas, 8), y[2], y[3]);
@@ -54,7 +60,8 @@ void Yuy2GroupsSsse3(const uint8_t* source, uint8_t* dest, size_t groups) {
         __m128i blue[4], green[4], red[4];
         for (int h = 0; h < 2; ++h) {
             const __m128i bu = Product(u[h], half, kBlueU);
-            const __m128i gc = _mm_add_epi32(Product(v[h], half, kGreenV), Product(u[h], half, kGreenU));
+            const __m128i gc =
+                _mm_add_epi32(Product(v[h], half, kGreenV), Product(u[h], half, kGreenU));
             const __m128i rv = Product(v[h], half, kRedV);
             // Groups 4h .. 4h + 3 serve pixels 8h .. 8h + 7, two each.
             const __m128i buLanes[2] = {_mm_unpacklo_epi32(bu, bu), _mm_unpackhi_epi32(bu, bu)};

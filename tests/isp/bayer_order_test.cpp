@@ -10,7 +10,9 @@ namespace {
 // The cell of each code, first row then second row.
 const char* const kCells[4] = {"GRBG", "RGGB", "BGGR", "GBRG"};
 
-char CellColour(int code, int x, int y) { return kCells[code][(y & 1) * 2 + (x & 1)]; }
+char CellColour(int code, int x, int y) {
+    return kCells[code][(y & 1) * 2 + (x & 1)];
+}
 
 std::string FourCcText(uint32_t v) {
     std::string s;

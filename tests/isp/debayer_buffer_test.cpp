@@ -24,7 +24,8 @@ struct CallbackLog {
     uint8_t depth = 0;
 };
 
-int RecordingCallback(uint32_t fourCc, int32_t, int32_t, const void*, void*, uint8_t depth, void* ctx) {
+int RecordingCallback(uint32_t fourCc, int32_t, int32_t, const void*, void*, uint8_t depth,
+                      void* ctx) {
     auto* log = static_cast<CallbackLog*>(ctx);
     ++log->calls;
     log->fourCc = fourCc;
@@ -39,7 +40,8 @@ TEST(DemosaicMono, SpreadsEachSampleOverTheChannels) {
     p.upsideDown = true;
     std::vector<uint16_t> out(UshortPitch(3, 4) * 2, 0xFFFF);
     DemosaicMonoUshort(p, 3, 2, raw, out.data());
-    EXPECT_EQ(std::vector<uint16_t>(out.begin(), out.begin() + 4), (std::vector<uint16_t>{1, 1, 1, 0}));
+    EXPECT_EQ(std::vector<uint16_t>(out.begin(), out.begin() + 4),
+              (std::vector<uint16_t>{1, 1, 1, 0}));
     EXPECT_EQ(out[UshortPitch(3, 4) + 8], 6);
 
     // One channel, bottom-up: rows are the input rows reversed, padded to even length.
@@ -80,7 +82,8 @@ TEST(DeBayerBuffer, MonochromeCases) {
     const uint16_t mono12[4] = {4095, 16, 0, 256};  // 2 x 2
     std::vector<uint8_t> out24(BytePitch(2, 3) * 2, 0xEE);
     DeBayerBuffer(kMono, 2, 2, mono12, out24.data(), 12, 24, false);
-    EXPECT_EQ(out24, (std::vector<uint8_t>{255, 255, 255, 1, 1, 1, 0xEE, 0xEE, 0, 0, 0, 16, 16, 16, 0xEE, 0xEE}));
+    EXPECT_EQ(out24, (std::vector<uint8_t>{255, 255, 255, 1, 1, 1, 0xEE, 0xEE, 0, 0, 0, 16, 16, 16,
+                                           0xEE, 0xEE}));
 
     std::vector<uint16_t> out64(8, 0xEEEE);
     DeBayerBuffer(kFourCcMono, 2, 1, mono12, out64.data(), 12, 64, false);

@@ -34,7 +34,8 @@ struct Oracle {
             sizeof(T) == 1 ? BytePitch(width, channels) : UshortPitch(width, channels);
         auto at = [&](int x, int y) -> uint32_t { return raw[static_cast<size_t>(y) * width + x]; };
         auto px = [&](int x, int y) {
-            return &out[pitch * (upsideDown ? y : height - 1 - y) + static_cast<size_t>(x) * channels];
+            return &out[pitch * (upsideDown ? y : height - 1 - y) +
+                        static_cast<size_t>(x) * channels];
         };
         const uint32_t max = (1u << depth) - 1;
         for (int y = 0; y < height; ++y) {
@@ -67,7 +68,8 @@ struct Oracle {
         for (int y = 2; y <= yLast; ++y) {
             for (int x = 2; x <= xLast; ++x) {
                 T* p = px(x, y);
-                const uint32_t l = at(x - 1, y), r = at(x + 1, y), u = at(x, y - 1), d = at(x, y + 1);
+                const uint32_t l = at(x - 1, y), r = at(x + 1, y), u = at(x, y - 1),
+                               d = at(x, y + 1);
                 if (Colour(x, y) == 'G') {
                     p[1] = static_cast<T>((at(x, y) + at(x - 1, y - 1)) >> 1);
                     p[Channel(Colour(x - 1, y))] = static_cast<T>((l + r) >> 1);
@@ -75,8 +77,10 @@ struct Oracle {
                 } else {
                     p[Channel(Colour(x, y))] = static_cast<T>(at(x, y));
                     p[1] = static_cast<T>((l + r + u + d) >> 2);
-                    p[Channel(Colour(x - 1, y - 1))] = static_cast<T>(
-                        (at(x - 1, y - 1) + at(x + 1, y - 1) + at(x - 1, y + 1) + at(x + 1, y + 1)) >> 2);
+                    p[Channel(Colour(x - 1, y - 1))] =
+                        static_cast<T>((at(x - 1, y - 1) + at(x + 1, y - 1) + at(x - 1, y + 1) +
+                                        at(x + 1, y + 1)) >>
+                                       2);
                 }
             }
         }
@@ -100,12 +104,14 @@ std::vector<uint8_t> RunByte(SimdTier tier, const Oracle& o, const std::vector<u
 }
 
 TEST(DemosaicBasic, MatchesTheOracleOnSmallAndOddFrames) {
-    const int sizes[][2] = {{3, 7}, {7, 3}, {4, 4}, {4, 9}, {5, 5}, {6, 6}, {7, 5}, {9, 8}, {13, 11}};
+    const int sizes[][2] = {{3, 7}, {7, 3}, {4, 4}, {4, 9},  {5, 5},
+                            {6, 6}, {7, 5}, {9, 8}, {13, 11}};
     uint32_t seed = 1;
     for (auto [w, h] : sizes) {
         for (int code = 0; code < 4; ++code) {
             for (int variant = 0; variant < 8; ++variant) {
-                Oracle o{code, w, h, 12, variant & 1 ? 4 : 3, (variant & 2) != 0, (variant & 4) != 0};
+                Oracle o{
+                    code, w, h, 12, variant & 1 ? 4 : 3, (variant & 2) != 0, (variant & 4) != 0};
                 const auto raw16 = RandomSamples<uint16_t>(size_t(w) * h, 4095, seed++);
                 std::vector<uint16_t> expected16(UshortPitch(w, o.channels) * h, kUntouched);
                 o.Run(raw16, expected16);
@@ -190,7 +196,7 @@ TEST(DemosaicBasic, BorderAveragesAreLimitedToTheDepthInteriorIsNot) {
     raw[0] = 3000;          // (0, 0): red, border
     const auto out = RunUshort(SimdTier::Plain, {1, 6, 6, 10, 3, false, true}, raw);
     const size_t pitch = UshortPitch(6, 3);
-    EXPECT_EQ(out[0], 3000);                   // own sample copied
+    EXPECT_EQ(out[0], 3000);                      // own sample copied
     EXPECT_EQ(out[pitch * 0 + 3 * 1 + 0], 1023);  // (1, 0): red neighbour mean 3000, limited
     EXPECT_EQ(out[pitch * 2 + 3 * 2 + 0], 3000);  // interior own sample
     EXPECT_EQ(out[pitch * 2 + 3 * 3 + 0], 1500);  // (3, 2) green: (left + right) / 2, unlimited
@@ -202,7 +208,8 @@ TEST(DemosaicBasic, EveryTierEqualsThePlainForm) {
     for (auto [w, h] : sizes) {
         for (int code = 0; code < 4; ++code) {
             for (int variant = 0; variant < 8; ++variant) {
-                Oracle o{code, w, h, 16, variant & 1 ? 4 : 3, (variant & 2) != 0, (variant & 4) != 0};
+                Oracle o{
+                    code, w, h, 16, variant & 1 ? 4 : 3, (variant & 2) != 0, (variant & 4) != 0};
                 // Full 16-bit range: sums must not overflow in any tier.
                 const auto raw16 = RandomSamples<uint16_t>(size_t(w) * h, 65535, seed++);
                 const auto raw8 = RandomSamples<uint8_t>(size_t(w) * h, 255, seed++);

@@ -174,7 +174,8 @@ void ExpectMirrored(int w, int h, int samples, uint32_t seed) {
             }
         }
         // Row padding is not part of any pixel.
-        for (size_t i = size_t(w) * samples; i < pitch; ++i) ASSERT_EQ(data[pitch * r + i], original[pitch * r + i]);
+        for (size_t i = size_t(w) * samples; i < pitch; ++i)
+            ASSERT_EQ(data[pitch * r + i], original[pitch * r + i]);
     }
 }
 
@@ -208,7 +209,8 @@ TEST(Rotate, QuarterTurnOfRgb24ChangesPitchAndGeometry) {
     std::vector<uint8_t> data(8 * 3, 0xEE);
     for (int r = 0; r < h; ++r) {
         for (int x = 0; x < w; ++x) {
-            for (int s = 0; s < 3; ++s) data[12 * r + 3 * x + s] = static_cast<uint8_t>(10 * (r * w + x) + s);
+            for (int s = 0; s < 3; ++s)
+                data[12 * r + 3 * x + s] = static_cast<uint8_t>(10 * (r * w + x) + s);
         }
     }
     const auto source = data;
@@ -278,7 +280,8 @@ void RecordByte(const void* ctx, uint8_t*, int, int, int samples, bool mono) {
 }
 
 void RecordUshort(const void* ctx, uint16_t*, int, int, int samples, bool) {
-    static_cast<Recorder*>(const_cast<void*>(ctx))->calls.push_back("ushort " + std::to_string(samples));
+    static_cast<Recorder*>(const_cast<void*>(ctx))
+        ->calls.push_back("ushort " + std::to_string(samples));
 }
 
 TEST(OutputFrame, SixteenBitFormatProcessesOnlyTheSixteenBitFrame) {

@@ -42,8 +42,9 @@ TEST(Yuy2ToRgb, KnownGroups) {
         uint8_t u, y, v;
         uint8_t b, g, r;
     } cases[] = {
-        {128, 16, 128, 0, 0, 0},       {128, 235, 128, 254, 254, 254}, {128, 128, 200, 130, 72, 244},
-        {255, 255, 255, 255, 126, 255}, {0, 0, 0, 0, 136, 0},
+        {128, 16, 128, 0, 0, 0},       {128, 235, 128, 254, 254, 254},
+        {128, 128, 200, 130, 72, 244}, {255, 255, 255, 255, 126, 255},
+        {0, 0, 0, 0, 136, 0},
     };
     for (const Case& c : cases) {
         for (SimdTier tier : AvailableTiers(true)) {
@@ -90,8 +91,8 @@ TEST(CopyRoiRows, CropsInPlaceAndKeepsTheExtraBytes) {
 TEST(CopyRoiRows, RefusesCropsOutsideTheFrameAndShortBuffers) {
     std::vector<uint8_t> buf(4 * 3 + 2, 0x11);
     const auto before = buf;
-    const CropRect bad[] = {{3, 0, 2, 1}, {0, 2, 1, 2}, {-1, 0, 1, 1}, {0, 0, 0, 1}, {0, 0, 1, -1},
-                            {0x7FFFFFFF, 0, 2, 1}};
+    const CropRect bad[] = {{3, 0, 2, 1}, {0, 2, 1, 2},  {-1, 0, 1, 1},
+                            {0, 0, 0, 1}, {0, 0, 1, -1}, {0x7FFFFFFF, 0, 2, 1}};
     for (const CropRect& c : bad) {
         EXPECT_EQ(CopyRoiRows(buf.data(), buf.size(), 4, 3, c, 1, 2), E_INVALIDARG);
     }
@@ -138,7 +139,8 @@ TEST(UnpackRaw12, EveryTierMatchesAnOutOfPlaceUnpacking) {
                 const uint8_t* p = &packed[3 * pair];
                 uint16_t s[2];
                 std::memcpy(s, &buf[4 * pair], 4);
-                ASSERT_EQ(s[0], p[0] | (p[1] & 0x0F) << 8) << isp_test::TierName(tier) << " " << pair;
+                ASSERT_EQ(s[0], p[0] | (p[1] & 0x0F) << 8)
+                    << isp_test::TierName(tier) << " " << pair;
                 ASSERT_EQ(s[1], p[1] >> 4 | p[2] << 4) << isp_test::TierName(tier) << " " << pair;
             }
             EXPECT_EQ(std::memcmp(buf.data() + size_t(w) * h * 2, "extra", 5), 0);
@@ -166,7 +168,7 @@ TEST(GmcyToRgb, ExamplesAndClamping) {
     EXPECT_EQ(b, 103);
     GmcyToRgb(2500, 0, 0, &r, &g, &b, 12);  // green 5000 -> 4095
     EXPECT_EQ(g, 4095);
-    GmcyToRgb(0, 10, 0, &r, &g, &b, 8);     // green -10 -> 0
+    GmcyToRgb(0, 10, 0, &r, &g, &b, 8);  // green -10 -> 0
     EXPECT_EQ(g, 0);
     EXPECT_EQ(r, 20);
     GmcyToRgb(200, 0, 0, &r, &g, &b, 8);
