@@ -30,4 +30,14 @@ bool AllocRotateBuffer(RotateBuffer& buffer, uint32_t modelWidth, uint32_t model
         RotateBufferBytes(modelWidth, modelHeight, width, height, samples, sampleBytes));
 }
 
+bool AllocRotateBufferUshort(RotateBuffer& buffer, uint32_t modelWidth, uint32_t modelHeight,
+                             uint32_t width, uint32_t height, int samples) {
+    return AllocRotateBuffer(buffer, modelWidth, modelHeight, width, height, samples, 2);
+}
+
+bool AllocRotateBufferByte(RotateBuffer& buffer, uint32_t modelWidth, uint32_t modelHeight,
+                           uint32_t width, uint32_t height, int samples) {
+    return AllocRotateBuffer(buffer, modelWidth, modelHeight, width, height, samples, 1);
+}
+
 }  // namespace vandrel

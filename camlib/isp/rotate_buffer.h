@@ -29,8 +29,15 @@ class RotateBuffer {
 size_t RotateBufferBytes(uint32_t modelWidth, uint32_t modelHeight, uint32_t width, uint32_t height,
                          int samples, int sampleBytes);
 
-// AllocRotateBuffer of both pipelines: reserves RotateBufferBytes(...).
+// Reserves RotateBufferBytes(...); false when the allocation fails.
 bool AllocRotateBuffer(RotateBuffer& buffer, uint32_t modelWidth, uint32_t modelHeight,
                        uint32_t width, uint32_t height, int samples, int sampleBytes);
+
+// The pipelines' first allocation: 16-bit rows, or byte rows. The 8-bit pipeline's
+// buffer grows at the first quarter turn of a 16-bit output.
+bool AllocRotateBufferUshort(RotateBuffer& buffer, uint32_t modelWidth, uint32_t modelHeight,
+                             uint32_t width, uint32_t height, int samples);
+bool AllocRotateBufferByte(RotateBuffer& buffer, uint32_t modelWidth, uint32_t modelHeight,
+                           uint32_t width, uint32_t height, int samples);
 
 }  // namespace vandrel

@@ -353,7 +353,7 @@ TEST(OutputFrame, EightBitPipelineGrowsTheScratchForASixteenBitStill) {
     // The scratch was sized for byte rows; a 16-bit output then needs twice as much.
     const int w = 6, h = 4;
     RotateBuffer rb;
-    ASSERT_TRUE(AllocRotateBuffer(rb, w, h, w, h, 3, 1));
+    ASSERT_TRUE(AllocRotateBufferByte(rb, w, h, w, h, 3));
     const size_t byteSize = rb.size();
     OutputStageParams p;
     p.outputFormat = kOutputRgb48;
