@@ -110,8 +110,14 @@ TEST(DemosaicBasic, MatchesTheOracleOnSmallAndOddFrames) {
     for (auto [w, h] : sizes) {
         for (int code = 0; code < 4; ++code) {
             for (int variant = 0; variant < 8; ++variant) {
-                Oracle o{
-                    code, w, h, 12, variant & 1 ? 4 : 3, (variant & 2) != 0, (variant & 4) != 0};
+                // Depth 10 with 12-bit samples: the ring's means must be limited.
+                Oracle o{code,
+                         w,
+                         h,
+                         code & 1 ? 10 : 12,
+                         variant & 1 ? 4 : 3,
+                         (variant & 2) != 0,
+                         (variant & 4) != 0};
                 const auto raw16 = RandomSamples<uint16_t>(size_t(w) * h, 4095, seed++);
                 std::vector<uint16_t> expected16(UshortPitch(w, o.channels) * h, kUntouched);
                 o.Run(raw16, expected16);
