@@ -86,15 +86,27 @@ void PrintTable(const CollectingReporter& reporter) {
     }
 }
 
-// The reference libraries and the timings run on one core.
+// The reference libraries and the timings run on one core: core 2 unless the
+// caller already chose cores (taskset), then the first of those.
 void PinToOneCore() {
     cv::setNumThreads(1);
     setenv("OMP_NUM_THREADS", "1", 1);
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int core = sysconf(_SC_NPROCESSORS_ONLN) > 2 ? 2 : 0;
-    CPU_SET(core, &set);
-    sched_setaffinity(0, sizeof set, &set);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    int core = -1;
+    if (CPU_COUNT(&allowed) == sysconf(_SC_NPROCESSORS_ONLN) && CPU_ISSET(2, &allowed)) {
+        core = 2;
+    } else {
+        for (int c = 0; c < CPU_SETSIZE && core < 0; ++c) {
+            if (CPU_ISSET(c, &allowed)) core = c;
+        }
+    }
+    if (core < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    sched_setaffinity(0, sizeof one, &one);
 }
 
 }  // namespace

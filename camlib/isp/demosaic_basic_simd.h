@@ -174,6 +174,26 @@ struct Avx {
     }
     template <int C>
     static void Store(T* out, Reg p0, Reg p1, Reg p2) {
+        if constexpr (C == 3) {
+            // One 256-bit shuffle serves both halves: each lane builds the same
+            // 16-byte chunk of its own half of the pixels.
+            const auto& m = kInterleave3<sizeof(T)>.masks;
+            auto* first = reinterpret_cast<__m128i*>(out);
+            auto* second = reinterpret_cast<__m128i*>(out + (kPixels / 2) * C);
+            for (int chunk = 0; chunk < 3; ++chunk) {
+                auto mask = [&](int plane) {
+                    return _mm256_broadcastsi128_si256(
+                        _mm_load_si128(reinterpret_cast<const __m128i*>(m[chunk][plane])));
+                };
+                const __m256i bytes =
+                    _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(p0, mask(0)),
+                                                    _mm256_shuffle_epi8(p1, mask(1))),
+                                    _mm256_shuffle_epi8(p2, mask(2)));
+                _mm_storeu_si128(first + chunk, _mm256_castsi256_si128(bytes));
+                _mm_storeu_si128(second + chunk, _mm256_extracti128_si256(bytes, 1));
+            }
+            return;
+        }
         StorePixels<T, C>(out, _mm256_castsi256_si128(p0), _mm256_castsi256_si128(p1),
                           _mm256_castsi256_si128(p2));
         StorePixels<T, C>(out + (kPixels / 2) * C, _mm256_extracti128_si256(p0, 1),
