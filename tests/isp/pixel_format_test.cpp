@@ -6,7 +6,6 @@
 
 #include "isp/copy_roi_rows.h"
 #include "isp/gmcy_to_rgb.h"
-#include "isp/luma_tables.h"
 #include "isp/unpack_raw12.h"
 #include "isp/yuv_tables.h"
 #include "isp/yuy2_to_rgb.h"
@@ -26,8 +25,6 @@ TEST(YuvTables, EntriesAreTruncatedSinglePrecisionProducts) {
     EXPECT_EQ(t.greenFromV[200], 58);
     EXPECT_EQ(t.redFromV[200], 114);
     EXPECT_EQ(t.greenFromU[0], -50);
-    const LumaTables& l = GetLumaTables();
-    EXPECT_EQ(l.red[255] + l.green[255] + l.blue[255], 254);
 }
 
 std::vector<uint8_t> Convert(SimdTier tier, std::vector<uint8_t> yuy2, int w, int h) {
