@@ -148,12 +148,9 @@ void AddComparison(const Comparison& comparison, BenchBody ours, BenchBody refer
     Registry().push_back(std::move(r));
 }
 
-std::vector<uint8_t> SceneBytes(FrameSize size, uint32_t seed) {
-    std::vector<uint16_t> samples = SceneSamples(size, 8, seed);
-    return std::vector<uint8_t>(samples.begin(), samples.end());
-}
+namespace {
 
-std::vector<uint16_t> SceneSamples(FrameSize size, int depth, uint32_t seed) {
+std::vector<uint16_t> BuildScene(FrameSize size, int depth, uint32_t seed) {
     std::vector<uint16_t> out(size.Pixels());
     const int max = (1 << depth) - 1;
     uint32_t state = seed * 2654435761u + 1;
@@ -170,11 +167,38 @@ std::vector<uint16_t> SceneSamples(FrameSize size, int depth, uint32_t seed) {
     return out;
 }
 
-std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed) {
-    std::vector<uint8_t> out(count);
-    uint32_t state = seed * 2654435761u + 1;
-    for (uint8_t& b : out) b = static_cast<uint8_t>(NextRandom(state) >> 7);
-    return out;
+// Frames by a key of their parameters; benchmarks run on one thread.
+template <typename Frame, typename Build>
+const Frame& Cached(std::map<std::string, Frame>& cache, const std::string& key, Build build) {
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, build()).first;
+    return it->second;
+}
+
+}  // namespace
+
+const std::vector<uint8_t>& SceneBytes(FrameSize size, uint32_t seed) {
+    static std::map<std::string, std::vector<uint8_t>> cache;
+    return Cached(cache, size.Name() + "/" + std::to_string(seed), [&] {
+        const std::vector<uint16_t> samples = BuildScene(size, 8, seed);
+        return std::vector<uint8_t>(samples.begin(), samples.end());
+    });
+}
+
+const std::vector<uint16_t>& SceneSamples(FrameSize size, int depth, uint32_t seed) {
+    static std::map<std::string, std::vector<uint16_t>> cache;
+    return Cached(cache, size.Name() + "/" + std::to_string(depth) + "/" + std::to_string(seed),
+                  [&] { return BuildScene(size, depth, seed); });
+}
+
+const std::vector<uint8_t>& RandomBytes(size_t count, uint32_t seed) {
+    static std::map<std::string, std::vector<uint8_t>> cache;
+    return Cached(cache, std::to_string(count) + "/" + std::to_string(seed), [&] {
+        std::vector<uint8_t> out(count);
+        uint32_t state = seed * 2654435761u + 1;
+        for (uint8_t& b : out) b = static_cast<uint8_t>(NextRandom(state) >> 7);
+        return out;
+    });
 }
 
 double MemoryBandwidth() {

@@ -46,12 +46,14 @@ using BenchBody = std::function<void(benchmark::State&)>;
 // Each body runs its timed loop over a frame it prepared before the loop.
 void AddComparison(const Comparison& comparison, BenchBody ours, BenchBody reference);
 
-// Test frames (deterministic). A smooth scene with noise, as a sensor would give;
-// 16-bit samples hold `depth` significant bits.
-std::vector<uint8_t> SceneBytes(FrameSize size, uint32_t seed = 1);
-std::vector<uint16_t> SceneSamples(FrameSize size, int depth, uint32_t seed = 1);
+// Test frames (deterministic), built once per program and kept: Google Benchmark
+// runs a body once per repetition, so building in the body would cost more than
+// the timing. A smooth scene with noise, as a sensor would give; 16-bit samples
+// hold `depth` significant bits. Copy a frame that a routine changes in place.
+const std::vector<uint8_t>& SceneBytes(FrameSize size, uint32_t seed = 1);
+const std::vector<uint16_t>& SceneSamples(FrameSize size, int depth, uint32_t seed = 1);
 // Independent random bytes of any count.
-std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed = 1);
+const std::vector<uint8_t>& RandomBytes(size_t count, uint32_t seed = 1);
 
 // Bytes per second of memcpy (read plus write), measured once on 96 MB.
 double MemoryBandwidth();
