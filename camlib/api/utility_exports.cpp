@@ -1,9 +1,11 @@
-// Exports that need no camera: pixel-format names, the clarity factor, the
-// white-balance conversions and the default auto-exposure limits.
+// Exports that need no camera: pixel-format names, the conversion of a caller's
+// raw buffer, the clarity factor, the white-balance conversions and the default
+// auto-exposure limits.
 #include <cstdint>
 
 #include "base/private_flags.h"
 #include "isp/clarity_factor.h"
+#include "isp/debayer_buffer.h"
 #include "isp/white_balance_arith.h"
 #include "vandrelcam.h"
 
@@ -29,6 +31,19 @@ extern "C" {
 VANDRELCAM_API const char* Vandrelcam_get_PixelFormatName(unsigned nPixelFormat) {
     const unsigned index = nPixelFormat & 0xFF;
     return index < VANDRELCAM_PIXELFORMAT_COUNT ? kPixelFormatNames[index] : nullptr;
+}
+
+VANDRELCAM_API void Vandrelcam_deBayerV2(unsigned nFourCC, int nW, int nH, const void* pInput,
+                                         void* pOutput, unsigned nBitDepth, unsigned nBitCount) {
+    // A caller's null buffer is refused here rather than inside the conversion.
+    if (!pInput || !pOutput) return;
+    vandrel::DeBayerBuffer(nFourCC, nW, nH, pInput, pOutput, static_cast<uint8_t>(nBitDepth),
+                           static_cast<uint8_t>(nBitCount), SimdAllowed());
+}
+
+VANDRELCAM_API void Vandrelcam_deBayer(unsigned nFourCC, int nW, int nH, const void* pInput,
+                                       void* pOutput, unsigned nBitDepth) {
+    Vandrelcam_deBayerV2(nFourCC, nW, nH, pInput, pOutput, nBitDepth, 24);
 }
 
 VANDRELCAM_API double Vandrelcam_calc_ClarityFactor(const void* pImageData, int bits,

@@ -83,3 +83,29 @@ TEST(UtilityExports, TemperatureTintAndGains) {
 }
 
 }  // namespace
+
+namespace {
+
+// A flat raw frame stays flat whatever the Bayer order; rows are padded to 4
+// bytes and the padding is left alone.
+TEST(UtilityExports, DeBayerConvertsThroughTheLibrary) {
+    const int w = 6, h = 4;
+    const std::vector<uint8_t> raw(w * h, 100);
+    std::vector<uint8_t> out(20 * h, 0xEE);
+    Vandrelcam_deBayer(0x42474752 /* "RGGB" */, w, h, raw.data(), out.data(), 8);
+    for (int y = 0; y < h; ++y) {
+        for (int i = 0; i < w * 3; ++i) ASSERT_EQ(out[y * 20 + i], 100) << y << "," << i;
+        EXPECT_EQ(out[y * 20 + 18], 0xEE);
+    }
+
+    // 12-bit grey to 48 bits: the samples are kept at their depth.
+    const std::vector<uint16_t> mono(w * h, 4000);
+    std::vector<uint16_t> out48(w * 3 * h, 0);  // 36 bytes a row: already a multiple of 4
+    Vandrelcam_deBayerV2(0x59595959 /* "YYYY" */, w, h, mono.data(), out48.data(), 12, 0x130 /* 48 */);
+    for (uint16_t v : out48) ASSERT_EQ(v, 4000);
+
+    Vandrelcam_deBayer(0x42474752, w, h, nullptr, out.data(), 8);  // refused, no crash
+    Vandrelcam_deBayerV2(0x42474752, w, h, raw.data(), nullptr, 8, 24);
+}
+
+}  // namespace
