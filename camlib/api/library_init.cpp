@@ -1,12 +1,12 @@
 #include "api/library_init.h"
 
-#include "api/marker_log.h"
-#include "api/system_report.h"
+#include "api/model_table.h"
 #include "base/log.h"
 
 namespace vandrel {
 
-void LibraryLoad() { LogSystemInfo(OwnLibraryPath()); }
+// The model table's initialiser also writes the system report.
+void LibraryLoad() { RegisterAllModels(); }
 
 void LibraryUnload() { CloseLogFile(); }
 
