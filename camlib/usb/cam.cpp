@@ -14,6 +14,11 @@ OrvixcamResolution Cam::CurrentResolution() const {
     return index < kSlots ? model_->res[index] : OrvixcamResolution{0, 0};
 }
 
+void Cam::PostDeviceEvent(uint32_t code) {
+    VLOG_DEBUG("%s: 0x%x", "EvtCallback", code);
+    if (eventSink_) eventSink_(code);
+}
+
 Cam::~Cam() {
     VLOG_DEBUG("%s", "~Cam");
     eventSink_ = nullptr;

@@ -288,6 +288,24 @@ bool CUsb::IsOpen() const {
     return handle_ && openResult_ >= 0;
 }
 
+void CUsb::GetLinkStats(LinkStats& out) const {
+    out = LinkStats{};
+    out.resyncs = resyncCount_;
+    out.badPackets = badPacketCount_;
+}
+
+HRESULT CUsb::bStartStream() {
+    if (revision_ < usbproto::kNewFirmwareRevision) return bLegacyInit(usbproto::kLegacyRun);
+    VLOG_DEBUG("%s", "bNewStart");
+    return VenReq({kDirOut, usbproto::kReqStreamStart, 0, 0}, nullptr, 0, nullptr);
+}
+
+HRESULT CUsb::bStopStream() {
+    if (revision_ < usbproto::kNewFirmwareRevision) return bLegacyInit(usbproto::kLegacyStop);
+    VLOG_DEBUG("%s", "bNewStop");
+    return VenReq({kDirOut, usbproto::kReqStreamStop, 0, 0}, nullptr, 0, nullptr);
+}
+
 HRESULT CUsb::ReadEEPROM(uint16_t address, void* buffer, uint32_t length) {
     if (length > UINT16_MAX) return E_INVALIDARG;
     uint32_t received = 0;

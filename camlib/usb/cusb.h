@@ -65,15 +65,44 @@ class CUsb : public Cam {
     // (dropped) byte on older firmware.
     HRESULT WriteRegReq(uint8_t request, uint16_t index, uint16_t value);
 
+    // Legacy stream control (request 0x01 with a mode) and legacy stream end.
+    virtual HRESULT bLegacyInit(uint8_t mode);
+    virtual void ReservedE() {}
+    // The device-variant question; the stored variant byte unless the model knows better.
+    virtual uint8_t QueryVariant() const { return variant_; }
+    virtual HRESULT GetFpgaVersion(uint16_t* version) { return (void)version, E_NOTIMPL; }
+    virtual HRESULT ReservedF() { return E_NOTIMPL; }
+    virtual uint8_t GetEepromWriteReq() const;
+    virtual uint8_t GetEepromReadReq() const;
+    virtual HRESULT bLegacyFini();
     // Hands the pairing word to the device (plain form; the bridge class
     // overrides it with the challenge form).
     virtual HRESULT bCheckSelf();
-    virtual HRESULT bLegacyInit(uint8_t mode);
-    virtual HRESULT bLegacyFini();
-    virtual uint8_t GetEepromWriteReq() const;
-    virtual uint8_t GetEepromReadReq() const;
+    // The model writes its sensor window for a region (bWriteRoi calls them).
+    virtual void SetRoiInternal(const DeviceRect& rect) { (void)rect; }
+    virtual void SetRoiNInternal(const DeviceRect* list, uint32_t count, const DeviceRect& rect) {
+        (void)list, (void)count, (void)rect;
+    }
+
+    // Stream start and stop of the start and stop steps: request 0x8A / 0x8B
+    // on new firmware, legacy modes 3 / 0 before it.
+    HRESULT bStartStream();
+    HRESULT bStopStream();
+
+    // ---- Region of interest (region.cpp) ----
+    // Writes the device's region rectangle; a bridge device only when its size
+    // differs from width x height. Clears the pending-region byte.
+    void ApplyRoi(int32_t width, int32_t height);
+    // With MF_HW_ROI: left and top down, right and bottom up to even values;
+    // without: four zeros.
+    DeviceRect AlignRoi(const DeviceRect& rect) const override;
+    // SetRoiInternal bracketed by the level-range pause on MF_HW_LEVELRANGE
+    // models, then event 11 to the event sink.
+    void bWriteRoi(const DeviceRect& rect) override;
+    void bWriteRoi(const DeviceRect* list, uint32_t count, const DeviceRect& rect) override;
 
     bool IsOpen() const override;
+    void GetLinkStats(LinkStats& out) const override;
     uint16_t QueryRevision() const override { return revision_; }
     HRESULT ReadEEPROM(uint16_t address, void* buffer, uint32_t length) override;
     HRESULT WriteEEPROM(uint16_t address, const void* buffer, uint32_t length) override;
@@ -149,11 +178,12 @@ class CUsb : public Cam {
     // Bytes read at `offset` of the defect memory; 0 on failure.
     uint32_t bDPRead(void* buffer, uint32_t size, uint32_t offset);
     uint32_t ReadDefect(uint8_t* buffer) override;
-    uint32_t ReadDefect(uint32_t length, uint8_t* buffer) override;
-    uint32_t WriteDefect(uint32_t length, const uint8_t* buffer) override;
+    HRESULT ReadDefect(uint32_t length, uint8_t* buffer) override;
+    HRESULT WriteDefect(uint32_t length, const uint8_t* buffer) override;
     HRESULT GetFwVersion(char text[16]) override;
     HRESULT GetHwVersion(char text[16]) override;
     HRESULT GetVersionDate(char* text, size_t size) override;
+    using Cam::ReadDefect;
     // Bytes of flash block `block`; 0 on failure.
     uint32_t ReadFlashBlock(void* buffer, uint32_t length, uint16_t block);
     HRESULT SetProgramMode(uint8_t mode);

@@ -1,6 +1,7 @@
 // The camera's memories and identity: the defect table in defect memory,
 // version texts, the version date, flash blocks and the programming mode.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -70,15 +71,17 @@ uint32_t CUsb::ReadDefect(uint8_t* buffer) {
     return ReadDefectChunks(*this, buffer, total) ? total : 0;
 }
 
-uint32_t CUsb::ReadDefect(uint32_t length, uint8_t* buffer) {
+HRESULT CUsb::ReadDefect(uint32_t length, uint8_t* buffer) {
     VLOG_DEBUG("%s: %u", "ReadDefect", length);
     if (length == 0 || !buffer) return 0;
-    return ReadDefectChunks(*this, buffer, length) ? length : 0;
+    if (length > static_cast<uint32_t>(INT32_MAX)) return E_INVALIDARG;
+    return ReadDefectChunks(*this, buffer, length) ? static_cast<HRESULT>(length) : 0;
 }
 
-uint32_t CUsb::WriteDefect(uint32_t length, const uint8_t* buffer) {
+HRESULT CUsb::WriteDefect(uint32_t length, const uint8_t* buffer) {
     VLOG_DEBUG("%s: %u", "WriteDefect", length);
     if (length == 0 || !buffer) return 0;
+    if (length > static_cast<uint32_t>(INT32_MAX)) return E_INVALIDARG;
     uint32_t offset = 0;
     for (;;) {
         const auto chunk =
@@ -93,7 +96,7 @@ uint32_t CUsb::WriteDefect(uint32_t length, const uint8_t* buffer) {
         offset += std::min(sent, chunk);
         if (sent != chunk || offset >= length) break;
     }
-    return offset;
+    return static_cast<HRESULT>(offset);
 }
 
 namespace {

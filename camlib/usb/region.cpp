@@ -1,0 +1,58 @@
+// Region of interest of USB devices: alignment, the region write with its
+// level-range bracket and event, and the start step's region hand-over.
+#include "base/log.h"
+#include "usb/cusb.h"
+
+namespace vandrel {
+namespace {
+
+int32_t EvenDown(int32_t v) {
+    return v & ~1;
+}
+int32_t EvenUp(int32_t v) {
+    return (v + 1) & ~1;
+}
+
+}  // namespace
+
+DeviceRect CUsb::AlignRoi(const DeviceRect& rect) const {
+    if (!HasFlag(MF_HW_ROI)) return {};
+    return {EvenDown(rect.left), EvenDown(rect.top), EvenUp(rect.right), EvenUp(rect.bottom)};
+}
+
+void CUsb::ApplyRoi(int32_t width, int32_t height) {
+    const DeviceRect rect = regionRect_;
+    if (!IsBridge() || rect.Width() != width || rect.Height() != height) bWriteRoi(rect);
+    pendingRegion_ = 0;
+}
+
+void CUsb::bWriteRoi(const DeviceRect& rect) {
+    VLOG_DEBUG("%s: %d, %d, %d, %d", "bWriteRoi", rect.left, rect.top, rect.right, rect.bottom);
+    const bool levelRange = HasFlag(MF_HW_LEVELRANGE);
+    // The camera's level-range unit must not run while its window moves.
+    if (levelRange) bEnableLevelRange(0);
+    SetRoiInternal(rect);
+    if (levelRange) {
+        bWriteLevelRange(-1, nullptr, nullptr, nullptr);
+        bEnableLevelRange(1);
+    }
+    PostDeviceEvent(kEventRoiRewritten);
+}
+
+void CUsb::bWriteRoi(const DeviceRect* list, uint32_t count, const DeviceRect& rect) {
+    VLOG_DEBUG("%s: real = [%d, %d, %d, %d]", "bWriteRoi", rect.left, rect.top, rect.right,
+               rect.bottom);
+    for (uint32_t i = 0; list && i < count; ++i)
+        VLOG_DEBUG("%s: %u = [%d, %d, %d, %d]", "bWriteRoi", i, list[i].left, list[i].top,
+                   list[i].right, list[i].bottom);
+    const bool levelRange = HasFlag(MF_HW_LEVELRANGE);
+    if (levelRange) bEnableLevelRange(0);
+    SetRoiNInternal(list, count, rect);
+    if (levelRange) {
+        bWriteLevelRange(-1, nullptr, nullptr, nullptr);
+        bEnableLevelRange(1);
+    }
+    PostDeviceEvent(kEventRoiRewritten);
+}
+
+}  // namespace vandrel
