@@ -5,12 +5,29 @@
 namespace vandrel::usbsim {
 
 void StreamingProfile::OnStreamChange(CameraCore& core, bool streaming) {
+    streaming_ = streaming;
     if (!streaming) {
         core.AttachSource(ImageEndpoint(), nullptr);
         stream_.reset();
         return;
     }
+    Attach(core);
+}
+
+void StreamingProfile::RefreshStream(CameraCore& core) {
+    if (!streaming_) return;
+    const uint32_t length = StreamSpec(core).frameLength;
+    if (stream_ ? stream_->FrameLength() == length : length == 0) return;
+    Attach(core);
+}
+
+void StreamingProfile::Attach(CameraCore& core) {
     FrameStreamSpec spec = StreamSpec(core);
+    if (spec.frameLength == 0) {
+        core.AttachSource(ImageEndpoint(), nullptr);
+        stream_.reset();
+        return;
+    }
     if (!spec.sharedPattern) {
         if (!pattern_ || pattern_->Length() != spec.frameLength ||
             !(pattern_->Spec() == spec.pattern))

@@ -25,11 +25,18 @@ class VANDREL_USBSIM_API StreamingProfile : public CameraProfile {
     std::shared_ptr<FrameStream> CurrentStream() const { return stream_; }
 
   protected:
-    // The stream that starts now.
+    // The stream that starts now; a frame length of 0 sends nothing (the
+    // camera is not programmed for a picture yet).
     virtual FrameStreamSpec StreamSpec(const CameraCore& core) const = 0;
     virtual uint8_t ImageEndpoint() const { return 0x81; }
+    // While the camera streams: when the registers now describe frames of
+    // another length, a stream of the new shape replaces the running one.
+    void RefreshStream(CameraCore& core);
 
   private:
+    void Attach(CameraCore& core);
+
+    bool streaming_ = false;
     std::shared_ptr<FrameStream> stream_;
     std::shared_ptr<const FramePattern> pattern_;  // kept across starts of the same shape
     std::vector<StreamFault> pending_;

@@ -1,0 +1,49 @@
+#pragma once
+// What a model driver asks of its camera's pipeline object: the pipeline
+// state it reads (resolution, speed, skip switch, exposure) and the pipeline
+// steps its start, still and bin/skip sequences call. The pipeline object
+// implements it; the driver holds a reference for its whole life.
+#include <cstdint>
+
+#include "vandrelcam.h"
+
+namespace vandrel {
+
+class ModelPipeline {
+  public:
+    // The current resolution index; the device reads it through this pointer.
+    virtual uint8_t* ResolutionByte() = 0;
+    virtual void SetResolutionIndex(uint8_t index) = 0;
+    virtual uint16_t SpeedLevel() const = 0;
+    // Non-zero: skip readout; zero: binning.
+    virtual bool SkipMode() const = 0;
+    // The current exposure time of the live pipeline (8-bit, else 16-bit), µs.
+    virtual uint32_t CurrentExposureTime() const = 0;
+    // The default exposure time of the current resolution, µs.
+    virtual uint32_t DefaultExposureTime() const = 0;
+    // The model's default pixel format when supported, else the first supported.
+    virtual uint8_t DefaultPixelFormat() const = 0;
+    // Read time-out of one frame, ms (0xFFFFFFFF: none).
+    virtual uint32_t GetGrabTimeout() const = 0;
+    // The 16-bit pipeline is in use.
+    virtual bool IsUshortPipeline() const = 0;
+
+    // Marks the pipeline running at `index` and prepares it (result not used
+    // by the drivers).
+    virtual HRESULT InitPipeLineStep1(uint8_t index) = 0;
+    // Stores the level and, while streaming, programmes it (SetSpeedInternal)
+    // and re-applies the exposure time. 1 when unchanged and not forced.
+    virtual HRESULT SetSpeed(uint16_t level, bool force) = 0;
+    // Re-applies the current exposure time (gain) to the device while streaming.
+    virtual HRESULT CallExpoProcTime() = 0;
+    virtual HRESULT CallExpoProcGain() = 0;
+    // Reloads the defect list of the readout mode when the index is not 0.
+    virtual void ReloadDefectsForRes() = 0;
+    // The light-frequency mode (0..2) of the automatic exposure.
+    virtual HRESULT SetLightFrequency(uint8_t mode) = 0;
+
+  protected:
+    ~ModelPipeline() = default;
+};
+
+}  // namespace vandrel
