@@ -6,6 +6,8 @@
 //   HRESULT OpenSequence();                      the model's device open
 //   FrameReadShape FrameReadOf(w, h, region);    transfer size and frame length
 //   ModelPipeline& Pipeline() const;             its camera's pipeline
+// The pipeline object of the camera supplies ModelPipeline; once it exists,
+// PlUsb<CModel> derives from it and these bodies fill its virtual table.
 #include <cstdint>
 
 #include "models/driver/model_pipeline.h"
