@@ -1,0 +1,298 @@
+#pragma once
+// BaseImpl: the model-independent camera object. Every open camera is one
+// BaseImpl joined by its model's factory with the model's device object and
+// pipeline object; the handle a host holds is the object's ICam part.
+//
+// Locks, each guarding its own data and taken one at a time: the front-buffer
+// list mutex and the statistics mutex (FrontBufferImpl), the frame-queue mutex
+// with the back condition (queues_), the still-request mutex and the
+// event-queue mutex; each SignalFlag has its own.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "api/camera_interfaces.h"
+#include "api/frame_queues.h"
+#include "api/front_buffer_ring.h"
+#include "api/pipeline_owner.h"
+#include "base/aligned_buffer.h"
+#include "base/signal_flag.h"
+#include "settings/settings_memory.h"
+#include "usb/cam.h"
+#include "vandrelcam.h"
+
+namespace vandrel {
+
+class CUsb;
+class Implcfg;
+class IoLines;
+
+// Thread states of the grab and pipeline threads.
+enum StreamState : int {
+    kStateStopped = 0,
+    kStateInterrupt = 1,  // asked to park
+    kStateParked = 2,
+    kStateRunning = 3,
+};
+
+// A queued still request.
+struct StillRequest {
+    uint32_t resolution = 0;
+    uint32_t count = 0;
+    void* user = nullptr;  // handed back with each delivered still
+    uint8_t raw = 0;       // deliver raw sensor data
+};
+
+// What a model's StillFrame hands back: status (1 a still, 0 the read gave up,
+// negative an error), pixel format and frame information of the still.
+struct StillFrameResult {
+    int32_t status = 0;
+    uint8_t pixelFormat = 0;
+    OrvixcamFrameInfo info{};
+};
+
+// Data callback forms beyond the public ones: the full 64-byte frame
+// information, the extended form and the still-buffer provider.
+using DataCallbackV3 = void (*)(const void* data, const OrvixcamFrameInfo* info, int still,
+                                void* context);
+using DataCallbackExt = void (*)(const void* data, const OrvixcamImageHeader* header, int still,
+                                 void* rawCopy, void* second, const OrvixcamFrameInfo* info,
+                                 uint8_t pixelFormat, uint32_t fourcc, void* user, void* context);
+using StillBufferProvider = void (*)(int still, void** buffer1, void** buffer2, void** buffer3,
+                                     void* context);
+using FrameHookCallback = void (*)(const void* raw, const int32_t* regionPair, uint8_t pixelFormat,
+                                   void* context);
+
+// Counters of the stream (who counts what: the stream threads). Written by
+// one thread each, read by any.
+struct StreamCounters {
+    std::atomic<uint32_t> grabOk{0};
+    std::atomic<uint32_t> grabRetry{0};
+    std::atomic<uint32_t> grabError{0};
+    std::atomic<uint32_t> lastSequenceGap{0};
+    std::atomic<uint32_t> lastSequence{0xFFFFFFFFu};
+    std::atomic<uint32_t> frontWaits{0};
+    std::atomic<uint32_t> backWaits{0};
+    std::atomic<uint32_t> processed{0};
+    std::atomic<uint32_t> imageEvents{0};
+    std::atomic<uint32_t> imagesPulled{0};
+    std::atomic<uint32_t> stillEvents{0};
+    std::atomic<uint32_t> stillsPulled{0};
+};
+
+class BaseImpl : public ImplBase,
+                 public IStillImage,
+                 public ISerialNumber,
+                 public IInternal,
+                 public IPreset,
+                 public ImplCallback,
+                 public IVersion,
+                 public IST4,
+                 public FrontBufferImpl,
+                 public IUpdate,
+                 public IAF {
+  public:
+    static constexpr int32_t kDefaultBackendLength = 3;
+    static constexpr int16_t kNoTemperature = 1001;
+    // Host address 0 of the camera-memory window lies here in a USB camera.
+    static constexpr uint32_t kUsbMemoryWindow = 192;
+
+    // Built by a model's factory (or the network open road), which then sets
+    // the links and runs FirstOpen.
+    BaseImpl(uint32_t rawBufferSize, const OrvixcamModelInfo* model, std::unique_ptr<Implcfg> cfg);
+    virtual ~BaseImpl();
+    BaseImpl(const BaseImpl&) = delete;
+    BaseImpl& operator=(const BaseImpl&) = delete;
+
+    // ---- IUnknown, for every interface of the object ----
+    HRESULT QueryInterface(const Iid& iid, void** out) override;
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+
+    // ---- ICam ----
+    HRESULT get_FrameRate(uint32_t* frames, uint32_t* ms, uint32_t* total) override;
+    HRESULT read_EEPROM(uint32_t address, uint8_t* buffer, uint32_t length) override;
+    HRESULT write_EEPROM(uint32_t address, const uint8_t* buffer, uint32_t length) override;
+    void Close() override;
+    HRESULT get_FrameStats(uint32_t* frames, uint32_t* ms, uint32_t* totalGrabbed,
+                           uint32_t* delivered, uint32_t* totalDelivered) override;
+
+    // ---- What every model class supplies ----
+    // Brings the sensor to streaming at `resolution` (start step).
+    virtual HRESULT StartCamera(int32_t resolution) = 0;
+    // Puts the sensor into standby (stop).
+    virtual void StopCamera() = 0;
+    // Switches the sensor for a still at `resolution` (on 1) and back (on 0).
+    virtual void StillCapture(int32_t resolution, uint8_t on, uint8_t raw) = 0;
+    // Grabs and processes one still frame.
+    virtual void StillFrame(StillFrameResult& result, void* processed, void* raw, uint8_t bits,
+                            const RunFlag* stillRead, uint32_t resolution) = 0;
+
+    // ---- Links, set by the factory after construction ----
+    void SetDevice(Cam* device, CUsb* usb);
+    void SetPipeline(PipelineOwner* pipeline);
+    void SetIo(IoLines* io);
+
+    // Completes the device open, learns the pixel formats, loads the settings
+    // and seeds the pipeline and the I/O lines. The device's open result when
+    // negative, else 0; the factory ignores it (start reports it again).
+    HRESULT FirstOpen();
+    // Completes the device open once; the device's open result.
+    HRESULT EnsureOpen();
+
+    // ---- Options of the stream buffers and the frame-rate limit ----
+    // 2..1024 (else 0x80070057); the present value 1; 0x8000FFFF while
+    // started; 0 when stored.
+    HRESULT PutFrontendDequeLength(int32_t length);
+    HRESULT PutBackendDequeLength(int32_t length);
+    int32_t BackendDequeLength() const { return backendLength_; }
+    // 0..63 frames per second (else 0x80070057), 0 = no limit; 0.
+    HRESULT PutFrameRateLimit(int32_t limit) { return SetFrameRateLimit(limit); }
+
+    // ---- State read by the rest of the library ----
+    bool Started() const { return started_.load() != 0; }
+    // Named apart from the device's accessors: model classes join both.
+    const OrvixcamModelInfo* ModelInfo() const { return ModelRecord(); }
+    uint64_t CameraFlags() const;
+    bool HasModelFlag(uint64_t flags) const { return (CameraFlags() & flags) != 0; }
+    Implcfg* Settings() const { return cfg_.get(); }
+    Cam* Device() const { return device_; }
+    CUsb* UsbDevice() const { return usb_; }
+    PipelineOwner* Pipeline() const { return pipeline_; }
+    IoLines* Io() const { return io_; }
+    uint32_t ResolutionIndex() const { return resIndex_; }
+    uint32_t StillResolutionIndex() const { return stillIndex_; }
+    bool CallbackThreadOption() const { return callbackThreadOption_ != 0; }
+    bool EventHardwareOption() const { return eventHardware_ != 0; }
+    bool DumpCfgOption() const { return dumpCfg_ != 0; }
+    int32_t ThreadPriority() const { return threadPriority_; }
+    uint32_t NoFrameTimeout() const { return noFrameTimeout_; }
+    int32_t RealTimeMode() const { return realTime_.load(); }
+    int32_t GrabStatus() const { return grabStatus_.load(); }
+    int16_t CachedTemperature() const { return cachedTemperature_; }
+    bool HasTriggerFlag() const { return triggerFlag_ != nullptr; }
+    const StreamCounters& Counters() const { return counters_; }
+    FrameQueues& Queues() { return queues_; }
+
+  protected:
+    // Stops the stream (the streaming part joins with start).
+    void stop();
+    // Closes the device of a network camera; the network camera object
+    // supplies it.
+    virtual void CloseNetworkDevice() {}
+
+    // The network engine's frame hooks (EnsureOpen hands them to the device).
+    FrameRecord* NetworkFrameSource();
+    void NetworkFrameSink(FrameRecord* record, bool good);
+
+    // First open steps.
+    void InitSupportPixelFormat(CameraSettings& settings, const DeviceAnswers& answers);
+    void LogDeviceIdentity(const DeviceAnswers& answers);
+
+    // ---- Links ----
+    std::unique_ptr<Implcfg> cfg_;
+    Cam* device_ = nullptr;
+    CUsb* usb_ = nullptr;  // null for network cameras
+    PipelineOwner* pipeline_ = nullptr;
+    IoLines* io_ = nullptr;  // the CIo view; null when the model has none
+
+    // ---- Stream flags and settings ----
+    std::atomic<uint8_t> started_{0};
+    std::atomic<uint8_t> callbackLoopRun_{0};
+    std::atomic<uint8_t> eventThreadRun_{0};
+    std::atomic<uint8_t> paused_{0};
+    std::atomic<int32_t> triggerCredits_{0};
+    std::atomic<uint8_t> cameraLost_{0};
+    std::atomic<uint8_t> waitMode_{0};
+    uint8_t callbackThreadOption_ = 0;
+    uint8_t eventHardware_ = 0;
+    uint8_t dumpCfg_ = 1;
+    int32_t ddrDepth_ = 0;
+    uint32_t noFrameTimeout_ = 0;
+    std::atomic<int32_t> realTime_{0};  // -2..2
+    std::atomic<int32_t> grabStatus_{1};
+    uint32_t resIndex_ = 0;
+    uint32_t stillIndex_ = 0;
+    RunFlag* stillReadPtr_ = nullptr;
+    std::atomic<int32_t> grabState_{kStateStopped};
+    RunFlag* videoReadPtr_ = nullptr;
+    RunFlag videoRead_{1};
+    std::atomic<int32_t> pipelineState_{kStateStopped};
+
+    // ---- Threads and output side ----
+    FrameQueues queues_;  // frame-queue mutex, back condition, back/pull/still/spare
+    std::thread grabThread_;
+    std::thread pipelineThread_;
+    std::thread eventThread_;
+    std::thread callbackThread_;
+    RunFlag stillRead_{1};
+    int32_t threadPriority_ = -1;
+    int32_t backendLength_ = kDefaultBackendLength;
+    std::unique_ptr<SignalFlag> triggerFlag_;  // only where the library emulates the trigger
+    std::unique_ptr<SignalFlag> waitFlag_;     // made by the wait calls
+    uint8_t histogram_ = 0;
+    AlignedBuffer pushBuffer_;
+    AlignedBuffer mosaicScratch_;
+    std::mutex stillMutex_;
+    std::deque<StillRequest> stillRequests_;
+    std::atomic<uint8_t> stillPending_{0};
+    uint16_t lastFocusPosition_ = 0;
+    int16_t cachedTemperature_ = kNoTemperature;
+
+    StreamCounters counters_;
+
+    // ---- Data callbacks (installed by start) ----
+    PVANDRELCAM_DATA_CALLBACK dataCallback_ = nullptr;
+    PVANDRELCAM_DATA_CALLBACK_V2 dataCallbackV2_ = nullptr;
+    DataCallbackV3 dataCallbackV3_ = nullptr;
+    DataCallbackExt dataCallbackExt_ = nullptr;
+    StillBufferProvider stillBufferProvider_ = nullptr;
+    void* dataContext_ = nullptr;
+    FrameHookCallback frameHook_ = nullptr;
+    void* frameHookContext_ = nullptr;
+
+    // ---- Event and result callbacks ----
+    PVANDRELCAM_EVENT_CALLBACK eventCallback_ = nullptr;
+    void* eventContext_ = nullptr;
+    PVANDRELCAM_EXPOSURE_CALLBACK exposureCallback_ = nullptr;
+    void* exposureContext_ = nullptr;
+    PVANDRELCAM_TEMPTINT_CALLBACK tempTintCallback_ = nullptr;
+    void* tempTintContext_ = nullptr;
+    PVANDRELCAM_CHROME_CALLBACK chromeCallback_ = nullptr;
+    void* chromeContext_ = nullptr;
+    PVANDRELCAM_WBGAIN_CALLBACK wbGainCallback_ = nullptr;
+    void* wbGainContext_ = nullptr;
+    PVANDRELCAM_BLACKBALANCE_CALLBACK blackBalanceCallback_ = nullptr;
+    void* blackBalanceContext_ = nullptr;
+
+    // ---- Grab timing (monotonic ms) ----
+    std::atomic<uint32_t> lastGrabTime_{0};
+    std::atomic<uint32_t> noFrameBase_{0};
+
+    // ---- Event queue of the callback thread ----
+    std::mutex eventMutex_;
+    std::deque<uint32_t> eventQueue_;
+    std::unique_ptr<SignalFlag> callbackFlag_;
+
+  private:
+    // The camera-memory window as the settings store reaches it.
+    class CameraMemory : public SettingsMemory {
+      public:
+        explicit CameraMemory(BaseImpl& camera) : camera_(camera) {}
+        int32_t ReadMemory(uint32_t address, void* buffer, uint32_t length) override;
+        int32_t WriteMemory(uint32_t address, const void* data, uint32_t length) override;
+
+      private:
+        BaseImpl& camera_;
+    };
+    // Device address of a host address of the camera-memory window; false
+    // when it lies beyond the device's 16-bit address range.
+    bool MemoryAddress(uint32_t address, uint32_t length, uint16_t& device) const;
+
+    CameraMemory memory_{*this};
+};
+
+}  // namespace vandrel

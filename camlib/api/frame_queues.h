@@ -1,0 +1,97 @@
+#pragma once
+// The output side of a camera: processed-frame buffers circulating between the
+// back queue (empty buffers for the pipeline), the pull queue (video frames
+// waiting for the caller) and the still queue, plus a stack of spare buffers
+// for stills. All of it is guarded by the frame-queue mutex; the back
+// condition wakes a pipeline thread waiting for a back buffer. Each entry owns
+// its buffer, so a buffer is freed exactly once wherever it is when the
+// stream ends.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "base/aligned_buffer.h"
+#include "vandrelcam.h"
+
+namespace vandrel {
+
+// Row length of a processed image: width × bits / 8, padded to 4 bytes.
+constexpr uint64_t RowBytes(uint64_t width, uint32_t bits) {
+    return ((width * bits + 31) & ~uint64_t{31}) / 8;
+}
+// Output bits of the RGB option 0..5 (24, 48, 32, 8, 16, 64); 0 beyond.
+uint32_t OutputBitsOfRgb(uint32_t rgb);
+// A back buffer holds the current resolution either way round.
+uint64_t BackBufferSize(OrvixcamResolution current, uint32_t bits);
+// A spare buffer holds a raw or processed still of the largest resolution.
+uint64_t SpareBufferSize(OrvixcamResolution largest, uint32_t bits);
+
+struct FrameQueueEntry {
+    AlignedBuffer buffer;
+    OrvixcamFrameInfo info{};
+    uint8_t pixelFormat = 0;
+    uint8_t spare = 0;  // 1: the buffer belongs to the spare-buffer stack
+    uint8_t raw = 0;    // 1: raw sensor data
+};
+
+class FrameQueues {
+  public:
+    enum class Queue { kPull, kStill };
+
+    // Pull mode start: `count` back buffers of `bytes`; a failed allocation
+    // enters an entry without buffer.
+    void AllocateBackBuffers(uint32_t count, size_t bytes);
+    size_t BackCount() const;
+    size_t QueuedCount(Queue queue) const;
+    size_t SpareCount() const;
+
+    // The most recently returned back buffer with its information zeroed,
+    // waiting while `state` is `running`; each wait adds 1 to `waits`. An
+    // entry without buffer means the state left running.
+    FrameQueueEntry GetBackBuffer(const std::atomic<int>& state, int running,
+                                  std::atomic<uint32_t>& waits);
+    // A buffer the caller is done with goes back to the back queue.
+    void ReturnBack(FrameQueueEntry entry);
+    // Appends a processed video frame. With `keepNewestOnly` every frame still
+    // waiting goes back to the back queue first (newest first); the count.
+    uint32_t PushPull(FrameQueueEntry entry, bool keepNewestOnly);
+    void PushStill(FrameQueueEntry entry);
+    // A pulled still goes back where its buffer came from.
+    void RecycleStill(FrameQueueEntry entry);
+
+    // The oldest entry's information; false when the queue is empty.
+    bool PeekOldest(Queue queue, OrvixcamFrameInfo& info) const;
+    // The oldest entry, or an empty entry.
+    FrameQueueEntry TakeOldest(Queue queue);
+
+    // The top of the spare stack, or a new zero-filled buffer of `bytes`;
+    // null when that allocation fails.
+    AlignedBuffer GetSpareBuffer(size_t bytes);
+    void PutSpareBuffer(AlignedBuffer buffer);  // null is ignored
+
+    // A restart: waiting video frames go back to the back queue (newest
+    // first), stills in back buffers too, stills in spare buffers are freed.
+    void RecycleAtRestart();
+    // Stop: every buffer is freed and every queue emptied.
+    void FreeAll();
+
+    void NotifyBack();
+
+  private:
+    std::deque<FrameQueueEntry>& Of(Queue queue) { return queue == Queue::kPull ? pull_ : still_; }
+    const std::deque<FrameQueueEntry>& Of(Queue queue) const {
+        return queue == Queue::kPull ? pull_ : still_;
+    }
+    void MoveAllPullToBackLocked();
+
+    mutable std::mutex mutex_;  // the frame-queue mutex
+    std::condition_variable backCondition_;
+    std::deque<FrameQueueEntry> back_;  // newest at the back
+    std::deque<FrameQueueEntry> pull_;  // oldest at the front
+    std::deque<FrameQueueEntry> still_;
+    std::deque<AlignedBuffer> spare_;  // a stack: top at the front
+};
+
+}  // namespace vandrel

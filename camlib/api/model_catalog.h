@@ -1,0 +1,50 @@
+#pragma once
+// The rows of the model table as the enumeration, the open road and the
+// camera object read them. The library's catalog is the model table; test
+// programs may install a catalog of their own.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "vandrelcam.h"
+
+namespace vandrel {
+
+class BaseImpl;
+class Implcfg;
+
+// Builds the camera object of a model: (identifier without marker and
+// parameters, the settings object the new object owns, the row's public
+// record). Null when the object cannot be built.
+using ModelFactory = std::unique_ptr<BaseImpl> (*)(const char* id, std::unique_ptr<Implcfg> cfg,
+                                                   const OrvixcamModelInfo* model);
+
+struct ModelRow {
+    const char* displayName = nullptr;
+    const char* designation = nullptr;  // the driver's designation
+    const OrvixcamModelInfo* info = nullptr;
+    const OrvixcamModelLegacy* legacy = nullptr;
+    ModelFactory factory = nullptr;
+    uint32_t defaultResolution = 0;
+    uint8_t defaultPixelFormat = 0;
+    uint32_t maxHeat = 0;
+    uint16_t maxLightSource = 0;
+};
+
+class ModelCatalog {
+  public:
+    virtual ~ModelCatalog() = default;
+    // Appends the rows that match the USB ids, in table order.
+    virtual void Matching(uint16_t vendorId, uint16_t productId,
+                          std::vector<const ModelRow*>& rows) const = 0;
+    // The row whose public record is `info`; null for a record of no row
+    // (network cameras describe their own).
+    virtual const ModelRow* RowOf(const OrvixcamModelInfo* info) const = 0;
+};
+
+// The catalog in use.
+const ModelCatalog& Models();
+// Replaces the catalog (null restores the library's own); for test programs.
+void InstallModelCatalog(const ModelCatalog* catalog);
+
+}  // namespace vandrel

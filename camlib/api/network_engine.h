@@ -1,0 +1,67 @@
+#pragma once
+// What the enumeration, the open road and the by-identifier exports ask of
+// the network camera engine. The engine exists only while it runs; the
+// running engine registers itself here and withdraws before it stops.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vandrelcam.h"
+
+namespace vandrel {
+
+class BaseImpl;
+class Implcfg;
+
+// One camera the engine discovered.
+class NetCamera {
+  public:
+    virtual ~NetCamera() = default;
+    virtual std::string Address() const = 0;
+    virtual std::string ProductionDate() const = 0;
+    virtual std::string Oem() const = 0;
+    virtual std::string ModelText() const = 0;
+    // The display name of its model; the pointer stays valid while the camera
+    // object is referenced.
+    virtual const char* ModelName() const = 0;
+    // The engine's model record of the camera (flags, resolutions).
+    virtual const OrvixcamModelInfo* Model() const = 0;
+    // The name stored in the camera (at most 63 characters).
+    virtual std::string StoredName() const = 0;
+};
+
+class NetworkEngine {
+  public:
+    virtual ~NetworkEngine() = default;
+
+    // Appends the device record of every discovered camera, in map order.
+    virtual void AppendGigeCameras(std::vector<OrvixcamDeviceV2>& list) = 0;
+    // "~key" or "#address" (the last camera with that address); null when unknown.
+    virtual std::shared_ptr<NetCamera> LookupCamera(const char* id) = 0;
+    // 0 and the camera's address text, or 0x80070057 when the id is unknown.
+    virtual HRESULT GetGigeCameraAddress(const char* id, std::string& address) = 0;
+    // Kind 1: the 49-byte address record; kind 0: the 6-byte hardware
+    // address. The byte count, or an HRESULT.
+    virtual HRESULT ReadGigeId(NetCamera& camera, int32_t kind, void* buffer, uint32_t length,
+                               uint32_t fixed) = 0;
+    virtual HRESULT WriteGigeId(NetCamera& camera, uint32_t kind, const void* data, uint32_t length,
+                                uint32_t first, uint32_t second) = 0;
+    // Builds the network camera object with its pipeline object and device
+    // part, seeded from the camera's self-description; null when it fails.
+    virtual std::unique_ptr<BaseImpl> BuildCamera(std::shared_ptr<NetCamera> camera,
+                                                  std::unique_ptr<Implcfg> cfg,
+                                                  uint32_t frameBufferSize) = 0;
+};
+
+// The running engine, or null.
+NetworkEngine* RunningNetworkEngine();
+// The engine registers itself when it runs and passes null before it stops.
+void SetRunningNetworkEngine(NetworkEngine* engine);
+
+// Bytes of one raw frame buffer of a network camera whose first resolution is
+// width × height: one 8-bit frame and a spare row, three bytes a sample for
+// the packed layouts, two for the deeper ones.
+uint32_t NetworkFrameBufferSize(uint64_t modelFlags, uint32_t width, uint32_t height);
+
+}  // namespace vandrel

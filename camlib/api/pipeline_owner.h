@@ -1,0 +1,81 @@
+#pragma once
+// What the camera object asks of its pipeline object (the pipeline owner built
+// next to it by the model's factory) and, through the pipeline's device link,
+// of the device: the lazy device open, the frame geometry of a new raw frame,
+// and the values that first open loads from the settings and hands on.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "api/front_buffer_ring.h"
+#include "settings/camera_settings.h"
+#include "vandrelcam.h"
+
+namespace vandrel {
+
+// The two hooks a network camera's engine fills the front-buffer ring
+// through; USB cameras get none.
+struct FrameHooks {
+    // A free record with its geometry filled, or null (the frame is dropped).
+    std::function<FrameRecord*()> source;
+    // Every record taken from the source comes back here exactly once: good
+    // frames are queued for the pipeline, others return to the free list.
+    std::function<void(FrameRecord*, bool good)> sink;
+};
+
+// The device's answers that first open reads. A device class that does not
+// handle a feature answers as the root device does: no pixel-format list and
+// every feature absent.
+struct DeviceAnswers {
+    std::vector<uint8_t> pixelFormats;  // codes of the 19 pixel formats
+    bool lowPower = false;
+    bool hwDenoise = false;
+    bool hwSharpening = false;
+    bool hwHdr = false;
+    bool globalReset = false;
+    uint8_t maxOverclock = 0;
+    bool softwareLut = false;  // tone and curve stay in software
+};
+
+class PipelineOwner {
+  public:
+    virtual ~PipelineOwner() = default;
+
+    // Completes the device open once; a failed open is not retried. The
+    // result stays with the device (its open result).
+    virtual void OpenDevice(const FrameHooks& hooks) = 0;
+    // Copies the device's region and transfer rectangles and the current
+    // pixel format into a record just taken from the free list.
+    virtual void FillFrameInfo(FrameRecord& record) = 0;
+    // The device's bin byte: factor in the low nibble, mode in the high one.
+    virtual uint8_t BinByte() const = 0;
+
+    // ---- First open ----
+    virtual DeviceAnswers QueryDevice() const = 0;
+    // The device's FPGA version text; empty when it has none. Asked only for
+    // the log.
+    virtual std::string FpgaVersionText() const = 0;
+    // The camera-level values the pipeline object and its device hold
+    // (resolution index, pixel format, speed, binning, cooling, sensor modes,
+    // precise frame rate and bandwidth, mode exposure times).
+    virtual void GetCameraSettings(CameraSettings& settings) const = 0;
+    virtual void PutCameraSettings(const CameraSettings& settings) = 0;
+    // Bit n set: the device delivers pixel format n.
+    virtual void SetSupportedPixelFormats(uint32_t formats) = 0;
+    // Reads the defect table from the camera once, unless it is loaded or the
+    // camera corrects defects itself.
+    virtual void InitDefectOnce() = 0;
+    // Creates the pipeline for the current pixel format and resolution; its
+    // own keys are read from the settings tree.
+    virtual void CreatePipeline() = 0;
+    // The 16-bit pipeline is the one in use.
+    virtual bool IsUshortPipeline() const = 0;
+    virtual ExposureRange ExposureRangeOf(uint32_t previewIndex) const = 0;
+    // Bits of one sample of a pixel format (for the black-balance limits).
+    virtual uint32_t PixelFormatBits(uint8_t pixelFormat) const = 0;
+    virtual void ApplyBlackBalance(const std::array<uint16_t, 3>& offsets) = 0;
+};
+
+}  // namespace vandrel
