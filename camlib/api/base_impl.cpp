@@ -145,10 +145,10 @@ bool BaseImpl::MemoryAddress(uint32_t address, uint32_t length, uint16_t& device
 HRESULT BaseImpl::read_EEPROM(uint32_t address, uint8_t* buffer, uint32_t length) {
     if (!buffer) return E_POINTER;
     if (length == 0) return E_INVALIDARG;
-    const HRESULT open = EnsureOpen();
-    if (open < 0) return open;
     uint16_t deviceAddress = 0;
     if (!MemoryAddress(address, length, deviceAddress)) return E_INVALIDARG;
+    const HRESULT open = EnsureOpen();
+    if (open < 0) return open;
     const HRESULT hr = device_->ReadEEPROM(deviceAddress, buffer, length);
     VLOG_DEBUG("%s: addr = 0x%04x, bufferlen = %u, hr = %d", "read_EEPROM", deviceAddress, length,
                static_cast<int>(hr));
@@ -158,10 +158,10 @@ HRESULT BaseImpl::read_EEPROM(uint32_t address, uint8_t* buffer, uint32_t length
 HRESULT BaseImpl::write_EEPROM(uint32_t address, const uint8_t* buffer, uint32_t length) {
     if (!buffer) return E_POINTER;
     if (length == 0) return E_INVALIDARG;
-    const HRESULT open = EnsureOpen();
-    if (open < 0) return open;
     uint16_t deviceAddress = 0;
     if (!MemoryAddress(address, length, deviceAddress)) return E_INVALIDARG;
+    const HRESULT open = EnsureOpen();
+    if (open < 0) return open;
     const HRESULT hr = device_->WriteEEPROM(deviceAddress, buffer, length);
     VLOG_DEBUG("%s: addr = 0x%04x, bufferlen = %u, hr = %d", "write_EEPROM", deviceAddress, length,
                static_cast<int>(hr));
