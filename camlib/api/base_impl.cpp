@@ -11,7 +11,7 @@ namespace vandrel {
 namespace {
 
 uint32_t DefaultResolutionOf(const OrvixcamModelInfo* model) {
-    const ModelRow* row = Models().RowOf(model);
+    const std::optional<ModelRow> row = Catalog().RowOf(model);
     if (!row || !model || row->defaultResolution >= model->preview) return 0;
     return row->defaultResolution;
 }

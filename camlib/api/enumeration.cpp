@@ -75,12 +75,12 @@ void NumberDuplicates(DeviceList& list) {
 }  // namespace
 
 void EnumUsbCameras(DeviceList& list) {
-    const ModelCatalog& catalog = Models();
+    const ModelCatalog& catalog = Catalog();
     EnumUsb(list,
             [&catalog](uint16_t vendorId, uint16_t productId, std::vector<UsbModelRow>& rows) {
-                std::vector<const ModelRow*> matching;
+                std::vector<ModelRow> matching;
                 catalog.Matching(vendorId, productId, matching);
-                for (const ModelRow* row : matching) rows.push_back({row->displayName, row->info});
+                for (const ModelRow& row : matching) rows.push_back({row.displayName, row.info});
             });
 }
 
@@ -131,12 +131,12 @@ unsigned EnumLegacy(OrvixcamDeviceLegacy* array) {
         OrvixcamDeviceV2 records[VANDRELCAM_MAX] = {};
         const unsigned count = EnumDevices(records);
         if (!array) return count;
-        const ModelCatalog& catalog = Models();
+        const ModelCatalog& catalog = Catalog();
         for (unsigned i = 0; i < count; ++i) {
             OrvixcamDeviceLegacy& out = array[i];
             std::memcpy(out.displayname, records[i].displayname, sizeof out.displayname);
             std::memcpy(out.id, records[i].id, sizeof out.id);
-            const ModelRow* row = catalog.RowOf(records[i].model);
+            const std::optional<ModelRow> row = catalog.RowOf(records[i].model);
             out.model = row ? row->legacy : nullptr;
         }
         return count;

@@ -38,7 +38,7 @@ class Target : public FirstOpenTarget {
     IoLines* io_;
 };
 
-CameraModel CameraModelOf(const OrvixcamModelInfo* info, const ModelRow* row,
+CameraModel CameraModelOf(const OrvixcamModelInfo* info, const std::optional<ModelRow>& row,
                           const DeviceAnswers& answers, uint32_t supportedFormats) {
     CameraModel model;
     if (info) {
@@ -78,7 +78,7 @@ const char* HardwareOrSoftware(bool hardware) {
 
 void BaseImpl::InitSupportPixelFormat(CameraSettings& settings, const DeviceAnswers& answers) {
     VLOG_DEBUG("%s", "InitSupportPixelFormat");
-    const ModelRow* row = Models().RowOf(ModelInfo());
+    const std::optional<ModelRow> row = Catalog().RowOf(ModelInfo());
     const uint8_t preferred = row ? row->defaultPixelFormat : 0;
     // A code beyond the 19 formats is the device's error; it is not a format.
     for (uint8_t code : answers.pixelFormats)
@@ -122,7 +122,7 @@ HRESULT BaseImpl::FirstOpen() {
     }
 
     const CameraModel model =
-        CameraModelOf(ModelInfo(), Models().RowOf(ModelInfo()), answers, FormatMask(answers));
+        CameraModelOf(ModelInfo(), Catalog().RowOf(ModelInfo()), answers, FormatMask(answers));
     Target target(*pipeline_, io_);
     RestoreBeforePipeline(*cfg_, &memory_, model, settings, target);
     resIndex_ = settings.previewIndex;

@@ -8,8 +8,8 @@ namespace {
 // The library's catalog: the registered rows of the model table.
 class TableCatalog : public ModelCatalog {
   public:
-    void Matching(uint16_t, uint16_t, std::vector<const ModelRow*>&) const override {}
-    const ModelRow* RowOf(const OrvixcamModelInfo*) const override { return nullptr; }
+    void Matching(uint16_t, uint16_t, std::vector<ModelRow>&) const override {}
+    std::optional<ModelRow> RowOf(const OrvixcamModelInfo*) const override { return {}; }
 };
 
 const TableCatalog g_tableCatalog;
@@ -17,7 +17,7 @@ std::atomic<const ModelCatalog*> g_catalog{nullptr};
 
 }  // namespace
 
-const ModelCatalog& Models() {
+const ModelCatalog& Catalog() {
     const ModelCatalog* installed = g_catalog.load(std::memory_order_acquire);
     return installed ? *installed : g_tableCatalog;
 }

@@ -4,6 +4,7 @@
 // programs may install a catalog of their own.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "vandrelcam.h"
@@ -36,14 +37,14 @@ class ModelCatalog {
     virtual ~ModelCatalog() = default;
     // Appends the rows that match the USB ids, in table order.
     virtual void Matching(uint16_t vendorId, uint16_t productId,
-                          std::vector<const ModelRow*>& rows) const = 0;
-    // The row whose public record is `info`; null for a record of no row
+                          std::vector<ModelRow>& rows) const = 0;
+    // The row whose public record is `info`; nothing for a record of no row
     // (network cameras describe their own).
-    virtual const ModelRow* RowOf(const OrvixcamModelInfo* info) const = 0;
+    virtual std::optional<ModelRow> RowOf(const OrvixcamModelInfo* info) const = 0;
 };
 
 // The catalog in use.
-const ModelCatalog& Models();
+const ModelCatalog& Catalog();
 // Replaces the catalog (null restores the library's own); for test programs.
 void InstallModelCatalog(const ModelCatalog* catalog);
 

@@ -26,13 +26,15 @@ void SetRunningNetworkEngine(NetworkEngine* engine) {
 }
 
 uint32_t NetworkFrameBufferSize(uint64_t flags, uint32_t width, uint32_t height) {
+    constexpr uint64_t kLargest = std::numeric_limits<uint32_t>::max();
     uint64_t size = uint64_t{width} * (uint64_t{height} + 1) + 512;
+    if (size > kLargest) return 0;
     if (flags & kTripleByteFlags)
         size *= 3;
     else if (flags & kDoubleByteFlags)
         size *= 2;
     // A description too large for one buffer is refused by the caller.
-    return size <= std::numeric_limits<uint32_t>::max() ? static_cast<uint32_t>(size) : 0;
+    return size <= kLargest ? static_cast<uint32_t>(size) : 0;
 }
 
 }  // namespace vandrel

@@ -46,9 +46,9 @@ BaseImpl* OpenUsbCamera(const OpenRequest& request) {
         VLOG_ERROR("%s: failed to parse id, %s", "OpenInternal", request.id.c_str());
         return nullptr;
     }
-    std::vector<const ModelRow*> rows;
-    Models().Matching(usb.vendorId, usb.productId, rows);
-    const ModelRow* row = rows.empty() ? nullptr : rows.front();
+    std::vector<ModelRow> rows;
+    Catalog().Matching(usb.vendorId, usb.productId, rows);
+    const ModelRow* row = rows.empty() ? nullptr : &rows.front();
     if (!row || !row->factory) {
         VLOG_ERROR("%s: h = nullptr", "OpenInternal");
         return nullptr;

@@ -205,18 +205,18 @@ class FakeCatalog : public ModelCatalog {
     // The model table's match rule: a non-zero product id of the row, with
     // the family's vendor id or 0.
     void Matching(uint16_t vendorId, uint16_t productId,
-                  std::vector<const ModelRow*>& rows) const override {
+                  std::vector<ModelRow>& rows) const override {
         if (productId == 0 || (vendorId != 0 && vendorId != usbproto::kVendorId)) return;
         for (const auto& m : models_) {
             if (std::find(m->productIds.begin(), m->productIds.end(), productId) !=
                 m->productIds.end())
-                rows.push_back(&m->row);
+                rows.push_back(m->row);
         }
     }
-    const ModelRow* RowOf(const OrvixcamModelInfo* info) const override {
+    std::optional<ModelRow> RowOf(const OrvixcamModelInfo* info) const override {
         for (const auto& m : models_)
-            if (&m->info == info) return &m->row;
-        return nullptr;
+            if (&m->info == info) return m->row;
+        return {};
     }
 
   private:

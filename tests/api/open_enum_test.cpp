@@ -100,6 +100,9 @@ TEST_F(OpenEnumTest, StoredNamesReplaceModelNamesAndAreNumberedWhenEqual) {
     EXPECT_STREQ(records[0].displayname, "Bench #1");
     EXPECT_STREQ(records[1].displayname, "Bench #2");
     EXPECT_STREQ(records[2].displayname, "Test C") << "no stored name: the model's stays";
+    ASSERT_EQ(Vandrelcam_put_Name(IdOf(third).c_str(), ""), S_OK);
+    ASSERT_EQ(Vandrelcam_EnumWithName(records), 3u);
+    EXPECT_STREQ(records[2].displayname, "Test C") << "an empty stored name is no name";
     ASSERT_EQ(Vandrelcam_EnumV2(records), 3u);
     EXPECT_STREQ(records[0].displayname, "Test A") << "EnumV2 reads no names";
 
@@ -265,6 +268,11 @@ TEST_F(OpenEnumTest, ADeviceThatFailsToOpenStillGivesAHandle) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(LastFactoryCall().camera->usb.OpenResult(), E_ACCESSDENIED);
     EXPECT_EQ(LastFactoryCall().camera->pipeline.createCalls, 0);
+    uint32_t total = 9;
+    EXPECT_EQ(Vandrelcam_get_FrameRate(h, nullptr, nullptr, &total), S_OK);
+    EXPECT_EQ(total, 0u);
+    EXPECT_EQ(Vandrelcam_get_FrameRate(h, nullptr, nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(Vandrelcam_get_FrameRate(nullptr, nullptr, nullptr, &total), E_INVALIDARG);
     Vandrelcam_Close(h);
     Vandrelcam_Close(nullptr);  // does nothing
 }
@@ -309,6 +317,27 @@ TEST_F(OpenEnumTest, NetworkOpenRoadBuildsTheNetworkCameraObject) {
     test::LogCapture log;
     EXPECT_EQ(Vandrelcam_Open("~k9"), nullptr);
     EXPECT_FALSE(log.Has("OpenInternal: h = nullptr")) << "an unknown network id logs nothing";
+}
+
+TEST(NetworkFrameBufferSize, OneFrameAndASpareRowAtTheSampleWidth) {
+    const uint32_t plain = 1920u * 1081u + 512u;
+    EXPECT_EQ(NetworkFrameBufferSize(MF_SENSOR0, 1920, 1080), plain);
+    EXPECT_EQ(NetworkFrameBufferSize(uint64_t{1} << 30, 1920, 1080), plain * 3);
+    for (unsigned bit : {12u, 13u, 14u, 15u, 35u, 36u, 41u, 42u, 53u})
+        EXPECT_EQ(NetworkFrameBufferSize(uint64_t{1} << bit, 1920, 1080), plain * 2) << bit;
+    EXPECT_EQ(NetworkFrameBufferSize((uint64_t{1} << 29) | MF_DEPTH12, 1920, 1080), plain * 3);
+    EXPECT_EQ(NetworkFrameBufferSize(MF_DEPTH16, 65535, 65535), 0u) << "too large for a buffer";
+}
+
+TEST_F(OpenEnumTest, ANetworkDescriptionTooLargeForABufferIsRefused) {
+    test::FakeNetworkEngine engine;
+    engine.Add("k1", "10.0.0.5", MF_SENSOR0 | kNetworkKind1 | MF_DEPTH16).model.res[0] = {
+        0xFFFFFFFFu, 0xFFFFFFFFu};
+    SetRunningNetworkEngine(&engine);
+    test::LogCapture log;
+    EXPECT_EQ(Vandrelcam_Open("~k1"), nullptr);
+    EXPECT_EQ(engine.built, nullptr);
+    EXPECT_TRUE(log.Has("new_gcam: bad resolution")) << log.Text();
 }
 
 TEST_F(OpenEnumTest, NetworkCameraFramesComeThroughTheEngineHooks) {
