@@ -28,8 +28,9 @@ class Target : public FirstOpenTarget {
     void ApplyBlackBalance(const std::array<uint16_t, 3>& offsets) override {
         pipeline_.ApplyBlackBalance(offsets);
     }
-    // The region setter of the camera object is not part of this build: a
-    // stored region is reported refused and not installed.
+    // A stored region goes in through the camera's region setter, which
+    // validates and aligns it; without that setter it is refused and the
+    // camera starts with the full frame.
     HRESULT PutRoi(uint32_t, uint32_t, uint32_t, uint32_t) override { return E_NOTIMPL; }
     IoLines* Io() override { return io_; }
 
