@@ -190,7 +190,7 @@ HRESULT BaseImpl::EnsureOpen() {
 }
 
 FrameRecord* BaseImpl::NetworkFrameSource() {
-    FrontSlot* slot = GetFree(pipeline_->BinByte());
+    FrontSlot* slot = GetFree(device_->Binning());
     if (!slot) return nullptr;
     pipeline_->FillFrameInfo(*slot);
     return slot;
@@ -224,8 +224,8 @@ void BaseImpl::Close() {
         // Older firmware was closed by stop.
         if (usb_->QueryRevision() >= usbproto::kNewFirmwareRevision) usb_->CloseUSB();
         usb_->DelHandle();
-    } else {
-        CloseNetworkDevice();
+    } else if (device_) {
+        device_->close();
     }
     delete this;
     VLOG_DEBUG("%s: -->", "close");

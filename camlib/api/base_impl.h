@@ -180,17 +180,14 @@ class BaseImpl : public ImplBase,
   protected:
     // Stops the stream (the streaming part joins with start).
     void stop();
-    // Closes the device of a network camera; the network camera object
-    // supplies it.
-    virtual void CloseNetworkDevice() {}
 
     // The network engine's frame hooks (EnsureOpen hands them to the device).
     FrameRecord* NetworkFrameSource();
     void NetworkFrameSink(FrameRecord* record, bool good);
 
     // First open steps.
-    void InitSupportPixelFormat(CameraSettings& settings, const DeviceAnswers& answers);
-    void LogDeviceIdentity(const DeviceAnswers& answers);
+    uint32_t InitSupportPixelFormat(CameraSettings& settings);
+    void LogDeviceIdentity();
 
     // ---- Links ----
     std::unique_ptr<Implcfg> cfg_;

@@ -40,7 +40,7 @@ class Target : public FirstOpenTarget {
 };
 
 CameraModel CameraModelOf(const OrvixcamModelInfo* info, const std::optional<ModelRow>& row,
-                          const DeviceAnswers& answers, uint32_t supportedFormats) {
+                          Cam& device, uint32_t supportedFormats) {
     CameraModel model;
     if (info) {
         model.flags = info->flag;
@@ -54,21 +54,14 @@ CameraModel CameraModelOf(const OrvixcamModelInfo* info, const std::optional<Mod
         model.maxHeat = static_cast<uint16_t>(std::min<uint32_t>(row->maxHeat, 0xFFFF));
         model.maxLightSource = row->maxLightSource;
     }
-    model.lowPower = answers.lowPower;
-    model.hwDenoise = answers.hwDenoise;
-    model.hwSharpening = answers.hwSharpening;
-    model.hwHdr = answers.hwHdr;
-    model.globalReset = answers.globalReset;
-    model.maxOverclock = answers.maxOverclock;
+    model.lowPower = device.HasLowPower();
+    model.hwDenoise = device.HasDenoise();
+    model.hwSharpening = device.HasHwSharpening();
+    model.hwHdr = device.HasHdr();
+    model.globalReset = device.HasGlobalReset();
+    model.maxOverclock = static_cast<uint8_t>(std::min<uint32_t>(device.GetOverclockMax(), 0xFF));
     model.supportedFormats = supportedFormats;
     return model;
-}
-
-uint32_t FormatMask(const DeviceAnswers& answers) {
-    uint32_t mask = 0;
-    for (uint8_t code : answers.pixelFormats)
-        if (code < VANDRELCAM_PIXELFORMAT_COUNT) mask |= 1u << code;
-    return mask;
 }
 
 const char* HardwareOrSoftware(bool hardware) {
@@ -77,17 +70,22 @@ const char* HardwareOrSoftware(bool hardware) {
 
 }  // namespace
 
-void BaseImpl::InitSupportPixelFormat(CameraSettings& settings, const DeviceAnswers& answers) {
+uint32_t BaseImpl::InitSupportPixelFormat(CameraSettings& settings) {
     VLOG_DEBUG("%s", "InitSupportPixelFormat");
     const std::optional<ModelRow> row = Catalog().RowOf(ModelInfo());
     const uint8_t preferred = row ? row->defaultPixelFormat : 0;
-    // A code beyond the 19 formats is the device's error; it is not a format.
-    for (uint8_t code : answers.pixelFormats)
-        if (code < VANDRELCAM_PIXELFORMAT_COUNT && code == preferred) settings.pixelFormat = code;
-    pipeline_->SetSupportedPixelFormats(FormatMask(answers));
+    uint32_t supported = 0;
+    for (uint8_t code : pipeline_->DevicePixelFormats()) {
+        // A code beyond the 19 formats is the device's error, not a format.
+        if (code >= VANDRELCAM_PIXELFORMAT_COUNT) continue;
+        supported |= 1u << code;
+        if (code == preferred) settings.pixelFormat = code;
+    }
+    pipeline_->SetSupportedPixelFormats(supported);
+    return supported;
 }
 
-void BaseImpl::LogDeviceIdentity(const DeviceAnswers& answers) {
+void BaseImpl::LogDeviceIdentity() {
     VLOG_DEBUG("%s: revision = %hu", "FirstOpen", device_->QueryRevision());
     char text[17] = {};  // version texts fill 16 bytes, not always terminated
     HRESULT hr = device_->GetHwVersion(text);
@@ -95,11 +93,14 @@ void BaseImpl::LogDeviceIdentity(const DeviceAnswers& answers) {
     std::memset(text, 0, sizeof text);
     hr = device_->GetFwVersion(text);
     VLOG_DEBUG("%s: 0x%08x, fwver = %s", "FirstOpen", static_cast<unsigned>(hr), text);
-    const std::string fpga = pipeline_->FpgaVersionText();
-    if (!fpga.empty()) VLOG_DEBUG("%s: 0x%08x, fpgaver = %s", "FirstOpen", 0u, fpga.c_str());
-    VLOG_DEBUG("%s: denoise = %s", "FirstOpen", HardwareOrSoftware(answers.hwDenoise));
-    VLOG_DEBUG("%s: usm = %s", "FirstOpen", HardwareOrSoftware(answers.hwSharpening));
-    VLOG_DEBUG("%s: lut = %s", "FirstOpen", HardwareOrSoftware(!answers.softwareLut));
+    std::memset(text, 0, sizeof text);
+    hr = device_->GetFpgaVersionText(text, sizeof text - 1);
+    if (hr != E_NOTIMPL)
+        VLOG_DEBUG("%s: 0x%08x, fpgaver = %s", "FirstOpen", static_cast<unsigned>(hr), text);
+    VLOG_DEBUG("%s: denoise = %s", "FirstOpen", HardwareOrSoftware(device_->HasDenoise()));
+    VLOG_DEBUG("%s: usm = %s", "FirstOpen", HardwareOrSoftware(device_->HasHwSharpening()));
+    // Query A asks whether tone and curve stay in software.
+    VLOG_DEBUG("%s: lut = %s", "FirstOpen", HardwareOrSoftware(device_->QueryDeviceA() == 0));
 }
 
 HRESULT BaseImpl::FirstOpen() {
@@ -114,20 +115,21 @@ HRESULT BaseImpl::FirstOpen() {
     settings.previewIndex = resIndex_;
     settings.stillIndex = stillIndex_;
 
-    const DeviceAnswers answers = pipeline_->QueryDevice();
-    InitSupportPixelFormat(settings, answers);
-    if (LogClassOn(kLogClassDebug)) LogDeviceIdentity(answers);
+    settings.binning = device_->Binning();
+    const uint32_t supported = InitSupportPixelFormat(settings);
+    if (LogClassOn(kLogClassDebug)) LogDeviceIdentity();
     if (HasModelFlag(MF_ACCESSORY) || !cfg_) {
         pipeline_->PutCameraSettings(settings);
         return S_OK;
     }
 
     const CameraModel model =
-        CameraModelOf(ModelInfo(), Catalog().RowOf(ModelInfo()), answers, FormatMask(answers));
+        CameraModelOf(ModelInfo(), Catalog().RowOf(ModelInfo()), *device_, supported);
     Target target(*pipeline_, io_);
     RestoreBeforePipeline(*cfg_, &memory_, model, settings, target);
     resIndex_ = settings.previewIndex;
     stillIndex_ = settings.stillIndex;
+    device_->SetBinning(settings.binning);
 
     pipeline_->InitDefectOnce();
     pipeline_->PutCameraSettings(settings);

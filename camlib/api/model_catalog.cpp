@@ -2,14 +2,41 @@
 
 #include <atomic>
 
+#include "api/model_table.h"
+
 namespace vandrel {
 namespace {
+
+ModelRow RowFrom(const ModelEntry& entry) {
+    ModelRow row;
+    row.displayName = entry.info.name;
+    row.designation = entry.designation;
+    row.info = &entry.info;
+    row.legacy = &entry.legacy;
+    row.factory = entry.factory;
+    row.defaultResolution = entry.defaults.defres;
+    row.defaultPixelFormat = entry.defaults.defpixelformat;
+    row.maxHeat = entry.heaterMax;
+    row.maxLightSource = entry.lightSourceMax;
+    return row;
+}
 
 // The library's catalog: the registered rows of the model table.
 class TableCatalog : public ModelCatalog {
   public:
-    void Matching(uint16_t, uint16_t, std::vector<ModelRow>&) const override {}
-    std::optional<ModelRow> RowOf(const OrvixcamModelInfo*) const override { return {}; }
+    void Matching(uint16_t vendorId, uint16_t productId,
+                  std::vector<ModelRow>& rows) const override {
+        const ModelTable& table = Models();
+        for (size_t i = 0; i < kModelSlots; ++i) {
+            const ModelEntry& entry = table.Slot(i);
+            if (MatchModelEntry(vendorId, productId, entry)) rows.push_back(RowFrom(entry));
+        }
+    }
+    std::optional<ModelRow> RowOf(const OrvixcamModelInfo* info) const override {
+        const ModelEntry* entry = info ? Models().EntryOf(info) : nullptr;
+        if (!entry) return {};
+        return RowFrom(*entry);
+    }
 };
 
 const TableCatalog g_tableCatalog;

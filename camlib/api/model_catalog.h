@@ -1,24 +1,16 @@
 #pragma once
 // The rows of the model table as the enumeration, the open road and the
-// camera object read them. The library's catalog is the model table; test
-// programs may install a catalog of their own.
+// camera object read them. The library's catalog is the model table
+// (api/model_table.h); test programs may install a catalog of their own.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "api/model_table.h"
 #include "vandrelcam.h"
 
 namespace vandrel {
-
-class BaseImpl;
-class Implcfg;
-
-// Builds the camera object of a model: (identifier without marker and
-// parameters, the settings object the new object owns, the row's public
-// record). Null when the object cannot be built.
-using ModelFactory = std::unique_ptr<BaseImpl> (*)(const char* id, std::unique_ptr<Implcfg> cfg,
-                                                   const OrvixcamModelInfo* model);
 
 struct ModelRow {
     const char* displayName = nullptr;

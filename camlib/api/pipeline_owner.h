@@ -1,12 +1,11 @@
 #pragma once
 // What the camera object asks of its pipeline object (the pipeline owner built
-// next to it by the model's factory) and, through the pipeline's device link,
-// of the device: the lazy device open, the frame geometry of a new raw frame,
-// and the values that first open loads from the settings and hands on.
+// next to it by the model's factory): the lazy device open, the frame
+// geometry of a new raw frame, the device's pixel formats, and the values that
+// first open loads from the settings and hands on.
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "api/front_buffer_ring.h"
@@ -25,20 +24,6 @@ struct FrameHooks {
     std::function<void(FrameRecord*, bool good)> sink;
 };
 
-// The device's answers that first open reads. A device class that does not
-// handle a feature answers as the root device does: no pixel-format list and
-// every feature absent.
-struct DeviceAnswers {
-    std::vector<uint8_t> pixelFormats;  // codes of the 19 pixel formats
-    bool lowPower = false;
-    bool hwDenoise = false;
-    bool hwSharpening = false;
-    bool hwHdr = false;
-    bool globalReset = false;
-    uint8_t maxOverclock = 0;
-    bool softwareLut = false;  // tone and curve stay in software
-};
-
 class PipelineOwner {
   public:
     virtual ~PipelineOwner() = default;
@@ -49,17 +34,14 @@ class PipelineOwner {
     // Copies the device's region and transfer rectangles and the current
     // pixel format into a record just taken from the free list.
     virtual void FillFrameInfo(FrameRecord& record) = 0;
-    // The device's bin byte: factor in the low nibble, mode in the high one.
-    virtual uint8_t BinByte() const = 0;
 
     // ---- First open ----
-    virtual DeviceAnswers QueryDevice() const = 0;
-    // The device's FPGA version text; empty when it has none. Asked only for
-    // the log.
-    virtual std::string FpgaVersionText() const = 0;
-    // The camera-level values the pipeline object and its device hold
-    // (resolution index, pixel format, speed, binning, cooling, sensor modes,
-    // precise frame rate and bandwidth, mode exposure times).
+    // Codes of the pixel formats the device delivers (of the 19); the generic
+    // device delivers none it would list.
+    virtual std::vector<uint8_t> DevicePixelFormats() const = 0;
+    // The camera-level values the pipeline object holds (resolution index,
+    // pixel format, speed, skip, cooling, sensor modes, precise frame rate and
+    // bandwidth, mode exposure times). The binning byte is the device's.
     virtual void GetCameraSettings(CameraSettings& settings) const = 0;
     virtual void PutCameraSettings(const CameraSettings& settings) = 0;
     // Bit n set: the device delivers pixel format n.

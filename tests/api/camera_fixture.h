@@ -43,9 +43,7 @@ class FakePipeline : public PipelineOwner {
         ++fillCalls;
         record.pixelFormat = settings.pixelFormat;
     }
-    uint8_t BinByte() const override { return settings.binning; }
-    DeviceAnswers QueryDevice() const override { return answers; }
-    std::string FpgaVersionText() const override { return fpga; }
+    std::vector<uint8_t> DevicePixelFormats() const override { return pixelFormats; }
     void GetCameraSettings(CameraSettings& out) const override { out = settings; }
     void PutCameraSettings(const CameraSettings& in) override {
         settings = in;
@@ -67,8 +65,7 @@ class FakePipeline : public PipelineOwner {
     HRESULT networkOpenResult = S_OK;
     uint8_t resIndex = 0;  // the device reads the current resolution here
     CameraSettings settings;
-    DeviceAnswers answers;
-    std::string fpga;
+    std::vector<uint8_t> pixelFormats;
     bool ushort = false;
     uint32_t supportedFormats = 0;
     std::array<uint16_t, 3> blackBalance{0, 0, 0};
@@ -135,10 +132,10 @@ inline FactoryCall& LastFactoryCall() {
     return call;
 }
 
-// Device answers the next factory call hands its pipeline before first open.
-inline DeviceAnswers& NextDeviceAnswers() {
-    static DeviceAnswers answers;
-    return answers;
+// Pixel formats the next factory call's device delivers.
+inline std::vector<uint8_t>& NextPixelFormats() {
+    static std::vector<uint8_t> formats;
+    return formats;
 }
 
 inline std::unique_ptr<BaseImpl> TestFactory(const char* id, std::unique_ptr<Implcfg> cfg,
@@ -153,7 +150,7 @@ inline std::unique_ptr<BaseImpl> TestFactory(const char* id, std::unique_ptr<Imp
     call.god = cfg->god;
     call.kind = cfg->kind;
     auto camera = std::make_unique<TestCamera>(id, std::move(cfg), model, RawSizeOf(*model));
-    camera->pipeline.answers = NextDeviceAnswers();
+    camera->pipeline.pixelFormats = NextPixelFormats();
     camera->FirstOpen();
     call.camera = camera.get();
     return camera;
@@ -248,6 +245,9 @@ class FakeNetDevice : public Cam {
   public:
     explicit FakeNetDevice(const OrvixcamModelInfo* model) : Cam(nullptr, model, nullptr) {}
     bool IsOpen() const override { return true; }
+    void GetLinkStats(LinkStats& out) const override { out = LinkStats{}; }
+    DeviceRect AlignRoi(const DeviceRect&) const override { return DeviceRect{}; }
+    void close() override { ++*closes; }
     uint16_t QueryRevision() const override { return 0x0200; }
     HRESULT ReadEEPROM(uint16_t address, void* buffer, uint32_t length) override {
         if (address + length > memory.size()) return E_INVALIDARG;
@@ -288,6 +288,7 @@ class FakeNetDevice : public Cam {
     }
 
     std::vector<uint8_t> memory = std::vector<uint8_t>(0x10000, 0);
+    int* closes = nullptr;
 };
 
 class TestNetworkCamera : public BaseImpl {
@@ -305,7 +306,6 @@ class TestNetworkCamera : public BaseImpl {
     void StopCamera() override {}
     void StillCapture(int32_t, uint8_t, uint8_t) override {}
     void StillFrame(StillFrameResult&, void*, void*, uint8_t, const RunFlag*, uint32_t) override {}
-    void CloseNetworkDevice() override { ++*closes; }
 
     FrameRecord* TakeFromSource() { return pipeline.hooks.source(); }
     void GiveToSink(FrameRecord* record, bool good) { pipeline.hooks.sink(record, good); }
@@ -314,7 +314,6 @@ class TestNetworkCamera : public BaseImpl {
     std::shared_ptr<NetCamera> net;
     FakeNetDevice device;
     FakePipeline pipeline;
-    int* closes = nullptr;
 };
 
 class FakeNetworkEngine : public NetworkEngine {
@@ -377,7 +376,7 @@ class FakeNetworkEngine : public NetworkEngine {
         lastParamsGod = cfg->god;
         auto object =
             std::make_unique<TestNetworkCamera>(std::move(camera), std::move(cfg), frameBytes);
-        object->closes = &closes;
+        object->device.closes = &closes;
         built = object.get();
         return object;
     }
@@ -410,7 +409,7 @@ class CameraTest : public ::testing::Test {
         savedFlags_ = PrivateFlags();
         InstallModelCatalog(&catalog);
         LastFactoryCall() = FactoryCall{};
-        NextDeviceAnswers() = DeviceAnswers{};
+        NextPixelFormats().clear();
         TestCamera::Live() = 0;
     }
     void TearDown() override {

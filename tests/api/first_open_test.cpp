@@ -71,7 +71,7 @@ TEST_F(FirstOpenTest, OpensWithTheSettingsStoredInTheCamera) {
         EXPECT_EQ(s.previewIndex, 2u);
         EXPECT_EQ(camera.pipeline.resIndex, 2) << "the device reads the new index";
         EXPECT_EQ(s.speed, 2);
-        EXPECT_EQ(s.binning, 3);
+        EXPECT_EQ(camera.usb.Binning(), 3) << "the binning byte is the device's";
         EXPECT_EQ(s.skip, 1);
         EXPECT_EQ(camera.pipeline.blackBalance, (std::array<uint16_t, 3>{5, 6, 0}));
         EXPECT_EQ(camera.pipeline.createCalls, 1);
@@ -113,7 +113,7 @@ TEST_F(FirstOpenTest, BinningAndSpeedKeysAreClampedAsTheCameraTakesThem) {
         SCOPED_TRACE(c.ini);
         StoreImage(c.ini);
         Open(std::string(kId) + ";eeprom", [&](TestCamera& camera) {
-            EXPECT_EQ(camera.pipeline.settings.binning, c.binning);
+            EXPECT_EQ(camera.usb.Binning(), c.binning);
             EXPECT_EQ(camera.pipeline.settings.speed, c.speed);
         });
     }
@@ -144,7 +144,7 @@ TEST_F(FirstOpenTest, ABadHeaderLeavesTheConstructedValues) {
     test::LogCapture log;
     Open(std::string(kId) + ";eeprom", [](TestCamera& camera) {
         EXPECT_EQ(camera.ResolutionIndex(), 0u);
-        EXPECT_EQ(camera.pipeline.settings.binning, 1);
+        EXPECT_EQ(camera.usb.Binning(), 1);
     });
     EXPECT_TRUE(log.Has("init: bad header, hr = 12\n")) << log.Text();
 }
@@ -154,7 +154,7 @@ TEST_F(FirstOpenTest, PrivateFlagKeepsEveryConstructedValue) {
     g_privateFlags = PrivateFlags() | kFlagIgnoreStoredSettings;
     Open(std::string(kId) + ";eeprom", [this](TestCamera& camera) {
         EXPECT_EQ(camera.ResolutionIndex(), 0u);
-        EXPECT_EQ(camera.pipeline.settings.binning, 1);
+        EXPECT_EQ(camera.usb.Binning(), 1);
         EXPECT_EQ(camera.pipeline.settings.speed, 0);
         EXPECT_EQ(camera.pipeline.putCalls, 0) << "nothing is handed on";
         EXPECT_EQ(camera.pipeline.createCalls, 0);
@@ -182,7 +182,7 @@ TEST_F(FirstOpenTest, SupportedPixelFormatsAndTheStoredFormat) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini);
-        test::NextDeviceAnswers().pixelFormats = c.formats;
+        test::NextPixelFormats() = c.formats;
         StoreImage(std::string("FrameRate=1\n") + c.ini);
         Open(std::string(kId) + ";eeprom", [&](TestCamera& camera) {
             EXPECT_EQ(camera.pipeline.settings.pixelFormat, c.current);
@@ -194,7 +194,7 @@ TEST_F(FirstOpenTest, SupportedPixelFormatsAndTheStoredFormat) {
 TEST_F(FirstOpenTest, AnAccessoryStopsAfterThePixelFormats) {
     test::TestModel& light = catalog.Add(test::MakeModel("Light", MF_LIGHT_DEVICE, 0, 0), {0x1100});
     usbsim::Device accessory = usbsim::Plug(Spec(1, 9, 0x1100));
-    test::NextDeviceAnswers().pixelFormats = {0};
+    test::NextPixelFormats() = {0};
     Open("zx-1-9-1351-4352;eeprom", [&](TestCamera& camera) {
         EXPECT_EQ(LastFactoryCall().model, &light.info);
         EXPECT_EQ(camera.pipeline.supportedFormats, 1u);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/base_impl.h"
+#include "api/model_table.h"
 #include "camera_fixture.h"
 #include "settings/settings_fixtures.h"
 #include "usb/usb_result.h"
@@ -442,6 +443,29 @@ TEST_F(OpenEnumTest, ReplugResetsTheCamerasPort) {
     const HRESULT gone = Vandrelcam_Replug("zx-1-9-1351-4097");
     EXPECT_LT(gone, 0);
     EXPECT_TRUE(log.Has("replug: open failed, hr = ")) << log.Text();
+}
+
+// The library's own catalog is the model table.
+TEST_F(CameraTest, TheLibraryCatalogIsTheModelTable) {
+    if (Models().Count() == 0) RegisterModelRows(Models());
+    InstallModelCatalog(nullptr);
+    const ModelEntry* entry = Models().Match(0x0547, 0x2011);
+    ASSERT_NE(entry, nullptr);
+    usbsim::Plug(Spec(1, 2, 0x2011));
+    usbsim::Plug(Spec(1, 3, 0x7777));
+    OrvixcamDeviceV2 records[VANDRELCAM_MAX];
+    ASSERT_EQ(Vandrelcam_EnumV2(records), 1u);
+    EXPECT_STREQ(records[0].displayname, entry->info.name);
+    EXPECT_STREQ(records[0].id, "zx-1-2-1351-8209");
+    EXPECT_EQ(records[0].model, &entry->info);
+    OrvixcamDeviceLegacy legacy[VANDRELCAM_MAX];
+    ASSERT_EQ(Vandrelcam_Enum(legacy), 1u);
+    EXPECT_EQ(legacy[0].model, &entry->legacy);
+    if (!entry->factory) {
+        test::LogCapture log;
+        EXPECT_EQ(Vandrelcam_Open("zx-1-2-1351-8209"), nullptr);
+        EXPECT_TRUE(log.Has("OpenInternal: h = nullptr\n")) << "a row without its factory";
+    }
 }
 
 }  // namespace
