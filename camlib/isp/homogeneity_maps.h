@@ -1,0 +1,34 @@
+#pragma once
+// The homogeneity measure of the homogeneity-directed demosaic: per pixel a luma
+// and a chroma limit from the nearer neighbours of both candidates, then per
+// candidate the count of the four neighbours that lie within both limits.
+#include <cstdint>
+
+namespace vandrel {
+
+// Luma/chroma images: luma, chroma-blue, chroma-red in channels 0..2 of
+// `channels`-sample pixels, rows of width x channels samples, row y in row y.
+// Maps: width x height entries, index y x width + x. Only interior pixels
+// (2 <= x <= width - 3, 2 <= y <= height - 3) are written; the images are read
+// one pixel further out.
+//
+// Luma limit = min(max |Yh(x -+ 1, y) - Yh|, max |Yv(x, y -+ 1) - Yv|); chroma
+// limit = floor(sqrt(min(max dCh(x -+ 1, y), max dCv(x, y -+ 1)))) with dC the
+// squared chroma distance to the pixel.
+void HomogeneityLimitsUshort(const uint16_t* yccH, const uint16_t* yccV, int width, int height,
+                             uint16_t* lumaLimits, uint32_t* chromaLimits, int channels);
+void HomogeneityLimitsByte(const uint8_t* yccH, const uint8_t* yccV, int width, int height,
+                           uint8_t* lumaLimits, uint32_t* chromaLimits, int channels);
+
+// Sets both count maps to 0 over all width x height entries, then counts at each
+// interior pixel, for each candidate on its own, the neighbours below, right,
+// left and above whose luma differs by at most the luma limit and whose squared
+// chroma distance is at most the squared chroma limit (0 to 4).
+void CountHomogeneityUshort(const uint16_t* yccH, const uint16_t* yccV, const uint16_t* lumaLimits,
+                            const uint32_t* chromaLimits, int width, int height, uint8_t* countsH,
+                            uint8_t* countsV, int channels);
+void CountHomogeneityByte(const uint8_t* yccH, const uint8_t* yccV, const uint8_t* lumaLimits,
+                          const uint32_t* chromaLimits, int width, int height, uint8_t* countsH,
+                          uint8_t* countsV, int channels);
+
+}  // namespace vandrel

@@ -1,0 +1,54 @@
+#pragma once
+// The working images of the homogeneity-directed demosaic, owned by the
+// pipeline and kept from frame to frame: two candidate images, their luma and
+// chroma, and four per-pixel maps.
+#include <cstddef>
+#include <cstdint>
+
+#include "base/aligned_buffer.h"
+
+namespace vandrel {
+
+class HomogeneityScratch {
+  public:
+    using Allocator = AlignedBuffer (*)(size_t bytes);
+
+    // maxWidth, maxHeight: the model's largest frame, so that the first frame
+    // allocates for every later one. `allocate` is the allocation used (tests
+    // hand in one that fails).
+    explicit HomogeneityScratch(int maxWidth = 0, int maxHeight = 0,
+                                Allocator allocate = &AllocateAligned);
+
+    // Makes room for a frame of width x height pixels of `sampleBytes`-byte
+    // samples (1 or 2), keeping the present buffers when they suffice; buffers
+    // are zeroed when allocated. False when an allocation fails: all buffers
+    // are then released and the next call tries again.
+    bool Reserve(int width, int height, int sampleBytes);
+
+    // Candidate images and their luma/chroma images: 3 samples per pixel, rows of
+    // 3 x width samples, image row y in row y.
+    void* candidateH() const { return candidateH_.get(); }
+    void* candidateV() const { return candidateV_.get(); }
+    void* yccH() const { return yccH_.get(); }
+    void* yccV() const { return yccV_.get(); }
+    // Per-pixel maps, index y x width + x: luma limits (one sample), chroma
+    // limits (32 bits: a chroma distance can exceed the sample range), and the
+    // homogeneity counts of both candidates (bytes).
+    void* lumaLimits() const { return lumaLimits_.get(); }
+    uint32_t* chromaLimits() const { return reinterpret_cast<uint32_t*>(chromaLimits_.get()); }
+    uint8_t* countsH() const { return countsH_.get(); }
+    uint8_t* countsV() const { return countsV_.get(); }
+
+    void Release();
+
+  private:
+    int maxWidth_;
+    int maxHeight_;
+    Allocator allocate_;
+    size_t pixels_ = 0;    // pixels each buffer holds
+    int sampleBytes_ = 0;  // sample width the buffers were sized for
+    AlignedBuffer candidateH_, candidateV_, yccH_, yccV_;
+    AlignedBuffer lumaLimits_, chromaLimits_, countsH_, countsV_;
+};
+
+}  // namespace vandrel
