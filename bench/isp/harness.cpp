@@ -30,6 +30,16 @@ std::vector<Registered>& Registry() {
     return registry;
 }
 
+struct Report {
+    std::string title;
+    std::string text;  // empty until built
+};
+
+std::vector<Report>& Reports() {
+    static std::vector<Report> reports;
+    return reports;
+}
+
 uint32_t NextRandom(uint32_t& state) {
     state ^= state << 13;
     state ^= state >> 17;
@@ -83,6 +93,10 @@ void PrintTable(const CollectingReporter& reporter) {
         std::printf("%-44s %-10s %9.3f %9s %7s %7.2f  %s\n", r.comparison.routine.c_str(),
                     r.comparison.size.Name().c_str(), ours * 1e9 / pixels, refText, ratioText,
                     floorSeconds > 0 ? ours / floorSeconds : 0.0, r.comparison.reference.c_str());
+    }
+    for (const Report& report : Reports()) {
+        if (report.text.empty()) continue;
+        std::printf("\n%s\n%s", report.title.c_str(), report.text.c_str());
     }
 }
 
@@ -141,11 +155,27 @@ void AddComparison(const Comparison& comparison, BenchBody ours, BenchBody refer
     }
     if (reference) {
         r.refName = comparison.routine + "/" + comparison.size.Name() + "/" + comparison.reference;
-        benchmark::RegisterBenchmark(r.refName.c_str(), wrap(std::move(reference)))
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        auto* b = benchmark::RegisterBenchmark(r.refName.c_str(), wrap(std::move(reference)))
+                      ->Unit(benchmark::kMillisecond);
+        if (comparison.referenceManualTime) {
+            b->UseManualTime();
+        } else {
+            b->UseRealTime();
+        }
     }
     Registry().push_back(std::move(r));
+}
+
+void AddReport(const std::string& title, std::function<std::string()> build) {
+    const size_t index = Reports().size();
+    Reports().push_back({title, ""});
+    benchmark::RegisterBenchmark(("report/" + title).c_str(),
+                                 [index, build](benchmark::State& state) {
+                                     for (auto _ : state) Reports()[index].text = build();
+                                 })
+        ->Iterations(1)
+        ->Repetitions(1)
+        ->Unit(benchmark::kMillisecond);
 }
 
 namespace {

@@ -37,6 +37,9 @@ struct Comparison {
     std::string reference;  // the counterpart, e.g. "Mat::convertTo"; empty for none
     FrameSize size;
     double bytesPerPixel;  // bytes read plus bytes written per pixel: the floor
+    // The reference body reports each iteration's time itself
+    // (state.SetIterationTime), e.g. the difference of two runs.
+    bool referenceManualTime = false;
 };
 
 using BenchBody = std::function<void(benchmark::State&)>;
@@ -45,6 +48,10 @@ using BenchBody = std::function<void(benchmark::State&)>;
 // reference, "<routine>/<size>/<reference>".
 // Each body runs its timed loop over a frame it prepared before the loop.
 void AddComparison(const Comparison& comparison, BenchBody ours, BenchBody reference);
+
+// A text table printed after the timing table, built by `build` once when the
+// program runs (a benchmark named "report/<title>", so filters apply).
+void AddReport(const std::string& title, std::function<std::string()> build);
 
 // Test frames (deterministic), built once per program and kept: Google Benchmark
 // runs a body once per repetition, so building in the body would cost more than
