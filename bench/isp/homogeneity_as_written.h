@@ -6,6 +6,7 @@
 // candidate taken. The passes the two forms share come from the library.
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "isp/bayer_border_fill.h"
 #include "isp/bayer_view.h"
@@ -62,7 +63,8 @@ void Ycc(const BayerView<T>& v, const homogeneity::Images<T>& im, bool colorBgr)
 }
 
 template <typename T>
-void CountAndChoose(const BayerView<T>& v, const homogeneity::Images<T>& im) {
+void CountAndChoose(const BayerView<T>& v, const homogeneity::Images<T>& im, const T* lumaLimits,
+                    const uint32_t* chromaLimits) {
     const int w = v.width;
     const size_t pixels = static_cast<size_t>(w) * v.height;
     for (size_t i = 0; i < pixels; ++i) im.countsH[i] = im.countsV[i] = 0;
@@ -70,8 +72,8 @@ void CountAndChoose(const BayerView<T>& v, const homogeneity::Images<T>& im) {
         const T* p = ycc + 3 * i;
         const T* q = p + 3 * step;
         const int64_t cb = int{q[1]} - int{p[1]}, cr = int{q[2]} - int{p[2]};
-        const int64_t limit = im.chromaLimits[i];
-        return std::abs(int{q[0]} - int{p[0]}) <= int{im.lumaLimits[i]} &&
+        const int64_t limit = chromaLimits[i];
+        return std::abs(int{q[0]} - int{p[0]}) <= int{lumaLimits[i]} &&
                cb * cb + cr * cr <= limit * limit;
     };
     for (int y = 2; y <= v.height - 3; ++y) {
@@ -132,8 +134,6 @@ bool Demosaic(HomogeneityScratch& scratch, bool colorBgr, uint8_t code, const ui
                                     static_cast<T*>(scratch.candidateV()),
                                     static_cast<T*>(scratch.yccH()),
                                     static_cast<T*>(scratch.yccV()),
-                                    static_cast<T*>(scratch.lumaLimits()),
-                                    scratch.chromaLimits(),
                                     scratch.countsH(),
                                     scratch.countsV()};
     Border(v, code, map);
@@ -141,8 +141,10 @@ bool Demosaic(HomogeneityScratch& scratch, bool colorBgr, uint8_t code, const ui
     homogeneity::FillRing(v, im);
     homogeneity::ColourPass(v, im);
     Ycc(v, im, colorBgr);
-    Limits(im.yccH, im.yccV, width, height, im.lumaLimits, im.chromaLimits);
-    CountAndChoose(v, im);
+    std::vector<T> lumaLimits(static_cast<size_t>(width) * height);
+    std::vector<uint32_t> chromaLimits(lumaLimits.size());
+    Limits(im.yccH, im.yccV, width, height, lumaLimits.data(), chromaLimits.data());
+    CountAndChoose(v, im, lumaLimits.data(), chromaLimits.data());
     homogeneity::RefinePass(v);
     return true;
 }

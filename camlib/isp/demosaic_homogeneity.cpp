@@ -40,8 +40,6 @@ void DemosaicHomogeneity(HomogeneityScratch& scratch, bool colorBgr, uint8_t cod
                                     static_cast<T*>(scratch.candidateV()),
                                     static_cast<T*>(scratch.yccH()),
                                     static_cast<T*>(scratch.yccV()),
-                                    static_cast<T*>(scratch.lumaLimits()),
-                                    scratch.chromaLimits(),
                                     scratch.countsH(),
                                     scratch.countsV()};
     BorderFill(v, code, channelMap);

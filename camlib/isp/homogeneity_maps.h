@@ -31,4 +31,12 @@ void CountHomogeneityByte(const uint8_t* yccH, const uint8_t* yccV, const uint8_
                           const uint32_t* chromaLimits, int width, int height, uint8_t* countsH,
                           uint8_t* countsV, int channels);
 
+// Both steps at once, without the limit maps: the counts CountHomogeneity*
+// gives after HomogeneityLimits*. Each pixel's distances to its four
+// neighbours serve its limits and its counts alike.
+void MeasureHomogeneityUshort(const uint16_t* yccH, const uint16_t* yccV, int width, int height,
+                              uint8_t* countsH, uint8_t* countsV, int channels);
+void MeasureHomogeneityByte(const uint8_t* yccH, const uint8_t* yccV, int width, int height,
+                            uint8_t* countsH, uint8_t* countsV, int channels);
+
 }  // namespace vandrel

@@ -16,28 +16,13 @@ inline int GreenAlong(int d, int a, int b, int c, int e) {
     return sum < 0 ? 0 : sum >> 2;
 }
 
-void ToYcc(uint16_t r, uint16_t g, uint16_t b, uint16_t* out, int depth) {
-    RgbToYccUshort(r, g, b, out, out + 1, out + 2, depth);
+void Measure(const uint16_t* h, const uint16_t* v, int width, int height, uint8_t* countsH,
+             uint8_t* countsV) {
+    MeasureHomogeneityUshort(h, v, width, height, countsH, countsV, 3);
 }
-void ToYcc(uint8_t r, uint8_t g, uint8_t b, uint8_t* out, int depth) {
-    RgbToYccByte(r, g, b, out, out + 1, out + 2, depth);
-}
-
-void Limits(const uint16_t* h, const uint16_t* v, int width, int height, uint16_t* luma,
-            uint32_t* chroma) {
-    HomogeneityLimitsUshort(h, v, width, height, luma, chroma, 3);
-}
-void Limits(const uint8_t* h, const uint8_t* v, int width, int height, uint8_t* luma,
-            uint32_t* chroma) {
-    HomogeneityLimitsByte(h, v, width, height, luma, chroma, 3);
-}
-void Counts(const uint16_t* h, const uint16_t* v, const uint16_t* luma, const uint32_t* chroma,
-            int width, int height, uint8_t* countsH, uint8_t* countsV) {
-    CountHomogeneityUshort(h, v, luma, chroma, width, height, countsH, countsV, 3);
-}
-void Counts(const uint8_t* h, const uint8_t* v, const uint8_t* luma, const uint32_t* chroma,
-            int width, int height, uint8_t* countsH, uint8_t* countsV) {
-    CountHomogeneityByte(h, v, luma, chroma, width, height, countsH, countsV, 3);
+void Measure(const uint8_t* h, const uint8_t* v, int width, int height, uint8_t* countsH,
+             uint8_t* countsV) {
+    MeasureHomogeneityByte(h, v, width, height, countsH, countsV, 3);
 }
 
 }  // namespace
@@ -114,22 +99,22 @@ template <typename T>
 void YccPass(const BayerView<T>& v, const Images<T>& im, bool colorBgr) {
     const int red = colorBgr ? 2 : 0;
     const int blue = 2 - red;
-    const int depth = v.depth;
+    const int k = v.max / 255;
     for (int y = 1; y <= v.height - 2; ++y) {
         for (int x = 1; x <= v.width - 2; ++x) {
             const T* h = PixelOf(im.candidateH, v.width, x, y);
             const T* u = PixelOf(im.candidateV, v.width, x, y);
-            ToYcc(h[red], h[1], h[blue], PixelOf(im.yccH, v.width, x, y), depth);
-            ToYcc(u[red], u[1], u[blue], PixelOf(im.yccV, v.width, x, y), depth);
+            homogeneity_ycc::Convert(h[red], h[1], h[blue], PixelOf(im.yccH, v.width, x, y), v.max,
+                                     k);
+            homogeneity_ycc::Convert(u[red], u[1], u[blue], PixelOf(im.yccV, v.width, x, y), v.max,
+                                     k);
         }
     }
 }
 
 template <typename T>
 void HomogeneityPass(const BayerView<T>& v, const Images<T>& im) {
-    Limits(im.yccH, im.yccV, v.width, v.height, im.lumaLimits, im.chromaLimits);
-    Counts(im.yccH, im.yccV, im.lumaLimits, im.chromaLimits, v.width, v.height, im.countsH,
-           im.countsV);
+    Measure(im.yccH, im.yccV, v.width, v.height, im.countsH, im.countsV);
 }
 
 template <typename T>

@@ -11,16 +11,14 @@ namespace vandrel {
 namespace homogeneity {
 
 // The working images of one frame: candidates and their luma/chroma with 3
-// samples per pixel in rows of 3 x width samples (row y in row y), per-pixel
-// maps of width x height entries.
+// samples per pixel in rows of 3 x width samples (row y in row y), count maps
+// of width x height entries.
 template <typename T>
 struct Images {
     T* candidateH;
     T* candidateV;
     T* yccH;
     T* yccV;
-    T* lumaLimits;
-    uint32_t* chromaLimits;
     uint8_t* countsH;
     uint8_t* countsV;
 };
@@ -49,7 +47,7 @@ void ColourPass(const BayerView<T>& v, const Images<T>& im);
 template <typename T>
 void YccPass(const BayerView<T>& v, const Images<T>& im, bool colorBgr);
 
-// Passes 4 and 5: limits, then counts (homogeneity_maps.h).
+// Passes 4 and 5: limits and counts (homogeneity_maps.h).
 template <typename T>
 void HomogeneityPass(const BayerView<T>& v, const Images<T>& im);
 

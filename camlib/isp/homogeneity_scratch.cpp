@@ -11,8 +11,7 @@ HomogeneityScratch::HomogeneityScratch(int maxWidth, int maxHeight, Allocator al
       allocate_(allocate ? allocate : &AllocateAligned) {}
 
 void HomogeneityScratch::Release() {
-    for (AlignedBuffer* b : {&candidateH_, &candidateV_, &yccH_, &yccV_, &lumaLimits_,
-                             &chromaLimits_, &countsH_, &countsV_}) {
+    for (AlignedBuffer* b : {&candidateH_, &candidateV_, &yccH_, &yccV_, &countsH_, &countsV_}) {
         b->reset();
     }
     pixels_ = 0;
@@ -38,14 +37,8 @@ bool HomogeneityScratch::Reserve(int width, int height, int sampleBytes) {
         AlignedBuffer* buffer;
         size_t bytes;
     };
-    const Need needs[] = {{&candidateH_, image},
-                          {&candidateV_, image},
-                          {&yccH_, image},
-                          {&yccV_, image},
-                          {&lumaLimits_, want * bytes},
-                          {&chromaLimits_, want * 4},
-                          {&countsH_, want},
-                          {&countsV_, want}};
+    const Need needs[] = {{&candidateH_, image}, {&candidateV_, image}, {&yccH_, image},
+                          {&yccV_, image},       {&countsH_, want},     {&countsV_, want}};
     for (const Need& n : needs) {
         *n.buffer = allocate_(n.bytes);
         if (!*n.buffer) {

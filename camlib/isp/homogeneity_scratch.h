@@ -1,7 +1,8 @@
 #pragma once
 // The working images of the homogeneity-directed demosaic, owned by the
 // pipeline and kept from frame to frame: two candidate images, their luma and
-// chroma, and four per-pixel maps.
+// chroma, and the two candidates' homogeneity counts. (The luma and chroma
+// limits are used where they are made and need no maps.)
 #include <cstddef>
 #include <cstdint>
 
@@ -31,11 +32,8 @@ class HomogeneityScratch {
     void* candidateV() const { return candidateV_.get(); }
     void* yccH() const { return yccH_.get(); }
     void* yccV() const { return yccV_.get(); }
-    // Per-pixel maps, index y x width + x: luma limits (one sample), chroma
-    // limits (32 bits: a chroma distance can exceed the sample range), and the
-    // homogeneity counts of both candidates (bytes).
-    void* lumaLimits() const { return lumaLimits_.get(); }
-    uint32_t* chromaLimits() const { return reinterpret_cast<uint32_t*>(chromaLimits_.get()); }
+    // Per-pixel maps, index y x width + x: the homogeneity counts of both
+    // candidates.
     uint8_t* countsH() const { return countsH_.get(); }
     uint8_t* countsV() const { return countsV_.get(); }
 
@@ -48,7 +46,7 @@ class HomogeneityScratch {
     size_t pixels_ = 0;    // pixels each buffer holds
     int sampleBytes_ = 0;  // sample width the buffers were sized for
     AlignedBuffer candidateH_, candidateV_, yccH_, yccV_;
-    AlignedBuffer lumaLimits_, chromaLimits_, countsH_, countsV_;
+    AlignedBuffer countsH_, countsV_;
 };
 
 }  // namespace vandrel

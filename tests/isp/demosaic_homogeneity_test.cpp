@@ -193,8 +193,8 @@ struct PassImages {
           countsH(25),
           countsV(25) {}
     homogeneity::Images<uint16_t> images() {
-        return {candH.data(), candV.data(),  yccH.data(),    yccV.data(),
-                luma.data(),  chroma.data(), countsH.data(), countsV.data()};
+        return {candH.data(), candV.data(),   yccH.data(),
+                yccV.data(),  countsH.data(), countsV.data()};
     }
 };
 
@@ -244,6 +244,34 @@ TEST(HomogeneityPasses, CountsAreKeptApart) {
     HomogeneityLimitsUshort(p.yccH.data(), p.yccV.data(), 5, 5, p.luma.data(), p.chroma.data(), 3);
     EXPECT_EQ(p.luma[12], 0);     // min(40, 0)
     EXPECT_EQ(p.chroma[12], 0u);  // min(0, 2500)
+}
+
+TEST(HomogeneityPasses, OnePassMeasureEqualsLimitsThenCounts) {
+    // Narrow ranges make the limits bite; wide 16-bit chroma needs 64-bit distances.
+    const int w = 23, h = 17;
+    for (uint32_t range : {3u, 40u, 65535u}) {
+        const auto h16 = isp_test::RandomSamples<uint16_t>(w * h * 3, range, range);
+        const auto v16 = isp_test::RandomSamples<uint16_t>(w * h * 3, range, range + 1);
+        std::vector<uint16_t> luma(w * h);
+        std::vector<uint32_t> chroma(w * h);
+        std::vector<uint8_t> ch(w * h), cv(w * h), mh(w * h, 9), mv(w * h, 9);
+        HomogeneityLimitsUshort(h16.data(), v16.data(), w, h, luma.data(), chroma.data(), 3);
+        CountHomogeneityUshort(h16.data(), v16.data(), luma.data(), chroma.data(), w, h, ch.data(),
+                               cv.data(), 3);
+        MeasureHomogeneityUshort(h16.data(), v16.data(), w, h, mh.data(), mv.data(), 3);
+        EXPECT_EQ(mh, ch) << range;
+        EXPECT_EQ(mv, cv) << range;
+
+        const auto h8 = isp_test::RandomSamples<uint8_t>(w * h * 3, std::min(range, 255u), 7);
+        const auto v8 = isp_test::RandomSamples<uint8_t>(w * h * 3, std::min(range, 255u), 8);
+        std::vector<uint8_t> luma8(w * h);
+        HomogeneityLimitsByte(h8.data(), v8.data(), w, h, luma8.data(), chroma.data(), 3);
+        CountHomogeneityByte(h8.data(), v8.data(), luma8.data(), chroma.data(), w, h, ch.data(),
+                             cv.data(), 3);
+        MeasureHomogeneityByte(h8.data(), v8.data(), w, h, mh.data(), mv.data(), 3);
+        EXPECT_EQ(mh, ch) << range;
+        EXPECT_EQ(mv, cv) << range;
+    }
 }
 
 TEST(HomogeneityPasses, RefinementClampsDarkPixelsToZero) {
