@@ -20,7 +20,8 @@ struct Ushort {
     }
     static void Gradients(const DemosaicParams& p, uint8_t code, const uint8_t* map, int w, int h,
                           const uint16_t* raw, uint16_t* out) {
-        DemosaicGradientsUshort(code, map, w, h, raw, out, p.bitDepth, p.channels, p.upsideDown);
+        DemosaicGradientsUshort(code, map, w, h, raw, out, p.bitDepth, p.channels, p.upsideDown,
+                                p.simdEnabled);
     }
     static void Edge(const DemosaicParams& p, uint8_t code, const uint8_t* map, int w, int h,
                      const uint16_t* raw, uint16_t* out) {
@@ -46,7 +47,8 @@ struct Byte {
     }
     static void Gradients(const DemosaicParams& p, uint8_t code, const uint8_t* map, int w, int h,
                           const uint8_t* raw, uint8_t* out) {
-        DemosaicGradientsByte(code, map, w, h, raw, out, p.bitDepth, p.channels, p.upsideDown);
+        DemosaicGradientsByte(code, map, w, h, raw, out, p.bitDepth, p.channels, p.upsideDown,
+                              p.simdEnabled);
     }
     static void Edge(const DemosaicParams& p, uint8_t code, const uint8_t* map, int w, int h,
                      const uint8_t* raw, uint8_t* out) {

@@ -4,6 +4,8 @@
 // min + max / 2 are averaged, colour difference by colour difference.
 #include <cstdint>
 
+#include "isp/simd_tier.h"
+
 namespace vandrel {
 
 // Directions N, E, W, S, NE, SE, NW, SW: those with a gradient <= min + max / 2
@@ -16,12 +18,21 @@ uint32_t ChooseGradients(const int32_t gradients[8]);
 // height - 1 - y. The border fill writes the two-pixel ring first; the interior
 // (width and height at least 5) follows. The channel map alone places red and
 // blue, so one routine serves R, G, B and B, G, R output. Results are limited to
-// 2^depth - 1; the fourth channel is never written.
+// 2^depth - 1; the fourth channel is never written. `simdEnabled` lets the
+// 256-bit form run where the processor has AVX2 (the same result).
 void DemosaicGradientsUshort(uint8_t code, const uint8_t* channelMap, int width, int height,
                              const uint16_t* raw, uint16_t* out, int depth, int channels,
-                             bool upsideDown);
+                             bool upsideDown, bool simdEnabled = false);
 void DemosaicGradientsByte(uint8_t code, const uint8_t* channelMap, int width, int height,
                            const uint8_t* raw, uint8_t* out, int depth, int channels,
-                           bool upsideDown);
+                           bool upsideDown, bool simdEnabled = false);
+
+// The same with the tier named: Plain or Avx2 (which the processor must have).
+void DemosaicGradientsUshortTier(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
+                                 int height, const uint16_t* raw, uint16_t* out, int depth,
+                                 int channels, bool upsideDown);
+void DemosaicGradientsByteTier(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
+                               int height, const uint8_t* raw, uint8_t* out, int depth,
+                               int channels, bool upsideDown);
 
 }  // namespace vandrel

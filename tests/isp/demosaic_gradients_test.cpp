@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -114,6 +115,50 @@ TEST(DemosaicGradients, ChannelOrderOnlyMovesRedAndBlue) {
                 ASSERT_EQ(a[i + 2], b[i]);
                 ASSERT_EQ(a[i + 3], 0xA5);
             }
+    }
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST(DemosaicGradients, VectorFormGivesThePlainResult) {
+    const auto tiers = isp_test::AvailableTiers(false);
+    if (std::find(tiers.begin(), tiers.end(), SimdTier::Avx2) == tiers.end()) {
+        GTEST_SKIP() << "no AVX2";
+    }
+    uint32_t seed = 100;
+    for (int w : {18, 19, 33, 50, 67}) {
+        for (int code = 0; code < 4; ++code) {
+            for (int variant = 0; variant < 4; ++variant) {
+                const int h = 7 + variant;
+                const int c = variant & 1 ? 4 : 3;
+                const bool bgr = variant & 2;
+                for (uint32_t range : {3u, 255u}) {
+                    const auto raw8 = isp_test::RandomSamples<uint8_t>(w * h, range, seed++);
+                    const uint8_t* map = BayerChannelMapFor(bgr);
+                    std::vector<uint8_t> plain(BytePitch(w, c) * h, 7), wide(plain);
+                    DemosaicGradientsByteTier(SimdTier::Plain, code, map, w, h, raw8.data(),
+                                              plain.data(), 8, c, variant & 1);
+                    DemosaicGradientsByteTier(SimdTier::Avx2, code, map, w, h, raw8.data(),
+                                              wide.data(), 8, c, variant & 1);
+                    ASSERT_EQ(plain, wide) << w << " code " << code << " variant " << variant;
+                }
+                for (uint32_t range : {3u, 4095u, 65535u}) {
+                    const int depth = range == 65535 ? 16 : 12;
+                    const auto raw = isp_test::RandomSamples<uint16_t>(w * h, range, seed++);
+                    const uint8_t* map = BayerChannelMapFor(bgr);
+                    std::vector<uint16_t> plain(UshortPitch(w, c) * h, 7), wide(plain);
+                    DemosaicGradientsUshortTier(SimdTier::Plain, code, map, w, h, raw.data(),
+                                                plain.data(), depth, c, false);
+                    DemosaicGradientsUshortTier(SimdTier::Avx2, code, map, w, h, raw.data(),
+                                                wide.data(), depth, c, false);
+                    ASSERT_EQ(plain, wide) << w << " code " << code << " range " << range;
+                }
+            }
+        }
     }
 }
 
