@@ -25,7 +25,8 @@ struct Ushort {
     }
     static void Edge(const DemosaicParams& p, uint8_t code, const uint8_t* map, int w, int h,
                      const uint16_t* raw, uint16_t* out) {
-        DemosaicEdgeUshort(code, map, w, h, raw, out, p.bitDepth, p.channels, p.upsideDown);
+        DemosaicEdgeUshort(code, map, w, h, raw, out, p.bitDepth, p.channels, p.upsideDown,
+                           p.simdEnabled);
     }
     static void Homogeneity(const DemosaicParams& p, uint8_t code, const uint8_t* map, int w, int h,
                             const uint16_t* raw, uint16_t* out) {
@@ -52,7 +53,8 @@ struct Byte {
     }
     static void Edge(const DemosaicParams& p, uint8_t code, const uint8_t* map, int w, int h,
                      const uint8_t* raw, uint8_t* out) {
-        DemosaicEdgeByte(code, map, w, h, raw, out, p.bitDepth, p.channels, p.upsideDown);
+        DemosaicEdgeByte(code, map, w, h, raw, out, p.bitDepth, p.channels, p.upsideDown,
+                         p.simdEnabled);
     }
     static void Homogeneity(const DemosaicParams& p, uint8_t code, const uint8_t* map, int w, int h,
                             const uint8_t* raw, uint8_t* out) {

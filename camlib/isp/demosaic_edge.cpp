@@ -5,6 +5,7 @@
 
 #include "isp/bayer_border_fill.h"
 #include "isp/bayer_view.h"
+#include "isp/edge_frame.h"
 
 namespace vandrel {
 
@@ -118,19 +119,64 @@ int32_t InterpolateEdge(int32_t g0, int32_t g1, int32_t g2, int32_t c0, int32_t 
     return static_cast<int32_t>(c0 + (int64_t{c2} - c0) * (b - a) / (d - a));
 }
 
+namespace {
+
+void VectorInterior(const EdgeFrame& f, const uint16_t*) {
+    DemosaicEdgeInteriorUshortAvx2(f);
+}
+void VectorInterior(const EdgeFrame& f, const uint8_t*) {
+    DemosaicEdgeInteriorByteAvx2(f);
+}
+
+template <typename T>
+void DemosaicEdgeTier(SimdTier tier, const BayerView<T>& v) {
+    if (tier != SimdTier::Avx2) {
+        DemosaicEdge(v);
+        return;
+    }
+    if (!v.HasInterior()) return;
+    const ptrdiff_t step =
+        v.upsideDown ? static_cast<ptrdiff_t>(v.pitch) : -static_cast<ptrdiff_t>(v.pitch);
+    EdgeFrame f{v.raw,    v.Row(0),   step,  v.width,
+                v.height, v.channels, v.max, {v.map[0], v.map[1], v.map[2], v.map[3]}};
+    VectorInterior(f, v.raw);
+}
+
+// The 256-bit form or the plain one; there is no 128-bit form.
+SimdTier Tier(bool simdEnabled) {
+    return PickSimdTier(simdEnabled, false) == SimdTier::Avx2 ? SimdTier::Avx2 : SimdTier::Plain;
+}
+
+}  // namespace
+
+void DemosaicEdgeUshortTier(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
+                            int height, const uint16_t* raw, uint16_t* out, int depth, int channels,
+                            bool upsideDown) {
+    InterpolateBayerUshort(code, channelMap, raw, out, width, height, depth, channels, upsideDown);
+    DemosaicEdgeTier(tier, BayerView<uint16_t>(code, channelMap, raw, out, width, height, depth,
+                                               channels, upsideDown));
+}
+
+void DemosaicEdgeByteTier(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
+                          int height, const uint8_t* raw, uint8_t* out, int depth, int channels,
+                          bool upsideDown) {
+    InterpolateBayerByte(code, channelMap, raw, out, width, height, depth, channels, upsideDown);
+    DemosaicEdgeTier(tier, BayerView<uint8_t>(code, channelMap, raw, out, width, height, depth,
+                                              channels, upsideDown));
+}
+
 void DemosaicEdgeUshort(uint8_t code, const uint8_t* channelMap, int width, int height,
                         const uint16_t* raw, uint16_t* out, int depth, int channels,
-                        bool upsideDown) {
-    InterpolateBayerUshort(code, channelMap, raw, out, width, height, depth, channels, upsideDown);
-    DemosaicEdge(BayerView<uint16_t>(code, channelMap, raw, out, width, height, depth, channels,
-                                     upsideDown));
+                        bool upsideDown, bool simdEnabled) {
+    DemosaicEdgeUshortTier(Tier(simdEnabled), code, channelMap, width, height, raw, out, depth,
+                           channels, upsideDown);
 }
 
 void DemosaicEdgeByte(uint8_t code, const uint8_t* channelMap, int width, int height,
-                      const uint8_t* raw, uint8_t* out, int depth, int channels, bool upsideDown) {
-    InterpolateBayerByte(code, channelMap, raw, out, width, height, depth, channels, upsideDown);
-    DemosaicEdge(
-        BayerView<uint8_t>(code, channelMap, raw, out, width, height, depth, channels, upsideDown));
+                      const uint8_t* raw, uint8_t* out, int depth, int channels, bool upsideDown,
+                      bool simdEnabled) {
+    DemosaicEdgeByteTier(Tier(simdEnabled), code, channelMap, width, height, raw, out, depth,
+                         channels, upsideDown);
 }
 
 }  // namespace vandrel

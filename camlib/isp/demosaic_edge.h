@@ -4,6 +4,8 @@
 // two neighbours of the wanted colour.
 #include <cstdint>
 
+#include "isp/simd_tier.h"
+
 namespace vandrel {
 
 // Interpolates a colour at a centre between two neighbours (greens g0, g2,
@@ -18,11 +20,21 @@ int32_t InterpolateEdge(int32_t g0, int32_t g1, int32_t g2, int32_t c0, int32_t 
 // height - 1 - y. The border fill writes the two-pixel ring first; the interior
 // (width and height at least 5) follows. The channel map alone places red and
 // blue, so one routine serves R, G, B and B, G, R output. Results are limited to
-// 2^depth - 1; the fourth channel is never written.
+// 2^depth - 1; the fourth channel is never written. `simdEnabled` lets the
+// 256-bit form run where the processor has AVX2 (the same result).
 void DemosaicEdgeUshort(uint8_t code, const uint8_t* channelMap, int width, int height,
                         const uint16_t* raw, uint16_t* out, int depth, int channels,
-                        bool upsideDown);
+                        bool upsideDown, bool simdEnabled = false);
 void DemosaicEdgeByte(uint8_t code, const uint8_t* channelMap, int width, int height,
-                      const uint8_t* raw, uint8_t* out, int depth, int channels, bool upsideDown);
+                      const uint8_t* raw, uint8_t* out, int depth, int channels, bool upsideDown,
+                      bool simdEnabled = false);
+
+// The same with the tier named: Plain or Avx2 (which the processor must have).
+void DemosaicEdgeUshortTier(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
+                            int height, const uint16_t* raw, uint16_t* out, int depth, int channels,
+                            bool upsideDown);
+void DemosaicEdgeByteTier(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
+                          int height, const uint8_t* raw, uint8_t* out, int depth, int channels,
+                          bool upsideDown);
 
 }  // namespace vandrel

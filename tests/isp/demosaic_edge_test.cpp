@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -117,6 +118,51 @@ TEST(DemosaicEdge, SmallFramesWriteTheBorderOrNothing) {
     const Frame tiny{2, 3, 100, 12, 3, false, false};
     EXPECT_EQ(RunEdge(tiny, raw),
               std::vector<uint16_t>(tiny.Pitch<uint16_t>() * 100, demosaic_oracle::kSentinel16));
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST(DemosaicEdge, VectorFormGivesThePlainResult) {
+    const auto tiers = isp_test::AvailableTiers(false);
+    if (std::find(tiers.begin(), tiers.end(), SimdTier::Avx2) == tiers.end()) {
+        GTEST_SKIP() << "no AVX2";
+    }
+    uint32_t seed = 200;
+    // Widths around a vector's 16 pixels and past the 512-column strips.
+    for (int w : {5, 18, 19, 33, 50, 531, 1100}) {
+        for (int code = 0; code < 4; ++code) {
+            for (int variant = 0; variant < 4; ++variant) {
+                const int h = 5 + variant;
+                const int c = variant & 1 ? 4 : 3;
+                const bool bgr = variant & 2;
+                const bool upsideDown = (code + variant) & 1;
+                const uint8_t* map = BayerChannelMapFor(bgr);
+                for (uint32_t range : {3u, 255u}) {
+                    const auto raw = isp_test::RandomSamples<uint8_t>(w * h, range, seed++);
+                    std::vector<uint8_t> plain(BytePitch(w, c) * h, 7), wide(plain);
+                    DemosaicEdgeByteTier(SimdTier::Plain, code, map, w, h, raw.data(), plain.data(),
+                                         8, c, upsideDown);
+                    DemosaicEdgeByteTier(SimdTier::Avx2, code, map, w, h, raw.data(), wide.data(),
+                                         8, c, upsideDown);
+                    ASSERT_EQ(plain, wide) << w << " code " << code << " variant " << variant;
+                }
+                for (uint32_t range : {3u, 4095u, 65535u}) {
+                    const int depth = range == 65535 ? 16 : 12;
+                    const auto raw = isp_test::RandomSamples<uint16_t>(w * h, range, seed++);
+                    std::vector<uint16_t> plain(UshortPitch(w, c) * h, 7), wide(plain);
+                    DemosaicEdgeUshortTier(SimdTier::Plain, code, map, w, h, raw.data(),
+                                           plain.data(), depth, c, upsideDown);
+                    DemosaicEdgeUshortTier(SimdTier::Avx2, code, map, w, h, raw.data(), wide.data(),
+                                           depth, c, upsideDown);
+                    ASSERT_EQ(plain, wide) << w << " code " << code << " range " << range;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
