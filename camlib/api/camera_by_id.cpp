@@ -8,23 +8,14 @@
 #include "api/camera_id.h"
 #include "api/network_engine.h"
 #include "base/log.h"
-#include "usb/libusb_handles.h"
 #include "usb/usb_names.h"
-#include "usb/usb_open.h"
-#include "usb/usb_result.h"
+#include "usb/usb_replug.h"
 
 namespace vandrel {
 namespace {
 
 constexpr unsigned kAddressRecordLength = 49;
 constexpr unsigned kHardwareAddressLength = 6;
-
-// The USB port reset of an open device; libusb's status.
-int ResetPort(libusb_device_handle* handle) {
-    const int status = libusb_reset_device(handle);
-    // A device libusb cannot find for the reset is as good as gone.
-    return status == LIBUSB_ERROR_NOT_FOUND ? LIBUSB_ERROR_NO_DEVICE : status;
-}
 
 // A network camera found by identifier, with the engine that knows it.
 struct NetworkTarget {
@@ -59,23 +50,7 @@ HRESULT PutNameOfCamera(const char* id, const char* name) {
     return PutNameById(NormalizeId(id).c_str(), name);
 }
 
-HRESULT ReplugCamera(const char* id) {
-    const std::string normalized = NormalizeId(id);
-    UsbContext context;
-    UsbHandle handle;
-    uint16_t vendorId = 0, productId = 0;
-    const HRESULT opened = usb_open(normalized.c_str(), context, handle, vendorId, productId);
-    if (opened < 0) {
-        VLOG_ERROR("%s: open failed, hr = 0x%08x", "replug", static_cast<unsigned>(opened));
-        return opened;
-    }
-    if (!handle) return opened;
-    const int status = ResetPort(handle.get());
-    handle.reset();
-    VLOG_DEBUG("%s: reset, ret = %d", "replug", status);
-    context.reset();
-    return status < 0 ? UsbStatusToHresult(status) : 1;  // one device reset
-}
+HRESULT ReplugCamera(const char* id) { return ReplugById(NormalizeId(id).c_str()); }
 
 HRESULT ReadNetworkId(const char* id, char kind, unsigned length, void* buffer) {
     const std::string normalized = NormalizeId(id);
