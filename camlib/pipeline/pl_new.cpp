@@ -1,0 +1,195 @@
+#include "pipeline/pl_new.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "base/log.h"
+#include "base/private_flags.h"
+#include "isp/bayer_order.h"
+#include "pipeline/pl_setters.h"
+#include "pipeline/pl_settings_io.h"
+#include "pipeline/pl_tables.h"
+
+namespace vandrel {
+namespace {
+
+constexpr double kMatrixEpsilon = 1.1920928955078125e-7;  // 2^-23
+constexpr double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+uint8_t ChannelsOf(uint32_t outputFormat) {
+    return outputFormat == 3 || outputFormat == 4   ? 1
+           : outputFormat == 2 || outputFormat == 5 ? 4
+                                                    : 3;
+}
+
+// The colour matrix a new pipeline starts from. Row normalisation joins when
+// NormaliseMatrixRows lands.
+void InitialMatrix(const PlOwner& owner, double matrix[9]) {
+    const bool useDefault = owner.colorMatrixOn && owner.defaultColorMatrix[0] > kMatrixEpsilon;
+    std::copy_n(useDefault ? owner.defaultColorMatrix : kIdentity, 9, matrix);
+}
+
+bool MatrixDiffers(const double m[9]) {
+    for (int i = 0; i < 9; ++i)
+        if (std::fabs(m[i] - kIdentity[i]) > kMatrixEpsilon) return true;
+    return false;
+}
+
+// The middle fifth of the frame.
+void MiddleFifth(int32_t w, int32_t h, int32_t rect[4]) {
+    rect[0] = 2 * w / 5;
+    rect[1] = 2 * h / 5;
+    rect[2] = 2 * w / 5 + w / 5;
+    rect[3] = 2 * h / 5 + h / 5;
+}
+
+// 16-bit working frame, unless the output itself is 16-bit wide.
+void AllocWorkBuffer(PlPipeline& p) {
+    if (!p.sixteenBit) return;
+    if (p.outputFormat == 1 || p.outputFormat == 5) return;
+    if (p.IsMonoModel() && p.outputFormat == 4) return;
+    const size_t rowSamples = (static_cast<size_t>(p.channels) * p.width + 1) & ~size_t{1};
+    p.workBuf16Bytes = rowSamples * 2 * static_cast<size_t>(p.height);
+    p.workBuf16 = AllocateAligned(p.workBuf16Bytes);
+    if (!p.workBuf16) p.workBuf16Bytes = 0;
+}
+
+void AllocDemosaicScratch(PlPipeline& p) {
+    if (!p.ippEnabled || p.IsMonoModel() || !p.model) return;
+    const size_t w = p.model->maxWidth, h = p.model->maxHeight;
+    const size_t k = p.sixteenBit ? 8 : 4;
+    p.demosaicScratch = AllocateAligned(std::max(k * h * (w + 4), k * w * (h + 4)));
+    p.homogeneityScratch = AllocateAligned((std::max(w, h) + 32) * (p.sixteenBit ? 256 : 128));
+}
+
+void InitialWbGain(const PlOwner& owner, int32_t gain[3]) {
+    const bool useDefault = owner.useModelWbGain && owner.defaultWbGain[0] >= 1;
+    for (int i = 0; i < 3; ++i) gain[i] = useDefault ? owner.defaultWbGain[i] : 256;
+}
+
+std::unique_ptr<PlPipeline> Create(PlOwner& owner, bool sixteenBit, const PlState* state) {
+    const PlModelInfo& m = *owner.model;
+    PlDevice base;
+    PlDevice& cam = owner.cam ? *owner.cam : base;
+    const bool isp = m.Has(plflag::kHardwareIsp);
+    const uint8_t ispVal1 = isp ? cam.QueryIspBlackBalance() : 0;
+    const uint8_t softwareTone = isp ? cam.QuerySoftwareTone() : 0;
+    const PlResolution frame = owner.CurrentFrame();
+    const PlExposureLimits limits = owner.ExposureLimits();
+
+    auto p = std::make_unique<PlPipeline>(sixteenBit, &owner.processing);
+    if (sixteenBit)
+        p->tables16 = std::make_unique<PlSampleTables<uint16_t>>();
+    else
+        p->tables8 = std::make_unique<PlSampleTables<uint8_t>>();
+    p->callbacks = owner.Callbacks();
+
+    const uint32_t flags = PrivateFlags();
+    p->ippEnabled = (flags & kFlagIppAllowed) ? 1 : 0;
+    p->simdEnabled = (flags & kFlagSimdAllowed) ? 1 : 0;
+    p->model = owner.model;
+    p->cfg = owner.cfg;
+    p->pixelFormat = owner.pixelFormat;
+    std::copy_n(owner.formatSupported, kPixelFormatCount, p->formatSupported);
+    p->bitDepth = PipelineDepthOf(m, owner.pixelFormat);
+    p->BayerOrder = owner.bayerOrder;
+    p->modelFlag40 = m.Has(plflag::kFlag40) ? 1 : 0;
+    p->ispVal1 = ispVal1;
+    p->SoftwareTone = softwareTone;
+    p->outputFormat = owner.outputFormat;
+    p->channels = ChannelsOf(owner.outputFormat);
+    p->deviceAeFlag = cam.QueryDeviceAe();
+    p->hasAntiShutter = cam.QueryAntiShutter();
+    p->multiThread = owner.multiThread;
+    PL_SetByteOrder(p.get(), owner.colorBgr != 0);
+    p->upsideDown = owner.upsideDown;
+    p->width = frame.width;
+    p->height = frame.height;
+    p->resIndex = owner.resIndex;
+    p->perResExposure = owner.perResExposure;
+    p->aeMinGain = m.gainMin;
+    p->aeMaxGain = m.gainMax;
+    p->expoMin = limits.min;
+    p->expoMax = limits.max;
+    p->expoDefault = limits.defaultTime;
+    p->aeMinTime = limits.min;
+    p->aeMaxTime = limits.max;
+    p->curExpoTime = limits.defaultTime;
+    InitialMatrix(owner, p->ColorMatrix);
+    p->MatrixActive = MatrixDiffers(p->ColorMatrix) ? 1 : 0;
+    MiddleFifth(frame.width, frame.height, p->aeRect);
+    MiddleFifth(frame.width, frame.height, p->awbRect);
+    MiddleFifth(frame.width, frame.height, p->abbRect);
+    InitialWbGain(owner, p->initWbGain);
+    p->curGain = m.gainDefault;
+    p->linearLut8 = sixteenBit ? nullptr : owner.linearLut8;
+    p->linearLut16 = sixteenBit ? owner.linearLut16 : nullptr;
+
+    DefaultPipelineState(*p, &p->settings);
+    p->settings.processFlags = 0xff;
+    FillCreationTables(*p);
+    AllocWorkBuffer(*p);
+    AllocDemosaicScratch(*p);
+    // The curve table is refreshed here when UpdateCurveTable lands.
+    if (state)
+        SetPipelineState(p.get(), state);
+    else
+        PlLoadSettings(*p);
+    return p;
+}
+
+}  // namespace
+
+bool UsesUshortPipeline(const PlModelInfo& model, uint8_t pixelFormat) {
+    return model.sensorBits > 8 && PixelFormatBits(pixelFormat) > 8;
+}
+
+uint8_t PipelineDepthOf(const PlModelInfo& model, uint8_t pixelFormat) {
+    return UsesUshortPipeline(model, pixelFormat) ? PixelFormatOf(pixelFormat).depth : 8;
+}
+
+void PlbNew(PlOwner& owner, const PlState* state) {
+    VLOG_DEBUG("%s: pixelformat = %hhu, rgb = %u, bgr = %c, upsizedown = %c", "PlbNew",
+               owner.pixelFormat, owner.outputFormat, owner.colorBgr ? 'y' : 'n',
+               owner.upsideDown ? 'y' : 'n');
+    if (!owner.model) return;
+    PlLock frames(owner.processing);
+    if (!frames.locked()) return;
+    const bool sixteenBit = UsesUshortPipeline(*owner.model, owner.pixelFormat);
+    VLOG_DEBUG("%s: ColorBGR = %s", "PL_New", owner.colorBgr ? "true" : "false");
+    std::unique_ptr<PlPipeline>& slot = sixteenBit ? owner.pipeline16 : owner.pipeline8;
+    const PlResolution frame = owner.CurrentFrame();
+    if (frame.width < 1 || frame.height < 1) {
+        slot.reset();
+        return;
+    }
+    try {
+        slot = Create(owner, sixteenBit, state);
+    } catch (const std::exception& e) {
+        VLOG_ERROR("ex = %s", e.what());
+        slot.reset();
+        return;
+    }
+    PlPipeline* p = slot.get();
+    PL_SetAutoExpoRange(p, owner.aeMaxTime, owner.aeMinTime, owner.aeMaxGain, owner.aeMinGain);
+    p->fullHistoCallback = owner.fullHistoCallback;
+    p->fullHistoContext = owner.fullHistoContext;
+    if (owner.demosaicCallback) {
+        p->demosaicCallback = owner.demosaicCallback;
+        p->demosaicContext = owner.demosaicContext;
+    }
+    if (owner.userCurve8 || owner.userCurve16)
+        PL_SetCurveTable(p, owner.userCurve8, owner.userCurve16);
+    PlbSetHistogramCallback(owner);
+}
+
+void PlbSetHistogramCallback(PlOwner& owner) {
+    PlPipeline* p = owner.Live();
+    if (!p) return;
+    p->histoCallback = owner.histoCallback;
+    p->histoContext = owner.histoContext;
+    p->histoQuery = owner.histoQuery;
+}
+
+}  // namespace vandrel

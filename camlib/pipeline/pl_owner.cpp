@@ -1,0 +1,39 @@
+#include "pipeline/pl_owner.h"
+
+#include <unistd.h>
+
+#include "base/log.h"
+#include "pipeline/pl_workers.h"
+
+namespace vandrel {
+
+PlOwner::~PlOwner() {
+    PL_Delete(std::move(pipeline8));
+    PL_Delete(std::move(pipeline16));
+}
+
+int PlOwner::ReadFrame(FrontBuffer&, uint32_t, uint32_t, const PlRect*,
+                       const std::atomic<uint8_t>*) {
+    return -1;
+}
+
+uint32_t PlOwner::ProcessorCount() const {
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<uint32_t>(n) : 1;
+}
+
+bool PlOwner::LaunchWorker(uint32_t, std::thread& thread, std::function<void()> body) {
+    try {
+        thread = std::thread(std::move(body));
+        return true;
+    } catch (const std::exception& e) {
+        VLOG_ERROR("ex = %s", e.what());
+        return false;
+    }
+}
+
+PlResolution PlOwner::CurrentFrame() const {
+    return model ? model->FrameOf(resIndex) : PlResolution{0, 0};
+}
+
+}  // namespace vandrel

@@ -1,0 +1,48 @@
+#pragma once
+// The stages of the pipeline as the still path and the strip hand-over run
+// them: each is one call of its stage routine with the pipeline's values, over
+// a working frame (or one strip of it) described by PlWorkFrame. A stage whose
+// routine has not landed is absent from the lists.
+#include <cstddef>
+#include <cstdint>
+
+#include "isp/histogram.h"
+#include "isp/vignetting.h"
+#include "pipeline/pl_pipeline.h"
+
+namespace vandrel {
+
+struct PlWorkFrame {
+    void* data = nullptr;  // first row of the frame or strip
+    int width = 0;         // pixels per row
+    int rows = 0;          // rows of this frame or strip
+    int firstRow = 0;      // its first row in the whole frame (buffer order)
+    int frameHeight = 0;   // rows of the whole frame
+    uint8_t channels = 3;
+    uint32_t outputFormat = 0;             // the frame's layout as an output format
+    bool mono = false;                     // grey output
+    const VignetTables* vignet = nullptr;  // tables fitting the frame, or null
+    HistogramCounts* counts = nullptr;     // this strip's counts, or null
+
+    size_t PitchSamples(bool sixteenBit) const;
+};
+
+struct PlStripStage {
+    const char* name;
+    bool (*applies)(const PlPipeline&, const PlWorkFrame&);
+    void (*run)(PlPipeline&, PlWorkFrame&);
+};
+
+// The stages a colour frame's strips pass, in order: vignetting, histogram.
+// The colour transform (before the histogram), then the level range and the
+// curve (after it) join when their routines land.
+const PlStripStage* StripStages(size_t* count);
+void RunStripStages(PlPipeline& p, PlWorkFrame& f);
+
+// Shared with the still path.
+bool VignettingApplies(const PlPipeline& p, const PlWorkFrame& f);
+void RunVignetting(PlPipeline& p, PlWorkFrame& f);
+void RunUnsharpMask(PlPipeline& p, PlWorkFrame& f);
+void RunDynamicDefect(PlPipeline& p, PlWorkFrame& f);
+
+}  // namespace vandrel

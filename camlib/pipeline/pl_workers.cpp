@@ -1,0 +1,190 @@
+#include "pipeline/pl_workers.h"
+
+#include "base/log.h"
+#include "pipeline/pl_stages.h"
+
+namespace vandrel {
+namespace {
+
+bool WorkersAllowed(const PlPipeline& p, uint32_t cpus) {
+    return !p.IsMonoModel() && cpus > 3 && !p.HasHardwareIsp() && p.multiThread;
+}
+
+void ClearWorkerFields(PlPipeline& p) {
+    p.workersRunning.store(0);
+    p.workerCount = 0;
+    for (uint32_t i = 0; i < kPlMaxWorkers; ++i) {
+        p.workerArg[i] = {};
+        p.workerSync[i].reset();
+        p.jobData[i] = nullptr;
+        p.jobRows[i] = 0;
+        p.jobFirstRow[i] = 0;
+    }
+    p.doneSync.reset();
+    p.doneCount.store(0);
+    p.jobFrameHeight = 0;
+    p.jobMono = 0;
+    p.jobRoi = nullptr;
+    p.jobBinFactor = 0;
+}
+
+// Joins every started thread; the caller has cleared workersRunning.
+void JoinWorkers(PlPipeline& p) {
+    for (uint32_t i = 0; i < kPlMaxWorkers; ++i) {
+        if (!p.workerThread[i].joinable()) continue;
+        if (p.workerSync[i]) p.workerSync[i]->Signal();
+        p.workerThread[i].join();
+    }
+}
+
+PlWorkFrame StripFrame(PlPipeline& p, uint8_t* data, uint32_t firstRow, uint32_t rows,
+                       uint32_t strip) {
+    PlWorkFrame f;
+    f.data = data;
+    f.width = PlStripWidth(p, p.jobRoi, p.jobBinFactor);
+    f.rows = static_cast<int>(rows);
+    f.firstRow = static_cast<int>(firstRow);
+    f.frameHeight = static_cast<int>(p.jobFrameHeight);
+    f.channels = p.channels;
+    f.outputFormat = p.outputFormat;
+    f.mono = p.jobMono != 0;
+    f.vignet = p.jobRoi ? nullptr : &p.vignet;
+    f.counts = &p.stripCounts[strip];
+    return f;
+}
+
+void RunStrip(PlPipeline& p, uint8_t* data, uint32_t firstRow, uint32_t rows, uint32_t strip) {
+    PlWorkFrame f = StripFrame(p, data, firstRow, rows, strip);
+    RunStripStages(p, f);
+}
+
+size_t RowBytes(const PlPipeline& p, int width) {
+    PlWorkFrame f;
+    f.width = width;
+    f.channels = p.channels;
+    return f.PitchSamples(p.sixteenBit) * (p.sixteenBit ? 2 : 1);
+}
+
+}  // namespace
+
+int PlStripWidth(const PlPipeline& p, const int32_t* roi, uint32_t binFactor) {
+    int w = roi ? roi[2] - roi[0] : p.width;
+    if (binFactor > 1) {
+        w = w / static_cast<int>(binFactor);
+        if (w & 1) --w;
+    }
+    return w > 0 ? w : 0;
+}
+
+void PL_Start(PlOwner& owner, PlPipeline* p) {
+    VLOG_DEBUG("%s", "PL_Start");
+    if (!p) return;
+    PlLock frames(*p->processing);
+    if (!frames.locked() || p->workersRunning.load()) return;
+    const uint32_t cpus = owner.ProcessorCount();
+    if (!WorkersAllowed(*p, cpus)) return;
+    const uint32_t n = cpus < 8 ? 1 : 3;
+    VLOG_DEBUG("%s: thread = %u", "PL_Start", n);
+    p->workerFailed.store(0);
+    p->doneCount.store(0);
+    p->doneSync = std::make_unique<WorkerSync>();
+    p->workersRunning.store(1);
+    for (uint32_t i = 0; i < n; ++i) {
+        p->workerArg[i] = {p, i};
+        p->workerSync[i] = std::make_unique<WorkerSync>();
+        PlWorkerArg* arg = &p->workerArg[i];
+        if (!owner.LaunchWorker(i, p->workerThread[i], [arg] { threadBottom(arg); })) break;
+        ++p->workerCount;
+    }
+    if (p->workerCount < n) {
+        // Strips go to workers 0 .. workerCount - 1, so a gap would leave a
+        // strip without a worker: run the frames on the frame thread instead.
+        VLOG_ERROR("%s: %u of %u workers started, none used", "PL_Start", p->workerCount, n);
+        p->workersRunning.store(0);
+        JoinWorkers(*p);
+        ClearWorkerFields(*p);
+    }
+}
+
+void threadBottom(PlWorkerArg* arg) {
+    VLOG_DEBUG("%s: <--", "threadBottom");
+    PlPipeline& p = *arg->pipeline;
+    const uint32_t i = arg->index;
+    while (p.workersRunning.load()) {
+        if (!p.workerSync[i]->Wait()) {
+            // Without its lock a worker cannot learn of work; the frame thread
+            // takes its strips over.
+            p.workerFailed.store(1);
+            p.doneSync->Signal();
+            break;
+        }
+        if (p.workersRunning.load()) {
+            p.jobTaken[i].store(1);
+            RunStrip(p, p.jobData[i], p.jobFirstRow[i], p.jobRows[i], i);
+        }
+        if (p.doneCount.fetch_add(1) + 1 == p.workerCount) p.doneSync->Signal();
+    }
+    VLOG_DEBUG("%s: -->", "threadBottom");
+}
+
+void PL_Stop(PlPipeline* p) {
+    VLOG_DEBUG("%s", "PL_Stop");
+    if (!p) return;
+    PlLock frames(*p->processing);
+    if (!p->workersRunning.load() && p->workerCount == 0) return;
+    p->workersRunning.store(0);
+    JoinWorkers(*p);
+    ClearWorkerFields(*p);
+}
+
+void PL_Delete(std::unique_ptr<PlPipeline> p) {
+    VLOG_DEBUG("%s", "PL_Delete");
+    if (!p) return;
+    PL_Stop(p.get());
+    p.reset();
+}
+
+bool PlRunStrips(PlPipeline& p, const PlStripJob& job) {
+    p.jobRoi = job.roi;
+    p.jobBinFactor = job.binFactor;
+    p.jobMono = job.mono ? 1 : 0;
+    p.jobFrameHeight = job.height;
+    auto* data = static_cast<uint8_t*>(job.data);
+    const uint32_t workers = p.workerFailed.load() ? 0 : p.workerCount;
+    if (workers == 0) {
+        RunStrip(p, data, 0, job.height, 0);
+        p.stripCountsUsed = 1;
+        return true;
+    }
+    const size_t rowBytes = RowBytes(p, PlStripWidth(p, job.roi, job.binFactor));
+    const uint32_t rowsPer = job.height / (workers + 1);
+    bool lost = false;
+    for (uint32_t i = 0; i < workers; ++i) {
+        p.jobRows[i] = rowsPer;
+        p.jobFirstRow[i] = i * rowsPer;
+        p.jobData[i] = data + static_cast<size_t>(i) * rowsPer * rowBytes;
+        p.jobTaken[i].store(0);
+        lost |= !p.workerSync[i]->Signal();
+    }
+    const uint32_t ownFirst = rowsPer * workers;
+    RunStrip(p, data + ownFirst * rowBytes, ownFirst, job.height - ownFirst, workers);
+    p.stripCountsUsed = workers + 1;
+
+    // The worker that finishes last signals; a worker that fails signals too.
+    if (!lost && (!p.doneSync->Wait() || p.doneCount.load() < workers)) lost = true;
+    p.doneCount.store(0);
+    if (!lost && !p.workerFailed.load()) return true;
+
+    // Stop the workers (each finishes the strip it holds), do the strips none
+    // took on this thread, and leave later frames to this thread alone.
+    VLOG_ERROR("%s: a worker was lost, strips taken over", "PlRunStrips");
+    p.workerFailed.store(1);
+    p.workersRunning.store(0);
+    JoinWorkers(p);
+    for (uint32_t i = 0; i < workers; ++i)
+        if (!p.jobTaken[i].load()) RunStrip(p, p.jobData[i], p.jobFirstRow[i], p.jobRows[i], i);
+    p.doneCount.store(0);
+    return false;
+}
+
+}  // namespace vandrel
