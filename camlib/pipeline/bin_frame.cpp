@@ -4,6 +4,10 @@
 #include <cstring>
 #include <type_traits>
 
+#include <emmintrin.h>
+
+#include "base/simd_switches.h"
+#include "pipeline/bin_frame_simd.h"
 #include "pipeline/pixel_formats.h"
 
 namespace vandrel {
@@ -12,9 +16,149 @@ namespace {
 enum class Form { Saturating, Plain, Average };
 enum class Layout { Raw8, Raw16, Rgb888 };
 
-// Outputs per pass: computed into a local block, then stored, so that a store
-// never lands on input the pass still reads.
+// Outputs per pass. A pass first adds the block rows of its columns into a
+// local accumulator row, then adds groups of n along it, then stores; so a
+// store never lands on input the pass still reads, and the frame is read once.
 constexpr uint32_t kChunk = 256;
+
+// Accumulator lanes: 16-bit for bytes (at most 64 x 255), 32-bit for words.
+template <typename T>
+using Acc = std::conditional_t<sizeof(T) == 1, uint16_t, uint32_t>;
+
+constexpr bool IsPowerOfTwo(int n) {
+    return (n & (n - 1)) == 0;
+}
+constexpr int Log2(int n) {
+    return n <= 1 ? 0 : 1 + Log2(n / 2);
+}
+
+// One halving step in place: out group i = in group 2i + in group 2i + 1, a
+// group being G lanes. `len` lanes in, len / 2 out.
+inline __m128i HalveVector(__m128i a, __m128i b, uint16_t, std::integral_constant<int, 1>) {
+    const __m128i ones = _mm_set1_epi16(1);
+    return _mm_packs_epi32(_mm_madd_epi16(a, ones), _mm_madd_epi16(b, ones));
+}
+inline __m128i HalveVector(__m128i a, __m128i b, uint16_t, std::integral_constant<int, 2>) {
+    const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+    const __m128i even = _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1)));
+    return _mm_add_epi16(even, odd);
+}
+inline __m128i HalveVector(__m128i a, __m128i b, uint32_t, std::integral_constant<int, 1>) {
+    const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+    const __m128i even = _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1)));
+    return _mm_add_epi32(even, odd);
+}
+inline __m128i HalveVector(__m128i a, __m128i b, uint32_t, std::integral_constant<int, 2>) {
+    return _mm_add_epi32(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+}
+
+// The vertical sums of the block rows, k < len: acc[k] = sum of rows[r][k].
+// kHalve (power-of-two n): the first halving step (below) is done on the way,
+// and acc receives len / 2 lanes.
+template <int N, int G, bool kHalve>
+void AddRows(const uint8_t* const* rows, uint32_t len, uint16_t* acc) {
+    uint32_t k = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 16 <= len; k += 16) {
+        __m128i lo = zero, hi = zero;
+        for (int r = 0; r < N; ++r) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + k));
+            lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+            hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+        }
+        if constexpr (kHalve) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + k / 2),
+                             HalveVector(lo, hi, uint16_t{}, std::integral_constant<int, G>{}));
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + k), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + k + 8), hi);
+        }
+    }
+    for (; k < len; ++k) {
+        uint32_t s = 0;
+        for (int r = 0; r < N; ++r) s += rows[r][k];
+        if constexpr (kHalve) {
+            // k / G is a whole group: fold the odd group onto the even one.
+            const uint32_t group = k / G, lane = k % G;
+            uint16_t& slot = acc[(group / 2) * G + lane];
+            slot = static_cast<uint16_t>(group % 2 ? slot + s : s);
+        } else {
+            acc[k] = static_cast<uint16_t>(s);
+        }
+    }
+}
+
+template <int N, int G, bool kHalve>
+void AddRows(const uint16_t* const* rows, uint32_t len, uint32_t* acc) {
+    uint32_t k = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 8 <= len; k += 8) {
+        __m128i lo = zero, hi = zero;
+        for (int r = 0; r < N; ++r) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + k));
+            lo = _mm_add_epi32(lo, _mm_unpacklo_epi16(v, zero));
+            hi = _mm_add_epi32(hi, _mm_unpackhi_epi16(v, zero));
+        }
+        if constexpr (kHalve) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + k / 2),
+                             HalveVector(lo, hi, uint32_t{}, std::integral_constant<int, G>{}));
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + k), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + k + 4), hi);
+        }
+    }
+    for (; k < len; ++k) {
+        uint32_t s = 0;
+        for (int r = 0; r < N; ++r) s += rows[r][k];
+        if constexpr (kHalve) {
+            const uint32_t group = k / G, lane = k % G;
+            uint32_t& slot = acc[(group / 2) * G + lane];
+            slot = group % 2 ? slot + s : s;
+        } else {
+            acc[k] = s;
+        }
+    }
+}
+
+template <int G, typename A>
+void Halve(A* acc, uint32_t len) {
+    constexpr uint32_t kLanes = 16 / sizeof(A);
+    uint32_t i = 0;
+    if constexpr (G == 3 && sizeof(A) == 2) {
+        if (g_simdSsse3) i = HalveRgbSsse3(acc, len) / 2;
+    }
+    if constexpr (G <= 2) {
+        for (; 2 * (i + kLanes) <= len; i += kLanes) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + 2 * i));
+            const __m128i b =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + 2 * i + kLanes));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i),
+                             HalveVector(a, b, A{}, std::integral_constant<int, G>{}));
+        }
+    }
+    for (; i < len / 2; i += G)
+        for (int g = 0; g < G; ++g)
+            acc[i + g] = static_cast<A>(acc[2 * i + g] + acc[2 * i + G + g]);
+}
+
+// acc[i * G + g] = sum over j < N of acc[(i * N + j) * G + g], i < groups.
+// kHalved: the first halving step was done while the rows were added.
+template <int N, int G, bool kHalved, typename A>
+void AddAlong(A* acc, uint32_t groups) {
+    if constexpr (IsPowerOfTwo(N)) {
+        uint32_t len = groups * N * G / (kHalved ? 2 : 1);
+        for (int level = kHalved ? 1 : 0; level < Log2(N); ++level, len /= 2) Halve<G>(acc, len);
+    } else {
+        for (uint32_t i = 0; i < groups; ++i)
+            for (int g = 0; g < G; ++g) {
+                uint32_t s = 0;
+                for (int j = 0; j < N; ++j) s += acc[(i * N + j) * G + g];
+                acc[i * G + g] = static_cast<A>(s);
+            }
+    }
+}
 
 template <typename T, Form F, int N>
 inline T Finish(uint32_t sum, uint32_t max) {
@@ -23,41 +167,97 @@ inline T Finish(uint32_t sum, uint32_t max) {
     return static_cast<T>(sum / (N * N));
 }
 
-// Sums of `count` outputs of one output row. Adjacent blocks: output x reads
-// columns x*N .. x*N+N-1 of rows[0..N-1]. Same-colour blocks: output x reads
-// columns c0, c0+2, .. with c0 = (x - x%2)*N + x%2 of rows r0, r0+2, ..
-template <typename T, int N, bool kSameColour, int C>
-inline void SumRow(const T* const* rows, uint32_t x0, uint32_t count, uint32_t* sums) {
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t x = x0 + i;
-        const uint32_t c0 = kSameColour ? (x - x % 2) * N + x % 2 : x * N;
-        constexpr uint32_t step = kSameColour ? 2 : 1;
-        for (int ch = 0; ch < C; ++ch) {
-            uint32_t s = 0;
-            for (int k = 0; k < N; ++k) {
-                const T* row = rows[k] + ch;
-                for (int j = 0; j < N; ++j) s += row[(c0 + j * step) * C];
+// The sums of `count` samples finished by the form into `out`.
+template <Form F, int N>
+void FinishAll(const uint16_t* sums, uint32_t count, uint32_t max, uint8_t* out) {
+    uint32_t i = 0;
+    if constexpr (IsPowerOfTwo(N) || F != Form::Average) {
+        const __m128i top = _mm_set1_epi16(static_cast<int16_t>(max));
+        const __m128i low = _mm_set1_epi16(0xFF);
+        for (; i + 16 <= count; i += 16) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 8));
+            if constexpr (F == Form::Saturating) {
+                a = _mm_min_epi16(a, top);  // sums are below 2^15
+                b = _mm_min_epi16(b, top);
+            } else if constexpr (F == Form::Plain) {
+                a = _mm_and_si128(a, low);
+                b = _mm_and_si128(b, low);
+            } else {
+                a = _mm_srli_epi16(a, 2 * Log2(N));
+                b = _mm_srli_epi16(b, 2 * Log2(N));
             }
-            sums[i * C + ch] = s;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
         }
     }
+    for (; i < count; ++i) out[i] = Finish<uint8_t, F, N>(sums[i], max);
+}
+
+template <Form F, int N>
+void FinishAll(const uint32_t* sums, uint32_t count, uint32_t max, uint16_t* out) {
+    uint32_t i = 0;
+    if constexpr (IsPowerOfTwo(N) || F != Form::Average) {
+        const __m128i top = _mm_set1_epi32(static_cast<int32_t>(max));
+        const __m128i low = _mm_set1_epi32(0xFFFF);
+        const __m128i bias = _mm_set1_epi32(0x8000);
+        const __m128i unbias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+        for (; i + 8 <= count; i += 8) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 4));
+            if constexpr (F == Form::Saturating) {
+                // Sums are below 2^31: a signed comparison is exact.
+                const __m128i overA = _mm_cmpgt_epi32(a, top), overB = _mm_cmpgt_epi32(b, top);
+                a = _mm_or_si128(_mm_and_si128(overA, top), _mm_andnot_si128(overA, a));
+                b = _mm_or_si128(_mm_and_si128(overB, top), _mm_andnot_si128(overB, b));
+            } else if constexpr (F == Form::Plain) {
+                a = _mm_and_si128(a, low);
+                b = _mm_and_si128(b, low);
+            } else {
+                a = _mm_srli_epi32(a, 2 * Log2(N));
+                b = _mm_srli_epi32(b, 2 * Log2(N));
+            }
+            // 0..65535 to 16 bits with the signed pack: shift by 2^15 and back.
+            const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(a, bias), _mm_sub_epi32(b, bias));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(packed, unbias));
+        }
+    }
+    for (; i < count; ++i) out[i] = Finish<uint16_t, F, N>(sums[i], max);
+}
+
+constexpr uint8_t FormByte(Form f) {
+    return f == Form::Saturating ? 0x00 : f == Form::Plain ? 0x40 : 0x80;
 }
 
 template <typename T, int N, Form F, int C, bool kSameColour>
 void BinRows(T* data, uint32_t width, uint32_t wout, uint32_t hout, uint32_t max) {
-    uint32_t sums[kChunk * C];
-    T block[kChunk * C];
+    // Same-colour blocks: an output pair (x, x + 1), x even, sums the even and
+    // the odd columns of its 2n input columns, i.e. groups of two lanes.
+    constexpr int G = kSameColour ? 2 : C;
+    constexpr bool kHalve = IsPowerOfTwo(N) && G <= 2;
+    Acc<T> acc[kChunk * N * C];
     const T* rows[N];
     for (uint32_t y = 0; y < hout; ++y) {
         const uint32_t r0 = kSameColour ? (y - y % 2) * N + y % 2 : y * N;
         for (int k = 0; k < N; ++k)
             rows[k] = data + static_cast<size_t>(r0 + k * (kSameColour ? 2 : 1)) * width * C;
         T* out = data + static_cast<size_t>(y) * wout * C;
-        for (uint32_t x0 = 0; x0 < wout; x0 += kChunk) {
-            const uint32_t count = std::min(kChunk, wout - x0);
-            SumRow<T, N, kSameColour, C>(rows, x0, count, sums);
-            for (uint32_t i = 0; i < count * C; ++i) block[i] = Finish<T, F, N>(sums[i], max);
-            std::memcpy(out + static_cast<size_t>(x0) * C, block, sizeof(T) * count * C);
+        uint32_t start = 0;
+        if constexpr (sizeof(T) == 1 && N == 2) {
+            if (g_simdSsse3) {
+                start = C == 3
+                            ? BinRgb2Ssse3(rows[0], rows[1], wout, FormByte(F), out)
+                            : BinRaw8x2Ssse3(rows[0], rows[1], wout, FormByte(F), kSameColour, out);
+            }
+        }
+        for (uint32_t x0 = start; x0 < wout; x0 += kChunk) {
+            const uint32_t count = std::min(kChunk, wout - x0);  // even
+            const T* from[N];
+            for (int k = 0; k < N; ++k) from[k] = rows[k] + static_cast<size_t>(x0) * N * C;
+            AddRows<N, G, kHalve>(from, count * N * C, acc);
+            AddAlong<N, G, kHalve>(acc, count * C / G);
+            // Every input of this pass is in acc now: the outputs may go
+            // straight to the frame.
+            FinishAll<F, N>(acc, count * C, max, out + static_cast<size_t>(x0) * C);
         }
     }
 }

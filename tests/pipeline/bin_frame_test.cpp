@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "base/simd_switches.h"
+
 namespace vandrel {
 namespace {
 
@@ -38,6 +40,8 @@ std::vector<T> Oracle(const std::vector<T>& in, uint32_t width, uint32_t height,
     return out;
 }
 
+void EveryCase();
+
 template <typename T>
 std::vector<T> Random(size_t n, uint32_t max, uint32_t seed) {
     std::mt19937 rng(seed);
@@ -46,7 +50,21 @@ std::vector<T> Random(size_t n, uint32_t max, uint32_t seed) {
     return v;
 }
 
+// Every factor, form and layout, with the byte-shuffle path of RGB frames and
+// without it.
 TEST(BinFrame, EveryFactorFormAndLayoutMatchesTheRule) {
+    InitSimdSwitches();
+    const bool hasSsse3 = g_simdSsse3;
+    for (bool ssse3 : {false, true}) {
+        if (ssse3 && !hasSsse3) continue;
+        g_simdSsse3 = ssse3;
+        SCOPED_TRACE(ssse3 ? "ssse3" : "sse2");
+        EveryCase();
+    }
+    g_simdSsse3 = hasSsse3;
+}
+
+void EveryCase() {
     struct Layout {
         uint8_t format;
         int channels;
@@ -62,7 +80,8 @@ TEST(BinFrame, EveryFactorFormAndLayoutMatchesTheRule) {
                     SCOPED_TRACE(testing::Message()
                                  << "format " << int{l.format} << " n " << n << " form "
                                  << int{form} << " colour " << int{colour});
-                    const uint32_t w = 6 * n + 3, h = 4 * n + 1;
+                    // Wide enough for whole vector blocks and their tails.
+                    const uint32_t w = 44 * n + 3, h = 4 * n + 1;
                     const bool same = colour && l.format != 8;
                     // Samples up to the container's top: values above the depth are summed as they
                     // are.

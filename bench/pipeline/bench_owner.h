@@ -1,0 +1,79 @@
+#pragma once
+// A pipeline owner for the benchmarks: a 12.3 MP colour or monochrome model,
+// no settings store, frames from memory.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "pipeline/pl_owner.h"
+#include "pipeline/pl_workers.h"
+#include "settings/implcfg.h"
+
+namespace vandrel::bench {
+
+constexpr int kWidth = 4096, kHeight = 3000;  // 12.3 MP
+
+inline PlModelInfo BenchModel(bool mono) {
+    static const PlResolution kResolutions[] = {{kWidth, kHeight}, {64, 16}, {1920, 1080}};
+    PlModelInfo m;
+    m.flags = 0x2000 | 0x80000000 | (mono ? plflag::kMono : 0);
+    m.maxWidth = kWidth;
+    m.maxHeight = kHeight;
+    m.resolutions = kResolutions;
+    m.resolutionCount = 3;
+    m.sensorBits = 12;
+    m.gainMin = 100;
+    m.gainMax = 5000;
+    m.gainDefault = 100;
+    return m;
+}
+
+class BenchOwner : public PlOwner {
+  public:
+    explicit BenchOwner(bool mono, uint32_t processors)
+        : modelInfo(BenchModel(mono)), config("M", ""), cpus(processors) {
+        model = &modelInfo;
+        cfg = &config;
+        maxFrameBytes = kWidth * kHeight * 2;
+        pixelFormat = 2;
+    }
+    ~BenchOwner() override {
+        PL_Delete(std::move(pipeline8));
+        PL_Delete(std::move(pipeline16));
+    }
+    PlExposureLimits ExposureLimits() const override { return {100, 2000000, 10000}; }
+    PlCallbacks Callbacks() override { return {}; }
+    HRESULT InitPipeLineStep2() override { return S_OK; }
+    uint32_t ProcessorCount() const override { return cpus; }
+    int ReadFrame(FrontBuffer& frame, uint32_t width, uint32_t height, const PlRect*,
+                  const std::atomic<uint8_t>*) override {
+        std::memcpy(frame.data, raw->data(), size_t{width} * height * 2);
+        return 1;
+    }
+
+    PlModelInfo modelInfo;
+    Implcfg config;
+    uint32_t cpus;
+    const std::vector<uint16_t>* raw = nullptr;
+};
+
+template <typename T>
+std::vector<T> Noise(size_t n, uint32_t max, uint32_t seed = 1) {
+    std::mt19937 rng(seed);
+    std::vector<T> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = static_cast<T>(std::min<uint32_t>(max, (i * 7 % (max + 1)) + rng() % 16));
+    return v;
+}
+
+using Clock = std::chrono::steady_clock;
+inline double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+}  // namespace vandrel::bench
