@@ -1,12 +1,12 @@
 #include "pipeline/pl_new.h"
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 
 #include "base/log.h"
 #include "base/private_flags.h"
 #include "isp/bayer_order.h"
+#include "isp/color_matrix.h"
 #include "pipeline/pl_setters.h"
 #include "pipeline/pl_settings_io.h"
 #include "pipeline/pl_tables.h"
@@ -14,26 +14,18 @@
 namespace vandrel {
 namespace {
 
-constexpr double kMatrixEpsilon = 1.1920928955078125e-7;  // 2^-23
-constexpr double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-
 uint8_t ChannelsOf(uint32_t outputFormat) {
     return outputFormat == 3 || outputFormat == 4   ? 1
            : outputFormat == 2 || outputFormat == 5 ? 4
                                                     : 3;
 }
 
-// The colour matrix a new pipeline starts from. Row normalisation joins when
-// NormaliseMatrixRows lands.
-void InitialMatrix(const PlOwner& owner, double matrix[9]) {
-    const bool useDefault = owner.colorMatrixOn && owner.defaultColorMatrix[0] > kMatrixEpsilon;
-    std::copy_n(useDefault ? owner.defaultColorMatrix : kIdentity, 9, matrix);
-}
-
-bool MatrixDiffers(const double m[9]) {
-    for (int i = 0; i < 9; ++i)
-        if (std::fabs(m[i] - kIdentity[i]) > kMatrixEpsilon) return true;
-    return false;
+// The owner's matrix with its rows normalised when the switch is on and the
+// matrix usable, else the identity.
+ColorMatrixChoice InitialMatrix(const PlOwner& owner) {
+    ColorMatrixChoice choice;
+    SetColorMatrix(owner.defaultColorMatrix, owner.colorMatrixOn != 0, choice);
+    return choice;
 }
 
 // The middle fifth of the frame.
@@ -116,8 +108,9 @@ std::unique_ptr<PlPipeline> Create(PlOwner& owner, bool sixteenBit, const PlStat
     p->aeMinTime = limits.min;
     p->aeMaxTime = limits.max;
     p->curExpoTime = limits.defaultTime;
-    InitialMatrix(owner, p->ColorMatrix);
-    p->MatrixActive = MatrixDiffers(p->ColorMatrix) ? 1 : 0;
+    const ColorMatrixChoice matrix = InitialMatrix(owner);
+    std::copy_n(matrix.matrix, 9, p->ColorMatrix);
+    p->MatrixActive = matrix.active ? 1 : 0;
     MiddleFifth(frame.width, frame.height, p->aeRect);
     MiddleFifth(frame.width, frame.height, p->awbRect);
     MiddleFifth(frame.width, frame.height, p->abbRect);
@@ -131,7 +124,7 @@ std::unique_ptr<PlPipeline> Create(PlOwner& owner, bool sixteenBit, const PlStat
     FillCreationTables(*p);
     AllocWorkBuffer(*p);
     AllocDemosaicScratch(*p);
-    // The curve table is refreshed here when UpdateCurveTable lands.
+    UpdateCurveTable(*p);
     if (state)
         SetPipelineState(p.get(), state);
     else

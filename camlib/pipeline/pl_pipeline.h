@@ -13,10 +13,15 @@
 #include <vector>
 
 #include "base/aligned_buffer.h"
+#include "isp/color_matrix.h"
+#include "isp/curve_tables.h"
 #include "isp/demosaic_callback.h"
 #include "isp/histogram.h"
 #include "isp/histogram_full_depth.h"
+#include "isp/level_range.h"
+#include "isp/pseudo_color.h"
 #include "isp/rotate_buffer.h"
+#include "isp/tone_lut_update.h"
 #include "isp/unsharp_mask.h"
 #include "isp/vignetting.h"
 #include "pipeline/pixel_formats.h"
@@ -41,21 +46,28 @@ struct PlCallbacks {
     void (*ffcNotify)(void* context) = nullptr;
     void (*dfcNotify)(void* context) = nullptr;
     void (*fpncNotify)(void* context) = nullptr;
-    void (*HwMatrixCallback)(const double matrix[9], void* context) = nullptr;
+    vandrel::HwMatrixCallback HwMatrixCallback = nullptr;  // nine doubles
     void (*HwWbCallback)(const int32_t gain[3], void* context) = nullptr;
     void (*HwBbCallback)(const uint16_t offset[3], void* context) = nullptr;
-    void (*HwToneCallback)(const uint16_t* table, void* context) = nullptr;
+    vandrel::HwToneCallback HwToneCallback = nullptr;  // 2^bits entries
     void* cbContext = nullptr;
 };
 
 // Tables whose length follows the sample type: 256 entries for bytes, 65536
-// for 16-bit samples. The tone, level-range, curve, colour-contribution and
-// pseudo-colour tables join when their builders land.
+// for 16-bit samples.
 template <typename T>
 struct PlSampleTables {
     static constexpr size_t kEntries = sizeof(T) == 1 ? 256 : 65536;
-    std::vector<T> wbLut[3];            // R, G, B
+    std::vector<T> wbLut[3];   // R, G, B
+    std::vector<T> toneLut;    // ToneLut
+    std::vector<T> levelGrey;  // LevelLut: grey, then sample positions 0, 1, 2
+    std::vector<T> levelPosition[3];
     std::vector<double> lumaWeight[3];  // v x 0.299, v x 0.587, v x 0.114
+
+    LevelLuts<T> Levels() {
+        return {levelGrey.data(),
+                {levelPosition[0].data(), levelPosition[1].data(), levelPosition[2].data()}};
+    }
 };
 
 struct PlWorkerArg {
@@ -155,6 +167,9 @@ struct PlPipeline {
     HistogramCounts stripCounts[kPlMaxWorkers + 1]{};  // one set per strip
     uint32_t stripCountsUsed = 0;
     VignetTables vignet;
+    ColorMatrixTables matrix;  // HsbMatrix and MatrixQ14
+    CurveTable curveTable;     // CurveTable
+    PseudoPalettes pseudo;     // PseudoPalette8 and PseudoPalette16
 
     // ---- Buffers ----
     RotateBuffer rotateBuffer;
@@ -196,6 +211,10 @@ struct PlPipeline {
     PlSampleTables<T>& Tables();
     bool IsMonoModel() const { return model && model->IsMono(); }
     bool HasHardwareIsp() const { return model && model->Has(plflag::kHardwareIsp); }
+    bool HasHardwareLevelRange() const { return model && model->Has(plflag::kHardwareLevelRange); }
+    bool CurveSupported() const { return model && model->curveSupported; }
+    // The curve stage and the curve tables run in software.
+    bool CurveInSoftware() const { return CurveSupported() && (!HasHardwareIsp() || SoftwareTone); }
     uint8_t OrderCode() const { return BayerOrder & 3; }
 };
 

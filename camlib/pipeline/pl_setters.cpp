@@ -75,8 +75,7 @@ void PL_SetLevelRange(PlPipeline* p, const uint8_t low[4], const uint8_t high[4]
         range[i] = ordered ? low[i] : 0;
         range[i + 4] = ordered ? high[i] : 255;
     }
-    // Unless the camera applies the level range, its tables are rebuilt here
-    // when CalcLevelRangeLut lands.
+    UpdateLevelLut(*p);
 }
 
 HRESULT PL_SetContrastGamma(PlPipeline* p, int32_t contrast, int32_t gamma) {
@@ -89,7 +88,7 @@ HRESULT PL_SetContrastGamma(PlPipeline* p, int32_t contrast, int32_t gamma) {
     if (contrast == p->settings.contrast && gamma == p->settings.gamma) return S_FALSE;
     p->settings.contrast = contrast;
     p->settings.gamma = gamma;
-    // The tone table is rebuilt here when UpdateToneLut lands.
+    UpdateToneLut(*p);
     return S_OK;
 }
 
@@ -102,11 +101,12 @@ HRESULT PL_SetHSB(PlPipeline* p, const int32_t hsb[3]) {
     PlState& s = p->settings;
     if (hsb[0] == s.hue && hsb[1] == s.saturation && hsb[2] == s.brightness) return S_OK;
     VLOG_DEBUG("%s: %d, %d, %d", "PL_SetHSB", hsb[0], hsb[1], hsb[2]);
+    const int32_t oldBrightness = s.brightness;
     s.hue = std::clamp(hsb[0], -180, 180);
     s.saturation = std::clamp(hsb[1], 0, 255);
     s.brightness = std::clamp(hsb[2], -128, 128);
-    // The hue/saturation matrix (and the tone table when the brightness changed)
-    // are rebuilt here when CalcHsbMatrix and UpdateToneLut land.
+    UpdateHsbMatrix(*p);
+    if (s.brightness != oldBrightness) UpdateToneLut(*p);
     return S_OK;
 }
 
@@ -139,8 +139,11 @@ HRESULT PL_SetCurveTable(PlPipeline* p, const uint8_t* curve8, const uint16_t* c
     if (!frames.locked()) return E_FAIL;
     p->UserCurve8 = curve8;
     p->UserCurve16 = curve16;
-    // The curve table (or, on a camera that applies the tone itself, the tone
-    // table) is refreshed here when UpdateCurveTable and UpdateToneLut land.
+    // A camera that applies the tone itself takes the curve inside its tone table.
+    if (p->HasHardwareIsp() && !p->SoftwareTone)
+        UpdateToneLut(*p);
+    else
+        UpdateCurveTable(*p);
     return S_OK;
 }
 
@@ -150,7 +153,7 @@ HRESULT PlbSetProcessFlags(PlOwner& owner, uint8_t flags) {
     PlPipeline* p = owner.Live();
     if (!p) return E_UNEXPECTED;
     p->settings.processFlags = flags;
-    // The tone table is rebuilt here when UpdateToneLut lands.
+    UpdateToneLut(*p);
     UpdateWbLut(*p);
     return S_OK;
 }

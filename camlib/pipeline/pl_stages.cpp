@@ -1,8 +1,12 @@
 #include "pipeline/pl_stages.h"
 
+#include "isp/apply_curve.h"
+#include "isp/color_transform.h"
 #include "isp/dynamic_defect.h"
 #include "isp/frame_pitch.h"
+#include "isp/pseudo_color_apply.h"
 #include "isp/unsharp_mask.h"
+#include "pipeline/pl_tables.h"
 
 namespace vandrel {
 namespace {
@@ -33,9 +37,37 @@ void RunHistogram(PlPipeline& p, PlWorkFrame& f) {
     }
 }
 
+bool ColourTransformApplies(const PlPipeline&, const PlWorkFrame& f) {
+    return f.channels >= 3;
+}
+
+template <typename T>
+ColorTransformParams<T> ColourParams(const PlPipeline& p, const PlWorkFrame& f, const T* tone) {
+    ColorTransformParams<T> c;
+    c.mono = f.mono;
+    c.hardwareIsp = p.HasHardwareIsp();
+    c.softwareTone = p.SoftwareTone != 0;
+    c.matrixActive = p.MatrixActive != 0;
+    c.hsbRow0 = p.matrix.hsb;
+    c.toneLut = tone;
+    c.matrixQ14 = p.matrix.q14;
+    c.contrast = p.settings.contrast;
+    c.gamma = p.settings.gamma;
+    c.hue = p.settings.hue;
+    c.saturation = p.settings.saturation;
+    c.brightness = p.settings.brightness;
+    c.bitDepth = p.bitDepth;
+    c.samplesPerPixel = f.channels;
+    c.simdEnabled = p.simdEnabled != 0;
+    return c;
+}
+
 constexpr PlStripStage kStripStages[] = {
     {"vignetting", VignettingApplies, RunVignetting},
+    {"colour transform", ColourTransformApplies, RunColourTransform},
     {"histogram", HistogramApplies, RunHistogram},
+    {"level range", LevelRangeApplies, RunLevelRange},
+    {"curve", CurveApplies, RunCurve},
 };
 
 }  // namespace
@@ -74,6 +106,136 @@ void RunVignetting(PlPipeline& p, PlWorkFrame& f) {
         else
             ApplyVignetByteRgb(f.channels, d, f.width, f.rows, t, p.bitDepth, simd);
     }
+}
+
+void RunColourTransform(PlPipeline& p, PlWorkFrame& f) {
+    const auto w = static_cast<uint32_t>(f.width), rows = static_cast<uint32_t>(f.rows);
+    if (p.sixteenBit) {
+        const auto params = ColourParams<uint16_t>(p, f, p.tables16->toneLut.data());
+        auto* d = static_cast<uint16_t*>(f.data);
+        if (p.ColorBGR)
+            ColorTransformUshortBgr(params, w, rows, d);
+        else
+            ColorTransformUshort(params, w, rows, d);
+    } else {
+        const auto params = ColourParams<uint8_t>(p, f, p.tables8->toneLut.data());
+        auto* d = static_cast<uint8_t*>(f.data);
+        if (p.ColorBGR)
+            ColorTransformByteBgr(params, w, rows, d);
+        else
+            ColorTransformByte(params, w, rows, d);
+    }
+}
+
+bool ToneMonoApplies(const PlPipeline& p, const PlWorkFrame&) {
+    const PlState& s = p.settings;
+    return s.contrast != 0 || s.gamma != 100 || s.brightness != 0;
+}
+
+void RunToneMono(PlPipeline& p, PlWorkFrame& f) {
+    const auto w = static_cast<uint32_t>(f.width), rows = static_cast<uint32_t>(f.rows);
+    if (p.sixteenBit)
+        ApplyToneLutMonoUshort(p.tables16->toneLut.data(), p.bitDepth, w, rows,
+                               static_cast<uint16_t*>(f.data), f.channels);
+    else
+        ApplyToneLutMonoByte(p.tables8->toneLut.data(), w, rows, static_cast<uint8_t*>(f.data),
+                             f.channels);
+}
+
+bool LevelRangeApplies(const PlPipeline& p, const PlWorkFrame& f) {
+    return !p.HasHardwareLevelRange() && !LevelRangeIsIdentity(p.settings.LevelRange, f.mono);
+}
+
+template <typename T>
+void LevelRangeOf(PlPipeline& p, PlWorkFrame& f, PlSampleTables<T>& t) {
+    const auto w = static_cast<uint32_t>(f.width), rows = static_cast<uint32_t>(f.rows);
+    T* d = static_cast<T*>(f.data);
+    const LevelLuts<T> l = t.Levels();
+    if constexpr (sizeof(T) == 2) {
+        if (f.mono)
+            ApplyLevelRangeMonoUshort(l.grey, p.bitDepth, w, rows, d, f.channels);
+        else if (p.ColorBGR)
+            ApplyLevelRangeUshortBgr(l.position[0], l.position[1], l.position[2], p.bitDepth, w,
+                                     rows, d, f.channels);
+        else
+            ApplyLevelRangeUshort(l.position[0], l.position[1], l.position[2], p.bitDepth, w, rows,
+                                  d, f.channels);
+    } else {
+        if (f.mono)
+            ApplyLevelRangeMonoByte(l.grey, w, rows, d, f.channels);
+        else if (p.ColorBGR)
+            ApplyLevelRangeByteBgr(l.position[0], l.position[1], l.position[2], w, rows, d,
+                                   f.channels);
+        else
+            ApplyLevelRangeByte(l.position[0], l.position[1], l.position[2], w, rows, d,
+                                f.channels);
+    }
+}
+
+void RunLevelRange(PlPipeline& p, PlWorkFrame& f) {
+    if (p.sixteenBit)
+        LevelRangeOf(p, f, *p.tables16);
+    else
+        LevelRangeOf(p, f, *p.tables8);
+}
+
+bool CurveApplies(const PlPipeline& p, const PlWorkFrame&) {
+    if (!p.CurveInSoftware()) return false;
+    const CurveSettings c = CurveParams(p);
+    return p.sixteenBit ? GetCurveTableUshort(c, p.curveTable, p.bitDepth) != nullptr
+                        : GetCurveTableByte(c, p.curveTable) != nullptr;
+}
+
+void RunCurve(PlPipeline& p, PlWorkFrame& f) {
+    const CurveSettings c = CurveParams(p);
+    const auto w = static_cast<uint32_t>(f.width), rows = static_cast<uint32_t>(f.rows);
+    if (p.sixteenBit)
+        ApplyCurveUshort(GetCurveTableUshort(c, p.curveTable, p.bitDepth), p.bitDepth, w, rows,
+                         static_cast<uint16_t*>(f.data), f.channels);
+    else
+        ApplyCurveByte(GetCurveTableByte(c, p.curveTable), w, rows, static_cast<uint8_t*>(f.data),
+                       f.channels, p.simdEnabled != 0);
+}
+
+namespace {
+
+void PseudoByte(const void* context, uint8_t* data, int width, int height, int samples, bool mono) {
+    const PseudoPalettes& pal = static_cast<const PlPipeline*>(context)->pseudo;
+    const bool bgr = static_cast<const PlPipeline*>(context)->ColorBGR != 0;
+    const PaletteTables<uint8_t> t{pal.Red8(), pal.Green8(), pal.Blue8()};
+    const auto w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+    const auto c = static_cast<uint32_t>(samples);
+    if (mono)
+        bgr ? ApplyPseudoColorMonoBgr(w, h, data, c, t) : ApplyPseudoColorMono(w, h, data, c, t);
+    else
+        bgr ? ApplyPseudoColorBgr(w, h, data, c, t) : ApplyPseudoColor(w, h, data, c, t);
+}
+
+void PseudoUshort(const void* context, uint16_t* data, int width, int height, int samples,
+                  bool mono) {
+    const PseudoPalettes& pal = static_cast<const PlPipeline*>(context)->pseudo;
+    if (pal.entries16 == 0) return;
+    const bool bgr = static_cast<const PlPipeline*>(context)->ColorBGR != 0;
+    const PaletteTables<uint16_t> t{pal.Red16(), pal.Green16(), pal.Blue16()};
+    const uint32_t top = pal.entries16 - 1;
+    const auto w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+    const auto c = static_cast<uint32_t>(samples);
+    if (mono)
+        bgr ? ApplyPseudoColorMonoUshortBgr(w, h, data, c, t, top)
+            : ApplyPseudoColorMonoUshort(w, h, data, c, t, top);
+    else
+        bgr ? ApplyPseudoColorUshortBgr(w, h, data, c, t, top)
+            : ApplyPseudoColorUshort(w, h, data, c, t, top);
+}
+
+}  // namespace
+
+PseudoColourStep PseudoStep(const PlPipeline& p) {
+    PseudoColourStep step;
+    step.context = &p;
+    step.applyByte = PseudoByte;
+    step.applyUshort = PseudoUshort;
+    return step;
 }
 
 void RunUnsharpMask(PlPipeline& p, PlWorkFrame& f) {

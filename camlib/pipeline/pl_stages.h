@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "isp/histogram.h"
+#include "isp/output_frame.h"
 #include "isp/vignetting.h"
 #include "pipeline/pl_pipeline.h"
 
@@ -33,16 +34,24 @@ struct PlStripStage {
     void (*run)(PlPipeline&, PlWorkFrame&);
 };
 
-// The stages a colour frame's strips pass, in order: vignetting, histogram.
-// The colour transform (before the histogram), then the level range and the
-// curve (after it) join when their routines land.
+// The stages a colour frame's strips pass, in order: vignetting, colour
+// transform, histogram, level range, curve.
 const PlStripStage* StripStages(size_t* count);
 void RunStripStages(PlPipeline& p, PlWorkFrame& f);
 
 // Shared with the still path.
 bool VignettingApplies(const PlPipeline& p, const PlWorkFrame& f);
 void RunVignetting(PlPipeline& p, PlWorkFrame& f);
+void RunColourTransform(PlPipeline& p, PlWorkFrame& f);
+bool ToneMonoApplies(const PlPipeline& p, const PlWorkFrame& f);
+void RunToneMono(PlPipeline& p, PlWorkFrame& f);
+bool LevelRangeApplies(const PlPipeline& p, const PlWorkFrame& f);
+void RunLevelRange(PlPipeline& p, PlWorkFrame& f);
+bool CurveApplies(const PlPipeline& p, const PlWorkFrame& f);
+void RunCurve(PlPipeline& p, PlWorkFrame& f);
 void RunUnsharpMask(PlPipeline& p, PlWorkFrame& f);
 void RunDynamicDefect(PlPipeline& p, PlWorkFrame& f);
+// The output stage's pseudo-colour step over p's palettes.
+PseudoColourStep PseudoStep(const PlPipeline& p);
 
 }  // namespace vandrel

@@ -196,6 +196,38 @@ bool Always(const StillWork&) {
     return true;
 }
 
+bool MonoToneApplies(const StillWork& s) {
+    return s.p.IsMonoModel() && ToneMonoApplies(s.p, s.frame);
+}
+
+void MonoTone(StillWork& s) {
+    RunToneMono(s.p, s.frame);
+}
+
+bool ColourModel(const StillWork& s) {
+    return !s.p.IsMonoModel();
+}
+
+void ColourTransform(StillWork& s) {
+    RunColourTransform(s.p, s.frame);
+}
+
+bool StillLevelRangeApplies(const StillWork& s) {
+    return LevelRangeApplies(s.p, s.frame);
+}
+
+void StillLevelRange(StillWork& s) {
+    RunLevelRange(s.p, s.frame);
+}
+
+bool StillCurveApplies(const StillWork& s) {
+    return CurveApplies(s.p, s.frame);
+}
+
+void StillCurve(StillWork& s) {
+    RunCurve(s.p, s.frame);
+}
+
 void UnsharpMask(StillWork& s) {
     RunUnsharpMask(s.p, s.frame);
 }
@@ -277,7 +309,7 @@ void Output(StillWork& s) {
         params.modelMaxWidth = s.p.model->maxWidth;
         params.modelMaxHeight = s.p.model->maxHeight;
     }
-    // The pseudo-colour step is supplied here when UpdatePseudoColor lands.
+    params.pseudoColour = PseudoStep(s.p);
     uint8_t* out8 = s.layout.sixteen ? nullptr : static_cast<uint8_t*>(s.output);
     uint16_t* out16 = s.layout.sixteen ? static_cast<uint16_t*>(s.output) : nullptr;
     if (s.p.sixteenBit)
@@ -292,17 +324,18 @@ struct StillStage {
     void (*run)(StillWork&);
 };
 
-// The order of every still. The colour model's demosaic joins after the linear
-// table when DemosaicUshort/DemosaicByte land; the tone table of grey data
-// (monochrome model) or the colour transform after the vignetting when
-// ApplyToneLutMono and ColorTransform land; then the level range and the curve
-// when ApplyLevelRange and ApplyCurve land.
+// The order of every still. The colour model's demosaic joins after the
+// linear table when DemosaicUshort/DemosaicByte land.
 constexpr StillStage kStages[] = {
     {"black balance", BlackBalanceApplies, BlackBalance},
     {"white balance", WhiteBalanceApplies, WhiteBalance},
     {"linear table", LinearApplies, Linear},
     {"monochrome demosaic", MonoModel, MonoDemosaic},
     {"vignetting", StillVignettingApplies, StillVignetting},
+    {"tone", MonoToneApplies, MonoTone},
+    {"colour transform", ColourModel, ColourTransform},
+    {"level range", StillLevelRangeApplies, StillLevelRange},
+    {"curve", StillCurveApplies, StillCurve},
     {"unsharp mask", Always, UnsharpMask},
     {"dynamic defect", Always, DynamicDefect},
     {"grey", GreyApplies, Grey},
@@ -344,12 +377,19 @@ void RunStages(PlPipeline& p, const StillLayout& layout, int w, int h, void* raw
     s.mono = p.settings.monochrome != 0;
     void* work = output;
     if (!layout.inOutput) {
-        s.temp = AllocateAligned(FrameBytes(w, h, layout.workChannels, layout.workSixteen));
-        if (!s.temp) {
-            result = -1;
-            return;
+        // The pipeline's own 16-bit working frame when it is large enough: no
+        // live frame runs while the still holds the processing lock.
+        const size_t bytes = FrameBytes(w, h, layout.workChannels, layout.workSixteen);
+        if (p.workBuf16 && p.workBuf16Bytes >= bytes) {
+            work = p.workBuf16.get();
+        } else {
+            s.temp = AllocateAligned(bytes);
+            if (!s.temp) {
+                result = -1;
+                return;
+            }
+            work = s.temp.get();
         }
-        work = s.temp.get();
     }
     s.frame.data = work;
     s.frame.width = w;

@@ -1,5 +1,7 @@
 #include "pipeline/pl_workers.h"
 
+#include <emmintrin.h>
+
 #include "base/log.h"
 #include "pipeline/pl_stages.h"
 
@@ -56,6 +58,26 @@ PlWorkFrame StripFrame(PlPipeline& p, uint8_t* data, uint32_t firstRow, uint32_t
 void RunStrip(PlPipeline& p, uint8_t* data, uint32_t firstRow, uint32_t rows, uint32_t strip) {
     PlWorkFrame f = StripFrame(p, data, firstRow, rows, strip);
     RunStripStages(p, f);
+}
+
+// The frame thread's wait for the workers of one frame. Their strips are as
+// long as its own, so they are usually about to finish: a short spin spares the
+// sleep and the wake-up. Then it sleeps until the count is complete or a worker
+// has failed. False when the count was not reached.
+bool WaitForWorkers(PlPipeline& p, uint32_t workers) {
+    constexpr int kSpins = 1000;
+    for (int i = 0; i < kSpins; ++i) {
+        if (p.doneCount.load() >= workers) return true;
+        _mm_pause();
+    }
+    WorkerSync& done = *p.doneSync;
+    if (!done.mutex.Lock()) return false;
+    bool ok = true;
+    while (ok && p.doneCount.load() < workers && !p.workerFailed.load())
+        ok = done.cond.Wait(done.mutex);
+    done.command = 0;
+    done.mutex.Unlock();
+    return p.doneCount.load() >= workers;
 }
 
 size_t RowBytes(const PlPipeline& p, int width) {
@@ -171,7 +193,7 @@ bool PlRunStrips(PlPipeline& p, const PlStripJob& job) {
     p.stripCountsUsed = workers + 1;
 
     // The worker that finishes last signals; a worker that fails signals too.
-    if (!lost && (!p.doneSync->Wait() || p.doneCount.load() < workers)) lost = true;
+    if (!lost && !WaitForWorkers(p, workers)) lost = true;
     p.doneCount.store(0);
     if (!lost && !p.workerFailed.load()) return true;
 

@@ -88,6 +88,14 @@ class FakeOwner : public PlOwner {
             auto* self = static_cast<FakeOwner*>(ctx);
             self->hwWb.push_back({g[0], g[1], g[2]});
         };
+        c.HwMatrixCallback = [](const double*, void* ctx) {
+            ++static_cast<FakeOwner*>(ctx)->hwMatrix;
+        };
+        c.HwToneCallback = [](const uint16_t*, uint8_t bits, void* ctx) {
+            auto* self = static_cast<FakeOwner*>(ctx);
+            ++self->hwTone;
+            self->hwToneBits = bits;
+        };
         c.cbContext = this;
         return c;
     }
@@ -131,6 +139,9 @@ class FakeOwner : public PlOwner {
     FakeDevice device;
     PlExposureLimits limits{100, 2000000, 10000};
     std::vector<std::vector<int32_t>> hwWb;
+    int hwMatrix = 0;
+    int hwTone = 0;
+    uint8_t hwToneBits = 0;
     int step2Calls = 0;
     uint32_t cpus = 2;
     uint32_t failWorker = 99;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "isp/builtin_curve.h"
 #include "pipeline/pl_new.h"
 #include "pipeline_fixture.h"
 
@@ -119,6 +120,65 @@ TEST_F(Setters, ProcessFlagsRebuildTheWhiteBalance) {
     PlbSetProcessFlags(owner, 0);
     EXPECT_EQ(p->wbLutOn, 1);
     EXPECT_EQ(p->tables16->wbLut[0][1000], 2000);
+}
+
+// The setters rebuild what they change at once.
+TEST_F(Setters, TablesFollowTheirSettings) {
+    const uint16_t* tone = p->tables16->toneLut.data();
+    EXPECT_EQ(tone[1000], 1000);  // neutral: identity
+    PL_SetContrastGamma(p, 0, 180);
+    EXPECT_LT(tone[1000], 1000);
+    EXPECT_EQ(tone[4095], 4095);
+
+    const uint8_t low[4] = {0, 0, 0, 0}, high[4] = {128, 255, 255, 255};
+    PL_SetLevelRange(p, low, high);
+    EXPECT_EQ(p->tables16->levelPosition[0][2048], 4080);
+    EXPECT_EQ(p->tables16->levelPosition[0][2056], 4095);
+    EXPECT_EQ(p->tables16->levelPosition[1][2048], 2048);
+
+    const int32_t grey[3] = {0, 0, 0};
+    PL_SetHSB(p, grey);
+    EXPECT_EQ(p->matrix.q14[0], 4898);
+    EXPECT_EQ(p->matrix.q14[1], 9617);
+    EXPECT_EQ(p->matrix.q14[2], 1867);
+}
+
+TEST(SettersHardware, CameraLevelRangeAndImageProcessor) {
+    PlModelInfo m = ColourModel();
+    m.flags |= plflag::kHardwareLevelRange | plflag::kHardwareIsp;
+    m.hardwareLutBits = 10;
+    FakeOwner owner(m);
+    PlbNew(owner, nullptr);
+    PlPipeline* p = owner.Live();
+    EXPECT_GE(owner.hwMatrix, 1);  // the matrix went to the camera at creation
+    EXPECT_GE(owner.hwTone, 1);
+    const int before = owner.hwTone;
+    PL_SetContrastGamma(p, 30, 100);
+    EXPECT_EQ(owner.hwTone, before + 1);
+    EXPECT_EQ(owner.hwToneBits, 10);
+    const uint8_t low[4] = {10, 10, 10, 10}, high[4] = {20, 20, 20, 20};
+    PL_SetLevelRange(p, low, high);
+    EXPECT_EQ(p->settings.LevelRange[0], 10);          // kept for the camera
+    EXPECT_EQ(p->tables16->levelPosition[0][100], 0);  // tables not built
+}
+
+// The curve area follows the curve setting that comes with the settings, not
+// the one the pipeline was created with.
+TEST(SettersCurve, CurveTableFollowsTheLoadedSetting) {
+    PlModelInfo m = ColourModel();
+    m.curveSupported = 1;
+    FakeOwner owner(m);
+    owner.config.putInt<uint32_t>("ToneMapping", 1);
+    PlbNew(owner, nullptr);
+    const PlPipeline& p = *owner.Live();
+    ASSERT_EQ(p.curveTable.part16.size(), 4096u);
+    for (uint32_t i : {0u, 100u, 2000u, 4095u})
+        EXPECT_EQ(p.curveTable.part16[i], BuiltinCurve16()[i << 4] >> 4) << i;
+
+    static uint16_t user[65536];
+    for (uint32_t i = 0; i < 65536; ++i) user[i] = static_cast<uint16_t>(65535 - i);
+    PL_SetCurveTable(owner.Live(), nullptr, user);
+    EXPECT_EQ(p.curveTable.part16[0], 4095);
 }
 
 TEST_F(Setters, ByteOrderFillsTheChannelMap) {

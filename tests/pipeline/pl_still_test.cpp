@@ -10,6 +10,7 @@
 #include "isp/frame_pitch.h"
 #include "pipeline/pl_new.h"
 #include "pipeline/pl_setters.h"
+#include "pipeline/pl_state.h"
 #include "pipeline/pl_switch.h"
 #include "pipeline_fixture.h"
 
@@ -59,8 +60,9 @@ TEST(PlbStillFrame, StagesInOrder) {
     std::string joined;
     for (size_t i = 0; i < n; ++i) joined += std::string(names[i]) + ";";
     EXPECT_EQ(joined,
-              "black balance;white balance;linear table;monochrome demosaic;vignetting;"
-              "unsharp mask;dynamic defect;grey;reduction to 8 bits;widening to 16 bits;output;");
+              "black balance;white balance;linear table;monochrome demosaic;vignetting;tone;"
+              "colour transform;level range;curve;unsharp mask;dynamic defect;grey;"
+              "reduction to 8 bits;widening to 16 bits;output;");
 }
 
 TEST(PlbStillFrame, ReadErrorsStopsAndBadRequests) {
@@ -206,6 +208,41 @@ TEST(PlbStillFrame, OutputStageRunsForEveryRequest) {
     StillRun r16 = Still(owner, 16, UshortPitch(kW, 1) * 2 * kH);
     const auto* g = reinterpret_cast<const uint16_t*>(r16.out.data());
     EXPECT_EQ(g[(kH - 1) * UshortPitch(kW, 1) + 3], 4095 - v);
+}
+
+// Tone, level range and pseudo colour of a monochrome camera's still.
+TEST(PlbStillFrame, ToneLevelRangeAndPseudoColour) {
+    FakeOwner owner(MonoModel());
+    owner.rawFrame = Ramp16(kW, kH);
+    PlbNew(owner, nullptr);
+    PlPipeline& p = *owner.Live();
+    PL_SetContrastGamma(&p, 0, 150);
+    const uint8_t low[4] = {0, 0, 0, 16}, high[4] = {255, 255, 255, 235};
+    PL_SetLevelRange(&p, low, high);
+    const size_t bytes = UshortPitch(kW, 1) * 2 * kH;
+    StillRun grey = Still(owner, 16, bytes);
+    const auto* g = reinterpret_cast<const uint16_t*>(grey.out.data());
+    for (int x : {3, 40, 63}) {
+        const uint16_t v = RawAt(owner.rawFrame, x, 0);
+        EXPECT_EQ(g[(kH - 1) * UshortPitch(kW, 1) + x],
+                  p.tables16->levelGrey[p.tables16->toneLut[v]])
+            << x;
+    }
+
+    PlState s;
+    GetPipelineState(&p, &s);
+    s.pseudoIndex = 1;
+    s.gamma = 100;
+    s.LevelRange[3] = 0;
+    s.LevelRange[7] = 255;
+    SetPipelineState(&p, &s);
+    ASSERT_EQ(p.PseudoActive, 1);
+    StillRun colour = Still(owner, 24, BytePitch(kW, 3) * kH);
+    const uint8_t* px = colour.out.data() + (kH - 1) * BytePitch(kW, 3) + 3 * 9;
+    const uint8_t level = static_cast<uint8_t>(RawAt(owner.rawFrame, 9, 0) >> 4);
+    EXPECT_EQ(px[0], p.pseudo.Red8()[level]);
+    EXPECT_EQ(px[1], p.pseudo.Green8()[level]);
+    EXPECT_EQ(px[2], p.pseudo.Blue8()[level]);
 }
 
 // An 8-bit camera asked for 16-bit samples: the byte results widened.

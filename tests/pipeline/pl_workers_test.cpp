@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "isp/bayer_order.h"
 #include "pipeline/pl_new.h"
 #include "pipeline/pl_setters.h"
 #include "pipeline/pl_switch.h"
@@ -165,14 +166,22 @@ TEST(PlRunStrips, WorkersGiveTheSingleThreadFrame) {
             std::vector<uint16_t> result16[2];
             std::vector<uint8_t> result8[2];
             for (int run = 0; run < 2; ++run) {
-                FakeOwner owner(ColourModel());
+                PlModelInfo m = ColourModel();
+                m.curveSupported = 1;  // curve 2 by default
+                FakeOwner owner(m);
                 owner.pixelFormat = format;
                 owner.outputFormat = outputFormat;
                 owner.cpus = run == 0 ? 1 : 8;
                 PlbNew(owner, nullptr);
                 PlPipeline& p = *owner.Live();
+                // Every strip stage at work.
                 PL_SetVignet(&p, 0.5, 0.05);
                 PL_SetVignetEnable(&p, true);
+                const int32_t hsb[3] = {25, 190, 10};
+                PL_SetHSB(&p, hsb);
+                PL_SetContrastGamma(&p, 20, 120);
+                const uint8_t low[4] = {5, 10, 0, 0}, high[4] = {240, 250, 230, 255};
+                PL_SetLevelRange(&p, low, high);
                 PL_Start(owner, &p);
                 EXPECT_EQ(p.workerCount, run == 0 ? 0u : 3u);
                 p.histoRequest = 1;
@@ -186,6 +195,21 @@ TEST(PlRunStrips, WorkersGiveTheSingleThreadFrame) {
             }
             EXPECT_EQ(result16[0], result16[1]);
             EXPECT_EQ(result8[0], result8[1]);
+            // The stages did change the frame: the demosaic alone gives another.
+            const uint8_t channels = outputFormat == 2 ? 4 : 3;
+            const uint8_t* map = BayerChannelMapFor(false);
+            if (format == 2) {
+                std::vector<uint16_t> only(result16[0].size());
+                DemosaicBasicUshort(0, map, 640, 480,
+                                    RandomFrame<uint16_t>(640 * 480, 4095, 5).data(), only.data(),
+                                    12, channels, false, false);
+                EXPECT_NE(result16[0], only);
+            } else {
+                std::vector<uint8_t> only(result8[0].size());
+                DemosaicBasicByte(0, map, 640, 480, RandomFrame<uint8_t>(640 * 480, 255, 5).data(),
+                                  only.data(), 8, channels, false, false);
+                EXPECT_NE(result8[0], only);
+            }
             EXPECT_EQ(std::memcmp(&histogram[0], &histogram[1], sizeof(PlHistogram)), 0);
         }
     }

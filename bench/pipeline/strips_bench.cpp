@@ -1,0 +1,69 @@
+// The strip stages of a colour frame (12.3 MP, 16-bit RGB working frame:
+// vignetting and histogram, the stages that have landed) run by the frame
+// thread alone and with three workers, and the hand-over's own cost on a frame
+// so small that the stages take next to nothing.
+#include <benchmark/benchmark.h>
+
+#include "bench_owner.h"
+#include "pipeline/pl_new.h"
+#include "pipeline/pl_setters.h"
+
+namespace vandrel::bench {
+namespace {
+
+struct StripSetup {
+    BenchOwner owner;
+    std::vector<uint16_t> frame;
+    PlStripJob job;
+
+    StripSetup(uint32_t cpus, uint8_t resolution) : owner(false, cpus) {
+        owner.resIndex = resolution;
+        PlbNew(owner, nullptr);
+        PlPipeline& p = *owner.Live();
+        PL_SetVignet(&p, 0.4, 0.05);
+        PL_SetVignetEnable(&p, true);
+        p.histoRequest = 1;
+        PL_Start(owner, &p);
+        frame = Noise<uint16_t>(size_t(p.width) * 3 * p.height, 4095);
+        job.data = frame.data();
+        job.height = static_cast<uint32_t>(p.height);
+    }
+    double Run() {
+        PlFrameScope scope(owner);
+        const auto t0 = Clock::now();
+        PlRunStrips(*scope.pipeline(), job);
+        return Seconds(t0, Clock::now());
+    }
+};
+
+void BM_StripStages(benchmark::State& state) {
+    StripSetup alone(1, 0), workers(16, 0);
+    if (workers.owner.Live()->workerCount != 3) state.SkipWithError("no workers");
+    double a = 0, w = 0;
+    for (auto _ : state) {
+        a += alone.Run();
+        w += workers.Run();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["alone_ms"] = a / n * 1e3;
+    state.counters["workers3_ms"] = w / n * 1e3;
+    state.counters["speedup"] = a / w;
+}
+BENCHMARK(BM_StripStages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_HandOver(benchmark::State& state) {
+    StripSetup alone(1, 1), workers(16, 1);  // 64 x 16
+    double a = 0, w = 0;
+    for (auto _ : state) {
+        a += alone.Run();
+        w += workers.Run();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["alone_us"] = a / n * 1e6;
+    state.counters["workers3_us"] = w / n * 1e6;
+    state.counters["overhead_us"] = (w - a) / n * 1e6;
+}
+BENCHMARK(BM_HandOver)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vandrel::bench
