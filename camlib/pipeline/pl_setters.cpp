@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "isp/bayer_order.h"
+#include "pipeline/pl_guard.h"
 #include "pipeline/pl_tables.h"
 
 namespace vandrel {
@@ -66,96 +67,111 @@ void PL_SetAutoExpoRange(PlPipeline* p, uint32_t maxTime, uint32_t minTime, uint
 }
 
 void PL_SetLevelRange(PlPipeline* p, const uint8_t low[4], const uint8_t high[4]) {
-    if (!p || !low || !high) return;
-    PlLock frames(*p->processing);
-    if (!frames.locked()) return;
-    uint8_t* range = p->settings.LevelRange;
-    for (int i = 0; i < 4; ++i) {
-        const bool ordered = low[i] < high[i];
-        range[i] = ordered ? low[i] : 0;
-        range[i + 4] = ordered ? high[i] : 255;
-    }
-    UpdateLevelLut(*p);
+    PlGuarded([&]() -> HRESULT {
+        if (!p || !low || !high) return S_OK;
+        PlLock frames(*p->processing);
+        if (!frames.locked()) return S_OK;
+        uint8_t* range = p->settings.LevelRange;
+        for (int i = 0; i < 4; ++i) {
+            const bool ordered = low[i] < high[i];
+            range[i] = ordered ? low[i] : 0;
+            range[i + 4] = ordered ? high[i] : 255;
+        }
+        UpdateLevelLut(*p);
+        return S_OK;
+    });
 }
 
 HRESULT PL_SetContrastGamma(PlPipeline* p, int32_t contrast, int32_t gamma) {
-    if (!p) return E_UNEXPECTED;
-    VLOG_DEBUG("%s: %d, %d", "PL_SetContrastGamma", contrast, gamma);
-    contrast = std::clamp(contrast, -150, 150);
-    gamma = std::clamp(gamma, 20, 180);
-    PlLock frames(*p->processing);
-    if (!frames.locked()) return E_FAIL;
-    if (contrast == p->settings.contrast && gamma == p->settings.gamma) return S_FALSE;
-    p->settings.contrast = contrast;
-    p->settings.gamma = gamma;
-    UpdateToneLut(*p);
-    return S_OK;
+    return PlGuarded([&]() -> HRESULT {
+        if (!p) return E_UNEXPECTED;
+        VLOG_DEBUG("%s: %d, %d", "PL_SetContrastGamma", contrast, gamma);
+        contrast = std::clamp(contrast, -150, 150);
+        gamma = std::clamp(gamma, 20, 180);
+        PlLock frames(*p->processing);
+        if (!frames.locked()) return E_FAIL;
+        if (contrast == p->settings.contrast && gamma == p->settings.gamma) return S_FALSE;
+        p->settings.contrast = contrast;
+        p->settings.gamma = gamma;
+        UpdateToneLut(*p);
+        return S_OK;
+    });
 }
 
 HRESULT PL_SetHSB(PlPipeline* p, const int32_t hsb[3]) {
-    if (!p) return E_UNEXPECTED;
-    if (!hsb) return E_POINTER;
-    if (p->IsMonoModel()) return S_OK;
-    PlLock frames(*p->processing);
-    if (!frames.locked()) return E_FAIL;
-    PlState& s = p->settings;
-    if (hsb[0] == s.hue && hsb[1] == s.saturation && hsb[2] == s.brightness) return S_OK;
-    VLOG_DEBUG("%s: %d, %d, %d", "PL_SetHSB", hsb[0], hsb[1], hsb[2]);
-    const int32_t oldBrightness = s.brightness;
-    s.hue = std::clamp(hsb[0], -180, 180);
-    s.saturation = std::clamp(hsb[1], 0, 255);
-    s.brightness = std::clamp(hsb[2], -128, 128);
-    UpdateHsbMatrix(*p);
-    if (s.brightness != oldBrightness) UpdateToneLut(*p);
-    return S_OK;
+    return PlGuarded([&]() -> HRESULT {
+        if (!p) return E_UNEXPECTED;
+        if (!hsb) return E_POINTER;
+        if (p->IsMonoModel()) return S_OK;
+        PlLock frames(*p->processing);
+        if (!frames.locked()) return E_FAIL;
+        PlState& s = p->settings;
+        if (hsb[0] == s.hue && hsb[1] == s.saturation && hsb[2] == s.brightness) return S_OK;
+        VLOG_DEBUG("%s: %d, %d, %d", "PL_SetHSB", hsb[0], hsb[1], hsb[2]);
+        const int32_t oldBrightness = s.brightness;
+        s.hue = std::clamp(hsb[0], -180, 180);
+        s.saturation = std::clamp(hsb[1], 0, 255);
+        s.brightness = std::clamp(hsb[2], -128, 128);
+        UpdateHsbMatrix(*p);
+        if (s.brightness != oldBrightness) UpdateToneLut(*p);
+        return S_OK;
+    });
 }
 
 HRESULT PL_SetVignet(PlPipeline* p, double amount, double midPoint) {
-    if (!p) return E_UNEXPECTED;
-    if (std::isnan(amount) || std::isnan(midPoint)) return E_INVALIDARG;
-    PlLock frames(*p->processing);
-    if (!frames.locked()) return E_FAIL;
-    p->settings.vignetAmount = std::clamp(amount, -100.0, 100.0);
-    p->settings.vignetMidPoint = std::clamp(midPoint, 0.0, 0.25);
-    UpdateVignetTables(*p);
-    return S_OK;
+    return PlGuarded([&]() -> HRESULT {
+        if (!p) return E_UNEXPECTED;
+        if (std::isnan(amount) || std::isnan(midPoint)) return E_INVALIDARG;
+        PlLock frames(*p->processing);
+        if (!frames.locked()) return E_FAIL;
+        p->settings.vignetAmount = std::clamp(amount, -100.0, 100.0);
+        p->settings.vignetMidPoint = std::clamp(midPoint, 0.0, 0.25);
+        UpdateVignetTables(*p);
+        return S_OK;
+    });
 }
 
 HRESULT PL_SetVignetEnable(PlPipeline* p, bool on) {
-    if (!p) return E_UNEXPECTED;
-    PlLock frames(*p->processing);
-    if (!frames.locked()) return E_FAIL;
-    p->settings.vignetEnable = on ? 1 : 0;
-    if (on)
-        UpdateVignetTables(*p);
-    else
-        p->vignet.Reset();
-    return S_OK;
+    return PlGuarded([&]() -> HRESULT {
+        if (!p) return E_UNEXPECTED;
+        PlLock frames(*p->processing);
+        if (!frames.locked()) return E_FAIL;
+        p->settings.vignetEnable = on ? 1 : 0;
+        if (on)
+            UpdateVignetTables(*p);
+        else
+            p->vignet.Reset();
+        return S_OK;
+    });
 }
 
 HRESULT PL_SetCurveTable(PlPipeline* p, const uint8_t* curve8, const uint16_t* curve16) {
-    if (!p) return E_UNEXPECTED;
-    PlLock frames(*p->processing);
-    if (!frames.locked()) return E_FAIL;
-    p->UserCurve8 = curve8;
-    p->UserCurve16 = curve16;
-    // A camera that applies the tone itself takes the curve inside its tone table.
-    if (p->HasHardwareIsp() && !p->SoftwareTone)
-        UpdateToneLut(*p);
-    else
-        UpdateCurveTable(*p);
-    return S_OK;
+    return PlGuarded([&]() -> HRESULT {
+        if (!p) return E_UNEXPECTED;
+        PlLock frames(*p->processing);
+        if (!frames.locked()) return E_FAIL;
+        p->UserCurve8 = curve8;
+        p->UserCurve16 = curve16;
+        // A camera that applies the tone itself takes the curve inside its tone table.
+        if (p->HasHardwareIsp() && !p->SoftwareTone)
+            UpdateToneLut(*p);
+        else
+            UpdateCurveTable(*p);
+        return S_OK;
+    });
 }
 
 HRESULT PlbSetProcessFlags(PlOwner& owner, uint8_t flags) {
-    PlLock frames(owner.processing);
-    if (!frames.locked()) return E_FAIL;
-    PlPipeline* p = owner.Live();
-    if (!p) return E_UNEXPECTED;
-    p->settings.processFlags = flags;
-    UpdateToneLut(*p);
-    UpdateWbLut(*p);
-    return S_OK;
+    return PlGuarded([&]() -> HRESULT {
+        PlLock frames(owner.processing);
+        if (!frames.locked()) return E_FAIL;
+        PlPipeline* p = owner.Live();
+        if (!p) return E_UNEXPECTED;
+        p->settings.processFlags = flags;
+        UpdateToneLut(*p);
+        UpdateWbLut(*p);
+        return S_OK;
+    });
 }
 
 uint8_t PlbGetProcessFlags(const PlOwner& owner) {

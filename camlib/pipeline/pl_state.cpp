@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "isp/white_balance_arith.h"
+#include "pipeline/pl_guard.h"
 #include "pipeline/pl_pipeline.h"
 #include "pipeline/pl_tables.h"
 #include "settings/implcfg.h"
@@ -135,21 +136,23 @@ HRESULT GetPipelineState(const PlPipeline* p, PlState* s) {
 HRESULT SetPipelineState(PlPipeline* p, const PlState* s) {
     if (!p) return E_UNEXPECTED;
     if (!s) return E_POINTER;
-    PlState copy = *s;
-    ClampState(*p, copy);
-    PlLock frames(*p->processing);
-    if (!frames.locked()) return E_FAIL;
-    {
-        PlLock state(p->stateMutex);
-        if (!state.locked()) return E_FAIL;
-        std::memcpy(&p->settings, &copy, kPlSettingsBytes);
-        p->aeFrameCount = 0;
-        p->aeStatus = 0;
-        p->curExpoTime = p->settings.expoTime;
-        p->curGain = p->settings.expoGain;
-    }
-    RebuildTables(*p, true);
-    return S_OK;
+    return PlGuarded([&]() -> HRESULT {
+        PlState copy = *s;
+        ClampState(*p, copy);
+        PlLock frames(*p->processing);
+        if (!frames.locked()) return E_FAIL;
+        {
+            PlLock state(p->stateMutex);
+            if (!state.locked()) return E_FAIL;
+            std::memcpy(&p->settings, &copy, kPlSettingsBytes);
+            p->aeFrameCount = 0;
+            p->aeStatus = 0;
+            p->curExpoTime = p->settings.expoTime;
+            p->curGain = p->settings.expoGain;
+        }
+        RebuildTables(*p, true);
+        return S_OK;
+    });
 }
 
 void RectToRelative(const PlPipeline& p, const int32_t pixels[4], int32_t relative[4]) {

@@ -15,6 +15,7 @@
 #include "isp/output_frame.h"
 #include "isp/shift_to_byte.h"
 #include "isp/wb_lut.h"
+#include "pipeline/pl_guard.h"
 #include "pipeline/pl_intake.h"
 #include "pipeline/pl_stages.h"
 
@@ -414,8 +415,10 @@ size_t StillStageNames(const char* const** names) {
     return kStageCount;
 }
 
-PlbStillResult PlbStillFrame(PlOwner& owner, void* output, void* rawCopy, uint8_t outputBits,
-                             const std::atomic<uint8_t>* stillRunning, uint32_t resolution) {
+namespace {
+
+PlbStillResult StillFrame(PlOwner& owner, void* output, void* rawCopy, uint8_t outputBits,
+                          const std::atomic<uint8_t>* stillRunning, uint32_t resolution) {
     PlbStillResult r;
     r.result = -1;
     uint32_t format = 0;
@@ -464,6 +467,19 @@ PlbStillResult PlbStillFrame(PlOwner& owner, void* output, void* rawCopy, uint8_
     PlPipeline* p = PipelineFor(owner, PixelFormatBits(owner.pixelFormat));
     if (!p) return r;
     RunStages(*p, LayoutFor(*p, format), size.width, size.height, raw, output, r.result);
+    return r;
+}
+
+}  // namespace
+
+PlbStillResult PlbStillFrame(PlOwner& owner, void* output, void* rawCopy, uint8_t outputBits,
+                             const std::atomic<uint8_t>* stillRunning, uint32_t resolution) {
+    PlbStillResult r;
+    const HRESULT hr = PlGuarded([&]() -> HRESULT {
+        r = StillFrame(owner, output, rawCopy, outputBits, stillRunning, resolution);
+        return S_OK;
+    });
+    if (hr != S_OK) r.result = hr;
     return r;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/log.h"
+#include "pipeline/pl_guard.h"
 #include "pipeline/pl_new.h"
 #include "pipeline/pl_settings_io.h"
 #include "pipeline/pl_workers.h"
@@ -74,7 +75,14 @@ bool PlbInit(PlOwner& owner, uint8_t newFormat, bool presetLoad) {
     if (!frames.locked() || !owner.model) return false;
     for (std::unique_ptr<PlPipeline>* slot : {&owner.pipeline8, &owner.pipeline16}) {
         if (!*slot || MatchesOwner(**slot, owner, newFormat)) continue;
-        Recreate(owner, *slot, newFormat, presetLoad);
+        // A failure part way leaves no pipeline rather than a half-made one.
+        if (PlGuarded([&] {
+                Recreate(owner, *slot, newFormat, presetLoad);
+                return S_OK;
+            }) != S_OK) {
+            slot->reset();
+            owner.pixelFormat = newFormat;
+        }
         return true;
     }
     return false;

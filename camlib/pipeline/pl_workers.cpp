@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include "base/log.h"
+#include "pipeline/pl_guard.h"
 #include "pipeline/pl_stages.h"
 
 namespace vandrel {
@@ -98,7 +99,10 @@ int PlStripWidth(const PlPipeline& p, const int32_t* roi, uint32_t binFactor) {
     return w > 0 ? w : 0;
 }
 
-void PL_Start(PlOwner& owner, PlPipeline* p) {
+namespace {
+
+// Either every worker of the count starts or none runs.
+void StartWorkers(PlOwner& owner, PlPipeline* p) {
     VLOG_DEBUG("%s", "PL_Start");
     if (!p) return;
     PlLock frames(*p->processing);
@@ -126,6 +130,15 @@ void PL_Start(PlOwner& owner, PlPipeline* p) {
         JoinWorkers(*p);
         ClearWorkerFields(*p);
     }
+}
+
+}  // namespace
+
+void PL_Start(PlOwner& owner, PlPipeline* p) {
+    PlGuarded([&]() -> HRESULT {
+        StartWorkers(owner, p);
+        return S_OK;
+    });
 }
 
 void threadBottom(PlWorkerArg* arg) {
