@@ -4,7 +4,10 @@
 // so small that the stages take next to nothing.
 #include <benchmark/benchmark.h>
 
+#include <thread>
+
 #include "bench_owner.h"
+#include "pipeline/pl_lock.h"
 #include "pipeline/pl_new.h"
 #include "pipeline/pl_setters.h"
 
@@ -64,6 +67,28 @@ void BM_HandOver(benchmark::State& state) {
     state.counters["overhead_us"] = (w - a) / n * 1e6;
 }
 BENCHMARK(BM_HandOver)->Unit(benchmark::kMicrosecond);
+
+// The platform's floor under the hand-over: one sleeping thread woken through
+// a mutex and condition and answering the same way (half the round trip).
+void BM_WakeFloor(benchmark::State& state) {
+    WorkerSync ping, pong;
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        while (ping.Wait() && !stop.load()) pong.Signal();
+    });
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        ping.Signal();
+        pong.Wait();
+        total += Seconds(t0, Clock::now());
+    }
+    stop = true;
+    ping.Signal();
+    other.join();
+    state.counters["one_wake_us"] = total / static_cast<double>(state.iterations()) / 2 * 1e6;
+}
+BENCHMARK(BM_WakeFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vandrel::bench

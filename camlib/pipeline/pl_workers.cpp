@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include <chrono>
+
 #include "base/log.h"
 #include "pipeline/pl_guard.h"
 #include "pipeline/pl_stages.h"
@@ -66,11 +68,14 @@ void RunStrip(PlPipeline& p, uint8_t* data, uint32_t firstRow, uint32_t rows, ui
 // sleep and the wake-up. Then it sleeps until the count is complete or a worker
 // has failed. False when the count was not reached.
 bool WaitForWorkers(PlPipeline& p, uint32_t workers) {
-    constexpr int kSpins = 1000;
-    for (int i = 0; i < kSpins; ++i) {
-        if (p.doneCount.load() >= workers) return true;
-        _mm_pause();
-    }
+    constexpr auto kSpin = std::chrono::microseconds(100);
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    do {
+        for (int i = 0; i < 64; ++i) {
+            if (p.doneCount.load() >= workers) return true;
+            _mm_pause();
+        }
+    } while (std::chrono::steady_clock::now() < until);
     WorkerSync& done = *p.doneSync;
     if (!done.mutex.Lock()) return false;
     bool ok = true;
