@@ -25,7 +25,7 @@ constexpr Layout kRaw12{"16UC1", 2, CV_16UC1, 1, 2};
 constexpr Layout kRgb{"8UC3", 8, CV_8UC3, 3, 1};
 
 struct Frame {
-    std::vector<uint8_t> source, work;
+    std::vector<uint8_t> source, work, sink;
     cv::Mat mat, out;
     explicit Frame(const Layout& l) {
         const size_t bytes = size_t{kWidth} * kHeight * l.channels * l.sampleBytes;
@@ -33,6 +33,7 @@ struct Frame {
         if (l.sampleBytes == 2)
             for (size_t i = 1; i < bytes; i += 2) source[i] &= 0x0F;  // 12-bit samples
         work = source;
+        sink.resize(bytes);
         mat = cv::Mat(kHeight, kWidth, l.cvType, source.data());
     }
 };
@@ -57,12 +58,11 @@ double TimeResize(Frame& f, int n) {
     return Seconds(t0, t1);
 }
 
-double FloorSeconds(const Frame& f) {
-    static std::vector<uint8_t> sink(f.source.size());
+double FloorSeconds(Frame& f) {
     const auto t0 = Clock::now();
-    std::memcpy(sink.data(), f.source.data(), f.source.size());
+    std::memcpy(f.sink.data(), f.source.data(), f.source.size());
     const auto t1 = Clock::now();
-    benchmark::DoNotOptimize(sink.data());
+    benchmark::DoNotOptimize(f.sink.data());
     return Seconds(t0, t1) / 2;  // a copy reads and writes; binning mostly reads
 }
 
