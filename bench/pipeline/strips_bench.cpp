@@ -1,7 +1,8 @@
 // The strip stages of a colour frame (12.3 MP, 16-bit RGB working frame:
-// vignetting and histogram, the stages that have landed) run by the frame
-// thread alone and with three workers, and the hand-over's own cost on a frame
-// so small that the stages take next to nothing.
+// vignetting, colour matrix with tone, histogram, level range, curve, each set
+// away from neutral) run by the frame thread alone and with three workers,
+// and the hand-over's own cost on a frame so small that the stages take next
+// to nothing.
 #include <benchmark/benchmark.h>
 
 #include <thread>
@@ -21,10 +22,16 @@ struct StripSetup {
 
     StripSetup(uint32_t cpus, uint8_t resolution) : owner(false, cpus) {
         owner.resIndex = resolution;
+        owner.modelInfo.curveSupported = 1;
         PlbNew(owner, nullptr);
         PlPipeline& p = *owner.Live();
         PL_SetVignet(&p, 0.4, 0.05);
         PL_SetVignetEnable(&p, true);
+        const int32_t hsb[3] = {10, 160, 5};
+        PL_SetHSB(&p, hsb);
+        PL_SetContrastGamma(&p, 10, 110);
+        const uint8_t low[4] = {4, 4, 4, 0}, high[4] = {250, 250, 250, 255};
+        PL_SetLevelRange(&p, low, high);
         p.histoRequest = 1;
         PL_Start(owner, &p);
         frame = Noise<uint16_t>(size_t(p.width) * 3 * p.height, 4095);
