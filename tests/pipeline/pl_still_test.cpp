@@ -264,9 +264,10 @@ TEST(PlbStillFrame, EightBitPipelineWidensSixteenBitRequests) {
 TEST(PlbStillFrame, BlackBalanceAndLinearTableOnRawData) {
     FakeOwner owner(MonoModel());
     owner.rawFrame = Ramp16(kW, kH);
+    reinterpret_cast<uint16_t*>(owner.rawFrame.data())[2] = 60000;  // beyond 12 bits
     std::vector<uint16_t> linear(65536);
     for (size_t i = 0; i < linear.size(); ++i)
-        linear[i] = static_cast<uint16_t>(4095 - std::min<size_t>(i, 4095));
+        linear[i] = static_cast<uint16_t>(i < 4096 ? 4095 - i : 7777);  // 7777: never read
     owner.linearLut16 = linear.data();
     PlbNew(owner, nullptr);
     const uint16_t offsets[3] = {10, 10, 10};
@@ -280,6 +281,8 @@ TEST(PlbStillFrame, BlackBalanceAndLinearTableOnRawData) {
         const uint16_t balanced = v > 10 ? v - 10 : 0;
         EXPECT_EQ(g[(kH - 1) * UshortPitch(kW, 1) + x], 4095 - balanced) << x;
     }
+    // The table covers the pipeline's depth: a larger sample reads its last entry.
+    EXPECT_EQ(g[(kH - 1) * UshortPitch(kW, 1) + 2], linear[4095]);
 }
 
 // The still uses the pipeline's scratch areas: it waits while a live frame holds
