@@ -193,35 +193,67 @@ void FinishAll(const uint16_t* sums, uint32_t count, uint32_t max, uint8_t* out)
     for (; i < count; ++i) out[i] = Finish<uint8_t, F, N>(sums[i], max);
 }
 
+// Eight 32-bit sums finished by the form and packed to 16 bits.
+template <Form F, int N>
+inline __m128i FinishPack(__m128i a, __m128i b, __m128i top) {
+    if constexpr (F == Form::Saturating) {
+        // Sums are below 2^31: a signed comparison is exact.
+        const __m128i overA = _mm_cmpgt_epi32(a, top), overB = _mm_cmpgt_epi32(b, top);
+        a = _mm_or_si128(_mm_and_si128(overA, top), _mm_andnot_si128(overA, a));
+        b = _mm_or_si128(_mm_and_si128(overB, top), _mm_andnot_si128(overB, b));
+    } else if constexpr (F == Form::Plain) {
+        const __m128i low = _mm_set1_epi32(0xFFFF);
+        a = _mm_and_si128(a, low);
+        b = _mm_and_si128(b, low);
+    } else {
+        a = _mm_srli_epi32(a, 2 * Log2(N));
+        b = _mm_srli_epi32(b, 2 * Log2(N));
+    }
+    // 0..65535 to 16 bits with the signed pack: shift by 2^15 and back.
+    const __m128i bias = _mm_set1_epi32(0x8000);
+    const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(a, bias), _mm_sub_epi32(b, bias));
+    return _mm_xor_si128(packed, _mm_set1_epi16(static_cast<int16_t>(0x8000)));
+}
+
 template <Form F, int N>
 void FinishAll(const uint32_t* sums, uint32_t count, uint32_t max, uint16_t* out) {
     uint32_t i = 0;
     if constexpr (IsPowerOfTwo(N) || F != Form::Average) {
         const __m128i top = _mm_set1_epi32(static_cast<int32_t>(max));
-        const __m128i low = _mm_set1_epi32(0xFFFF);
-        const __m128i bias = _mm_set1_epi32(0x8000);
-        const __m128i unbias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
         for (; i + 8 <= count; i += 8) {
-            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
-            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 4));
-            if constexpr (F == Form::Saturating) {
-                // Sums are below 2^31: a signed comparison is exact.
-                const __m128i overA = _mm_cmpgt_epi32(a, top), overB = _mm_cmpgt_epi32(b, top);
-                a = _mm_or_si128(_mm_and_si128(overA, top), _mm_andnot_si128(overA, a));
-                b = _mm_or_si128(_mm_and_si128(overB, top), _mm_andnot_si128(overB, b));
-            } else if constexpr (F == Form::Plain) {
-                a = _mm_and_si128(a, low);
-                b = _mm_and_si128(b, low);
-            } else {
-                a = _mm_srli_epi32(a, 2 * Log2(N));
-                b = _mm_srli_epi32(b, 2 * Log2(N));
-            }
-            // 0..65535 to 16 bits with the signed pack: shift by 2^15 and back.
-            const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(a, bias), _mm_sub_epi32(b, bias));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(packed, unbias));
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), FinishPack<F, N>(a, b, top));
         }
     }
     for (; i < count; ++i) out[i] = Finish<uint16_t, F, N>(sums[i], max);
+}
+
+// 16-bit raw data, n = 2, in whole blocks of 8 outputs straight from the two
+// rows (G = 1 adjacent pairs, G = 2 same-colour pairs); returns the outputs
+// done. Each block's inputs are read before its outputs are stored.
+template <Form F, int G>
+uint32_t BinRaw16x2(const uint16_t* row0, const uint16_t* row1, uint32_t count, uint32_t max,
+                    uint16_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi32(static_cast<int32_t>(max));
+    auto sums = [&](const uint16_t* a, const uint16_t* b) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        const __m128i lo =
+            _mm_add_epi32(_mm_unpacklo_epi16(va, zero), _mm_unpacklo_epi16(vb, zero));
+        const __m128i hi =
+            _mm_add_epi32(_mm_unpackhi_epi16(va, zero), _mm_unpackhi_epi16(vb, zero));
+        return HalveVector(lo, hi, uint32_t{}, std::integral_constant<int, G>{});
+    };
+    uint32_t done = 0;
+    for (; done + 8 <= count; done += 8) {
+        const __m128i first = sums(row0 + 2 * done, row1 + 2 * done);
+        const __m128i second = sums(row0 + 2 * done + 8, row1 + 2 * done + 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done),
+                         FinishPack<F, 2>(first, second, top));
+    }
+    return done;
 }
 
 constexpr uint8_t FormByte(Form f) {
@@ -248,6 +280,8 @@ void BinRows(T* data, uint32_t width, uint32_t wout, uint32_t hout, uint32_t max
                             ? BinRgb2Ssse3(rows[0], rows[1], wout, FormByte(F), out)
                             : BinRaw8x2Ssse3(rows[0], rows[1], wout, FormByte(F), kSameColour, out);
             }
+        } else if constexpr (sizeof(T) == 2 && N == 2) {
+            start = BinRaw16x2<F, G>(rows[0], rows[1], wout, max, out);
         }
         for (uint32_t x0 = start; x0 < wout; x0 += kChunk) {
             const uint32_t count = std::min(kChunk, wout - x0);  // even
