@@ -99,3 +99,17 @@ BENCHMARK(BM_WakeFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vandrel::bench
+
+namespace vandrel::bench {
+namespace {
+// Frames back to back with the workers only: their processors have no time
+// to fall idle between frames, as they do while the frame thread works alone.
+void BM_HandOverOnly(benchmark::State& state) {
+    StripSetup workers(16, 1);
+    double w = 0;
+    for (auto _ : state) w += workers.Run();
+    state.counters["workers3_us"] = w / static_cast<double>(state.iterations()) * 1e6;
+}
+BENCHMARK(BM_HandOverOnly)->Unit(benchmark::kMicrosecond);
+}  // namespace
+}  // namespace vandrel::bench
