@@ -1,13 +1,15 @@
-// A 12.3 MP 12-bit still to RGB24 through PlbStillFrame, beside the sum of its
-// stages timed one by one: the frame read (a copy here), the monochrome
-// demosaic into the 16-bit working frame and the reduction to bytes. A
-// monochrome camera, since the colour demosaic and colour transform have not
-// landed yet.
+// A 12.3 MP 12-bit colour still to RGB24 through PlbStillFrame (basic demosaic,
+// neutral colour matrix), beside the sum of its stages timed one by one: the
+// frame read (a copy here), the demosaic into the 16-bit working frame, the
+// colour stage, the reduction to bytes and the output stage.
 #include <benchmark/benchmark.h>
 
 #include "base/aligned_buffer.h"
+#include "base/simd_switches.h"
 #include "bench_owner.h"
-#include "isp/demosaic_mono.h"
+#include "isp/bayer_order.h"
+#include "isp/color_transform.h"
+#include "isp/demosaic_basic.h"
 #include "isp/frame_pitch.h"
 #include "isp/output_frame.h"
 #include "isp/shift_to_byte.h"
@@ -18,15 +20,23 @@ namespace vandrel::bench {
 namespace {
 
 void BM_Still(benchmark::State& state) {
-    BenchOwner owner(true, 1);
+    InitSimdSwitches();
+    BenchOwner owner(false, 1);
     const std::vector<uint16_t> raw = Noise<uint16_t>(size_t{kWidth} * kHeight, 4095);
     owner.raw = &raw;
     PlbNew(owner, nullptr);
+    const PlPipeline& p = *owner.Live();
     std::vector<uint8_t> out(BytePitch(kWidth, 3) * kHeight);
     std::vector<uint16_t> rawCopy(raw.size());
     AlignedBuffer work = AllocateAligned(UshortPitch(kWidth, 3) * 2 * kHeight);
+    auto* work16 = reinterpret_cast<uint16_t*>(work.get());
     std::atomic<uint8_t> running{1};
     RotateBuffer rotate;
+    ColorTransformParamsUshort colour;
+    colour.toneLut = p.tables16->toneLut.data();
+    colour.matrixQ14 = p.matrix.q14;
+    colour.hsbRow0 = p.matrix.hsb;
+    colour.bitDepth = 12;
     double still = 0, stages = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
@@ -35,15 +45,12 @@ void BM_Still(benchmark::State& state) {
 
         t0 = Clock::now();
         std::memcpy(rawCopy.data(), raw.data(), raw.size() * 2);
-        DemosaicMonoParams mono;
-        mono.channels = 3;
-        mono.bitDepth = 12;
-        DemosaicMonoUshort(mono, kWidth, kHeight, rawCopy.data(),
-                           reinterpret_cast<uint16_t*>(work.get()));
-        ShiftToByte(reinterpret_cast<uint16_t*>(work.get()), out.data(), kWidth, kHeight, 3, 12,
-                    false);
+        DemosaicBasicUshort(0, BayerChannelMapFor(false), kWidth, kHeight, rawCopy.data(), work16,
+                            12, 3, false, false);
+        ColorTransformUshort(colour, kWidth, kHeight, work16);
+        ShiftToByte(work16, out.data(), kWidth, kHeight, 3, 12, false);
         OutputStageParams params;
-        OutputFrameUshort(params, rotate, out.data(), nullptr, kWidth, kHeight, true);
+        OutputFrameUshort(params, rotate, out.data(), nullptr, kWidth, kHeight, false);
         stages += Seconds(t0, Clock::now());
     }
     const double n = static_cast<double>(state.iterations());

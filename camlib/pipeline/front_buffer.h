@@ -28,7 +28,7 @@ struct FrontBuffer {
     uint8_t* data = nullptr;  // the raw frame, width x height pixels, rows unpadded
     uint8_t* data2 = nullptr;
     uint32_t extraBytes = 0;
-    OrvixcamFrameInfoV3 info{};  // filled by the device; `flag` is its flag word
+    OrvixcamFrameInfo info{};  // filled by the device; `flag` is its flag word
 };
 
 }  // namespace vandrel

@@ -47,12 +47,13 @@ void AllocWorkBuffer(PlPipeline& p) {
     if (!p.workBuf16) p.workBuf16Bytes = 0;
 }
 
-void AllocDemosaicScratch(PlPipeline& p) {
-    if (!p.ippEnabled || p.IsMonoModel() || !p.model) return;
-    const size_t w = p.model->maxWidth, h = p.model->maxHeight;
-    const size_t k = p.sixteenBit ? 8 : 4;
-    p.demosaicScratch = AllocateAligned(std::max(k * h * (w + 4), k * w * (h + 4)));
-    p.homogeneityScratch = AllocateAligned((std::max(w, h) + 32) * (p.sixteenBit ? 256 : 128));
+// The own demosaic methods stand in for the vendor library's; of them only
+// the homogeneity-directed one keeps working images, allocated at its first
+// frame for the model's largest.
+void MakeDemosaicScratch(PlPipeline& p) {
+    if (p.IsMonoModel() || !p.model) return;
+    p.homogeneity = std::make_unique<HomogeneityScratch>(static_cast<int>(p.model->maxWidth),
+                                                         static_cast<int>(p.model->maxHeight));
 }
 
 void InitialWbGain(const PlOwner& owner, int32_t gain[3]) {
@@ -123,7 +124,7 @@ std::unique_ptr<PlPipeline> Create(PlOwner& owner, bool sixteenBit, const PlStat
     p->settings.processFlags = 0xff;
     FillCreationTables(*p);
     AllocWorkBuffer(*p);
-    AllocDemosaicScratch(*p);
+    MakeDemosaicScratch(*p);
     UpdateCurveTable(*p);
     if (state)
         SetPipelineState(p.get(), state);

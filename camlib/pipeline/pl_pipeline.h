@@ -18,6 +18,7 @@
 #include "isp/demosaic_callback.h"
 #include "isp/histogram.h"
 #include "isp/histogram_full_depth.h"
+#include "isp/homogeneity_scratch.h"
 #include "isp/level_range.h"
 #include "isp/pseudo_color.h"
 #include "isp/rotate_buffer.h"
@@ -176,8 +177,8 @@ struct PlPipeline {
     UsmScratch usmScratch;
     AlignedBuffer workBuf16;
     size_t workBuf16Bytes = 0;
-    AlignedBuffer demosaicScratch;
-    AlignedBuffer homogeneityScratch;
+    // The homogeneity-directed demosaic's working images, sized at its first frame.
+    std::unique_ptr<HomogeneityScratch> homogeneity;
 
     // ---- Locks ----
     PlMutex stateMutex;     // state swaps, exposure, the AE core

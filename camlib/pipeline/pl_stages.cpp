@@ -2,6 +2,7 @@
 
 #include "isp/apply_curve.h"
 #include "isp/color_transform.h"
+#include "isp/demosaic_dispatch.h"
 #include "isp/dynamic_defect.h"
 #include "isp/frame_pitch.h"
 #include "isp/pseudo_color_apply.h"
@@ -106,6 +107,25 @@ void RunVignetting(PlPipeline& p, PlWorkFrame& f) {
         else
             ApplyVignetByteRgb(f.channels, d, f.width, f.rows, t, p.bitDepth, simd);
     }
+}
+
+void RunDemosaic(PlPipeline& p, PlWorkFrame& f, const void* raw, uint8_t code, uint8_t method) {
+    DemosaicParams params;
+    params.callback = p.demosaicCallback;
+    params.callbackContext = p.demosaicContext;
+    params.ippEnabled = p.ippEnabled != 0;
+    params.colorBgr = p.ColorBGR != 0;
+    params.upsideDown = p.upsideDown != 0;
+    params.simdEnabled = p.simdEnabled != 0;
+    params.bitDepth = p.bitDepth;
+    params.channels = f.channels;
+    params.homogeneityScratch = p.homogeneity.get();
+    if (p.sixteenBit)
+        DemosaicUshort(params, code, p.BayerChannelMap, method, f.width, f.rows,
+                       static_cast<const uint16_t*>(raw), static_cast<uint16_t*>(f.data));
+    else
+        DemosaicByte(params, code, p.BayerChannelMap, method, f.width, f.rows,
+                     static_cast<const uint8_t*>(raw), static_cast<uint8_t*>(f.data));
 }
 
 void RunColourTransform(PlPipeline& p, PlWorkFrame& f) {

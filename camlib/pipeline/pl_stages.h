@@ -42,6 +42,10 @@ void RunStripStages(PlPipeline& p, PlWorkFrame& f);
 // Shared with the still path.
 bool VignettingApplies(const PlPipeline& p, const PlWorkFrame& f);
 void RunVignetting(PlPipeline& p, PlWorkFrame& f);
+// The colour demosaic (the caller's hook, or the method named) of a raw frame
+// of f.width x f.rows unpadded samples into f; `code` is the frame's order code
+// (after a crop, shifted by ShiftBayerOrder).
+void RunDemosaic(PlPipeline& p, PlWorkFrame& f, const void* raw, uint8_t code, uint8_t method);
 void RunColourTransform(PlPipeline& p, PlWorkFrame& f);
 bool ToneMonoApplies(const PlPipeline& p, const PlWorkFrame& f);
 void RunToneMono(PlPipeline& p, PlWorkFrame& f);

@@ -179,6 +179,14 @@ void MonoDemosaic(StillWork& s) {
                          static_cast<uint8_t*>(s.frame.data));
 }
 
+bool ColourModel(const StillWork& s) {
+    return !s.p.IsMonoModel();
+}
+
+void Demosaic(StillWork& s) {
+    RunDemosaic(s.p, s.frame, s.raw, s.p.OrderCode(), s.p.settings.StillDemosaic);
+}
+
 // ---- Frame stages ----
 
 bool StillVignettingApplies(const StillWork& s) {
@@ -203,10 +211,6 @@ bool MonoToneApplies(const StillWork& s) {
 
 void MonoTone(StillWork& s) {
     RunToneMono(s.p, s.frame);
-}
-
-bool ColourModel(const StillWork& s) {
-    return !s.p.IsMonoModel();
 }
 
 void ColourTransform(StillWork& s) {
@@ -325,13 +329,13 @@ struct StillStage {
     void (*run)(StillWork&);
 };
 
-// The order of every still. The colour model's demosaic joins after the
-// linear table when DemosaicUshort/DemosaicByte land.
+// The order of every still.
 constexpr StillStage kStages[] = {
     {"black balance", BlackBalanceApplies, BlackBalance},
     {"white balance", WhiteBalanceApplies, WhiteBalance},
     {"linear table", LinearApplies, Linear},
     {"monochrome demosaic", MonoModel, MonoDemosaic},
+    {"demosaic", ColourModel, Demosaic},
     {"vignetting", StillVignettingApplies, StillVignetting},
     {"tone", MonoToneApplies, MonoTone},
     {"colour transform", ColourModel, ColourTransform},

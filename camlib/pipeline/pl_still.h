@@ -13,7 +13,7 @@ namespace vandrel {
 struct PlbStillResult {
     int32_t result = 0;                      // 1 done, 0 stopped before a frame came, < 0 an error
     uint8_t pixelFormat = kPixelFormatNone;  // the owner's format once the raw buffer exists
-    OrvixcamFrameInfoV3 info{};
+    OrvixcamFrameInfo info{};
 };
 
 // Grabs one frame of the still resolution `resolution` and, by

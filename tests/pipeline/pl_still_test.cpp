@@ -7,7 +7,12 @@
 #include <string>
 #include <thread>
 
+#include "isp/bayer_order.h"
+#include "isp/demosaic_basic.h"
+#include "isp/demosaic_dispatch.h"
 #include "isp/frame_pitch.h"
+#include "isp/luma_weights.h"
+#include "isp/wb_lut.h"
 #include "pipeline/pl_new.h"
 #include "pipeline/pl_setters.h"
 #include "pipeline/pl_state.h"
@@ -59,10 +64,11 @@ TEST(PlbStillFrame, StagesInOrder) {
     const size_t n = StillStageNames(&names);
     std::string joined;
     for (size_t i = 0; i < n; ++i) joined += std::string(names[i]) + ";";
-    EXPECT_EQ(joined,
-              "black balance;white balance;linear table;monochrome demosaic;vignetting;tone;"
-              "colour transform;level range;curve;unsharp mask;dynamic defect;grey;"
-              "reduction to 8 bits;widening to 16 bits;output;");
+    EXPECT_EQ(
+        joined,
+        "black balance;white balance;linear table;monochrome demosaic;demosaic;vignetting;tone;"
+        "colour transform;level range;curve;unsharp mask;dynamic defect;grey;"
+        "reduction to 8 bits;widening to 16 bits;output;");
 }
 
 TEST(PlbStillFrame, ReadErrorsStopsAndBadRequests) {
@@ -168,6 +174,75 @@ TEST(PlbStillFrame, SixteenBitPipelineDirectOrThroughAWorkingFrame) {
     StillRun r8 = Still(owner, 8, bytes8);
     EXPECT_TRUE(GuardIntact(r8, bytes8));
     EXPECT_EQ(r8.out[(kH - 1) * BytePitch(kW, 1) + 5], RawAt(owner.rawFrame, 5, 0) >> 4);
+}
+
+// A colour camera's still with neutral settings is the demosaic of its raw
+// frame: RGB48 straight, RGB24 reduced, grey 8 the luma; the still's own
+// method and the white balance on raw data are the pipeline's.
+TEST(PlbStillFrame, ColourStillIsTheDemosaicOfTheBalancedFrame) {
+    FakeOwner owner(ColourModel());
+    owner.rawFrame = Ramp16(kW, kH);
+    PlbNew(owner, nullptr);
+    PlPipeline& p = *owner.Live();
+    const auto* raw = reinterpret_cast<const uint16_t*>(owner.rawFrame.data());
+    const size_t pitch = UshortPitch(kW, 3);
+    std::vector<uint16_t> want(pitch * kH);
+    DemosaicBasicUshort(0, BayerChannelMapFor(false), kW, kH, raw, want.data(), 12, 3, false,
+                        false);
+
+    StillRun r48 = Still(owner, 48, pitch * 2 * kH);
+    EXPECT_TRUE(GuardIntact(r48, pitch * 2 * kH));
+    EXPECT_EQ(std::memcmp(r48.out.data(), want.data(), pitch * 2 * kH), 0);
+
+    StillRun r24 = Still(owner, 24, BytePitch(kW, 3) * kH);
+    EXPECT_TRUE(GuardIntact(r24, BytePitch(kW, 3) * kH));
+    for (int y : {0, 20, kH - 1})
+        for (int i : {0, 4, 3 * kW - 1})
+            EXPECT_EQ(r24.out[y * BytePitch(kW, 3) + i], want[y * pitch + i] >> 4);
+
+    StillRun grey = Still(owner, 8, BytePitch(kW, 1) * kH);
+    EXPECT_TRUE(GuardIntact(grey, BytePitch(kW, 1) * kH));
+    for (int x : {1, 30}) {
+        const uint16_t* px = want.data() + 10 * pitch + 3 * x;
+        EXPECT_EQ(grey.out[10 * BytePitch(kW, 1) + x], LumaOfSamples(px[0], px[1], px[2]) >> 4);
+    }
+
+    // The edge-directed method, on a white-balanced frame.
+    PlState s;
+    GetPipelineState(&p, &s);
+    s.StillDemosaic = 2;
+    s.wbTemp = 4000;
+    SetPipelineState(&p, &s);
+    ASSERT_EQ(p.wbLutOn, 1);
+    std::vector<uint16_t> balanced(raw, raw + kW * kH);
+    const auto& t = *p.tables16;
+    ApplyWbLutUshort(BayerChannelMapFor(false), t.wbLut[0].data(), t.wbLut[1].data(),
+                     t.wbLut[2].data(), kW, kH, balanced.data());
+    DemosaicParams params;
+    params.bitDepth = 12;
+    DemosaicUshort(params, 0, BayerChannelMapFor(false), 2, kW, kH, balanced.data(), want.data());
+    r48 = Still(owner, 48, pitch * 2 * kH);
+    EXPECT_EQ(std::memcmp(r48.out.data(), want.data(), pitch * 2 * kH), 0);
+}
+
+// The caller's demosaic hook takes the place of the method.
+TEST(PlbStillFrame, DemosaicHook) {
+    FakeOwner owner(ColourModel());
+    owner.rawFrame = Ramp16(kW, kH);
+    owner.bayerOrder = 3;
+    owner.demosaicCallback = [](uint32_t fourCc, int32_t w, int32_t h, const void*, void* out,
+                                uint8_t depth, void* context) {
+        *static_cast<uint32_t*>(context) = fourCc;
+        std::memset(out, 0, UshortPitch(w, 3) * 2 * h);
+        static_cast<uint16_t*>(out)[0] = depth;
+        return 0;
+    };
+    uint32_t seen = 0;
+    owner.demosaicContext = &seen;
+    PlbNew(owner, nullptr);
+    StillRun r = Still(owner, 48, UshortPitch(kW, 3) * 2 * kH);
+    EXPECT_EQ(seen, kFourCcGrbg);
+    EXPECT_EQ(reinterpret_cast<const uint16_t*>(r.out.data())[0], 12);
 }
 
 // The layout follows the requested bits, not the pipeline's output format: a
