@@ -1,14 +1,14 @@
 #pragma once
-// Stands in for the per-frame colour driver of live frames: the basic
-// demosaic into a working frame, the strip stages through the hand-over (on
-// the workers when they run), the strip histograms published. Enough to drive
-// the pipeline's threads the way the real drivers will.
+// Stands in for the per-frame colour driver of live frames: the demosaic
+// stage (the video method) into a working frame, the strip stages through the
+// hand-over (on the workers when they run), the strip histograms published.
+// Enough to drive the pipeline's threads the way the real drivers will.
 #include <cstdint>
 #include <vector>
 
-#include "isp/demosaic_basic.h"
 #include "isp/histogram.h"
 #include "pipeline/pl_owner.h"
+#include "pipeline/pl_stages.h"
 #include "pipeline/pl_workers.h"
 
 namespace vandrel::test {
@@ -29,19 +29,16 @@ inline bool RunReferenceFrame(PlOwner& owner, ReferenceFrame& f) {
     PlFrameScope scope(owner);
     PlPipeline* p = scope.pipeline();
     if (!p) return false;
-    void* work;
-    if (p->sixteenBit) {
-        DemosaicBasicUshort(p->OrderCode(), p->BayerChannelMap, p->width, p->height, f.raw16.data(),
-                            f.work16.data(), p->bitDepth, p->channels, p->upsideDown,
-                            p->simdEnabled);
-        work = f.work16.data();
-    } else {
-        DemosaicBasicByte(p->OrderCode(), p->BayerChannelMap, p->width, p->height, f.raw8.data(),
-                          f.work8.data(), 8, p->channels, p->upsideDown, p->simdEnabled);
-        work = f.work8.data();
-    }
+    PlWorkFrame frame;
+    frame.data = p->sixteenBit ? static_cast<void*>(f.work16.data()) : f.work8.data();
+    frame.width = p->width;
+    frame.rows = p->height;
+    frame.frameHeight = p->height;
+    frame.channels = p->channels;
+    const void* raw = p->sixteenBit ? static_cast<const void*>(f.raw16.data()) : f.raw8.data();
+    RunDemosaic(*p, frame, raw, p->OrderCode(), p->settings.VideoDemosaic);
     PlStripJob job;
-    job.data = work;
+    job.data = frame.data;
     job.height = static_cast<uint32_t>(p->height);
     job.mono = p->settings.monochrome != 0;
     const bool ok = PlRunStrips(*p, job);
