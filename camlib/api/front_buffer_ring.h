@@ -9,39 +9,17 @@
 #include "api/frame_statistics.h"
 #include "base/aligned_buffer.h"
 #include "base/signal_flag.h"
+#include "pipeline/front_buffer.h"
 #include "vandrelcam.h"
 
 namespace vandrel {
 
-namespace ring_detail {
+// One raw frame as the grab side fills it and the pipeline reads it: the
+// pipeline's own record, so a slot goes to the frame read and the delivery
+// as it is.
+using FrameRecord = FrontBuffer;
 
-struct FrameRect {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-};
-
-// One raw frame as the grab side fills it and the pipeline reads it.
-struct FrameRecord {
-    uint8_t pixelFormat = 19;      // one of the 19 pixel formats; 19 = not yet known
-    uint8_t roiPresent = 0;        // the wanted region differs from the full frame
-    uint8_t sensorRoiPresent = 0;  // the transferred area differs from the full frame
-    uint8_t binForm = 0;           // high nibble of the device's bin byte
-    uint8_t binFactor = 1;         // low nibble of the device's bin byte
-    FrameRect roi;                 // region rectangle
-    FrameRect sensorRoi;           // transfer rectangle: the area the device sends
-    uint8_t* data = nullptr;       // where the frame's pixels begin
-    uint8_t* data2 = nullptr;
-    uint32_t extraBytes = 0;  // written by the device read
-    OrvixcamFrameInfo info{};
-};
-
-}  // namespace ring_detail
-
-using FrameRecord = ring_detail::FrameRecord;
-
-constexpr uint8_t kPixelFormatUnknown = 19;
+constexpr uint8_t kPixelFormatUnknown = kPixelFormatNone;  // not yet known
 
 struct RingLinks {
     RingLinks* next = nullptr;
