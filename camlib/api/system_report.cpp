@@ -13,7 +13,6 @@
 namespace vandrel {
 
 uint32_t g_cpuCount = 1;
-bool g_zeroCopySupported = false;
 
 ReleaseNumbers ParseRelease(const char* release) {
     ReleaseNumbers r;

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "base/kernel_features.h"
+
 namespace vandrel {
 
 // Processors online at load; the pipeline sizes its workers from it.
 extern uint32_t g_cpuCount;
-// The running kernel allows zero-copy USB transfers (newer than 4.5).
-extern bool g_zeroCopySupported;
 
 struct ReleaseNumbers {
     int major = 0, minor = 0, patch = 0;

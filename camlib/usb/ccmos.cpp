@@ -35,6 +35,7 @@ HRESULT CCmos::ReadReg(uint16_t reg, uint16_t* value) {
 }
 
 HRESULT CCmos::WriteRegList(const uint16_t* list, uint32_t words) {
+    const auto lock = LockDevice();
     return WriteRegisterPairs(
         list, words, [this](uint16_t reg, uint16_t value) { return WriteReg(reg, value); });
 }

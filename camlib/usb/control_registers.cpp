@@ -46,6 +46,7 @@ HRESULT CUsb::WriteCtrlReg(uint16_t reg, uint16_t value) {
 
 HRESULT CUsb::ReadCtrlReg(uint16_t reg, uint16_t* value) {
     if (!value) return E_POINTER;
+    const auto lock = LockDevice();  // both reads, or another thread's read lands between
     const uint16_t mask = MaskWord();
     // The first answer may still carry the previous register; the second is the one asked for.
     uint8_t answer[2] = {};
@@ -64,6 +65,7 @@ HRESULT CUsb::ReadCtrlReg(uint16_t reg, uint16_t* value) {
 }
 
 HRESULT CUsb::WriteCtrlRegList(const uint16_t* list, uint32_t words) {
+    const auto lock = LockDevice();
     return WriteRegisterPairs(
         list, words, [this](uint16_t reg, uint16_t value) { return WriteCtrlReg(reg, value); });
 }
@@ -100,6 +102,7 @@ HRESULT CUsb::bWriteHwBulk(const uint16_t* triplets, uint32_t bytes) {
 }
 
 HRESULT CUsb::bWrite2630(const uint16_t* list, uint32_t words) {
+    const auto lock = LockDevice();
     return WriteRegisterPairs(list, words, [this](uint16_t reg, uint16_t value) {
         VLOG_DEBUG("%s: 0x%04hx, 0x%04hx", "bWrite2630", reg, value);
         return VenReq({kDirOut, usbproto::kReqBridgeReg, value, reg}, nullptr, 0, nullptr);

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/kernel_features.h"
 #include "usb/cam.h"
 #include "usb/libusb_handles.h"
 
@@ -293,7 +294,7 @@ class CUsb : public Cam {
     void SendHostOsVersion();
     int ControlTransfer(const VendorRequest& request, void* data, uint16_t length);
 
-    bool kernelZeroCopy_ = false;
+    bool kernelZeroCopy_ = g_zeroCopySupported;
     std::recursive_mutex deviceMutex_;
 };
 

@@ -124,6 +124,7 @@ HRESULT CUsb::GetHwVersion(char text[16]) {
 
 HRESULT CUsb::GetVersionDate(char* text, size_t size) {
     if (!text) return E_POINTER;
+    const auto lock = LockDevice();  // the latch and its three reads belong together
     HRESULT hr = WriteCtrlReg(kRegVersionLatch, 1);
     if (hr < 0) return hr;
     SleepMs(kVersionLatchPauseMs);

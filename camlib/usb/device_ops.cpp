@@ -122,6 +122,7 @@ HRESULT CUsb::Pause(uint8_t on) {
 
 HRESULT CUsb::DdrFlush() {
     VLOG_DEBUG("%s", "DdrFlush");
+    const auto lock = LockDevice();
     HRESULT hr = WriteCtrlReg(kRegDdrFlush, 1);
     if (hr < 0) return hr;
     SleepMs(kDdrLatchPauseMs);

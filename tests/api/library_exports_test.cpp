@@ -83,6 +83,7 @@ TEST_F(FlagsTest, LogFileErrorMapping) {
     g_privateFlags = 0;
     EXPECT_EQ(Vandrelcam_log_File((dir.path() + "/missing/dir/x.log").c_str()), E_INVALIDARG);
     EXPECT_EQ(Vandrelcam_log_File(""), E_INVALIDARG);
+    EXPECT_EQ(Vandrelcam_log_File(nullptr), E_INVALIDARG);
     if (geteuid() != 0) {
         EXPECT_EQ(Vandrelcam_log_File("/proc/version"), E_ACCESSDENIED);
     }

@@ -1,7 +1,9 @@
 // Register access: masked control registers in both firmware forms, lists
 // with pauses, sensor registers, register blocks, the bridge chip and the
 // FPGA read, as the camera's journal records them.
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "usb/c2630.h"
@@ -138,6 +140,43 @@ TEST_F(Registers, ListsWriteInOrderPauseAndStopAtTheFirstFailure) {
     const uint16_t three[] = {1, 1, 2, 2, 3, 3};
     EXPECT_EQ(device->WriteCtrlRegList(three, 6), E_FAIL);
     EXPECT_EQ(cam.RegisterWrites(), Writes({{1, 1}})) << "nothing after the failing write";
+}
+
+// A host call and a stream thread write register lists at the same time: each
+// list must reach the camera whole, never interleaved with the other's.
+TEST_F(Registers, ConcurrentListsReachTheCameraWhole) {
+    auto device = Open();
+    ASSERT_TRUE(device);
+    constexpr uint16_t kPairs = 24;
+    constexpr int kRounds = 200;
+    auto listOf = [](uint16_t base) {
+        std::vector<uint16_t> list;
+        for (uint16_t i = 0; i < kPairs; ++i) {
+            list.push_back(static_cast<uint16_t>(base + i));
+            list.push_back(i);
+        }
+        return list;
+    };
+    const std::vector<uint16_t> first = listOf(0x0100), second = listOf(0x0200);
+    std::atomic<int> ready{0};
+    auto writer = [&](const std::vector<uint16_t>& list) {
+        ready.fetch_add(1);
+        while (ready.load() < 2) std::this_thread::yield();
+        for (int round = 0; round < kRounds; ++round)
+            ASSERT_EQ(device->WriteCtrlRegList(list.data(), static_cast<uint32_t>(list.size())),
+                      S_OK);
+    };
+    std::thread other(writer, std::cref(second));
+    writer(first);
+    other.join();
+
+    const auto writes = cam.RegisterWrites();
+    ASSERT_EQ(writes.size(), 2u * kRounds * kPairs);
+    for (size_t run = 0; run < writes.size(); run += kPairs) {
+        const uint16_t base = writes[run].reg & 0xFF00;
+        for (uint16_t i = 0; i < kPairs; ++i)
+            ASSERT_EQ(writes[run + i].reg, base + i) << "list interleaved at write " << run + i;
+    }
 }
 
 TEST_F(Registers, SensorRegistersUseTheModelsRequestCodes) {

@@ -1,0 +1,7 @@
+#include "base/kernel_features.h"
+
+namespace vandrel {
+
+bool g_zeroCopySupported = false;
+
+}  // namespace vandrel
