@@ -8,22 +8,20 @@
 #include "usb/usb_protocol.h"
 
 namespace vandrel {
-namespace {
 
-uint32_t DefaultResolutionOf(const OrvixcamModelInfo* model) {
+uint32_t BaseImpl::DefaultResolution() const {
+    const OrvixcamModelInfo* model = ModelInfo();
     const std::optional<ModelRow> row = Catalog().RowOf(model);
     if (!row || !model || row->defaultResolution >= model->preview) return 0;
     return row->defaultResolution;
 }
-
-}  // namespace
 
 BaseImpl::BaseImpl(uint32_t rawBufferSize, const OrvixcamModelInfo* model,
                    std::unique_ptr<Implcfg> cfg)
     : FrontBufferImpl(rawBufferSize, model), cfg_(std::move(cfg)) {
     const uint64_t flags = CameraFlags();
     callbackThreadOption_ = (flags & MF_NETWORK) ? 1 : 0;
-    resIndex_ = DefaultResolutionOf(model);
+    resIndex_ = DefaultResolution();
     if (!(flags & (MF_TRIGGER_SOFT | MF_TRIGGER_EXT)))
         triggerFlag_ = std::make_unique<SignalFlag>(0);
     videoReadPtr_ = &videoRead_;

@@ -20,6 +20,7 @@
 #include "api/pipeline_owner.h"
 #include "base/aligned_buffer.h"
 #include "base/signal_flag.h"
+#include "settings/settings_dump.h"
 #include "settings/settings_memory.h"
 #include "usb/cam.h"
 #include "vandrelcam.h"
@@ -143,6 +144,37 @@ class BaseImpl : public ImplBase,
     // Completes the device open once; the device's open result.
     HRESULT EnsureOpen();
 
+    // ---- Settings store ----
+    // What stop (and close, which stops first) does once a streaming camera
+    // stopped: the current settings go into the tree, then, with the dump
+    // switch on, the tree to its store (an unchanged image is not rewritten).
+    void SaveSettingsOnStop();
+    // Writes the camera-level keys, then the pipeline's keys, into the tree.
+    void SaveCameraSettings();
+    // DUMP_CFG: 1 on, 0 off (0 changed, 1 already so), -1 write now;
+    // 0x80004001 without a tree, 0x80070057 for other values.
+    HRESULT PutDumpCfg(int32_t value);
+    // Slot 179: the settings to "*" (the image at the store's address), "0x…"
+    // (an image there) or a file path (".json" JSON, else INI).
+    HRESULT export_Cfg(const char* text) override;
+    // The model and device answers the camera-level keys depend on.
+    CameraModel SettingsModel(uint32_t supportedFormats) const;
+
+    // ---- Resolution and region of interest, while the camera does not stream ----
+    // put_eSize's selection: 0x80070057 beyond the preview count, 0x8000FFFF
+    // while streaming or a camera thread exists, 0 when already selected;
+    // else clears the region, re-initialises the pipeline for the index and
+    // loads the region stored for it.
+    HRESULT SelectResolution(uint32_t index);
+    // put_Roi's checks and storage without the stream restart: all four 0
+    // (or the full frame at 0, 0) clears the region; 0x80070057 for odd or
+    // out-of-frame values; 1 when the region is already the requested one.
+    HRESULT SetRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t height);
+    // Requested and aligned rectangles zero, region list empty, nothing pending.
+    void ClearRegion();
+    // Camera-level part of restoring the factory settings.
+    void ResetCameraState();
+
     // ---- Options of the stream buffers and the frame-rate limit ----
     // 2..1024 (else 0x80070057); the present value 1; 0x8000FFFF while
     // started; 0 when stored.
@@ -165,6 +197,8 @@ class BaseImpl : public ImplBase,
     IoLines* Io() const { return io_; }
     uint32_t ResolutionIndex() const { return resIndex_; }
     uint32_t StillResolutionIndex() const { return stillIndex_; }
+    // The model row's default preview resolution (0 when out of range).
+    uint32_t DefaultResolution() const;
     bool CallbackThreadOption() const { return callbackThreadOption_ != 0; }
     bool EventHardwareOption() const { return eventHardware_ != 0; }
     bool DumpCfgOption() const { return dumpCfg_ != 0; }
@@ -290,6 +324,18 @@ class BaseImpl : public ImplBase,
     bool MemoryAddress(uint32_t address, uint32_t length, uint16_t& device) const;
 
     CameraMemory memory_{*this};
+
+    // The camera as the settings store's writers see it.
+    class SettingsLink : public SettingsHost {
+      public:
+        explicit SettingsLink(BaseImpl& camera) : camera_(camera) {}
+        void SaveCurrentSettings() override { camera_.SaveCameraSettings(); }
+        SettingsMemory* Memory() override { return &camera_.memory_; }
+
+      private:
+        BaseImpl& camera_;
+    };
+    SettingsLink settingsLink_{*this};
 };
 
 }  // namespace vandrel

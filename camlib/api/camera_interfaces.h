@@ -37,6 +37,8 @@ class ICam : public IUnknown {
     // Slot 173: grabbed and delivered frames of the statistics window.
     virtual HRESULT get_FrameStats(uint32_t* frames, uint32_t* ms, uint32_t* totalGrabbed,
                                    uint32_t* delivered, uint32_t* totalDelivered) = 0;
+    // Slot 179: writes the settings tree to a file or the camera memory.
+    virtual HRESULT export_Cfg(const char* text) = 0;
 
   protected:
     ~ICam() = default;

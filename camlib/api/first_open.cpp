@@ -7,6 +7,7 @@
 
 #include "api/base_impl.h"
 #include "api/model_catalog.h"
+#include "api/restore_target.h"
 #include "base/log.h"
 #include "base/private_flags.h"
 #include "settings/camera_settings.h"
@@ -14,55 +15,6 @@
 
 namespace vandrel {
 namespace {
-
-// Where first open installs what it restores.
-class Target : public FirstOpenTarget {
-  public:
-    Target(PipelineOwner& pipeline, IoLines* io) : pipeline_(pipeline), io_(io) {}
-    ExposureRange ExposureRangeOf(uint32_t previewIndex) override {
-        return pipeline_.ExposureRangeOf(previewIndex);
-    }
-    uint32_t PixelFormatBits(uint8_t pixelFormat) override {
-        return pipeline_.PixelFormatBits(pixelFormat);
-    }
-    void ApplyBlackBalance(const std::array<uint16_t, 3>& offsets) override {
-        pipeline_.ApplyBlackBalance(offsets);
-    }
-    // A stored region goes in through the camera's region setter, which
-    // validates and aligns it; without that setter it is refused and the
-    // camera starts with the full frame.
-    HRESULT PutRoi(uint32_t, uint32_t, uint32_t, uint32_t) override { return E_NOTIMPL; }
-    IoLines* Io() override { return io_; }
-
-  private:
-    PipelineOwner& pipeline_;
-    IoLines* io_;
-};
-
-CameraModel CameraModelOf(const OrvixcamModelInfo* info, const std::optional<ModelRow>& row,
-                          Cam& device, uint32_t supportedFormats) {
-    CameraModel model;
-    if (info) {
-        model.flags = info->flag;
-        model.previewCount = info->preview;
-        model.stillCount = info->still;
-        model.maxSpeed = static_cast<uint16_t>(std::min<uint32_t>(info->maxspeed, 0xFFFF));
-        model.maxFanSpeed = static_cast<uint16_t>(std::min<uint32_t>(info->maxfanspeed, 0xFFFF));
-        model.ioLineCount = info->ioctrol;
-    }
-    if (row) {
-        model.maxHeat = static_cast<uint16_t>(std::min<uint32_t>(row->maxHeat, 0xFFFF));
-        model.maxLightSource = row->maxLightSource;
-    }
-    model.lowPower = device.HasLowPower();
-    model.hwDenoise = device.HasDenoise();
-    model.hwSharpening = device.HasHwSharpening();
-    model.hwHdr = device.HasHdr();
-    model.globalReset = device.HasGlobalReset();
-    model.maxOverclock = static_cast<uint8_t>(std::min<uint32_t>(device.GetOverclockMax(), 0xFF));
-    model.supportedFormats = supportedFormats;
-    return model;
-}
 
 const char* HardwareOrSoftware(bool hardware) {
     return hardware ? "hardware" : "software";
@@ -123,9 +75,8 @@ HRESULT BaseImpl::FirstOpen() {
         return S_OK;
     }
 
-    const CameraModel model =
-        CameraModelOf(ModelInfo(), Catalog().RowOf(ModelInfo()), *device_, supported);
-    Target target(*pipeline_, io_);
+    const CameraModel model = SettingsModel(supported);
+    RestoreTarget target(*this);
     RestoreBeforePipeline(*cfg_, &memory_, model, settings, target);
     resIndex_ = settings.previewIndex;
     stillIndex_ = settings.stillIndex;

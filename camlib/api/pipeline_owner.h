@@ -58,6 +58,21 @@ class PipelineOwner {
     // Bits of one sample of a pixel format (for the black-balance limits).
     virtual uint32_t PixelFormatBits(uint8_t pixelFormat) const = 0;
     virtual void ApplyBlackBalance(const std::array<uint16_t, 3>& offsets) = 0;
+
+    // ---- Settings save, resolution change and factory reset ----
+    // Writes the pipeline's own keys and the black balance of the current
+    // pixel format into the settings tree (after the camera-level keys).
+    virtual void SavePipelineKeys() {}
+    // Re-creates the pipeline for the current pixel format after the
+    // resolution index changed, keeping its state.
+    virtual void ReinitPipeline() {}
+    // Sets the flat-field, dark-field and fixed-pattern corrections to none.
+    virtual void ResetFieldCorrections() {}
+    // With a settings tree, applies the stored exposure time of the device's
+    // present mode (trigger or video).
+    virtual void ApplyModeExpoTime() {}
+    // The delivered image is turned upside down (stored regions are mirrored).
+    virtual bool UpsideDown() const { return false; }
 };
 
 }  // namespace vandrel

@@ -59,6 +59,11 @@ class FakePipeline : public PipelineOwner {
     void ApplyBlackBalance(const std::array<uint16_t, 3>& offsets) override {
         blackBalance = offsets;
     }
+    void SavePipelineKeys() override { ++saveKeysCalls; }
+    void ReinitPipeline() override { ++reinitCalls; }
+    void ResetFieldCorrections() override { ++correctionResets; }
+    void ApplyModeExpoTime() override { ++modeTimeCalls; }
+    bool UpsideDown() const override { return upsideDown; }
 
     Cam* device = nullptr;
     CUsb* usb = nullptr;
@@ -70,7 +75,9 @@ class FakePipeline : public PipelineOwner {
     uint32_t supportedFormats = 0;
     std::array<uint16_t, 3> blackBalance{0, 0, 0};
     FrameHooks hooks;
+    bool upsideDown = false;
     int openCalls = 0, fillCalls = 0, putCalls = 0, defectCalls = 0, createCalls = 0;
+    int saveKeysCalls = 0, reinitCalls = 0, correctionResets = 0, modeTimeCalls = 0;
 };
 
 // ---- USB camera object of a test model ----

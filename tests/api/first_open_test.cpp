@@ -9,57 +9,15 @@
 #include "settings/io_settings.h"
 #include "settings/settings_fixtures.h"
 #include "settings/settings_image.h"
+#include "stored_settings_fixture.h"
 
 namespace vandrel {
 namespace {
 
-using test::CameraTest;
+using test::kId;
 using test::LastFactoryCall;
 using test::TestCamera;
-
-constexpr uint16_t kPid = 0x1001;
-constexpr const char* kId = "zx-1-4-1351-4097";
-
-class FirstOpenTest : public CameraTest {
-  protected:
-    void SetUp() override {
-        CameraTest::SetUp();
-        model_ = &catalog.Add(test::MakeModel("Test A", test::kCameraFlags | MF_BINSKIP, 3, 3,
-                                              {{1280, 960}, {640, 480}, {320, 240}}),
-                              {kPid}, "ModelA");
-        model_->row.defaultPixelFormat = 2;
-        sim_ = usbsim::Plug(Spec(1, 4, kPid));
-    }
-
-    void StoreImage(const std::string& ini, uint16_t at = 192) {
-        std::vector<uint8_t> image;
-        ASSERT_EQ(EncodeSettingsImage(ini, image), S_OK);
-        sim_.WriteEeprom(at, image);
-    }
-    // A header whose lengths say `compressed` and `text`, then some bytes.
-    void StoreHeader(uint32_t compressed, uint32_t text) {
-        std::vector<uint8_t> bytes = {'C', 'F', 'B', 'Z'};
-        for (uint32_t v : {compressed, text})
-            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        bytes.resize(64, 0x42);
-        sim_.WriteEeprom(192, bytes);
-    }
-    size_t MemoryReads() const { return sim_.Requests(usbproto::kReqEepromRead).size(); }
-
-    // Opens, runs `check` on the new camera object and closes it.
-    template <class Check>
-    void Open(const std::string& id, Check check) {
-        HVandrelcam h = Vandrelcam_Open(id.c_str());
-        ASSERT_NE(h, nullptr) << id;
-        TestCamera* camera = LastFactoryCall().camera;
-        ASSERT_NE(camera, nullptr);
-        check(*camera);
-        Vandrelcam_Close(h);
-    }
-
-    test::TestModel* model_ = nullptr;
-    usbsim::Device sim_;
-};
+using FirstOpenTest = test::StoredSettingsTest;
 
 TEST_F(FirstOpenTest, OpensWithTheSettingsStoredInTheCamera) {
     StoreImage("PreviewSize=2\nStillSize=1\nFrameRate=2\nBinning=3\nSkip=1\nBBR0=5\nBBG0=6\n");
