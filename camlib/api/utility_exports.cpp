@@ -1,9 +1,10 @@
 // Exports that need no camera: pixel-format names, the conversion of a caller's
 // raw buffer, the clarity factor, the white-balance conversions and the default
-// auto-exposure limits.
+// auto-exposure limits, the white balance of a caller's image.
 #include <cstdint>
 
 #include "base/private_flags.h"
+#include "control/awb_once.h"
 #include "isp/clarity_factor.h"
 #include "isp/debayer_buffer.h"
 #include "isp/white_balance_arith.h"
@@ -75,6 +76,11 @@ VANDRELCAM_API HRESULT DllGetDefAE(unsigned* pMaxTime, unsigned short* pMaxGain)
     if (pMaxTime) *pMaxTime = kDefaultAeMaxTime;
     if (pMaxGain) *pMaxGain = kDefaultAeMaxGain;
     return S_OK;
+}
+
+VANDRELCAM_API HRESULT DllAwbOnce(void* pImage, int nWidth, int nHeight, int left, int top,
+                                  int right, int bottom, int bitsPerChannel) {
+    return vandrel::AwbOnceImage(pImage, nWidth, nHeight, left, top, right, bottom, bitsPerChannel);
 }
 
 }  // extern "C"

@@ -120,6 +120,8 @@ class PlOwner {
     DemosaicCallback demosaicCallback = nullptr;
     void* demosaicContext = nullptr;
     AlignedBuffer stillRaw;  // allocated at the first still, kept
+    // Video frames handed to the frame driver, processed or skipped.
+    std::atomic<uint32_t> processedFrames{0};
 
     // One frame at a time: the live frame thread holds it for a frame, the
     // still for its stages, setters for a table rebuild, re-creation

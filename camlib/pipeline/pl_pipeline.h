@@ -103,6 +103,9 @@ struct PlPipeline {
     uint8_t aeMarker = 0;
     uint8_t wbLutOn = 0;
     uint8_t histoRequest = 0;
+    // One-push requests: set by a caller's thread, consumed by the next frame.
+    std::atomic<uint8_t> wbRequest{0};
+    std::atomic<uint8_t> bbRequest{0};
     uint8_t ffcEnabled = 0, ffcCapture = 0, ffcReady = 0;
     uint8_t dfcEnabled = 0, dfcCapture = 0, dfcReady = 0;
     uint8_t fpncEnabled = 0, fpncCapture = 0, fpncReady = 0;

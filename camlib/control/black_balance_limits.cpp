@@ -1,0 +1,36 @@
+#include "control/black_balance_limits.h"
+
+#include "pipeline/pixel_formats.h"
+#include "pipeline/pl_switch.h"
+
+namespace vandrel {
+
+uint32_t BlackBalanceLimit(const PlOwner& owner) {
+    const uint8_t modelBits = owner.model ? owner.model->sensorBits : 8;
+    if (modelBits <= 8 || PixelFormatBits(owner.pixelFormat) <= 8) return 256;
+    switch (modelBits) {
+        case 10:
+            return 1024;
+        case 11:
+            return 2048;
+        case 12:
+            return 4096;
+        case 14:
+            return 16384;
+        default:
+            return 65536;
+    }
+}
+
+HRESULT PutBlackBalance(PlOwner& owner, const uint16_t offsets[3]) {
+    if (!offsets) return E_POINTER;
+    if (owner.model && owner.model->IsMono() &&
+        (offsets[0] != offsets[1] || offsets[1] != offsets[2]))
+        return E_INVALIDARG;
+    const uint32_t limit = BlackBalanceLimit(owner);
+    for (int c = 0; c < 3; ++c)
+        if (offsets[c] > limit) return E_INVALIDARG;
+    return PL_SetBlackBalance(owner, offsets);
+}
+
+}  // namespace vandrel
