@@ -1,0 +1,76 @@
+#pragma once
+// A pipeline owner for the frame-path benchmarks: a colour model with the
+// two frame sizes timed here, no settings store, no callbacks.
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "pipeline/pl_new.h"
+#include "pipeline/pl_owner.h"
+#include "pipeline/pl_workers.h"
+#include "settings/implcfg.h"
+
+namespace vandrel::bench {
+
+enum FrameSize : uint8_t { kSize4096x3000 = 0, kSize3840x2160 = 1 };
+
+inline PlModelInfo FrameModel() {
+    static const PlResolution kResolutions[] = {{4096, 3000}, {3840, 2160}};
+    PlModelInfo m;
+    m.flags = 0x2000 | 0x80000000;  // RAW12, RAW8
+    m.maxWidth = 4096;
+    m.maxHeight = 3000;
+    m.resolutions = kResolutions;
+    m.resolutionCount = 2;
+    m.sensorBits = 12;
+    m.gainMin = 100;
+    m.gainMax = 5000;
+    m.gainDefault = 100;
+    return m;
+}
+
+class FrameOwner : public PlOwner {
+  public:
+    FrameOwner(uint32_t processors, FrameSize size)
+        : modelInfo(FrameModel()), config("M", ""), cpus(processors) {
+        model = &modelInfo;
+        cfg = &config;
+        maxFrameBytes = 4096 * 3000 * 2;
+        pixelFormat = 2;  // RAW12
+        resIndex = size;
+        PlbNew(*this, nullptr);
+        PL_Start(*this, Live());
+    }
+    ~FrameOwner() override {
+        PL_Delete(std::move(pipeline8));
+        PL_Delete(std::move(pipeline16));
+    }
+    PlExposureLimits ExposureLimits() const override { return {100, 2000000, 10000}; }
+    PlCallbacks Callbacks() override { return {}; }
+    HRESULT InitPipeLineStep2() override { return S_OK; }
+    uint32_t ProcessorCount() const override { return cpus; }
+
+    PlModelInfo modelInfo;
+    Implcfg config;
+    uint32_t cpus;
+};
+
+// Processor counts that give the frame thread alone, one worker, three.
+constexpr uint32_t kAlone = 1, kOneWorker = 4, kThreeWorkers = 16;
+
+template <typename T>
+std::vector<T> Noise(size_t n, uint32_t max, uint32_t seed = 1) {
+    std::mt19937 rng(seed);
+    std::vector<T> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = static_cast<T>(std::min<uint32_t>(max, (i * 7 % (max + 1)) + rng() % 16));
+    return v;
+}
+
+using Clock = std::chrono::steady_clock;
+inline double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+}  // namespace vandrel::bench
