@@ -1,6 +1,7 @@
 #include "pipeline/pl_new.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "base/log.h"
@@ -44,7 +45,13 @@ void AllocWorkBuffer(PlPipeline& p) {
     const size_t rowSamples = (static_cast<size_t>(p.channels) * p.width + 1) & ~size_t{1};
     p.workBuf16Bytes = rowSamples * 2 * static_cast<size_t>(p.height);
     p.workBuf16 = AllocateAligned(p.workBuf16Bytes);
-    if (!p.workBuf16) p.workBuf16Bytes = 0;
+    if (!p.workBuf16) {
+        p.workBuf16Bytes = 0;
+        return;
+    }
+    // No stage writes the fourth sample of a 4-channel frame: it must not
+    // carry old heap contents into the output.
+    std::memset(p.workBuf16.get(), 0, p.workBuf16Bytes);
 }
 
 // The own demosaic methods stand in for the vendor library's; of them only

@@ -44,17 +44,15 @@ TEST(ProcessMono, NeutralSettingsSkipTheToneStage) {
     };
     const Case cases[] = {{"gamma 101", 0, 101, 0}, {"contrast 5", 5, 100, 0}};
     for (const Case& c : cases) {
-        const auto toned = RunRamp([&](PlPipeline& p) {
-            PL_SetContrastGamma(&p, c.contrast, c.gamma);
-        });
+        const auto toned =
+            RunRamp([&](PlPipeline& p) { PL_SetContrastGamma(&p, c.contrast, c.gamma); });
         EXPECT_NE(toned, neutral) << c.name;
     }
 }
 
 TEST(ProcessMono, BlackLevelAtTheTopOfTwelveBitsClearsEverySample) {
-    const auto out = RunRamp([](PlPipeline& p) {
-        std::fill_n(p.settings.blackOffset, 3, uint16_t{4095});
-    });
+    const auto out =
+        RunRamp([](PlPipeline& p) { std::fill_n(p.settings.blackOffset, 3, uint16_t{4095}); });
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t v) { return v == 0; }));
 }
 
