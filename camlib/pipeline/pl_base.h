@@ -1,0 +1,297 @@
+#pragma once
+// PlBase: the pipeline owner every camera object carries. It keeps the
+// camera's image-side state that is not a pipeline setting (pixel formats,
+// the model's defaults, the stored presets, the camera options on their way
+// to the device), runs the two start-up steps of a stream and switches the
+// pipeline when the pixel format changes. The options live in
+// pl_base_options.cpp, the pixel-format road in pl_base_format.cpp, the
+// pipeline callbacks in pl_base_callbacks.cpp.
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "pipeline/pl_owner.h"
+#include "settings/implcfg.h"
+#include "settings/stored_presets.h"
+
+namespace vandrel {
+
+class Cam;
+
+// The model entry as PlBase reads it: the pipeline's part and the defaults
+// and limits of the camera options.
+struct PlBaseModel : PlModelInfo {
+    uint8_t defaultResolution = 0;
+    uint8_t defaultPixelFormat = 0;
+    uint16_t maxSpeed = 0;
+    uint16_t defaultSpeed = 0;
+    uint16_t maxFanSpeed = 0;
+    uint16_t defaultFanSpeed = 0;
+    uint16_t maxHeat = 0;
+    uint16_t maxLightSource = 0;
+    uint8_t defaultDenoise = 0;
+    uint8_t defaultLowPower = 0;
+    uint16_t defaultUsm = 0;
+    int32_t defaultTecTarget = 0;
+    uint32_t defaultHdrK = 0;
+    uint32_t defaultHdrB = 0;
+    uint32_t defaultHdrThreshold = 0;
+};
+
+// Model flags PlBase tests beyond the pipeline's own.
+namespace pbflag {
+constexpr uint64_t kMono = 0x10;
+constexpr uint64_t kBinSkip = 0x20;
+constexpr uint64_t kUsb3 = 0x40;
+constexpr uint64_t kCooler = 0x80;
+constexpr uint64_t kFan = 0x10000;
+constexpr uint64_t kCoolerSwitch = 0x20000;
+constexpr uint64_t kHardwareIsp = 0x40000;
+constexpr uint64_t kTriggerSoft = 0x80000;
+constexpr uint64_t kTriggerExt = 0x100000;
+constexpr uint64_t kBlackLevel = 0x400000;
+constexpr uint64_t kConversionGain = 0x4000000;
+constexpr uint64_t kPreciseMode = 1ull << 38;
+constexpr uint64_t kBandwidthSpeed = 0x4000000000;
+constexpr uint64_t kHeater = 0x8000000000;
+constexpr uint64_t kLowNoise = 0x10000000000;
+constexpr uint64_t kHardwareLevelRange = 0x20000000000;
+constexpr uint64_t kLightSource = 0x80000000000;
+constexpr uint64_t kAeRectToCamera = 0x20000000000000;
+}  // namespace pbflag
+
+// The drivers' colour-filter order of a sensor without a colour filter.
+constexpr uint8_t kOrderMono = 4;
+
+// One resolution's exposure-time record of the driver's table, µs.
+struct PlExpoLimit {
+    uint32_t minTime;
+    uint32_t maxTime;
+    uint32_t videoTime;
+};
+
+// The model flag that marks pixel format i supported (0: none).
+uint64_t PixelFormatFlag(uint8_t format);
+// The largest black level the model takes: it follows the deepest raw format.
+uint16_t BlackLevelLimit(uint64_t flags);
+
+// The camera's named presets (the Preset base of PlBase).
+struct Preset {
+    Implcfg* presetCfg = nullptr;
+    char modelKey[kModelKeyBytes] = {};
+    std::vector<PresetRecord> presets;
+};
+
+// A one-shot result target: taken (cleared) before it is called.
+template <typename... Args>
+struct OneShot {
+    void (*fn)(Args..., void* context) = nullptr;
+    void* context = nullptr;
+};
+
+class PlBase : public PlOwner, public Preset {
+  public:
+    PlBase(const PlBaseModel& model, Implcfg* cfg, uint8_t bayerOrder, uint32_t resolutionCount,
+           uint32_t maxFrameBytes);
+    ~PlBase() override;
+
+    // The camera device; set by the driver right after construction.
+    void SetDevice(Cam* device);
+    Cam* Device() const { return device_; }
+    const PlBaseModel& Entry() const { return entry_; }
+
+    // ---- Virtual operations (the driver's adapter overrides them) ----
+    virtual HRESULT SetSpeed(uint16_t speed, bool force);
+    // Completes the device open once.
+    virtual HRESULT OpenDevice() { return S_OK; }
+    virtual HRESULT SetupIsp() { return S_OK; }
+    // Non-zero: the second start-up step reads the camera's defect table once.
+    virtual uint32_t DeviceFlag() { return 0; }
+    virtual HRESULT SetLightFrequency(uint8_t mode);
+    // The device's pixel-format operation; E_NOTIMPL where it has none.
+    virtual HRESULT SendPixelFormat(uint8_t format) { return (void)format, E_NOTIMPL; }
+    // A value for the device, sent by the second start-up step when not 0.
+    virtual HRESULT SendDeviceWord(uint32_t word) { return (void)word, E_NOTIMPL; }
+    // The device's bit-depth switch of two-format models (1: above 8 bits).
+    virtual void SendBitDepth(uint8_t high);
+    HRESULT CopyExtraBlock(uint8_t out[32]) const;
+    const uint8_t* ExtraBlock() const { return extraBlockValid ? extraBlock : nullptr; }
+
+    // ---- Services of the exposure and defect code, used by the steps ----
+    virtual HRESULT CallExpoProcBoth();
+    virtual HRESULT CallExpoProcTime();
+    virtual void SetAutoExpoEnable(bool on);
+    virtual HRESULT SetMaxAutoExpoTimeGain(uint32_t time, uint16_t gain);
+    virtual HRESULT SetExpoTime(uint32_t time);
+    virtual void ReadDefectsOnce() {}
+    virtual void ReloadDefects() {}
+    virtual HRESULT CalcLevelRangeAuto() { return S_OK; }
+
+    // ---- Start-up steps ----
+    // Marks the pipeline running at `res` and prepares it for the stream.
+    HRESULT InitPipeLineStep1(uint8_t res);
+    // Sends the stored state once the device runs; also run after a
+    // re-creation while streaming.
+    HRESULT InitPipeLineStep2() override;
+    // Clears the started state (the camera object's stop).
+    void StopPipeline();
+
+    // ---- Pixel format ----
+    void SetPixelFormat(uint8_t format, bool streaming);
+    uint8_t GetDefaultPixelFormat() const;
+    bool IsUshortPipeline() const;
+    uint8_t GetHdrFormat() const;
+    // Raw format text of the live order: "YYYY" for a sensor without a colour filter.
+    const char* RawFormatName() const;
+    bool IsMonochromeOrder() const { return bayerOrder == kOrderMono || entry_.IsMono(); }
+
+    // ---- Frame rate and mode exposure ----
+    uint32_t GetFrameRateLimit();
+    uint32_t FixPrecise(uint32_t value);
+    bool GetModeExpoTime(bool trigger, uint32_t& time) const;
+    HRESULT ApplyModeExpoTime();
+
+    // ---- PlOwner ----
+    PlExposureLimits ExposureLimits() const override;
+    PlCallbacks Callbacks() override;
+
+    // ---- Camera options ----
+    HRESULT SetBandwidthLoose(uint32_t percent);
+    HRESULT PlbSetBandwidth(uint8_t percent, bool precise);
+    HRESULT SetPrecise(uint32_t value);
+    HRESULT SetOverclock(uint8_t value);
+    HRESULT SetGlobalReset(uint8_t value);
+    HRESULT SetDenoise(uint8_t value);
+    HRESULT PlbSetDenoise(uint8_t value);
+    HRESULT PlbSetUsm(uint16_t strength, uint8_t radius, uint8_t threshold);
+    HRESULT SetUSM(uint32_t packed);
+    HRESULT SetReadoutMode(uint8_t mode);
+    HRESULT SetLowPower(uint8_t on);
+    HRESULT PL_SetLowNoise(uint8_t on);
+    HRESULT PL_SetCG(uint8_t mode);
+    HRESULT PlbCG(uint8_t mode);
+    HRESULT SetAntiShutterEffect(uint8_t value);
+    HRESULT PlbSetAntiShutterEffect(uint8_t value);
+    HRESULT SetAePercent(uint8_t percent);
+    HRESULT SetBinSkipMode(int32_t mode);
+    HRESULT SetBlackLevel(uint16_t level);
+    HRESULT SetTecTarget(int32_t tenths);
+    HRESULT SetFan(uint16_t speed);
+    HRESULT SetTec(uint32_t on);
+    HRESULT SetHeat(uint16_t level);
+    HRESULT SetLightSource(uint16_t level);
+    HRESULT SetHdrThreshold(uint32_t value);
+    HRESULT PlbSetHdrThreshold(uint16_t value);
+    HRESULT SetHdrKb(uint32_t packed);
+    HRESULT PlbSetHdrKb(uint16_t k, uint16_t b);
+    HRESULT SetLevelRangeV2(int16_t mode, const int32_t* rect, const uint16_t* low,
+                            const uint16_t* high);
+    HRESULT SetLevelRange(const uint8_t low[4], const uint8_t high[4]);
+    HRESULT SetLinearLut(const uint8_t* table8, const uint16_t* table16);
+    void ReloadDefectsForRes();
+    HRESULT SendAeRect();
+    HRESULT SendAwbRect();
+    HRESULT SendIspRects();
+
+    uint32_t GetTec() const;
+    HRESULT GetBlackLevel(uint32_t* out) const;
+    uint8_t GetCG() const;
+    uint8_t GetLowNoise() const;
+
+    // ---- Callbacks the camera object installs ----
+    std::function<void(uint32_t)> onEvent;
+    std::function<void(uint16_t)> onExposure;
+    std::function<void()> onChrome;
+    std::function<void(int, int, int, int, int)> ffcHook, dfcHook, fpncHook;
+    OneShot<int32_t, int32_t> tempTintResult;
+    OneShot<const int32_t*> gainResult;
+    OneShot<const uint16_t*> blackResult;
+
+    // ---- Fields (defaults are the constructor's) ----
+    uint32_t resolutionCount = 0;
+    const PlExpoLimit* expoLimitTable = nullptr;
+    uint8_t formatCount = 0;
+    uint8_t preciseMode = 0;
+    uint8_t globalReset = 0;
+    uint8_t lowPower = 0;
+    uint8_t readoutMode = 0;
+    uint8_t extraBlockValid = 0;
+    uint8_t extraBlock[32] = {};
+    uint32_t defectCount = 0;
+    uint32_t defectIndex = 0;
+    std::vector<uint8_t> defectLists;  // resolutionCount x 16 bytes
+    std::vector<uint8_t> defectBuffer;
+    uint32_t modeTimeMin = 0, modeTimeMax = 0, videoModeTime = 0;
+    uint8_t started = 0;
+    uint8_t ispActive = 0;
+    uint16_t blackLevel = 0;
+    uint16_t fanSpeed = 0;
+    uint16_t speed = 0;
+    uint8_t denoise = 0;
+    uint8_t bandwidth = 100;
+    uint8_t overclock = 0;
+    uint32_t pendingDeviceWord = 0;
+    uint8_t usmRadius = 2;
+    uint8_t usmThreshold = 0;
+    uint16_t usmStrength = 0;
+    uint32_t tecOn = 0;
+    uint32_t binSkipMode = 0;
+    int32_t tecTarget = 0;
+    uint16_t heat = 0, lightSource = 0;
+    uint32_t triggerExpoTime = 0, videoExpoTime = 0;
+    int16_t levelRangeMode = 0;
+    uint16_t levelRangeAux = 0;
+    int32_t levelRangeRect[4] = {};
+    uint32_t hdrK = 0, hdrB = 0, hdrThreshold = 0;
+    // Exposure range and current values written by the driver's factory.
+    uint32_t expoMin = 0, expoMax = 0, expoDefault = 0;
+    uint32_t curExpoTime = 0, expoCeiling = 0;
+    uint16_t curGain = 100;
+    // The software sharpening values, kept across pipeline re-creation.
+    uint8_t softUsmRadius = 2;
+    uint8_t softUsmThreshold = 0;
+
+  protected:
+    bool HasFlag(uint64_t flag) const { return (entry_.flags & flag) != 0; }
+    bool HasTreeData() const { return cfg && cfg->hasTree(); }
+    bool DeviceOpen() const;
+    uint8_t DepthShift() const;
+    // Re-applies what a new pipeline does not carry (software sharpening).
+    void ReapplyOwnerValues();
+
+  private:
+    void ConstructFormats();
+    void SendHardwarePercent();
+    void SendPendingAndHdr();
+    void LoadNeutralIsp();
+    void ResendDeviceState();
+    void ApplyStoredLevelRange();
+    HRESULT ApplyStoredAeMaximum();
+    void WaitTec();
+
+    // The camera device as the pipeline sees it.
+    class DeviceView : public PlDevice {
+      public:
+        explicit DeviceView(PlBase& owner) : owner_(owner) {}
+        bool TriggerMode() const override;
+        PlRect RegionRect() const override;
+        PlRect SensorRect() const override;
+        bool TakeSensorRectPending() override;
+        HRESULT bWriteRoi(const PlRect& rect) override;
+        uint8_t QuerySoftwareTone() override;
+        uint8_t QueryDeviceAe() override;
+        uint8_t QueryAntiShutter() override;
+
+      private:
+        PlBase& owner_;
+    };
+
+    PlBaseModel entry_;  // own copy: order code 4 marks it monochrome
+    Cam* device_ = nullptr;
+    DeviceView view_{*this};
+    std::mutex tecLock_;  // one cooler switch at a time
+    HRESULT lastSend_ = S_OK;
+};
+
+}  // namespace vandrel
