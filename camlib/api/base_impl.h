@@ -315,6 +315,8 @@ class BaseImpl : public ImplBase,
         explicit CameraMemory(BaseImpl& camera) : camera_(camera) {}
         int32_t ReadMemory(uint32_t address, void* buffer, uint32_t length) override;
         int32_t WriteMemory(uint32_t address, const void* data, uint32_t length) override;
+        uint32_t MemorySize() const override;
+        std::vector<MemoryRange> ReservedRanges() const override;
 
       private:
         BaseImpl& camera_;

@@ -12,6 +12,24 @@
 
 namespace vandrel {
 
+namespace {
+
+// The analogue-offset record of network cameras lies in the same window as
+// the settings image (USB cameras keep theirs below the window).
+constexpr MemoryRange kAnalogueOffsetRecord{72, 20};
+constexpr uint32_t kDeviceMemorySize = 0x10000;
+
+}  // namespace
+
+uint32_t BaseImpl::CameraMemory::MemorySize() const {
+    return kDeviceMemorySize - (camera_.usb_ ? kUsbMemoryWindow : 0);
+}
+
+std::vector<MemoryRange> BaseImpl::CameraMemory::ReservedRanges() const {
+    if (camera_.usb_) return {};
+    return {kAnalogueOffsetRecord};
+}
+
 CameraModel BaseImpl::SettingsModel(uint32_t supportedFormats) const {
     CameraModel model;
     if (const OrvixcamModelInfo* info = ModelInfo()) {

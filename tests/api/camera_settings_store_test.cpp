@@ -3,6 +3,7 @@
 // option and the export.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -176,6 +177,37 @@ TEST_F(CameraSettingsStoreTest, ExportWritesTheImageOrTheFileItsTextNames) {
     };
     EXPECT_NE(read(json).find("\"FrameRate\": \"3\""), std::string::npos) << read(json);
     EXPECT_NE(read(ini).find("FrameRate=3\n"), std::string::npos) << read(ini);
+}
+
+// A network camera keeps its analogue-offset record at 72 of the same window;
+// a settings image is never written over it.
+TEST_F(CameraSettingsStoreTest, ANetworkCamerasOffsetRecordIsNeverOverwritten) {
+    test::FakeNetworkEngine engine;
+    engine.Add("k1", "10.0.0.9", test::kCameraFlags | (uint64_t{1} << 45));
+    SetRunningNetworkEngine(&engine);
+    for (const char* params : {"", "=100"}) {
+        SCOPED_TRACE(params);
+        handle = Vandrelcam_Open((std::string("~k1;eeprom") + params).c_str());
+        ASSERT_NE(handle, nullptr);
+        test::TestNetworkCamera* camera = engine.built;
+        std::fill(camera->device.memory.begin() + 72, camera->device.memory.begin() + 92, 0x5A);
+        // Enough keys that an image at 0 reaches the record.
+        for (const char* key : {"Gamma", "Contrast", "Hue", "Saturation", "Brightness"})
+            camera->Settings()->putInt<int32_t>(key, 100);
+        const HRESULT hr = camera->PutDumpCfg(-1);
+        EXPECT_EQ(std::count(camera->device.memory.begin() + 72, camera->device.memory.begin() + 92,
+                             0x5A),
+                  20);
+        if (*params) {
+            EXPECT_GT(hr, 0) << "an image behind the record is written";
+            EXPECT_EQ(camera->device.memory[100], 'C');
+        } else {
+            EXPECT_EQ(hr, E_INVALIDARG);
+            EXPECT_EQ(camera->device.memory[0], 0) << "nothing written";
+        }
+        Vandrelcam_Close(handle);
+        handle = nullptr;
+    }
 }
 
 }  // namespace
