@@ -202,31 +202,4 @@ void BaseImpl::NetworkFrameSink(FrameRecord* record, bool good) {
         UngetFree(slot);
 }
 
-// ---- Stop and close ----
-
-void BaseImpl::stop() {
-    VLOG_DEBUG("%s: <--", "stop");
-    // Accessories have no stream; a camera that does not stream has nothing
-    // to stop (the running stream's teardown belongs to the stream machinery).
-    VLOG_DEBUG("%s: -->", "stop");
-}
-
-void BaseImpl::Close() {
-    VLOG_DEBUG("%s: <--", "close");
-    if (HasModelFlag(MF_ACCESSORY)) {
-        if (usb_) usb_->CloseUSB();
-    } else {
-        stop();
-    }
-    if (usb_) {
-        // Older firmware was closed by stop.
-        if (usb_->QueryRevision() >= usbproto::kNewFirmwareRevision) usb_->CloseUSB();
-        usb_->DelHandle();
-    } else if (device_) {
-        device_->close();
-    }
-    delete this;
-    VLOG_DEBUG("%s: -->", "close");
-}
-
 }  // namespace vandrel

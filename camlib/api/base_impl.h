@@ -18,6 +18,8 @@
 #include "api/frame_queues.h"
 #include "api/front_buffer_ring.h"
 #include "api/pipeline_owner.h"
+#include "api/stream_callbacks.h"
+#include "api/stream_threads.h"
 #include "base/aligned_buffer.h"
 #include "base/signal_flag.h"
 #include "settings/settings_dump.h"
@@ -55,17 +57,21 @@ struct StillFrameResult {
     OrvixcamFrameInfo info{};
 };
 
-// Data callback forms beyond the public ones: the full 64-byte frame
-// information, the extended form and the still-buffer provider.
-using DataCallbackV3 = void (*)(const void* data, const OrvixcamFrameInfo* info, int still,
-                                void* context);
-using DataCallbackExt = void (*)(const void* data, const OrvixcamImageHeader* header, int still,
-                                 void* rawCopy, void* second, const OrvixcamFrameInfo* info,
-                                 uint8_t pixelFormat, uint32_t fourcc, void* user, void* context);
-using StillBufferProvider = void (*)(int still, void** buffer1, void** buffer2, void** buffer3,
-                                     void* context);
 using FrameHookCallback = void (*)(const void* raw, const int32_t* regionPair, uint8_t pixelFormat,
                                    void* context);
+
+// What get_GrabStats hands back: the grab counters of a USB camera, or the
+// engine's record of a network camera.
+struct GrabStats {
+    uint32_t grabOk = 0;
+    uint32_t grabRetry = 0;
+    uint32_t grabError = 0;
+    uint32_t lastSequenceGap = 0;
+    uint32_t directRetry = 0;
+    uint32_t badPacket = 0;
+    uint64_t netReceived = 0;
+    uint64_t netLost = 0;
+};
 
 // Counters of the stream (who counts what: the stream threads). Written by
 // one thread each, read by any.
@@ -175,6 +181,91 @@ class BaseImpl : public ImplBase,
     // Camera-level part of restoring the factory settings.
     void ResetCameraState();
 
+    // ---- Stream (stream_start.cpp, stream_stop.cpp, stream_control.cpp) ----
+    // Installs the callbacks and starts streaming: 0, 1 for accessories,
+    // 0x8000FFFF when already started, or the failure (the object is then
+    // stopped again).
+    HRESULT start(const StreamCallbacks& callbacks);
+    // Ends streaming and brings the camera to idle; 0x8001010E (nothing
+    // done) on a stream thread of this camera, else 0.
+    HRESULT stop();
+    // Builds the ring and starts the stream threads (and with `startCamera`
+    // the camera). On failure nothing of the stream runs.
+    HRESULT startStep(bool startCamera);
+    // Stops and joins every stream thread and frees the ring. Never on a
+    // stream thread of this camera.
+    void stopStep();
+    // Tells every stream thread to end; any thread, returns at once.
+    void stopThread();
+    // Parks (on) or resumes (off) the grab thread; false when it did not run.
+    bool interrupt_grab(bool on);
+    void interrupt_pipeline(bool on);
+    // 0x8001010E while started and called on a stream thread of this camera.
+    HRESULT CheckWrongThread() const;
+    // The calling thread is one of this camera's stream threads.
+    bool OnStreamThread() const;
+    // Restarts the stream threads around `change` when started (the camera
+    // keeps running). The change's failure, or the restart's (then event 0x80
+    // is posted and stop still works).
+    template <class Change>
+    HRESULT RestartInPlace(Change&& change);
+    HRESULT Pause(uint8_t on);
+    // Bit 1 drops queued frames, bit 0 also the camera's frame memory; the
+    // number dropped or a negative frame-memory result.
+    HRESULT flush(uint32_t mode);
+    HRESULT Flush() { return flush(3); }
+    HRESULT SetDdrRealtime();
+    HRESULT get_RealTime(int32_t* value) const;
+
+    // ---- Grab thread (grab_thread.cpp) ----
+    void thread_grab();
+    // Stores the code as grab status and ends the stream threads.
+    void GrabError(int32_t code);
+    GrabStats get_GrabStats() const;
+    // The no-frame limit in ms for NOFRAME_TIMEOUT `option` (1: derived from
+    // the longest exposure); 0 = never.
+    static uint32_t NoFrameLimit(uint32_t option, uint64_t longestExposureUs);
+
+    // ---- Still capture (still_capture.cpp) ----
+    HRESULT Snap(uint32_t resolution, uint32_t count, void* user, uint8_t raw);
+    // The pipeline thread's still step: the oldest pending request (count 0
+    // ones dropped); false when none.
+    bool TakeStillRequest(StillRequest& request);
+    // A request (still from the stream, count left) back at the head.
+    void ReturnStillRequest(const StillRequest& request);
+    bool NeedsFullStill(const StillRequest& request) const;
+    // Served from the video stream (same resolution, no full capture).
+    bool StillFromStream(const StillRequest& request) const;
+    // The full still capture at another resolution (grab thread parked).
+    void still_grab(const StillRequest& request);
+    void end_to_still_grab(bool flushMemory);
+    // A raw still taken from the stream in pull mode: copied into a spare
+    // buffer, queued as spare and announced with event 5. False when no
+    // buffer could be had.
+    bool QueueRawStill(const void* raw, size_t bytes, const OrvixcamFrameInfo& info,
+                       uint8_t pixelFormat);
+
+    // ---- Trigger (trigger.cpp) ----
+    HRESULT Trigger(uint16_t count);
+    HRESULT TriggerSync(uint32_t timeoutMs, void* buffer, int32_t bits, int32_t rowPitch,
+                        OrvixcamFrameInfoV3* info);
+    // The wait of TriggerSync with time-out 0 for an exposure of `exposureUs`.
+    static uint32_t TriggerSyncWaitMs(uint64_t exposureUs, uint32_t percent, uint32_t addMs);
+
+    // ---- Delivery side (its threads and event posting; stream_delivery.cpp) ----
+    void thread_pipeline();
+    void thread_callback();
+    void thread_event();
+    // Posts an event code to the host (or the callback thread's queue).
+    void EvtCallback(uint32_t code);
+    // One pull of a video (still 0) frame without waiting: 0, or 0x8000000A
+    // when none waits.
+    HRESULT PullImageV3(void* buffer, int32_t still, int32_t bits, int32_t rowPitch,
+                        OrvixcamFrameInfoV3* info);
+
+    // Tests replace how stream threads are created.
+    void SetThreadSpawner(ThreadSpawner spawner) { spawner_ = spawner; }
+
     // ---- Options of the stream buffers and the frame-rate limit ----
     // 2..1024 (else 0x80070057); the present value 1; 0x8000FFFF while
     // started; 0 when stored.
@@ -208,13 +299,22 @@ class BaseImpl : public ImplBase,
     int32_t GrabStatus() const { return grabStatus_.load(); }
     int16_t CachedTemperature() const { return cachedTemperature_; }
     bool HasTriggerFlag() const { return triggerFlag_ != nullptr; }
+    bool Paused() const { return paused_.load() != 0; }
+    int32_t GrabState() const { return grabState_.load(); }
+    int32_t PipelineState() const { return pipelineState_.load(); }
+    int32_t TriggerCredits() const { return triggerCredits_.load(); }
+    bool PullMode() const { return callbacks_.PullMode(); }
+    bool StreamThreadRuns(StreamThread kind) const { return threads_.Runs(kind); }
+    bool AnyStreamThreadRuns() const { return threads_.AnyRuns(); }
+    void PutNoFrameTimeout(uint32_t ms) { noFrameTimeout_ = ms; }
+    void PutCallbackThreadOption(bool on) { callbackThreadOption_ = on ? 1 : 0; }
+    void PutEventHardwareOption(bool on) { eventHardware_ = on ? 1 : 0; }
+    void PutThreadPriority(int32_t value) { threadPriority_ = value; }
+    void PutDdrDepth(int32_t value) { ddrDepth_ = value; }
     const StreamCounters& Counters() const { return counters_; }
     FrameQueues& Queues() { return queues_; }
 
   protected:
-    // Stops the stream (the streaming part joins with start).
-    void stop();
-
     // The network engine's frame hooks (EnsureOpen hands them to the device).
     FrameRecord* NetworkFrameSource();
     void NetworkFrameSink(FrameRecord* record, bool good);
@@ -244,6 +344,8 @@ class BaseImpl : public ImplBase,
     int32_t ddrDepth_ = 0;
     uint32_t noFrameTimeout_ = 0;
     std::atomic<int32_t> realTime_{0};  // -2..2
+    uint8_t rawOption_ = 0;             // RAW: deliver raw sensor data
+    int32_t cameraIsp_ = 0;             // ISP: 1 the camera's image processor in use, -1 never
     std::atomic<int32_t> grabStatus_{1};
     uint32_t resIndex_ = 0;
     uint32_t stillIndex_ = 0;
@@ -254,11 +356,9 @@ class BaseImpl : public ImplBase,
     std::atomic<int32_t> pipelineState_{kStateStopped};
 
     // ---- Threads and output side ----
-    FrameQueues queues_;  // frame-queue mutex, back condition, back/pull/still/spare
-    std::thread grabThread_;
-    std::thread pipelineThread_;
-    std::thread eventThread_;
-    std::thread callbackThread_;
+    FrameQueues queues_;     // frame-queue mutex, back condition, back/pull/still/spare
+    StreamThreads threads_;  // grab, pipeline, callback and event threads
+    ThreadSpawner spawner_ = &SpawnStdThread;
     RunFlag stillRead_{1};
     int32_t threadPriority_ = -1;
     int32_t backendLength_ = kDefaultBackendLength;
@@ -275,19 +375,12 @@ class BaseImpl : public ImplBase,
 
     StreamCounters counters_;
 
-    // ---- Data callbacks (installed by start) ----
-    PVANDRELCAM_DATA_CALLBACK dataCallback_ = nullptr;
-    PVANDRELCAM_DATA_CALLBACK_V2 dataCallbackV2_ = nullptr;
-    DataCallbackV3 dataCallbackV3_ = nullptr;
-    DataCallbackExt dataCallbackExt_ = nullptr;
-    StillBufferProvider stillBufferProvider_ = nullptr;
-    void* dataContext_ = nullptr;
+    // ---- Data and event callbacks (installed by start) ----
+    StreamCallbacks callbacks_;
     FrameHookCallback frameHook_ = nullptr;
     void* frameHookContext_ = nullptr;
 
-    // ---- Event and result callbacks ----
-    PVANDRELCAM_EVENT_CALLBACK eventCallback_ = nullptr;
-    void* eventContext_ = nullptr;
+    // ---- Result callbacks ----
     PVANDRELCAM_EXPOSURE_CALLBACK exposureCallback_ = nullptr;
     void* exposureContext_ = nullptr;
     PVANDRELCAM_TEMPTINT_CALLBACK tempTintCallback_ = nullptr;
@@ -309,6 +402,29 @@ class BaseImpl : public ImplBase,
     std::unique_ptr<SignalFlag> callbackFlag_;
 
   private:
+    // startStep's parts.
+    void ResetStreamState();
+    HRESULT StartTheCamera();
+    void WritePendingRegion();
+    void WriteRegion();
+    HRESULT StartStreamThreads();
+    void JoinStreamThreads();
+    void LogStreamStats();
+    // The grab loop's frame result handling.
+    enum class GrabStep { kContinue, kLeave };
+    GrabStep GrabOneFrame();
+    void CheckNoFrameTimeout(uint32_t now);
+    void CountGoodFrame(const FrameRecord& record);
+    // Still capture parts.
+    void DeliverStill(const StillRequest& request, uint8_t* first, uint8_t* second, uint8_t* third,
+                      OrvixcamImageHeader& header, const StillFrameResult& result,
+                      AlignedBuffer spare);
+    // Trigger parts.
+    HRESULT TriggerEmulated(uint16_t count);
+    // stop's parts after the threads are gone.
+    void StopTheCamera();
+    void FreeOutputBuffers();
+
     // The camera-memory window as the settings store reaches it.
     class CameraMemory : public SettingsMemory {
       public:
@@ -339,5 +455,21 @@ class BaseImpl : public ImplBase,
     };
     SettingsLink settingsLink_{*this};
 };
+
+template <class Change>
+HRESULT BaseImpl::RestartInPlace(Change&& change) {
+    const HRESULT wrong = CheckWrongThread();
+    if (wrong < 0) return wrong;
+    const bool streaming = Started();
+    if (streaming) stopStep();
+    const HRESULT hr = change();
+    if (!streaming) return hr;
+    const HRESULT restart = startStep(false);
+    if (restart < 0) {
+        EvtCallback(VANDRELCAM_EVENT_ERROR);
+        return restart;
+    }
+    return hr;
+}
 
 }  // namespace vandrel

@@ -53,9 +53,7 @@ HRESULT BaseImpl::SetRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t hei
 HRESULT BaseImpl::SelectResolution(uint32_t index) {
     if (!ModelInfo() || !pipeline_ || !device_) return E_UNEXPECTED;
     if (index >= ModelInfo()->preview || index >= 16) return E_INVALIDARG;
-    if (Started() || grabThread_.joinable() || pipelineThread_.joinable() ||
-        eventThread_.joinable() || callbackThread_.joinable())
-        return E_UNEXPECTED;
+    if (Started() || AnyStreamThreadRuns()) return E_UNEXPECTED;
     if (index == resIndex_) return S_OK;
     ClearRegion();
     resIndex_ = index;

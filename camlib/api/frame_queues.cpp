@@ -139,6 +139,13 @@ void FrameQueues::PutSpareBuffer(AlignedBuffer buffer) {
     spare_.push_front(std::move(buffer));
 }
 
+uint32_t FrameQueues::RecyclePull() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto moved = static_cast<uint32_t>(pull_.size());
+    MoveAllPullToBackLocked();
+    return moved;
+}
+
 void FrameQueues::RecycleAtRestart() {
     {
         std::lock_guard<std::mutex> lock(mutex_);

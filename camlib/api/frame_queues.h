@@ -71,6 +71,8 @@ class FrameQueues {
     AlignedBuffer GetSpareBuffer(size_t bytes);
     void PutSpareBuffer(AlignedBuffer buffer);  // null is ignored
 
+    // Flush: waiting video frames go back to the back queue; their count.
+    uint32_t RecyclePull();
     // A restart: waiting video frames go back to the back queue (newest
     // first), stills in back buffers too, stills in spare buffers are freed.
     void RecycleAtRestart();

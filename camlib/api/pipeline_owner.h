@@ -10,6 +10,7 @@
 
 #include "api/front_buffer_ring.h"
 #include "settings/camera_settings.h"
+#include "usb/cam.h"
 #include "vandrelcam.h"
 
 namespace vandrel {
@@ -73,6 +74,45 @@ class PipelineOwner {
     virtual void ApplyModeExpoTime() {}
     // The delivered image is turned upside down (stored regions are mirrored).
     virtual bool UpsideDown() const { return false; }
+
+    // ---- Stream ----
+    // One raw frame into the record through the model's frame read: 1 a
+    // frame, 0 none this time, 2 or more a frame that skips the exposure
+    // step, -1 read error, -2 device gone, -3 no packet, other negatives
+    // errors. `transfer` is the transfer rectangle, or null for the full frame.
+    virtual int32_t GrabFrame(FrameRecord& record, uint32_t width, uint32_t height,
+                              const PlRect* transfer, const RunFlag* running) {
+        (void)record, (void)width, (void)height, (void)transfer, (void)running;
+        return -1;
+    }
+    // One automatic-exposure step on a grabbed frame.
+    virtual void AutoExposure(FrameRecord& record) { (void)record; }
+    // Prepares the pipeline for the stream the camera has just started.
+    virtual void InitPipeLineStep2() {}
+    // The exposure and balance windows to the camera (after a region write).
+    virtual void SendIspRects() {}
+    // The focus position of the lens-status record; false when the pipeline
+    // object has no lens status of its own.
+    virtual bool GetLensFocusPosition(uint16_t& position) { return (void)position, false; }
+    // Stream end: the pipeline stops its workers and is no longer running.
+    virtual void Fini() {}
+    // FourCC of the full frame's colour-filter order (raw stills).
+    virtual uint32_t RawFourCC() const { return 0; }
+    // The pipeline turns images by 90 or 270 degrees.
+    virtual bool IsRotated90() const { return false; }
+    // Bits per pixel of a processed frame (the RGB option's output).
+    virtual uint32_t OutputBits() const { return 24; }
+    // The live pipeline's exposure time, µs.
+    virtual uint32_t CurrentExposureTime() const { return 0; }
+    // The automatic exposure of the active pipeline is on.
+    virtual bool AutoExposureOn() const { return false; }
+    // The synchronous trigger's wait limits: percent of the exposure and
+    // added milliseconds (0 each: unset).
+    virtual void GetTriggerLimits(uint32_t* percent, uint32_t* addMs, uint32_t* third) const {
+        if (percent) *percent = 0;
+        if (addMs) *addMs = 0;
+        if (third) *third = 0;
+    }
 };
 
 }  // namespace vandrel

@@ -332,6 +332,9 @@ class Cam {
     uint8_t TriggerMode() const { return triggerMode_; }
     void SetTriggerMode(uint8_t mode) { triggerMode_ = mode; }
     uint8_t Binning() const { return binning_; }
+    // Frame memory delivers in real time (1) or buffered (0), as last chosen.
+    uint8_t RealTimeByte() const { return realTime_; }
+    void SetRealTimeByte(uint8_t on) { realTime_ = on; }
     void SetBinning(uint8_t binning) { binning_ = binning; }
     const DeviceRect& RegionRect() const { return regionRect_; }
     void SetRegionRect(const DeviceRect& rect) { regionRect_ = rect; }
