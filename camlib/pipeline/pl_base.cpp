@@ -191,15 +191,12 @@ HRESULT PlBase::InitPipeLineStep1(uint8_t res) {
         modeTimeMax = expoLimitTable[res].maxTime;
         videoModeTime = expoLimitTable[res].videoTime;
     }
-    if (!Live()) {
-        // The first open made none (it kept the constructed values): the
-        // stream gets its pipeline here.
-        PlLock frames(processing);
-        PlbNew(*this, nullptr);
-        ReapplyOwnerValues();
-    } else if (PlbInit(*this, pixelFormat, false)) {
-        ReapplyOwnerValues();
-    }
+    // The first open made none when it kept the constructed values: the
+    // stream gets its pipeline here.
+    if (!Live())
+        CreatePipeline();
+    else
+        ReinitPipeline();
 
     const bool triggerRow = HasFlag(pbflag::kTriggerSoft | pbflag::kTriggerExt);
     if (triggerRow && !(device_ && device_->TriggerMode())) {
@@ -215,6 +212,16 @@ HRESULT PlBase::InitPipeLineStep1(uint8_t res) {
             device_->SetHwDefect((p->settings.pipeFlags & 0x1000) ? 1 : 0);
     }
     return S_OK;
+}
+
+void PlBase::CreatePipeline() {
+    PlLock frames(processing);
+    PlbNew(*this, nullptr);
+    ReapplyOwnerValues();
+}
+
+void PlBase::ReinitPipeline() {
+    if (PlbInit(*this, pixelFormat, false)) ReapplyOwnerValues();
 }
 
 void PlBase::StopPipeline() {

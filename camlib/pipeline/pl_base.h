@@ -136,6 +136,11 @@ class PlBase : public PlOwner, public Preset {
     HRESULT InitPipeLineStep2() override;
     // Clears the started state (the camera object's stop).
     void StopPipeline();
+    // Creates the pipeline for the current pixel format and resolution (the
+    // camera object's first open), its keys read from the settings tree.
+    void CreatePipeline();
+    // Re-creates it when it no longer matches the current values.
+    void ReinitPipeline();
 
     // ---- Pixel format ----
     void SetPixelFormat(uint8_t format, bool streaming);

@@ -1,0 +1,216 @@
+#include "api/pl_base_owner.h"
+
+#include <algorithm>
+
+#include "api/model_table.h"
+#include "pipeline/pl_intake.h"
+#include "pipeline/pl_settings_io.h"
+#include "pipeline/pl_switch.h"
+#include "usb/cam.h"
+
+namespace vandrel {
+namespace {
+
+// Bits of the deepest raw format of the flags; 8 without one.
+uint8_t SensorBitsOf(uint64_t flags) {
+    if (flags & MF_DEPTH16) return 16;
+    if (flags & MF_DEPTH14) return 14;
+    if (flags & (MF_DEPTH12 | PixelFormatFlag(kFormatRaw12Pack))) return 12;
+    if (flags & PixelFormatFlag(kFormatRaw11)) return 11;
+    if (flags & MF_DEPTH10) return 10;
+    return 8;
+}
+
+uint16_t Narrow16(uint32_t v) {
+    return static_cast<uint16_t>(std::min<uint32_t>(v, 0xFFFF));
+}
+
+void FromEntry(const ModelEntry& e, PlBaseModel& m) {
+    if (e.sensorBitDepth) m.sensorBits = e.sensorBitDepth;
+    m.curveSupported = e.curveCapable;
+    std::copy(e.colorMatrix, e.colorMatrix + 9, m.colorMatrix);
+    if (e.wbGains[0] || e.wbGains[1] || e.wbGains[2])
+        for (int i = 0; i < 3; ++i) m.wbGain[i] = static_cast<int32_t>(e.wbGains[i]);
+    if (e.gainMax) {
+        m.gainMin = e.gainMin;
+        m.gainMax = e.gainMax;
+        m.gainDefault = e.gainDefault;
+    }
+    m.maxHeat = Narrow16(e.heaterMax);
+    m.maxLightSource = e.lightSourceMax;
+    const ModelDefaults& d = e.defaults;
+    m.defaultResolution = static_cast<uint8_t>(std::min<uint32_t>(d.defres, 0xFF));
+    m.defaultPixelFormat = d.defpixelformat;
+    m.defLowNoise = d.deflownoise;
+    m.defConversionGain = d.defcg;
+    m.defAntiShutterEffect = d.defAntiShutterEffect;
+    m.defaultLowPower = d.deflowpower;
+    m.defaultDenoise = d.defdenoise;
+    m.defaultUsm = d.defusm;
+    m.defaultFanSpeed = d.deffanspeed;
+    m.defaultTecTarget = static_cast<int32_t>(d.deftectarget);
+    m.defaultHdrK = d.defHdrK;
+    m.defaultHdrB = d.defHdrB;
+    m.defaultHdrThreshold = d.defHdrThreshold;
+    if (d.defspeed) m.defaultSpeed = d.defspeed;
+}
+
+}  // namespace
+
+void BuildPlBaseRecord(const OrvixcamModelInfo* info, PlBaseRecord& record) {
+    PlBaseModel& m = record.model;
+    m = PlBaseModel{};
+    if (!info) return;
+    m.flags = info->flag;
+    m.sensorBits = SensorBitsOf(info->flag);
+    const uint32_t count = std::min<uint32_t>(info->preview, 16);
+    for (uint32_t i = 0; i < count; ++i) {
+        record.resolutions[i] = {static_cast<int32_t>(info->res[i].width),
+                                 static_cast<int32_t>(info->res[i].height)};
+        m.maxWidth = std::max<uint32_t>(m.maxWidth, info->res[i].width);
+        m.maxHeight = std::max<uint32_t>(m.maxHeight, info->res[i].height);
+    }
+    m.resolutions = record.resolutions;
+    m.resolutionCount = count;
+    m.maxSpeed = Narrow16(info->maxspeed);
+    m.defaultSpeed = m.maxSpeed;  // the highest speed unless the row says otherwise
+    m.maxFanSpeed = Narrow16(info->maxfanspeed);
+    m.defaultFanSpeed = m.maxFanSpeed;
+    if (const ModelEntry* entry = Models().EntryOf(info)) FromEntry(*entry, m);
+}
+
+// ---- PipelineOwner ----
+
+void PlBaseOwner::OpenDevice(const FrameHooks&) {
+    base_.OpenDevice();
+}
+
+void PlBaseOwner::FillFrameInfo(FrameRecord& record) {
+    vandrel::FillFrameInfo(base_, record);
+}
+
+std::vector<uint8_t> PlBaseOwner::DevicePixelFormats() const {
+    std::vector<uint8_t> formats;
+    for (uint8_t i = 0; i < kPixelFormatCount; ++i)
+        if (base_.formatSupported[i]) formats.push_back(i);
+    return formats;
+}
+
+void PlBaseOwner::GetCameraSettings(CameraSettings& s) const {
+    const PlBase& b = base_;
+    s.previewIndex = b.resIndex;
+    s.skip = static_cast<int32_t>(b.binSkipMode);
+    s.speed = b.speed;
+    s.precise = b.precise;
+    s.pipeline16 = b.IsUshortPipeline();
+    s.bandwidth = b.bandwidth;
+    s.fanSpeed = b.fanSpeed;
+    s.tec = static_cast<int32_t>(b.tecOn);
+    s.tecTarget = b.tecTarget;
+    s.heat = b.heat;
+    s.lightSource = b.lightSource;
+    s.blackLevel = b.blackLevel;
+    s.lowPower = b.lowPower;
+    s.denoise = b.denoise;
+    s.usmStrength = b.usmStrength;
+    s.usmRadius = b.usmRadius;
+    s.usmThreshold = b.usmThreshold;
+    s.hdrK = b.hdrK;
+    s.hdrB = b.hdrB;
+    s.hdrThreshold = static_cast<uint16_t>(b.hdrThreshold);
+    s.globalReset = b.globalReset != 0;
+    s.overclock = b.overclock;
+    s.pixelFormat = b.pixelFormat;
+    s.triggerModeTime = b.triggerExpoTime;
+    s.videoModeTime = b.videoExpoTime;
+}
+
+void PlBaseOwner::PutCameraSettings(const CameraSettings& s) {
+    PlBase& b = base_;
+    b.resIndex = static_cast<uint8_t>(std::min<uint32_t>(s.previewIndex, 0xFF));
+    b.binSkipMode = s.skip != 0 ? 1 : 0;
+    b.speed = s.speed;
+    b.precise = s.precise;
+    b.bandwidth = s.bandwidth;
+    b.fanSpeed = s.fanSpeed;
+    b.tecOn = static_cast<uint32_t>(s.tec);
+    b.tecTarget = s.tecTarget;
+    b.heat = s.heat;
+    b.lightSource = s.lightSource;
+    b.blackLevel = s.blackLevel;
+    b.lowPower = static_cast<uint8_t>(s.lowPower != 0);
+    b.denoise = s.denoise;
+    b.usmStrength = s.usmStrength;
+    b.usmRadius = s.usmRadius;
+    b.usmThreshold = s.usmThreshold;
+    b.hdrK = s.hdrK;
+    b.hdrB = s.hdrB;
+    b.hdrThreshold = s.hdrThreshold;
+    b.globalReset = s.globalReset ? 1 : 0;
+    b.overclock = s.overclock;
+    if (s.pixelFormat < kPixelFormatCount && b.formatSupported[s.pixelFormat])
+        b.pixelFormat = s.pixelFormat;
+    b.triggerExpoTime = s.triggerModeTime;
+    b.videoExpoTime = s.videoModeTime;
+}
+
+void PlBaseOwner::SetSupportedPixelFormats(uint32_t formats) {
+    PlBase& b = base_;
+    b.formatCount = 0;
+    for (uint8_t i = 0; i < kPixelFormatCount; ++i) {
+        b.formatSupported[i] = (formats >> i) & 1;
+        b.formatCount = static_cast<uint8_t>(b.formatCount + b.formatSupported[i]);
+    }
+    if (!b.formatSupported[b.pixelFormat]) b.pixelFormat = b.GetDefaultPixelFormat();
+}
+
+void PlBaseOwner::InitDefectOnce() {
+    if (base_.Device() && base_.Device()->HasHwDefect()) return;
+    base_.ReadDefectsOnce();
+}
+
+void PlBaseOwner::CreatePipeline() {
+    base_.CreatePipeline();
+}
+
+bool PlBaseOwner::IsUshortPipeline() const {
+    return base_.IsUshortPipeline();
+}
+
+ExposureRange PlBaseOwner::ExposureRangeOf(uint32_t previewIndex) const {
+    if (base_.expoLimitTable && previewIndex < base_.resolutionCount) {
+        const PlExpoLimit& l = base_.expoLimitTable[previewIndex];
+        return {l.minTime, l.maxTime, l.videoTime};
+    }
+    return {base_.expoMin, base_.expoMax, base_.expoDefault};
+}
+
+uint32_t PlBaseOwner::PixelFormatBits(uint8_t pixelFormat) const {
+    return vandrel::PixelFormatBits(pixelFormat);
+}
+
+void PlBaseOwner::ApplyBlackBalance(const std::array<uint16_t, 3>& offsets) {
+    PL_SetBlackBalance(base_, offsets.data());
+}
+
+void PlBaseOwner::SavePipelineKeys() {
+    PlLock frames(base_.processing);
+    if (const PlPipeline* p = base_.Live()) {
+        PlSaveSettings(*p);
+        SaveBlackBalance(base_, base_.pixelFormat);
+    }
+}
+
+void PlBaseOwner::ReinitPipeline() {
+    base_.ReinitPipeline();
+}
+
+void PlBaseOwner::ApplyModeExpoTime() {
+    base_.ApplyModeExpoTime();
+}
+
+bool PlBaseOwner::UpsideDown() const {
+    return base_.upsideDown != 0;
+}
+
+}  // namespace vandrel
