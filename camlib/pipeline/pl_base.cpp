@@ -348,14 +348,17 @@ HRESULT PlBase::InitPipeLineStep2() {
 // ---- Mode exposure times ----
 
 bool PlBase::GetModeExpoTime(bool trigger, uint32_t& time) const {
+    // The current mode's range: the driver's per-resolution record, else
+    // the model's exposure range.
+    const PlExposureLimits limits = ExposureLimits();
     if (!HasTreeData()) {
         if (cfg && cfg->god) {
-            time = trigger ? 5000000 : videoModeTime;
+            time = trigger ? 5000000 : limits.defaultTime;
             return true;
         }
         return false;
     }
-    const ExposureRange range{modeTimeMin, modeTimeMax, videoModeTime};
+    const ExposureRange range{limits.min, limits.max, limits.defaultTime};
     return vandrel::GetModeExpoTime(*cfg, trigger, range, time);
 }
 

@@ -311,3 +311,36 @@ TEST(PlBaseCallbacks, HardwareUnitsOnlyWithIspOnAndActive) {
 
 }  // namespace
 }  // namespace vandrel::test
+
+namespace vandrel::test {
+namespace {
+
+TEST(PlBaseModeTime, StoredTimesWithinTheModesRange) {
+    struct Case {
+        const char* params;
+        bool trigger;
+        int64_t stored;  // -1: absent
+        bool answer;
+        uint32_t time;
+    };
+    const Case cases[] = {
+        {"eeprom", false, 5000, true, 5000},
+        {"eeprom", false, 3000000, false, 0},  // beyond the maximum
+        {"eeprom", false, -1, false, 0},
+        {"eeprom;god=1", false, 3000000, true, 2000000},  // clamped
+        {"eeprom;god=1", true, -1, true, 5000000},
+        {"eeprom;god=1", false, 50, true, 100},
+    };
+    for (const Case& c : cases) {
+        BaseRig rig(kRaw8, 8, c.params);
+        if (c.stored >= 0)
+            rig.cfg->putInt<uint32_t>(c.trigger ? keys::kTriggerModeTime : keys::kVideoModeTime,
+                                      static_cast<uint32_t>(c.stored));
+        uint32_t time = 0;
+        EXPECT_EQ(rig.base->GetModeExpoTime(c.trigger, time), c.answer) << c.params << c.stored;
+        if (c.answer) EXPECT_EQ(time, c.time) << c.params << c.stored;
+    }
+}
+
+}  // namespace
+}  // namespace vandrel::test
