@@ -49,7 +49,6 @@ TEST(RepairDefectListRgb, InteriorBorderAndCornerPixels) {
             if (channels == 4) {
                 EXPECT_EQ(At(img, 5, channels, c.x, c.y, 3), c.x * 10 + c.y) << c.name;
             }
-            EXPECT_EQ(At(img, 5, channels, c.x, c.y, 3), c.x * 10 + c.y) << c.name;
         }
     }
 }
