@@ -1,5 +1,7 @@
 #include "control/process_frame.h"
 
+#include <cstring>
+
 #include "base/log.h"
 #include "control/bitmap_convert.h"
 #include "control/frame_geometry.h"
@@ -75,10 +77,14 @@ void LevelRangeFromTrailer(PlOwner& owner, PlPipeline& p, const uint8_t* frame, 
         low[i] = t[trailer::kMonoLevelLow];
         high[i] = t[trailer::kMonoLevelHigh];
     }
+    uint8_t before[8];
+    std::memcpy(before, p.settings.LevelRange, sizeof before);
     PL_SetLevelRange(&p, low, high);
     if (p.callbacks.eventCallback)
         p.callbacks.eventCallback(kEventLevelRange, p.callbacks.cbContext);
-    if (owner.cfg && owner.cfg->hasTree()) SaveLevelRangeKeys(*owner.cfg, low, high);
+    // Cameras repeat the same range frame after frame: store it when it changes.
+    const bool changed = std::memcmp(before, p.settings.LevelRange, sizeof before) != 0;
+    if (changed && owner.cfg && owner.cfg->hasTree()) SaveLevelRangeKeys(*owner.cfg, low, high);
 }
 
 void PlbProcessFrame(PlOwner& owner, uint8_t* frame, uint8_t pixelFormat, uint8_t* output,

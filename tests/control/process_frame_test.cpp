@@ -218,6 +218,11 @@ TEST(PlbProcessFrame, MonoTrailerLevelRange) {
         const uint8_t untouched[8] = {0, 0, 0, 0, 255, 255, 255, 255};
         EXPECT_EQ(0, std::memcmp(r, valid ? expected : untouched, 8));
         EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), 12u), valid ? 1 : 0);
+        const auto stored = owner.config.findInt<int32_t>("LevelRangeLow");
+        EXPECT_EQ(stored.has_value(), valid);
+        if (valid) {
+            EXPECT_EQ(*stored, 0x0A0A0A0A);
+        }
     }
 }
 
