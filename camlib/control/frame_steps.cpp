@@ -147,7 +147,25 @@ void OutputUshort(PlPipeline& p, const FrameGeometry& g, uint16_t* work, uint8_t
                       g.height, mono);
 }
 
+// Bytes to 16-bit samples of the same values, in place: from the last sample
+// back, every sample is written at or after where it was read.
+void WidenInPlace(uint8_t* data, int w, int h, uint8_t channels) {
+    auto* out = reinterpret_cast<uint16_t*>(data);
+    const size_t inPitch = BytePitch(static_cast<size_t>(w), channels);
+    const size_t outPitch = UshortPitch(static_cast<size_t>(w), channels);
+    const size_t samples = static_cast<size_t>(w) * channels;
+    for (int y = h - 1; y >= 0; --y)
+        for (size_t i = samples; i-- > 0;) out[y * outPitch + i] = data[y * inPitch + i];
+}
+
 void OutputByte(PlPipeline& p, const FrameGeometry& g, uint8_t* work, bool mono) {
+    if (IsSixteenBitOutput(p.outputFormat)) {
+        // A 16-bit output of the 8-bit pipeline holds the byte values, as a still does.
+        WidenInPlace(work, g.width, g.height, p.channels);
+        OutputFrameByte(OutputParams(p), p.rotateBuffer, nullptr, reinterpret_cast<uint16_t*>(work),
+                        g.width, g.height, mono);
+        return;
+    }
     OutputFrameByte(OutputParams(p), p.rotateBuffer, work, nullptr, g.width, g.height, mono);
 }
 

@@ -38,6 +38,8 @@ void RunAeMarker(PlPipeline& p, T* work, const FrameGeometry& g, const int32_t* 
 // work buffer when it was given).
 void OutputUshort(PlPipeline& p, const FrameGeometry& g, uint16_t* work, uint8_t* output,
                   void* callerWork, bool mono);
+// Output of the 8-bit working frame (the output itself); a 16-bit output
+// format gets the byte values widened to 16-bit samples first.
 void OutputByte(PlPipeline& p, const FrameGeometry& g, uint8_t* work, bool mono);
 
 // The 16-bit working frame: the caller's buffer, else the pipeline's own when

@@ -195,6 +195,25 @@ TEST(PlbProcessFrame, SixteenBitOutputsSkipTheShift) {
     }
 }
 
+// A 12-bit model streaming RAW8 into a 16-bit output: the 8-bit pipeline's
+// values, one per 16-bit sample (not bytes packed into a wider buffer).
+TEST(PlbProcessFrame, EightBitPipelineFillsSixteenBitOutputs) {
+    for (const auto& [mono, format] :
+         {std::pair{false, kOutputRgb48}, std::pair{true, kOutputGrey16}}) {
+        SCOPED_TRACE(format);
+        ControlOwner owner(mono ? MonoModel(12) : ColourModel(12));
+        MakePipeline(owner, kFormatRaw8, format);
+        ASSERT_FALSE(owner.Live()->sixteenBit);
+        FrameBuffers b(kPixels);
+        std::fill_n(b.frame.data(), kPixels, 200);
+        PlbProcessFrame(owner, b.frame.data(), kFormatRaw8, b.output.data(), nullptr, nullptr, 1,
+                        0);
+        const auto* out = reinterpret_cast<const uint16_t*>(b.output.data());
+        const size_t samples = kPixels * (mono ? 1 : 3);
+        EXPECT_EQ(std::count(out, out + samples, 200), static_cast<long>(samples));
+    }
+}
+
 PlModelInfo MonoLevelModel() {
     PlModelInfo m = MonoModel(8);
     m.flags |= plflag::kHardwareLevelRange;
