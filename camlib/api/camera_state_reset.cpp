@@ -21,6 +21,7 @@ void BaseImpl::ResetCameraState() {
         device_->SetTriggerMode(0);
         pipeline_->ApplyModeExpoTime();
     }
+    EvtCallback(VANDRELCAM_EVENT_FACTORY);
 }
 
 }  // namespace vandrel

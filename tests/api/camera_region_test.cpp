@@ -8,6 +8,7 @@
 
 #include "camera_fixture.h"
 #include "settings/implcfg.h"
+#include "settings/settings_fixtures.h"
 #include "stored_settings_fixture.h"
 
 namespace vandrel {
@@ -151,7 +152,9 @@ TEST_F(CameraRegionTest, ResetCameraStateReturnsToTheFactoryState) {
         ASSERT_EQ(camera->SetRegion(16, 8, 160, 120), S_OK);
         camera->usb.SetTriggerMode(1);
 
+        test::LogCapture log;
         camera->ResetCameraState();
+        EXPECT_TRUE(log.Has("EvtCallback: 0x8001\n")) << log.Text();
         EXPECT_EQ(camera->ResolutionIndex(), 1u);
         EXPECT_EQ(camera->StillResolutionIndex(), 0u);
         EXPECT_TRUE(camera->usb.RegionRect().IsZero());

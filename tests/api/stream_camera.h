@@ -130,9 +130,9 @@ class StreamCamera : public BaseImpl {
   public:
     static constexpr uint32_t kResolution = 2;
 
-    StreamCamera(const char* id, const OrvixcamModelInfo* info)
+    StreamCamera(const char* id, const OrvixcamModelInfo* info, const char* params = "")
         : BaseImpl(FamilyAConstantsOf(modelids::kModel06)->rawBufferBytes, info,
-                   std::make_unique<Implcfg>(info->name, "")),
+                   std::make_unique<Implcfg>(info->name, params)),
           model(id, info, Settings(), pipeline) {
         resIndex_ = kResolution;
         pipeline.resolution = kResolution;

@@ -32,7 +32,7 @@ class StreamTest : public ::testing::Test {
     }
 
     // Plugs the simulated Model06 and builds its camera object (not started).
-    StreamCamera& Build() {
+    StreamCamera& Build(const char* params = "") {
         usbsim::PlugSpec spec;
         spec.bus = 1;
         spec.address = 20;
@@ -44,7 +44,7 @@ class StreamTest : public ::testing::Test {
         char id[64];
         std::snprintf(id, sizeof id, "zx-%u-%u-%u-%u", spec.bus, spec.address, spec.vendorId,
                       spec.productId);
-        camera = new StreamCamera(id, &info);
+        camera = new StreamCamera(id, &info, params);
         return *camera;
     }
 
