@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <system_error>
 
 #include "isp/luma_weights.h"
 
@@ -114,6 +116,18 @@ void Publish(const HistogramCounts& counts, bool oneChannel, PlHistogram& publis
     }
 }
 
+// std::mutex reports a failed lock by throwing, and this runs on pipeline
+// worker threads, where an exception would end the process: a histogram that
+// cannot be published is skipped instead (the next frame publishes again).
+void PublishUnderLock(std::mutex& mutex, const HistogramCounts& counts, bool oneChannel,
+                      PlHistogram& published) noexcept {
+    try {
+        std::lock_guard<std::mutex> lock(mutex);
+        Publish(counts, oneChannel, published);
+    } catch (const std::system_error&) {
+    }
+}
+
 template <typename Sample, bool kBgr>
 void CalcHistogram(const HistogramParams& params, bool oneChannel, const Sample* firstRow,
                    uint32_t width, uint32_t rows, bool publish, HistogramCounts& counts) {
@@ -126,10 +140,8 @@ void CalcHistogram(const HistogramParams& params, bool oneChannel, const Sample*
         CountThreeChannels<Sample, kBgr ? 2 : 0, kBgr ? 0 : 2>(firstRow, pitch, width, rows, step,
                                                                shift, counts);
     }
-    if (publish && params.published && params.histoMutex) {
-        std::lock_guard<std::mutex> lock(*params.histoMutex);
-        Publish(counts, oneChannel || step < 3, *params.published);
-    }
+    if (publish && params.published && params.histoMutex)
+        PublishUnderLock(*params.histoMutex, counts, oneChannel || step < 3, *params.published);
 }
 
 }  // namespace
@@ -166,8 +178,7 @@ void PublishHistogram(const HistogramCounts* strips, size_t stripCount, bool one
             sum.blue[i] += strips[s].blue[i];
         }
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    Publish(sum, oneChannel, published);
+    PublishUnderLock(mutex, sum, oneChannel, published);
 }
 
 }  // namespace vandrel

@@ -338,7 +338,9 @@ TEST(PlBaseModeTime, StoredTimesWithinTheModesRange) {
                                       static_cast<uint32_t>(c.stored));
         uint32_t time = 0;
         EXPECT_EQ(rig.base->GetModeExpoTime(c.trigger, time), c.answer) << c.params << c.stored;
-        if (c.answer) EXPECT_EQ(time, c.time) << c.params << c.stored;
+        if (c.answer) {
+            EXPECT_EQ(time, c.time) << c.params << c.stored;
+        }
     }
 }
 
