@@ -4,8 +4,10 @@
 
 #include "api/model_table.h"
 #include "pipeline/pl_intake.h"
+#include "pipeline/pl_setters.h"
 #include "pipeline/pl_settings_io.h"
 #include "pipeline/pl_switch.h"
+#include "pipeline/pl_workers.h"
 #include "usb/cam.h"
 
 namespace vandrel {
@@ -211,6 +213,58 @@ void PlBaseOwner::ApplyModeExpoTime() {
 
 bool PlBaseOwner::UpsideDown() const {
     return base_.upsideDown != 0;
+}
+
+// ---- Stream ----
+
+int32_t PlBaseOwner::GrabFrame(FrameRecord& record, uint32_t width, uint32_t height,
+                               const PlRect* transfer, const RunFlag* running) {
+    return PlbGrabFrame(base_, record, width, height, transfer, running);
+}
+
+void PlBaseOwner::InitPipeLineStep2() {
+    base_.InitPipeLineStep2();
+}
+
+void PlBaseOwner::SendIspRects() {
+    base_.SendIspRects();
+}
+
+void PlBaseOwner::Fini() {
+    PL_Stop(base_.Live());
+    base_.StopPipeline();
+}
+
+uint32_t PlBaseOwner::RawFourCC() const {
+    const char* name = base_.RawFormatName();
+    return static_cast<uint32_t>(static_cast<uint8_t>(name[0])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(name[1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(name[2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(name[3])) << 24;
+}
+
+bool PlBaseOwner::IsRotated90() const {
+    return vandrel::IsRotated90(base_);
+}
+
+uint32_t PlBaseOwner::OutputBits() const {
+    // RGB24, RGB48, RGB32, grey 8, grey 16, RGB64.
+    static const uint32_t kBits[] = {24, 48, 32, 8, 16, 64};
+    return base_.outputFormat < 6 ? kBits[base_.outputFormat] : 24;
+}
+
+uint32_t PlBaseOwner::CurrentExposureTime() const {
+    const PlPipeline* p = base_.Live();
+    return p ? p->curExpoTime : base_.curExpoTime;
+}
+
+bool PlBaseOwner::AutoExposureOn() const {
+    const PlPipeline* p = base_.Live();
+    return p && p->settings.aeEnable != 0;
+}
+
+void PlBaseOwner::GetTriggerLimits(uint32_t* percent, uint32_t* addMs, uint32_t* third) const {
+    base_.GetTriggerLimits(percent, addMs, third);
 }
 
 }  // namespace vandrel

@@ -40,6 +40,17 @@ class PlBaseOwner final : public PipelineOwner {
     void ReinitPipeline() override;
     void ApplyModeExpoTime() override;
     bool UpsideDown() const override;
+    int32_t GrabFrame(FrameRecord& record, uint32_t width, uint32_t height, const PlRect* transfer,
+                      const RunFlag* running) override;
+    void InitPipeLineStep2() override;
+    void SendIspRects() override;
+    void Fini() override;
+    uint32_t RawFourCC() const override;
+    bool IsRotated90() const override;
+    uint32_t OutputBits() const override;
+    uint32_t CurrentExposureTime() const override;
+    bool AutoExposureOn() const override;
+    void GetTriggerLimits(uint32_t* percent, uint32_t* addMs, uint32_t* third) const override;
 
     PlBase& Base() const { return base_; }
 

@@ -115,6 +115,12 @@ class PlBase : public PlOwner, public Preset {
     virtual HRESULT SendDeviceWord(uint32_t word) { return (void)word, E_NOTIMPL; }
     // The device's bit-depth switch of two-format models (1: above 8 bits).
     virtual void SendBitDepth(uint8_t high);
+    // The synchronous trigger's wait limits (0 each where the device has none).
+    virtual void GetTriggerLimits(uint32_t* percent, uint32_t* addMs, uint32_t* third) const {
+        if (percent) *percent = 0;
+        if (addMs) *addMs = 0;
+        if (third) *third = 0;
+    }
     HRESULT CopyExtraBlock(uint8_t out[32]) const;
     const uint8_t* ExtraBlock() const { return extraBlockValid ? extraBlock : nullptr; }
 

@@ -7,6 +7,7 @@
 #include "api/model_catalog.h"
 #include "api/open_road.h"
 #include "api/pl_base_owner.h"
+#include "api/stream_callbacks.h"
 #include "model_fixture.h"
 #include "pipeline/pl_intake.h"
 #include "usb/cusb.h"
@@ -117,6 +118,24 @@ TEST_F(FamilyACamera, SpeedAndExposureReachTheSensorOnlyWhileStreaming) {
     cam.ClearJournal();
     EXPECT_EQ(base.SetSpeed(2, false), S_OK);
     EXPECT_FALSE(WritesOf(cam).empty());
+}
+
+TEST_F(FamilyACamera, TheCameraObjectsStreamRunsThroughPlBase) {
+    const usbsim::PlugSpec spec = PlugModel(Model::kModel06, false);
+    camera = OpenCamera(IdOf(spec).c_str());
+    ASSERT_NE(camera, nullptr);
+    PlBase& base = Base();
+    StreamCallbacks callbacks;
+    callbacks.event = [](unsigned, void*) {};
+    ASSERT_EQ(camera->start(callbacks), S_OK);
+    EXPECT_EQ(base.started, 1);
+    EXPECT_EQ(base.ispActive, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (camera->Counters().grabOk.load() < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(camera->Counters().grabOk.load(), 3u) << "frames read through the pipeline object";
+    EXPECT_EQ(camera->stop(), S_OK);
+    EXPECT_EQ(base.started, 0);
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ class UsbPipeline final : public PlBase, public ModelPipeline {
                                     static_cast<int32_t>(height), regionPtr, running);
     }
     HRESULT SetupIsp() override { return model_ ? model_->SetupIsp() : S_OK; }
+    void GetTriggerLimits(uint32_t* percent, uint32_t* addMs, uint32_t* third) const override {
+        if (model_)
+            model_->GetTriggerLimits(percent, addMs, third);
+        else
+            PlBase::GetTriggerLimits(percent, addMs, third);
+    }
 
     // ---- ModelPipeline ----
     uint8_t* ResolutionByte() override { return &resIndex; }
