@@ -184,7 +184,17 @@ HRESULT BaseImpl::EnsureOpen() {
         hooks.sink = [this](FrameRecord* record, bool good) { NetworkFrameSink(record, good); };
     }
     pipeline_->OpenDevice(hooks);
-    return device_->OpenResult();
+    const HRESULT open = device_->OpenResult();
+    if (open < 0 || (cfg_ && cfg_->disableAf) || !HasModelFlag(MF_AUTOFOCUS) || lensArmed_)
+        return open;
+    // Hardware events of an autofocus camera carry its lens status: the
+    // event thread is wanted for them. Done once, as the lens controller is.
+    lensArmed_ = true;
+    if (HasModelFlag(MF_EVENT_HARDWARE)) {
+        eventHardware_ = 1;
+        device_->SetHwEvent(kHwEventLensStatus, 1);
+    }
+    return open;
 }
 
 FrameRecord* BaseImpl::NetworkFrameSource() {

@@ -106,6 +106,8 @@ class BaseImpl : public ImplBase,
     static constexpr int16_t kNoTemperature = 1001;
     // Host address 0 of the camera-memory window lies here in a USB camera.
     static constexpr uint32_t kUsbMemoryWindow = 192;
+    // The camera's hardware event that reports the lens status.
+    static constexpr uint16_t kHwEventLensStatus = 0xF001;
 
     // Built by a model's factory (or the network open road), which then sets
     // the links and runs FirstOpen.
@@ -252,6 +254,9 @@ class BaseImpl : public ImplBase,
     // The wait of TriggerSync with time-out 0 for an exposure of `exposureUs`.
     static uint32_t TriggerSyncWaitMs(uint64_t exposureUs, uint32_t percent, uint32_t addMs);
 
+    // The RAW option: stills and frames as raw sensor data.
+    bool RawOption() const;
+
     // ---- Delivery side (its threads and event posting; stream_delivery.cpp) ----
     void thread_pipeline();
     void thread_callback();
@@ -344,8 +349,6 @@ class BaseImpl : public ImplBase,
     int32_t ddrDepth_ = 0;
     uint32_t noFrameTimeout_ = 0;
     std::atomic<int32_t> realTime_{0};  // -2..2
-    uint8_t rawOption_ = 0;             // RAW: deliver raw sensor data
-    int32_t cameraIsp_ = 0;             // ISP: 1 the camera's image processor in use, -1 never
     std::atomic<int32_t> grabStatus_{1};
     uint32_t resIndex_ = 0;
     uint32_t stillIndex_ = 0;
@@ -371,6 +374,7 @@ class BaseImpl : public ImplBase,
     std::deque<StillRequest> stillRequests_;
     std::atomic<uint8_t> stillPending_{0};
     uint16_t lastFocusPosition_ = 0;
+    bool lensArmed_ = false;  // the autofocus part of EnsureOpen ran
     int16_t cachedTemperature_ = kNoTemperature;
 
     StreamCounters counters_;

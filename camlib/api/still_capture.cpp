@@ -8,6 +8,7 @@
 
 #include "api/base_impl.h"
 #include "base/log.h"
+#include "settings/implcfg.h"
 #include "usb/cusb.h"
 
 namespace vandrel {
@@ -77,12 +78,17 @@ void BaseImpl::ReturnStillRequest(const StillRequest& request) {
     stillPending_ = 1;
 }
 
+bool BaseImpl::RawOption() const {
+    return cfg_ && cfg_->rawMode;
+}
+
 bool BaseImpl::NeedsFullStill(const StillRequest& request) const {
     if (!request.raw || !HasModelFlag(MF_ISP)) return false;
     std::vector<uint32_t> words;
     device_->GetExtraInfo(words);
     if (words.size() <= kIspInfoWord || (words[kIspInfoWord] & 0x7FFF) == 0) return false;
-    return cameraIsp_ == 1 || (cameraIsp_ != -1 && !rawOption_);
+    const int32_t isp = cfg_ ? cfg_->ispSwitch : 0;
+    return isp == 1 || (isp != -1 && !RawOption());
 }
 
 bool BaseImpl::StillFromStream(const StillRequest& request) const {
@@ -116,7 +122,7 @@ void BaseImpl::still_grab(const StillRequest& request) {
     const OrvixcamResolution res = ModelInfo()->res[request.resolution];
     CameraSettings settings;
     pipeline_->GetCameraSettings(settings);
-    const bool raw = rawOption_ || request.raw;
+    const bool raw = RawOption() || request.raw;
 
     OrvixcamImageHeader header{};
     header.width = static_cast<int32_t>(res.width);

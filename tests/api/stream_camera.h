@@ -78,8 +78,8 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
     uint32_t PixelFormatBits(uint8_t) const override { return 8; }
     void ApplyBlackBalance(const std::array<uint16_t, 3>&) override {}
 
-    int32_t GrabFrame(FrameRecord& record, uint32_t width, uint32_t height,
-                      const PlRect*, const RunFlag* runFlag) override {
+    int32_t GrabFrame(FrameRecord& record, uint32_t width, uint32_t height, const PlRect*,
+                      const RunFlag* runFlag) override {
         {
             std::lock_guard<std::mutex> lock(scriptMutex);
             if (!script.empty()) {
@@ -104,6 +104,10 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
         if (addMs) *addMs = 4000;
     }
 
+    bool ScriptDone() {
+        std::lock_guard<std::mutex> lock(scriptMutex);
+        return script.empty();
+    }
     void Script(std::initializer_list<int32_t> results) {
         std::lock_guard<std::mutex> lock(scriptMutex);
         script.insert(script.end(), results);
@@ -189,7 +193,7 @@ class StreamCamera : public BaseImpl {
 
     void SetResolution(uint32_t index) { resIndex_ = index; }
     void SetStillResolution(uint32_t index) { stillIndex_ = index; }
-    void SetRawOption(bool on) { rawOption_ = on ? 1 : 0; }
+    void SetRawOption(bool on) { Settings()->rawMode = on; }
     void SetRealTime(int32_t mode) { realTime_ = mode; }
     size_t EventQueueLength() {
         std::lock_guard<std::mutex> lock(eventMutex_);
