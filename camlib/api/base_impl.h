@@ -299,7 +299,7 @@ class BaseImpl : public ImplBase,
     bool EventHardwareOption() const { return eventHardware_ != 0; }
     bool DumpCfgOption() const { return dumpCfg_ != 0; }
     int32_t ThreadPriority() const { return threadPriority_; }
-    uint32_t NoFrameTimeout() const { return noFrameTimeout_; }
+    uint32_t NoFrameTimeout() const { return noFrameTimeout_.load(); }
     int32_t RealTimeMode() const { return realTime_.load(); }
     int32_t GrabStatus() const { return grabStatus_.load(); }
     int16_t CachedTemperature() const { return cachedTemperature_; }
@@ -347,8 +347,8 @@ class BaseImpl : public ImplBase,
     uint8_t eventHardware_ = 0;
     uint8_t dumpCfg_ = 1;
     int32_t ddrDepth_ = 0;
-    uint32_t noFrameTimeout_ = 0;
-    std::atomic<int32_t> realTime_{0};  // -2..2
+    std::atomic<uint32_t> noFrameTimeout_{0};  // set by the option while streaming
+    std::atomic<int32_t> realTime_{0};         // -2..2
     std::atomic<int32_t> grabStatus_{1};
     uint32_t resIndex_ = 0;
     uint32_t stillIndex_ = 0;

@@ -152,7 +152,8 @@ void BaseImpl::CheckNoFrameTimeout(uint32_t now) {
         return;
     }
     if (paused_.load() || device_->TriggerMode() != 0) return;
-    const uint32_t limit = NoFrameLimit(noFrameTimeout_, pipeline_->ExposureRangeOf(resIndex_).max);
+    const uint32_t limit =
+        NoFrameLimit(noFrameTimeout_.load(), pipeline_->ExposureRangeOf(resIndex_).max);
     // The base stays: the event repeats with each empty read until a frame.
     if (limit != 0 && ClockElapsed(noFrameBase_.load(), now) > limit) {
         VLOG_ERROR("%s: no frame timeout, timeout = %u", "PriPreviewFrame", limit);

@@ -56,6 +56,8 @@ void BaseImpl::stopStep() {
     device_->SetStreaming(0);
     stopThread();
     JoinStreamThreads();
+    // A read the stop cut short gave its credit back after stopThread.
+    triggerCredits_ = 0;
     fini_frontbuffer();
     queues_.RecycleAtRestart();
     queues_.NotifyBack();
