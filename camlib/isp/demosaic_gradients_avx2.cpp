@@ -1,5 +1,6 @@
-// The gradients demosaic with 256-bit vectors: eight pixels of each site kind
-// of a row at a time, in 32-bit lanes. The terms are the plain form's own
+// The gradients demosaic of 16-bit samples with 256-bit vectors: eight pixels
+// of each site kind of a row at a time, in 32-bit lanes (bytes have their own
+// form in 16-bit lanes, demosaic_gradients_byte_avx2.cpp). The terms are the plain form's own
 // (gradients_terms.h) on vector values; divisions by the number of chosen
 // directions go through single precision, exact here (|quotient| < 2^20, see
 // below).
@@ -44,11 +45,6 @@ struct Neighbourhood {
 // x + 1, x + 3, ..
 inline void LoadPair(const uint16_t* p, Vec& even, Vec& odd) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    even.v = _mm256_and_si256(v, _mm256_set1_epi32(0xFFFF));
-    odd.v = _mm256_srli_epi32(v, 16);
-}
-inline void LoadPair(const uint8_t* p, Vec& even, Vec& odd) {
-    const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     even.v = _mm256_and_si256(v, _mm256_set1_epi32(0xFFFF));
     odd.v = _mm256_srli_epi32(v, 16);
 }
@@ -150,10 +146,6 @@ int Row(const GradientsRow& row) {
 
 int GradientsRowUshortAvx2(const GradientsRow& row) {
     return Row<uint16_t>(row);
-}
-
-int GradientsRowByteAvx2(const GradientsRow& row) {
-    return Row<uint8_t>(row);
 }
 
 }  // namespace vandrel

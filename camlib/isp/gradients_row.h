@@ -22,4 +22,8 @@ struct GradientsRow {
 int GradientsRowUshortAvx2(const GradientsRow& row);
 int GradientsRowByteAvx2(const GradientsRow& row);
 
+// The byte form's division: quotients[i] = x[i] / n[i] truncated toward zero
+// for sixteen lanes, |x[i]| < 2^12 and n[i] in 1..8 (for tests).
+void DivideByCountsAvx2(const int16_t* x, const int16_t* n, int16_t* quotients);
+
 }  // namespace vandrel

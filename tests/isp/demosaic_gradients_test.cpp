@@ -8,6 +8,7 @@
 
 #include "demosaic_cases.h"
 #include "demosaic_oracle.h"
+#include "isp/gradients_row.h"
 
 namespace vandrel {
 namespace {
@@ -130,7 +131,8 @@ TEST(DemosaicGradients, VectorFormGivesThePlainResult) {
         GTEST_SKIP() << "no AVX2";
     }
     uint32_t seed = 100;
-    for (int w : {18, 19, 33, 50, 67}) {
+    // Widths around the vectors' 16 and 32 pixels, and several whole steps.
+    for (int w : {18, 19, 33, 50, 67, 100, 131}) {
         for (int code = 0; code < 4; ++code) {
             for (int variant = 0; variant < 4; ++variant) {
                 const int h = 7 + variant;
@@ -158,6 +160,26 @@ TEST(DemosaicGradients, VectorFormGivesThePlainResult) {
                     ASSERT_EQ(plain, wide) << w << " code " << code << " range " << range;
                 }
             }
+        }
+    }
+}
+
+// The byte form divides by the count of chosen directions with a multiplication:
+// every numerator its sums can reach, every count.
+TEST(DemosaicGradients, VectorDivisionTruncatesLikeThePlainOne) {
+    const auto tiers = isp_test::AvailableTiers(false);
+    if (std::find(tiers.begin(), tiers.end(), SimdTier::Avx2) == tiers.end()) {
+        GTEST_SKIP() << "no AVX2";
+    }
+    for (int16_t n = 1; n <= 8; ++n) {
+        for (int start = -4095; start <= 4095; start += 16) {
+            int16_t x[16], counts[16], q[16];
+            for (int i = 0; i < 16; ++i) {
+                x[i] = static_cast<int16_t>(std::min(start + i, 4095));
+                counts[i] = n;
+            }
+            DivideByCountsAvx2(x, counts, q);
+            for (int i = 0; i < 16; ++i) ASSERT_EQ(q[i], x[i] / n) << x[i] << " / " << n;
         }
     }
 }
