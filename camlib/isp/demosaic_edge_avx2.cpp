@@ -1,8 +1,10 @@
-// The edge-directed demosaic with 256-bit vectors: eight pixels of each site
-// kind of a row at a time, in 32-bit lanes, over vertical strips of the frame.
+// The edge-directed demosaic of 16-bit samples with 256-bit vectors: eight
+// pixels of each site kind of a row at a time, in 32-bit lanes, over vertical
+// strips of the frame (bytes have their own form in 16-bit lanes,
+// demosaic_edge_byte_avx2.cpp).
 // The greens of three rows of a strip live in a small ring on the stack, split
 // by column parity, so that the colour passes read them as whole vectors.
-// Each formula is written once (below) for single values and for vectors; the
+// Each formula is written once (edge_terms.h) for single values and for vectors; the
 // quotients of InterpolateEdge go through double precision, exact here (see
 // Interpolate).
 #include <immintrin.h>
@@ -12,42 +14,17 @@
 
 #include "isp/demosaic_edge.h"
 #include "isp/edge_frame.h"
-#include "isp/interleave3_ssse3.h"
+#include "isp/edge_terms.h"
 
 namespace vandrel {
 namespace {
+
+using namespace edge_terms;
 
 #define VANDREL_INLINE inline __attribute__((always_inline))
 
 constexpr int kStrip = 512;                    // interior columns per strip
 constexpr int kRingEntries = kStrip / 2 + 16;  // per row and parity, with room for overrun
-
-// ---- single values
-
-inline int AbsDiff(int a, int b) {
-    return a > b ? a - b : b - a;
-}
-inline int Twice(int a) {
-    return 2 * a;
-}
-inline int Thrice(int a) {
-    return 3 * a;
-}
-inline bool Less(int a, int b) {
-    return a < b;
-}
-inline int Select(bool m, int a, int b) {
-    return m ? a : b;
-}
-inline int Quarter(int a) {
-    return a / 4;
-}
-inline int Limit(int v, int max) {
-    return v < 0 ? 0 : v > max ? max : v;
-}
-inline int Interpolate(int g0, int g1, int g2, int c0, int c2, bool) {
-    return InterpolateEdge(g0, g1, g2, c0, c2);
-}
 
 // ---- vectors of eight 32-bit lanes
 
@@ -129,56 +106,6 @@ VANDREL_INLINE Vec Interpolate(Vec g0, Vec g1, Vec g2, Vec c0, Vec c2, bool sing
     return {_mm256_blendv_epi8(outside.v, along.v, between)};
 }
 
-// ---- the formulas, for either kind of value
-
-// Pass 1 at a red or blue site: the estimate of the direction with the
-// smallest gradient (north, east, west, south; the first on a tie).
-template <typename V, typename Raw>
-VANDREL_INLINE V GreenEstimate(const Raw& r, V max) {
-    const V c = r(0, 0), up1 = r(0, -1), down1 = r(0, 1), up2 = r(0, -2), down2 = r(0, 2);
-    const V left1 = r(-1, 0), right1 = r(1, 0), left2 = r(-2, 0), right2 = r(2, 0);
-    const V vertical = AbsDiff(up1, down1), horizontal = AbsDiff(left1, right1);
-    V best = vertical + Twice(AbsDiff(up2, c));
-    V estimate = c + Thrice(up1) + down1 - up2;
-    const V east = horizontal + Twice(AbsDiff(right2, c));
-    auto m = Less(east, best);
-    best = Select(m, east, best);
-    estimate = Select(m, c + Thrice(right1) + left1 - right2, estimate);
-    const V west = horizontal + Twice(AbsDiff(left2, c));
-    m = Less(west, best);
-    best = Select(m, west, best);
-    estimate = Select(m, c + Thrice(left1) + right1 - left2, estimate);
-    const V south = vertical + Twice(AbsDiff(down2, c));
-    estimate = Select(Less(south, best), c + Thrice(down1) + up1 - down2, estimate);
-    return Limit(Quarter(estimate), max);
-}
-
-// Pass 2 at a green site: the colours of the horizontal and of the vertical
-// neighbours.
-template <typename V, typename Raw, typename Green>
-VANDREL_INLINE void GreenSiteColours(const Raw& r, const Green& g, V max, bool single,
-                                     V& horizontal, V& vertical) {
-    const V centre = g(0, 0);
-    horizontal = Limit(Interpolate(g(-1, 0), centre, g(1, 0), r(-1, 0), r(1, 0), single), max);
-    vertical = Limit(Interpolate(g(0, -1), centre, g(0, 1), r(0, -1), r(0, 1), single), max);
-}
-
-// Pass 3 at a red or blue site: the missing colour along the diagonal whose
-// gradient is smaller (the above-right pair on a tie).
-template <typename V, typename Raw, typename Green>
-VANDREL_INLINE V ColourSiteOther(const Raw& r, const Green& g, V max, bool single) {
-    const V c = r(0, 0), gc = g(0, 0);
-    const V anti = AbsDiff(r(1, -1), r(-1, 1)) + AbsDiff(r(2, -2), c) + AbsDiff(c, r(-2, 2)) +
-                   AbsDiff(g(1, -1), gc) + AbsDiff(gc, g(-1, 1));
-    const V diag = AbsDiff(r(-1, -1), r(1, 1)) + AbsDiff(r(-2, -2), c) + AbsDiff(c, r(2, 2)) +
-                   AbsDiff(g(-1, -1), gc) + AbsDiff(gc, g(1, 1));
-    // The pair the gradients pick, then one interpolation.
-    const auto alongDiag = Less(diag, anti);
-    const V g0 = Select(alongDiag, g(-1, -1), g(1, -1)), g2 = Select(alongDiag, g(1, 1), g(-1, 1));
-    const V c0 = Select(alongDiag, r(-1, -1), r(1, -1)), c2 = Select(alongDiag, r(1, 1), r(-1, 1));
-    return Limit(Interpolate(g0, gc, g2, c0, c2, single), max);
-}
-
 // ---- output
 
 // Masks that interleave three planes of eight 16-bit samples into 48 bytes of
@@ -214,19 +141,6 @@ VANDREL_INLINE void StoreInterleaved16(uint16_t* out, __m128i p0, __m128i p1, __
                                            _mm_shuffle_epi8(p2, mask(chunk, 2)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out) + chunk, bytes);
     }
-}
-
-// Sixteen pixels of three channels (each channel's values in pixel order in
-// two vectors) to 3-sample pixels.
-VANDREL_INLINE void StorePixels3(uint8_t* out, const __m256i (&v)[3][2]) {
-    __m128i planes[3];
-    for (int ch = 0; ch < 3; ++ch) {
-        const __m256i words =
-            _mm256_permute4x64_epi64(_mm256_packus_epi32(v[ch][0], v[ch][1]), 0xD8);
-        planes[ch] =
-            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
-    }
-    interleave3::Store(out, planes[0], planes[1], planes[2]);
 }
 
 VANDREL_INLINE void StorePixels3(uint16_t* out, const __m256i (&v)[3][2]) {
@@ -272,11 +186,6 @@ struct GreenRing {
 // x + 1, x + 3, ..
 VANDREL_INLINE void LoadPair(const uint16_t* p, Vec& even, Vec& odd) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    even.v = _mm256_and_si256(v, _mm256_set1_epi32(0xFFFF));
-    odd.v = _mm256_srli_epi32(v, 16);
-}
-VANDREL_INLINE void LoadPair(const uint8_t* p, Vec& even, Vec& odd) {
-    const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     even.v = _mm256_and_si256(v, _mm256_set1_epi32(0xFFFF));
     odd.v = _mm256_srli_epi32(v, 16);
 }
@@ -459,10 +368,6 @@ void Interior(const EdgeFrame& frame) {
 
 void DemosaicEdgeInteriorUshortAvx2(const EdgeFrame& frame) {
     Interior<uint16_t>(frame);
-}
-
-void DemosaicEdgeInteriorByteAvx2(const EdgeFrame& frame) {
-    Interior<uint8_t>(frame);
 }
 
 }  // namespace vandrel
