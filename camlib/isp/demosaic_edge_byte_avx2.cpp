@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "isp/demosaic_edge.h"
 #include "isp/edge_frame.h"
@@ -22,6 +23,7 @@ namespace {
 using namespace edge_terms;
 
 #define VANDREL_INLINE inline __attribute__((always_inline))
+#define VANDREL_INLINE_LAMBDA __attribute__((always_inline))
 
 constexpr int kLanes = 16;                     // pixels of one site kind per vector
 constexpr int kStep = 2 * kLanes;              // columns per vector step
@@ -140,13 +142,15 @@ struct VecRaw {
     }
 };
 
-// Greens around set `set` of the sixteen pixels at x0, from the ring.
+// Greens around set `Set` of the sixteen pixels at x0, from the ring rows of
+// y - 1, y and y + 1; x0 - base is even.
+template <int Set>
 struct VecGreen {
-    const GreenRing& ring;
-    int x0, y, set;
+    const int16_t* const (&rows)[3][2];
+    int half;  // (x0 - base) / 2
     VANDREL_INLINE Vec operator()(int dx, int dy) const {
-        const int offset = x0 - ring.base + set + dx;  // x0 - base is even
-        const int16_t* p = ring.Entries(y + dy, offset & 1) + (offset >> 1);
+        const int offset = Set + dx + 2;  // kept non-negative for the shift
+        const int16_t* p = rows[dy + 1][offset & 1] + half + (offset >> 1) - 1;
         return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
     }
 };
@@ -169,27 +173,35 @@ int GreenOf(const Frame& f, int x, int y) {
     return GreenEstimate(OneRaw{f, x, y}, f.max);
 }
 
-// Greens of columns base .. xEnd of image row y.
+// Greens of the 32 columns from x (x - base even) of interior row y.
+VANDREL_INLINE void GreenStep(const Frame& f, GreenRing& ring, int y, int x, Vec max) {
+    const uint8_t* centre = f.raw + static_cast<ptrdiff_t>(y) * f.width + x;
+    for (int set = 0; set < 2; ++set) {
+        const VecRaw r{centre, f.width, set};
+        const Vec g = f.Site(x + set, y) == 1 ? r(0, 0) : GreenEstimate(r, max);
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(ring.Entries(y, set) + ((x - ring.base) >> 1)), g.v);
+    }
+}
+
+// Greens of columns base .. xEnd of image row y. The last whole step may
+// overlap the one before it: both give the same values.
 void GreenRow(const Frame& f, GreenRing& ring, int y, int xEnd) {
-    const bool interiorRow = y >= 2 && y <= f.height - 3;
-    const Vec max{_mm256_set1_epi16(static_cast<int16_t>(f.max))};
     int x = ring.base;
-    while (x <= xEnd) {
-        if (interiorRow && x >= 2 && ((x - ring.base) & 1) == 0 && x + kStep - 1 <= f.width - 3 &&
-            x + kStep - 1 <= xEnd) {
-            const uint8_t* centre = f.raw + static_cast<ptrdiff_t>(y) * f.width + x;
-            for (int set = 0; set < 2; ++set) {
-                const VecRaw r{centre, f.width, set};
-                const Vec g = f.Site(x + set, y) == 1 ? r(0, 0) : GreenEstimate(r, max);
-                _mm256_storeu_si256(
-                    reinterpret_cast<__m256i*>(ring.Entries(y, set) + ((x - ring.base) >> 1)), g.v);
-            }
-            x += kStep;
-        } else {
-            ring.Set(x, y, GreenOf(f, x, y));
-            ++x;
+    const bool interiorRow = y >= 2 && y <= f.height - 3;
+    const int last = (xEnd < f.width - 3 ? xEnd : f.width - 3) - (kStep - 1);  // last step start
+    const int first = x > 2 ? x : 2;  // x - base is even here
+    if (interiorRow && first <= last) {
+        for (; x < first; ++x) ring.Set(x, y, GreenOf(f, x, y));
+        const Vec max{_mm256_set1_epi16(static_cast<int16_t>(f.max))};
+        for (; x <= last; x += kStep) GreenStep(f, ring, y, x, max);
+        if (x < last + kStep) {
+            const int back = last - ((last - ring.base) & 1);
+            GreenStep(f, ring, y, back, max);
+            x = back + kStep;
         }
     }
+    for (; x <= xEnd; ++x) ring.Set(x, y, GreenOf(f, x, y));
 }
 
 // Channel values of both sets (16-bit lanes, values <= 255) to bytes in pixel
@@ -225,13 +237,15 @@ void ColourRow(const Frame& f, const GreenRing& ring, int y, int xBegin, int xEn
     const int rowColour = f.Site(firstGreen + 1, y);
     const int otherColour = 2 - rowColour;
     const Vec max{_mm256_set1_epi16(static_cast<int16_t>(f.max))};
-    int x = xBegin;
-    for (; x + kStep - 1 < xEnd; x += kStep) {
+    const int16_t* const rows[3][2] = {{ring.Entries(y - 1, 0), ring.Entries(y - 1, 1)},
+                                       {ring.Entries(y, 0), ring.Entries(y, 1)},
+                                       {ring.Entries(y + 1, 0), ring.Entries(y + 1, 1)}};
+    auto step = [&](int x) VANDREL_INLINE_LAMBDA {
         const uint8_t* centre = f.raw + static_cast<ptrdiff_t>(y) * f.width + x;
+        const int half = (x - ring.base) >> 1;
         Vec channel[2][3];
-        for (int set = 0; set < 2; ++set) {
+        auto site = [&](auto set, const auto& g) VANDREL_INLINE_LAMBDA {
             const VecRaw r{centre, f.width, set};
-            const VecGreen g{ring, x, y, set};
             if (((x + set - firstGreen) & 1) == 0) {
                 Vec a, b;
                 GreenSiteColours(r, g, max, true, a, b);
@@ -243,10 +257,25 @@ void ColourRow(const Frame& f, const GreenRing& ring, int y, int xBegin, int xEn
                 channel[set][1] = g(0, 0);
                 channel[set][otherColour] = ColourSiteOther(r, g, max, true);
             }
-        }
+        };
+        site(std::integral_constant<int, 0>{}, VecGreen<0>{rows, half});
+        site(std::integral_constant<int, 1>{}, VecGreen<1>{rows, half});
         __m256i bytes[3];
         for (int ch = 0; ch < 3; ++ch) bytes[ch] = Merge(channel[0][ch], channel[1][ch]);
         StorePixels(f.Pixel(x, y), f.channels, bytes);
+    };
+    int x = xBegin;
+    // The last whole step may overlap the one before it: both give the same values.
+    const int last = xEnd - kStep;
+    if (x <= last) {
+        for (; x <= last; x += kStep) step(x);
+        if (x < xEnd) {
+            const int back = last - ((last - ring.base) & 1);
+            if (back >= xBegin) {
+                step(back);
+                x = back + kStep;
+            }
+        }
     }
     for (; x < xEnd; ++x) {
         const OneRaw r{f, x, y};
