@@ -231,52 +231,69 @@ void StorePixels(uint8_t* px, int channels, const __m256i (&bytes)[3]) {
     }
 }
 
+// Passes 2 and 3, and the green, on one set of sixteen pixels: channel values
+// in 16-bit lanes, at indices known when compiled.
+template <int Set, bool Green, int RowColour, typename Raw, typename G>
+VANDREL_INLINE void SiteColours(const Raw& r, const G& g, Vec max, Vec (&channel)[3][2]) {
+    constexpr int kOther = 2 - RowColour;
+    if (Green) {
+        GreenSiteColours(r, g, max, true, channel[RowColour][Set], channel[kOther][Set]);
+        channel[1][Set] = r(0, 0);
+    } else {
+        channel[RowColour][Set] = r(0, 0);
+        channel[1][Set] = g(0, 0);
+        channel[kOther][Set] = ColourSiteOther(r, g, max, true);
+    }
+}
+
+// The 32 pixels from x (even, as x - base is) of interior row y; set GreenSet
+// holds the row's green sites.
+template <int GreenSet, int RowColour>
+VANDREL_INLINE void ColourStep(const Frame& f, const int16_t* const (&rows)[3][2], int base, int y,
+                               int x, Vec max) {
+    const uint8_t* centre = f.raw + static_cast<ptrdiff_t>(y) * f.width + x;
+    const int half = (x - base) >> 1;
+    Vec channel[3][2];
+    SiteColours<0, GreenSet == 0, RowColour>(VecRaw{centre, f.width, 0}, VecGreen<0>{rows, half},
+                                             max, channel);
+    SiteColours<1, GreenSet == 1, RowColour>(VecRaw{centre, f.width, 1}, VecGreen<1>{rows, half},
+                                             max, channel);
+    __m256i bytes[3];
+    for (int ch = 0; ch < 3; ++ch) bytes[ch] = Merge(channel[ch][0], channel[ch][1]);
+    StorePixels(f.Pixel(x, y), f.channels, bytes);
+}
+
+// The whole steps of columns xBegin .. xEnd - 1 (xBegin even); returns the
+// first column left for single pixels. The last whole step may overlap the one
+// before it: both give the same values.
+template <int GreenSet, int RowColour>
+int ColourSteps(const Frame& f, const GreenRing& ring, int y, int xBegin, int xEnd) {
+    const Vec max{_mm256_set1_epi16(static_cast<int16_t>(f.max))};
+    const int16_t* const rows[3][2] = {{ring.Entries(y - 1, 0), ring.Entries(y - 1, 1)},
+                                       {ring.Entries(y, 0), ring.Entries(y, 1)},
+                                       {ring.Entries(y + 1, 0), ring.Entries(y + 1, 1)}};
+    const int last = xEnd - kStep;
+    int x = xBegin;
+    if (x > last) return x;
+    for (; x <= last; x += kStep) ColourStep<GreenSet, RowColour>(f, rows, ring.base, y, x, max);
+    const int back = last - ((last - ring.base) & 1);
+    if (x < xEnd && back >= xBegin) {
+        ColourStep<GreenSet, RowColour>(f, rows, ring.base, y, back, max);
+        x = back + kStep;
+    }
+    return x;
+}
+
 // Passes 2 and 3, and the green, on columns xBegin .. xEnd - 1 of interior row y.
 void ColourRow(const Frame& f, const GreenRing& ring, int y, int xBegin, int xEnd) {
     const int firstGreen = f.Site(2, y) == 1 ? 2 : 3;
     const int rowColour = f.Site(firstGreen + 1, y);
     const int otherColour = 2 - rowColour;
-    const Vec max{_mm256_set1_epi16(static_cast<int16_t>(f.max))};
-    const int16_t* const rows[3][2] = {{ring.Entries(y - 1, 0), ring.Entries(y - 1, 1)},
-                                       {ring.Entries(y, 0), ring.Entries(y, 1)},
-                                       {ring.Entries(y + 1, 0), ring.Entries(y + 1, 1)}};
-    auto step = [&](int x) VANDREL_INLINE_LAMBDA {
-        const uint8_t* centre = f.raw + static_cast<ptrdiff_t>(y) * f.width + x;
-        const int half = (x - ring.base) >> 1;
-        Vec channel[2][3];
-        auto site = [&](auto set, const auto& g) VANDREL_INLINE_LAMBDA {
-            const VecRaw r{centre, f.width, set};
-            if (((x + set - firstGreen) & 1) == 0) {
-                Vec a, b;
-                GreenSiteColours(r, g, max, true, a, b);
-                channel[set][1] = r(0, 0);
-                channel[set][rowColour] = a;
-                channel[set][otherColour] = b;
-            } else {
-                channel[set][rowColour] = r(0, 0);
-                channel[set][1] = g(0, 0);
-                channel[set][otherColour] = ColourSiteOther(r, g, max, true);
-            }
-        };
-        site(std::integral_constant<int, 0>{}, VecGreen<0>{rows, half});
-        site(std::integral_constant<int, 1>{}, VecGreen<1>{rows, half});
-        __m256i bytes[3];
-        for (int ch = 0; ch < 3; ++ch) bytes[ch] = Merge(channel[0][ch], channel[1][ch]);
-        StorePixels(f.Pixel(x, y), f.channels, bytes);
-    };
-    int x = xBegin;
-    // The last whole step may overlap the one before it: both give the same values.
-    const int last = xEnd - kStep;
-    if (x <= last) {
-        for (; x <= last; x += kStep) step(x);
-        if (x < xEnd) {
-            const int back = last - ((last - ring.base) & 1);
-            if (back >= xBegin) {
-                step(back);
-                x = back + kStep;
-            }
-        }
-    }
+    using Steps = int (*)(const Frame&, const GreenRing&, int, int, int);
+    static constexpr Steps kSteps[2][2] = {{ColourSteps<0, 0>, ColourSteps<0, 2>},
+                                           {ColourSteps<1, 0>, ColourSteps<1, 2>}};
+    // Steps start on even columns: set 0 is green when the row's greens are.
+    int x = kSteps[firstGreen & 1][rowColour == 2](f, ring, y, xBegin, xEnd);
     for (; x < xEnd; ++x) {
         const OneRaw r{f, x, y};
         const OneGreen g{ring, x, y};
