@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "api/camera_interfaces.h"
+#include "api/delivery_pipeline.h"
 #include "api/frame_queues.h"
 #include "api/front_buffer_ring.h"
 #include "api/pipeline_owner.h"
@@ -128,6 +129,33 @@ class BaseImpl : public ImplBase,
     void Close() override;
     HRESULT get_FrameStats(uint32_t* frames, uint32_t* ms, uint32_t* totalGrabbed,
                            uint32_t* delivered, uint32_t* totalDelivered) override;
+    // Pulling frames (pull_ops.cpp).
+    HRESULT PullImage(void* buffer, int32_t bits, int32_t rowPitch,
+                      OrvixcamFrameInfoV2* info) override;
+    HRESULT PullStillImage(void* buffer, int32_t bits, int32_t rowPitch,
+                           OrvixcamFrameInfoV2* info) override;
+    HRESULT WaitImageV3(uint32_t timeout, void* buffer, int32_t bits, int32_t rowPitch,
+                        OrvixcamFrameInfoV3* info) override;
+    HRESULT WaitStillImageV3(uint32_t timeout, void* buffer, int32_t bits, int32_t rowPitch,
+                             OrvixcamFrameInfoV3* info) override;
+    HRESULT PullImageWithTimeout(uint32_t timeout, void* buffer, int32_t bits, int32_t rowPitch,
+                                 OrvixcamFrameInfo* info) override;
+    HRESULT PullStillImageWithTimeout(uint32_t timeout, void* buffer, int32_t bits,
+                                      int32_t rowPitch, OrvixcamFrameInfo* info) override;
+    // One-shot balance (one_shot_hooks.cpp).
+    HRESULT AwbOnce(PVANDRELCAM_TEMPTINT_CALLBACK callback, void* context) override;
+    HRESULT AwbInit(PVANDRELCAM_WBGAIN_CALLBACK callback, void* context) override;
+    HRESULT AbbOnce(PVANDRELCAM_BLACKBALANCE_CALLBACK callback, void* context) override;
+
+    // ---- ImplCallback (one_shot_hooks.cpp) ----
+    int OnExposure() override;
+    int OnTempTint(int32_t temperature, int32_t tint) override;
+    int OnWBGain(const int32_t gains[3]) override;
+    int OnChrome() override;
+    int OnBlackBalance(const uint16_t offsets[3]) override;
+    void OnFfcDone() override;
+    void OnDfcDone() override;
+    void OnFpncDone() override;
 
     // ---- What every model class supplies ----
     // Brings the sensor to streaming at `resolution` (start step).
@@ -144,6 +172,7 @@ class BaseImpl : public ImplBase,
     void SetDevice(Cam* device, CUsb* usb);
     void SetPipeline(PipelineOwner* pipeline);
     void SetIo(IoLines* io);
+    void SetDeliveryPipeline(DeliveryPipeline* delivery) { delivery_ = delivery; }
 
     // Completes the device open, learns the pixel formats, loads the settings
     // and seeds the pipeline and the I/O lines. The device's open result when
@@ -290,6 +319,10 @@ class BaseImpl : public ImplBase,
     Cam* Device() const { return device_; }
     CUsb* UsbDevice() const { return usb_; }
     PipelineOwner* Pipeline() const { return pipeline_; }
+    DeliveryPipeline* Delivery() const { return delivery_; }
+    // The pipeline's RGB option (0 RGB24 without a pipeline object).
+    uint32_t OutputRgbOption() const;
+    bool CameraLost() const { return cameraLost_.load() != 0; }
     IoLines* Io() const { return io_; }
     uint32_t ResolutionIndex() const { return resIndex_; }
     uint32_t StillResolutionIndex() const { return stillIndex_; }
@@ -320,6 +353,21 @@ class BaseImpl : public ImplBase,
     FrameQueues& Queues() { return queues_; }
 
   protected:
+    // ---- Pull core (pull_ops.cpp) ----
+    HRESULT pullimageExt(void* destination, int32_t bits, int32_t rowPitch,
+                         OrvixcamFrameInfo* info);
+    HRESULT pullstillimageExt(void* destination, int32_t bits, int32_t rowPitch,
+                              OrvixcamFrameInfo* info);
+    HRESULT peekbuffer(FrameQueues::Queue queue, OrvixcamFrameInfo* info);
+    HRESULT pullbuffer(FrameQueues::Queue queue, FrameQueueEntry& entry, void* destination,
+                       int32_t bits, int32_t rowPitch, OrvixcamFrameInfo* info);
+    using PullCore = HRESULT (BaseImpl::*)(void*, int32_t, int32_t, OrvixcamFrameInfo*);
+    HRESULT PullWithTimeout(PullCore core, const char* tag, uint32_t timeout, void* buffer,
+                            int32_t bits, int32_t rowPitch, OrvixcamFrameInfo* info);
+
+    // One pipe-2 record of the event thread; false ends the thread.
+    bool HandleEventRecord(const uint8_t* record, HRESULT length);
+
     // The network engine's frame hooks (EnsureOpen hands them to the device).
     FrameRecord* NetworkFrameSource();
     void NetworkFrameSink(FrameRecord* record, bool good);
@@ -333,6 +381,7 @@ class BaseImpl : public ImplBase,
     Cam* device_ = nullptr;
     CUsb* usb_ = nullptr;  // null for network cameras
     PipelineOwner* pipeline_ = nullptr;
+    DeliveryPipeline* delivery_ = nullptr;
     IoLines* io_ = nullptr;  // the CIo view; null when the model has none
 
     // ---- Stream flags and settings ----
@@ -399,6 +448,12 @@ class BaseImpl : public ImplBase,
     // ---- Grab timing (monotonic ms) ----
     std::atomic<uint32_t> lastGrabTime_{0};
     std::atomic<uint32_t> noFrameBase_{0};
+
+    // The host's result callbacks change under this while the pipeline's
+    // threads may read them.
+    std::mutex resultCallbackMutex_;
+    // The lens controller's six-byte status, while a controller exists.
+    uint8_t* lensStatus_ = nullptr;
 
     // ---- Event queue of the callback thread ----
     std::mutex eventMutex_;

@@ -25,20 +25,45 @@ class IUnknown {
 
 class ICam : public IUnknown {
   public:
+    // Slot 14: one-shot white balance as RGB gains (gain result callback).
+    virtual HRESULT AwbInit(PVANDRELCAM_WBGAIN_CALLBACK callback, void* context) = 0;
+    // Slot 67: one-shot white balance as temperature/tint.
+    virtual HRESULT AwbOnce(PVANDRELCAM_TEMPTINT_CALLBACK callback, void* context) = 0;
     // Slot 92: frames and milliseconds of the statistics window and the total
     // of grabbed frames; null outputs are skipped, all three null 0x80004003.
     virtual HRESULT get_FrameRate(uint32_t* frames, uint32_t* ms, uint32_t* total) = 0;
+    // Slot 101: one-shot black balance.
+    virtual HRESULT AbbOnce(PVANDRELCAM_BLACKBALANCE_CALLBACK callback, void* context) = 0;
     // Slots 119, 120: the camera memory window of the host (bytes moved or a
     // negative HRESULT).
     virtual HRESULT read_EEPROM(uint32_t address, uint8_t* buffer, uint32_t length) = 0;
     virtual HRESULT write_EEPROM(uint32_t address, const uint8_t* buffer, uint32_t length) = 0;
     // Slot 155: stops, closes the device and deletes the object.
     virtual void Close() = 0;
+    // Slots 158, 159: the oldest video (still) frame into `buffer` at `bits`
+    // with rows of `rowPitch` bytes; a null buffer only peeks. 0x8000000A
+    // while none waits.
+    virtual HRESULT PullImage(void* buffer, int32_t bits, int32_t rowPitch,
+                              OrvixcamFrameInfoV2* info) = 0;
+    virtual HRESULT PullStillImage(void* buffer, int32_t bits, int32_t rowPitch,
+                                   OrvixcamFrameInfoV2* info) = 0;
     // Slot 173: grabbed and delivered frames of the statistics window.
     virtual HRESULT get_FrameStats(uint32_t* frames, uint32_t* ms, uint32_t* totalGrabbed,
                                    uint32_t* delivered, uint32_t* totalDelivered) = 0;
     // Slot 179: writes the settings tree to a file or the camera memory.
     virtual HRESULT export_Cfg(const char* text) = 0;
+
+    // Slots 180, 181: as the time-out pulls, with the 40-byte information.
+    virtual HRESULT WaitImageV3(uint32_t timeout, void* buffer, int32_t bits, int32_t rowPitch,
+                                OrvixcamFrameInfoV3* info) = 0;
+    virtual HRESULT WaitStillImageV3(uint32_t timeout, void* buffer, int32_t bits, int32_t rowPitch,
+                                     OrvixcamFrameInfoV3* info) = 0;
+    // Slots 205, 206: pulls, polling every millisecond for up to `timeout` ms
+    // (0: once); 0x8001011F when nothing came; the 64-byte information.
+    virtual HRESULT PullImageWithTimeout(uint32_t timeout, void* buffer, int32_t bits,
+                                         int32_t rowPitch, OrvixcamFrameInfo* info) = 0;
+    virtual HRESULT PullStillImageWithTimeout(uint32_t timeout, void* buffer, int32_t bits,
+                                              int32_t rowPitch, OrvixcamFrameInfo* info) = 0;
 
   protected:
     ~ICam() = default;
@@ -82,6 +107,18 @@ class IUpdate : public IUnknown {
 // How the model, device and pipeline code report results to the camera
 // object; not an interface QueryInterface hands out.
 class ImplCallback {
+  public:
+    // Each posts its event first, then calls the host's callback, whose result
+    // it returns (0 without one).
+    virtual int OnExposure() = 0;
+    virtual int OnTempTint(int32_t temperature, int32_t tint) = 0;
+    virtual int OnWBGain(const int32_t gains[3]) = 0;
+    virtual int OnChrome() = 0;
+    virtual int OnBlackBalance(const uint16_t offsets[3]) = 0;
+    virtual void OnFfcDone() = 0;
+    virtual void OnDfcDone() = 0;
+    virtual void OnFpncDone() = 0;
+
   protected:
     ~ImplCallback() = default;
 };
