@@ -75,8 +75,28 @@ class DeliveryCamera : public TestCamera {
     }
 
     void SetEventCallback(PVANDRELCAM_EVENT_CALLBACK callback, void* context) {
-        eventCallback_ = callback;
-        eventContext_ = context;
+        callbacks_.event = callback;
+        callbacks_.eventContext = context;
+    }
+    // The callback and event threads as the stream start and stop make them.
+    void StartCallbackThread() {
+        if (!callbackFlag_) callbackFlag_ = std::make_unique<SignalFlag>(0);
+        callbackLoopRun_ = 1;
+        threads_.Start(StreamThread::kCallback, &SpawnStdThread, [this] { thread_callback(); });
+    }
+    void StopCallbackThread() {
+        callbackLoopRun_ = 0;
+        callbackFlag_->Signal();
+        threads_.Join(StreamThread::kCallback);
+    }
+    void StartEventThread() {
+        eventThreadRun_ = 1;
+        threads_.Start(StreamThread::kEvent, &SpawnStdThread, [this] { thread_event(); });
+    }
+    void StopEventThread() {
+        eventThreadRun_ = 0;
+        device_->FeedPipe(2);
+        threads_.Join(StreamThread::kEvent);
     }
     void SetCallbackThreadOption(bool on) { callbackThreadOption_ = on ? 1 : 0; }
     void SetEventHardware(bool on) { eventHardware_ = on ? 1 : 0; }

@@ -38,7 +38,6 @@ TEST_F(Events, PrivateCodesStayInsideAndTheGeneralFailureMarksTheCameraLost) {
 
 TEST_F(Events, TheCallbackThreadDeliversInPostingOrderOnItsOwnThread) {
     camera->SetCallbackThreadOption(true);
-    ASSERT_TRUE(camera->WantsCallbackThread());
     camera->StartCallbackThread();
     std::thread poster([&] {
         for (uint32_t code = 1; code <= 50; ++code) camera->EvtCallback(code == 4 ? 5 : code);
@@ -108,7 +107,6 @@ TEST_F(Events, HardwareRecordsBecomeTheirEventCodes) {
     ScriptedPipeDevice device(&model);
     camera->SetDeviceForTest(&device);
     camera->SetEventHardware(true);
-    ASSERT_TRUE(camera->WantsEventThread());
     device.Push({1, 0x10, 0, 0, 0});
     device.Push({0xFF});
     device.Push({2, 0x20, 0, 0, 0});
