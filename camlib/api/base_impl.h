@@ -216,10 +216,10 @@ class BaseImpl : public ImplBase,
     // Installs the callbacks and starts streaming: 0, 1 for accessories,
     // 0x8000FFFF when already started, or the failure (the object is then
     // stopped again).
-    HRESULT start(const StreamCallbacks& callbacks);
+    HRESULT start(const StreamCallbacks& callbacks) override;
     // Ends streaming and brings the camera to idle; 0x8001010E (nothing
     // done) on a stream thread of this camera, else 0.
-    HRESULT stop();
+    HRESULT stop() override;
     // Builds the ring and starts the stream threads (and with `startCamera`
     // the camera). On failure nothing of the stream runs.
     HRESULT startStep(bool startCamera);
@@ -240,7 +240,7 @@ class BaseImpl : public ImplBase,
     // is posted and stop still works).
     template <class Change>
     HRESULT RestartInPlace(Change&& change);
-    HRESULT Pause(uint8_t on);
+    HRESULT Pause(uint8_t on) override;
     // Bit 1 drops queued frames, bit 0 also the camera's frame memory; the
     // number dropped or a negative frame-memory result.
     HRESULT flush(uint32_t mode);
@@ -258,7 +258,7 @@ class BaseImpl : public ImplBase,
     static uint32_t NoFrameLimit(uint32_t option, uint64_t longestExposureUs);
 
     // ---- Still capture (still_capture.cpp) ----
-    HRESULT Snap(uint32_t resolution, uint32_t count, void* user, uint8_t raw);
+    HRESULT Snap(uint32_t resolution, uint32_t count, void* user, uint8_t raw) override;
     // The pipeline thread's still step: the oldest pending request (count 0
     // ones dropped); false when none.
     bool TakeStillRequest(StillRequest& request);
@@ -277,9 +277,9 @@ class BaseImpl : public ImplBase,
                        uint8_t pixelFormat);
 
     // ---- Trigger (trigger.cpp) ----
-    HRESULT Trigger(uint16_t count);
+    HRESULT Trigger(uint16_t count) override;
     HRESULT TriggerSync(uint32_t timeoutMs, void* buffer, int32_t bits, int32_t rowPitch,
-                        OrvixcamFrameInfoV3* info);
+                        OrvixcamFrameInfoV3* info) override;
     // The wait of TriggerSync with time-out 0 for an exposure of `exposureUs`.
     static uint32_t TriggerSyncWaitMs(uint64_t exposureUs, uint32_t percent, uint32_t addMs);
 

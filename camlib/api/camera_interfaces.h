@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "api/interface_ids.h"
+#include "api/stream_callbacks.h"
 #include "vandrelcam.h"
 
 namespace vandrel {
@@ -38,8 +39,18 @@ class ICam : public IUnknown {
     // negative HRESULT).
     virtual HRESULT read_EEPROM(uint32_t address, uint8_t* buffer, uint32_t length) = 0;
     virtual HRESULT write_EEPROM(uint32_t address, const uint8_t* buffer, uint32_t length) = 0;
+    // Slot 138: software trigger of `count` frames (0xFFFF without end, 0
+    // cancels).
+    virtual HRESULT Trigger(uint16_t count) = 0;
+    // Slots 153, 154: installs the callbacks and starts streaming; stops.
+    virtual HRESULT start(const StreamCallbacks& callbacks) = 0;
+    virtual HRESULT stop() = 0;
     // Slot 155: stops, closes the device and deletes the object.
     virtual void Close() = 0;
+    // Slots 156, 157: still capture of `count` stills at `resolution`;
+    // pause (1) or resume (0) the stream.
+    virtual HRESULT Snap(uint32_t resolution, uint32_t count, void* user, uint8_t raw) = 0;
+    virtual HRESULT Pause(uint8_t on) = 0;
     // Slots 158, 159: the oldest video (still) frame into `buffer` at `bits`
     // with rows of `rowPitch` bytes; a null buffer only peeks. 0x8000000A
     // while none waits.
@@ -58,6 +69,9 @@ class ICam : public IUnknown {
                                 OrvixcamFrameInfoV3* info) = 0;
     virtual HRESULT WaitStillImageV3(uint32_t timeout, void* buffer, int32_t bits, int32_t rowPitch,
                                      OrvixcamFrameInfoV3* info) = 0;
+    // Slot 185: triggers one frame in pull mode and waits for it.
+    virtual HRESULT TriggerSync(uint32_t timeoutMs, void* buffer, int32_t bits, int32_t rowPitch,
+                                OrvixcamFrameInfoV3* info) = 0;
     // Slots 205, 206: pulls, polling every millisecond for up to `timeout` ms
     // (0: once); 0x8001011F when nothing came; the 64-byte information.
     virtual HRESULT PullImageWithTimeout(uint32_t timeout, void* buffer, int32_t bits,

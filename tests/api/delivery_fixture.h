@@ -125,13 +125,13 @@ class DeliveryCamera : public TestCamera {
 };
 
 // Events as the host's callback saw them, with the thread each came on.
-struct EventLog {
+struct HostEventLog {
     std::mutex mutex;
     std::vector<uint32_t> codes;
     std::vector<std::thread::id> threads;
 
     static void Callback(unsigned code, void* context) {
-        auto* log = static_cast<EventLog*>(context);
+        auto* log = static_cast<HostEventLog*>(context);
         std::lock_guard<std::mutex> lock(log->mutex);
         log->codes.push_back(code);
         log->threads.push_back(std::this_thread::get_id());

@@ -13,11 +13,11 @@ namespace {
 class Events : public ::testing::Test {
   protected:
     Events() : model(DeliveryModel()), camera(std::make_unique<DeliveryCamera>(&model)) {
-        camera->SetEventCallback(&EventLog::Callback, &log);
+        camera->SetEventCallback(&HostEventLog::Callback, &log);
     }
     OrvixcamModelInfo model;
     std::unique_ptr<DeliveryCamera> camera;
-    EventLog log;
+    HostEventLog log;
 };
 
 TEST_F(Events, WithoutTheCallbackThreadEventsReachTheHostOnThePostingThread) {
@@ -166,7 +166,7 @@ TEST_F(Events, ALensStatusRecordCopiesTheFiveBytesRead) {
 
 struct ResultLog {
     std::vector<std::string> order;
-    EventLog* events = nullptr;
+    HostEventLog* events = nullptr;
     static void TempTint(int temperature, int tint, void* context) {
         auto* log = static_cast<ResultLog*>(context);
         log->order.push_back("tt " + std::to_string(temperature) + "/" + std::to_string(tint) +
@@ -202,7 +202,7 @@ TEST_F(Events, ARefusedOneShotKeepsTheCallbackOfTheOneInProgress) {
     OrvixcamModelInfo rgbModel = DeliveryModel();
     DeliveryCamera rgb(&rgbModel, "wb=rgb");
     ResultLog first{{}, &log}, second{{}, &log};
-    rgb.SetEventCallback(&EventLog::Callback, &log);
+    rgb.SetEventCallback(&HostEventLog::Callback, &log);
     rgb.SetStarted(true);
     ASSERT_EQ(rgb.AwbInit(&ResultLog::Gains, &first), S_OK);
     EXPECT_EQ(rgb.delivery.requested, Measurement::kWhiteBalanceGain);
