@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "api/camera_interfaces.h"
-#include "api/delivery_pipeline.h"
 #include "api/frame_queues.h"
 #include "api/front_buffer_ring.h"
 #include "api/pipeline_owner.h"
@@ -172,7 +171,6 @@ class BaseImpl : public ImplBase,
     void SetDevice(Cam* device, CUsb* usb);
     void SetPipeline(PipelineOwner* pipeline);
     void SetIo(IoLines* io);
-    void SetDeliveryPipeline(DeliveryPipeline* delivery) { delivery_ = delivery; }
 
     // Completes the device open, learns the pixel formats, loads the settings
     // and seeds the pipeline and the I/O lines. The device's open result when
@@ -319,8 +317,7 @@ class BaseImpl : public ImplBase,
     Cam* Device() const { return device_; }
     CUsb* UsbDevice() const { return usb_; }
     PipelineOwner* Pipeline() const { return pipeline_; }
-    DeliveryPipeline* Delivery() const { return delivery_; }
-    // The pipeline's RGB option (0 RGB24 without a pipeline object).
+    // The output format of the pipeline's processed frames (RGB option).
     uint32_t OutputRgbOption() const;
     bool CameraLost() const { return cameraLost_.load() != 0; }
     IoLines* Io() const { return io_; }
@@ -381,7 +378,6 @@ class BaseImpl : public ImplBase,
     Cam* device_ = nullptr;
     CUsb* usb_ = nullptr;  // null for network cameras
     PipelineOwner* pipeline_ = nullptr;
-    DeliveryPipeline* delivery_ = nullptr;
     IoLines* io_ = nullptr;  // the CIo view; null when the model has none
 
     // ---- Stream flags and settings ----

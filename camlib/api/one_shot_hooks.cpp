@@ -16,7 +16,7 @@ constexpr uint32_t kEventFpncDone = 15;
 // A refused call leaves the callbacks already stored (and a measurement
 // already asked for) untouched, so every test comes before the store.
 template <class Callback>
-HRESULT StartMeasurement(BaseImpl& camera, DeliveryPipeline* delivery, std::mutex& mutex,
+HRESULT StartMeasurement(BaseImpl& camera, PipelineOwner* delivery, std::mutex& mutex,
                          Callback& slot, void*& contextSlot, Callback callback, void* context,
                          Measurement kind, const char* tag, const char* pipelineTag) {
     if (!delivery || !delivery->HasLivePipeline()) return E_UNEXPECTED;
@@ -39,7 +39,7 @@ HRESULT BaseImpl::AwbOnce(PVANDRELCAM_TEMPTINT_CALLBACK callback, void* context)
     if (HasModelFlag(MF_MONO)) return E_NOTIMPL;
     if (!Started()) return E_UNEXPECTED;
     if (!cfg_ || !cfg_->temptint) return E_NOTIMPL;
-    return StartMeasurement(*this, delivery_, resultCallbackMutex_, tempTintCallback_,
+    return StartMeasurement(*this, pipeline_, resultCallbackMutex_, tempTintCallback_,
                             tempTintContext_, callback, context, Measurement::kTempTint, "AwbOnce",
                             "PL_AwbOnce");
 }
@@ -48,14 +48,14 @@ HRESULT BaseImpl::AwbInit(PVANDRELCAM_WBGAIN_CALLBACK callback, void* context) {
     if (HasModelFlag(MF_MONO)) return E_NOTIMPL;
     if (!Started()) return E_UNEXPECTED;
     if (!cfg_ || cfg_->temptint) return E_NOTIMPL;
-    return StartMeasurement(*this, delivery_, resultCallbackMutex_, wbGainCallback_, wbGainContext_,
+    return StartMeasurement(*this, pipeline_, resultCallbackMutex_, wbGainCallback_, wbGainContext_,
                             callback, context, Measurement::kWhiteBalanceGain, "AwbInit",
                             "PL_AwbInit");
 }
 
 HRESULT BaseImpl::AbbOnce(PVANDRELCAM_BLACKBALANCE_CALLBACK callback, void* context) {
     if (!Started()) return E_UNEXPECTED;
-    return StartMeasurement(*this, delivery_, resultCallbackMutex_, blackBalanceCallback_,
+    return StartMeasurement(*this, pipeline_, resultCallbackMutex_, blackBalanceCallback_,
                             blackBalanceContext_, callback, context, Measurement::kBlackBalance,
                             "AbbOnce", "PL_AbbOnce");
 }

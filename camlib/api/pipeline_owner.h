@@ -8,12 +8,15 @@
 #include <functional>
 #include <vector>
 
+#include "api/delivery_pipeline.h"
 #include "api/front_buffer_ring.h"
 #include "settings/camera_settings.h"
 #include "usb/cam.h"
 #include "vandrelcam.h"
 
 namespace vandrel {
+
+class ImplCallback;
 
 // The two hooks a network camera's engine fills the front-buffer ring
 // through; USB cameras get none.
@@ -113,6 +116,27 @@ class PipelineOwner {
         if (addMs) *addMs = 0;
         if (third) *third = 0;
     }
+
+    // ---- Frame delivery ----
+    // The sensor's colour-filter order code (0 GBRG, 1 RGGB, 2 BGGR, 3 GRBG).
+    virtual uint8_t BayerOrder() const { return 0; }
+    // The output is flipped vertically.
+    virtual bool IsUpsideDown() const { return false; }
+    // Corrects the defective pixels of a frame just unpacked.
+    virtual void CorrectFrameDefects(FrameRecord& record) { (void)record; }
+    // Processes one raw frame into the output image (and the second one);
+    // false when the pipeline object cannot, and the frame is not delivered.
+    virtual bool ProcessFrame(const FrameProcessCall& call) { return (void)call, false; }
+    // A live pipeline exists (8-bit or 16-bit), and its model is monochrome.
+    virtual bool HasLivePipeline() const { return false; }
+    virtual bool LiveIsMono() const { return false; }
+    // Installs the result hook of a measurement on `target`: its OnTempTint,
+    // OnWBGain or OnBlackBalance is called when the measurement completes.
+    virtual void InstallResultHook(Measurement kind, ImplCallback* target) {
+        (void)kind, (void)target;
+    }
+    // Raises the request flag of a measurement on the live pipeline.
+    virtual void RequestMeasurement(Measurement kind) { (void)kind; }
 };
 
 }  // namespace vandrel

@@ -102,6 +102,12 @@ HRESULT CopyRaw(const PulledFrame& frame, uint8_t* destination, int32_t rowPitch
 
 }  // namespace
 
+uint32_t RgbOfOutputBits(uint32_t bits) {
+    for (uint32_t rgb = 0; rgb < 6; ++rgb)
+        if (OutputBitsOfRgb(rgb) == bits) return rgb;
+    return kRgb24;
+}
+
 HRESULT CheckBits(int32_t bits, uint32_t rgb) {
     switch (bits) {
         case 0:

@@ -17,6 +17,9 @@ enum OutputRgb : uint32_t {
     kRgb64 = 5,
 };
 
+// The output format whose pixels have `bits` (24 for an unknown count).
+uint32_t RgbOfOutputBits(uint32_t bits);
+
 // Whether `bits` can be pulled from output format `rgb`: 0 (the output's own
 // depth), 8/24/32 from the 8-bit formats, 16/48/64 from the 16-bit ones.
 // 0x80070057 otherwise (logged with the tag "CheckBits").

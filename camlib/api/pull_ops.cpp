@@ -7,12 +7,11 @@
 #include "base/clock.h"
 #include "base/log.h"
 #include "pipeline/pixel_formats.h"
-#include "settings/implcfg.h"
 
 namespace vandrel {
 
 uint32_t BaseImpl::OutputRgbOption() const {
-    return delivery_ ? delivery_->OutputRgb() : kRgb24;
+    return pipeline_ ? RgbOfOutputBits(pipeline_->OutputBits()) : kRgb24;
 }
 
 HRESULT BaseImpl::peekbuffer(FrameQueues::Queue queue, OrvixcamFrameInfo* info) {
@@ -27,7 +26,7 @@ HRESULT BaseImpl::peekbuffer(FrameQueues::Queue queue, OrvixcamFrameInfo* info) 
 
 HRESULT BaseImpl::pullbuffer(FrameQueues::Queue queue, FrameQueueEntry& entry, void* destination,
                              int32_t bits, int32_t rowPitch, OrvixcamFrameInfo* info) {
-    const bool rawOption = cfg_ && cfg_->rawMode;
+    const bool rawOption = rawOption_ != 0;
     const uint32_t rgb = OutputRgbOption();
     // A video pull is checked before a frame is taken, so a refused call
     // leaves the frame queued.

@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "api/delivery_pipeline.h"
 #include "api/frame_queues.h"
 #include "api/pull_buffer.h"
 #include "camera_fixture.h"
@@ -20,23 +19,24 @@
 
 namespace vandrel::test {
 
-class PassThroughDelivery : public DeliveryPipeline {
+class PassThroughDelivery : public FakePipeline {
   public:
-    uint32_t OutputRgb() const override { return rgb; }
+    uint32_t OutputBits() const override { return OutputBitsOfRgb(rgb); }
     uint8_t BayerOrder() const override { return bayerOrder; }
     bool IsRotated90() const override { return rotated; }
     bool IsUpsideDown() const override { return upsideDown; }
     void CorrectFrameDefects(FrameRecord&) override { ++defectCalls; }
     // Each output row is the raw row's bytes, as many as the row holds.
-    void ProcessFrame(const FrameProcessCall& call) override {
+    bool ProcessFrame(const FrameProcessCall& call) override {
         ++processCalls;
-        const uint32_t outRow = static_cast<uint32_t>(RowBytes(width, OutputBitsOfRgb(rgb)));
-        const uint32_t inRow = width * rawBytes;
-        const uint32_t n = std::min(inRow, outRow);
+        const uint64_t outRow = RowBytes(call.width, OutputBitsOfRgb(rgb));
+        const uint64_t inRow = uint64_t{call.width} * rawBytes;
+        const uint64_t n = std::min(inRow, outRow);
         auto* out = static_cast<uint8_t*>(call.output);
-        for (uint32_t y = 0; y < height; ++y)
-            std::memcpy(out + uint64_t{y} * outRow, call.data + uint64_t{y} * inRow, n);
+        for (uint32_t y = 0; y < call.height; ++y)
+            std::memcpy(out + y * outRow, call.data + y * inRow, n);
         lastRegion = call.regionPair != nullptr;
+        return true;
     }
     bool HasLivePipeline() const override { return live; }
     bool LiveIsMono() const override { return mono; }
@@ -55,7 +55,7 @@ class PassThroughDelivery : public DeliveryPipeline {
     bool upsideDown = false;
     bool live = true;
     bool mono = false;
-    uint32_t width = 0, height = 0, rawBytes = 1;  // geometry ProcessFrame writes
+    uint32_t rawBytes = 1;  // bytes of one raw pixel ProcessFrame reads
     std::atomic<int> processCalls{0};
     int defectCalls = 0;
     bool lastRegion = false;
@@ -71,7 +71,9 @@ class DeliveryCamera : public TestCamera {
     DeliveryCamera(const OrvixcamModelInfo* model, const char* params = "")
         : TestCamera("zx-1-2-0-0", std::make_unique<Implcfg>(model->name, params), model,
                      RawSizeOf(*model)) {
-        SetDeliveryPipeline(&delivery);
+        delivery.device = &usb;
+        delivery.usb = &usb;
+        SetPipeline(&delivery);
     }
 
     void SetEventCallback(PVANDRELCAM_EVENT_CALLBACK callback, void* context) {
