@@ -365,6 +365,43 @@ class BaseImpl : public ImplBase,
     // One pipe-2 record of the event thread; false ends the thread.
     bool HandleEventRecord(const uint8_t* record, HRESULT length);
 
+    // ---- Frame delivery (delivery_thread.cpp, delivery_frame.cpp) ----
+    // The loop of the pipeline thread.
+    void DeliveryLoop();
+    // One video frame in a push mode or in pull mode; false ends the pass
+    // without returning the slot (it went back to the filled list).
+    bool DeliverPush(FrontSlot& slot, bool still);
+    bool DeliverPull(FrontSlot& slot, bool still);
+    // A still taken from the video stream; false when it could not be had.
+    void DeliverStreamStill(FrontSlot& slot, const StillRequest& request);
+    // After the loop: a grab error ends the stream with one null-data
+    // callback and event 0x81 (camera gone) or 0x80.
+    void ReportStreamEnd();
+    // Prepares, processes and hands out one frame; false when the pipeline
+    // object could not process it.
+    bool DeliverFrame(FrontSlot& slot, uint8_t* output, size_t capacity, void* second,
+                      void* rawCopy, bool still, FrameQueueEntry* entry);
+    // Bytes of an output buffer of the library (back buffers, push buffer).
+    size_t OutputBufferBytes() const;
+    void HandOut(uint8_t* output, const OrvixcamImageHeader& header, const OrvixcamFrameInfo& info,
+                 void* second, void* rawCopy, bool still, uint8_t pixelFormat, uint32_t fourcc,
+                 FrameQueueEntry* entry);
+    void QueueForPull(FrameQueueEntry entry, const OrvixcamFrameInfo& info, uint8_t pixelFormat,
+                      bool still);
+    // The raw frame prepared in place for a hook or a raw still: header,
+    // region pair (flipped as the output is), final size in the record.
+    void FillRawHeader(FrontSlot& slot, OrvixcamImageHeader& header, int32_t pair[4]);
+    void CallFrameHook(FrontSlot& slot);
+    // FourCC of the pipeline's pixel format for an image starting at (x, y).
+    uint32_t GetFourCC(uint8_t pixelFormat, uint32_t x, uint32_t y) const;
+    FrameLayout LayoutOf(FrameRecord& record) const;
+    void UnpackFrame(FrontSlot& slot, const FrameLayout& layout);
+    void CropAndBin(FrontSlot& slot, FrameLayout& layout);
+    void BinInPlace(const FrameRecord& record, uint8_t* data, FrameLayout& layout) const;
+    void RegionPairOf(const FrameRecord& record, const FrameLayout& layout, int32_t pair[4]) const;
+    void CopyRawOut(const FrontSlot& slot, const FrameLayout& layout, uint8_t* output) const;
+    size_t SlotCapacity(const FrontSlot& slot) const;
+
     // The network engine's frame hooks (EnsureOpen hands them to the device).
     FrameRecord* NetworkFrameSource();
     void NetworkFrameSink(FrameRecord* record, bool good);
@@ -414,6 +451,7 @@ class BaseImpl : public ImplBase,
     std::unique_ptr<SignalFlag> waitFlag_;     // made by the wait calls
     uint8_t histogram_ = 0;
     AlignedBuffer pushBuffer_;
+    size_t pushBufferBytes_ = 0;
     AlignedBuffer mosaicScratch_;
     std::mutex stillMutex_;
     std::deque<StillRequest> stillRequests_;

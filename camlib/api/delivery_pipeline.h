@@ -3,6 +3,8 @@
 // process, and the one-shot measurements it can be asked for.
 #include <cstdint>
 
+#include "pipeline/front_buffer.h"
+
 namespace vandrel {
 
 // One raw frame for the per-frame processing.
@@ -16,6 +18,20 @@ struct FrameProcessCall {
     bool still = false;
     uint32_t width = 0;  // of the frame as handed over (after crop and bin)
     uint32_t height = 0;
+};
+
+// Where a raw frame's pixels lie: the transferred area, the region wanted
+// (when the record has one) and the size handed on.
+struct FrameLayout {
+    PlRect transfer;       // the area the device sent
+    PlRect roi;            // the region wanted
+    bool region = false;   // the record has a region
+    bool cropped = false;  // the region differs from the transferred area
+    uint32_t width = 0;    // of the frame handed on
+    uint32_t height = 0;
+    uint32_t bytesPerPixel = 1;
+    int32_t regionLeft() const { return region ? roi.left : 0; }
+    int32_t regionTop() const { return region ? roi.top : 0; }
 };
 
 // The one-shot measurements of the live pipeline.

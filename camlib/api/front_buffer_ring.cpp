@@ -157,6 +157,11 @@ void FrontBufferImpl::PutFilled(FrontSlot* slot, bool realTime, uint32_t now) {
     frameReady_.Signal();
 }
 
+void FrontBufferImpl::UngetFilled(FrontSlot* slot) {
+    std::lock_guard<std::mutex> lock(listMutex_);
+    InsertAfter(&filled_, slot);
+}
+
 FrontSlot* FrontBufferImpl::GetFilled() {
     std::lock_guard<std::mutex> lock(listMutex_);
     if (Empty(filled_)) return nullptr;

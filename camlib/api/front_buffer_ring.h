@@ -77,6 +77,9 @@ class FrontBufferImpl : public CFrameRate {
     // Counts the frame, then queues it; in real-time mode the frames still
     // waiting go back to the free list first. Wakes the pipeline.
     void PutFilled(FrontSlot* slot, bool realTime, uint32_t now);
+    // A filled slot the pipeline could not deliver goes back to the head of
+    // the filled list, to be taken first again.
+    void UngetFilled(FrontSlot* slot);
     // The oldest filled slot, or null.
     FrontSlot* GetFilled();
     // Real-time take: with two or more filled slots the oldest goes back to the
