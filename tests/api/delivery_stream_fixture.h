@@ -12,12 +12,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "api/model_catalog.h"
 #include "api/pull_buffer.h"
 #include "camera_fixture.h"
+#include "isp/bayer_order.h"
 #include "stream_fixture.h"
 
 namespace vandrel::test {
@@ -25,6 +27,7 @@ namespace vandrel::test {
 class PassThroughStreamPipeline : public StreamPipeline {
   public:
     uint32_t OutputBits() const override { return OutputBitsOfRgb(rgb); }
+    uint8_t BayerOrder() const override { return bayerOrderForTest; }
     bool ProcessFrame(const FrameProcessCall& call) override {
         const uint32_t bits = OutputBitsOfRgb(rgb);
         const uint32_t pixel = bits / 8;
@@ -44,6 +47,7 @@ class PassThroughStreamPipeline : public StreamPipeline {
         return true;
     }
     uint32_t rgb = kRgb24;
+    uint8_t bayerOrderForTest = 0;
     std::atomic<uint32_t> processed{0};
 };
 
@@ -80,6 +84,7 @@ class DeliveryStreamCamera : public BaseImpl {
         result.status = 0;
     }
     void SetRealTime(int32_t mode) { realTime_ = mode; }
+    void SetRawOption(bool on) { rawOption_ = on ? 1 : 0; }
     void SetResolution(uint32_t index) {
         resIndex_ = index;
         pipeline.resolution = static_cast<uint8_t>(index);
@@ -160,6 +165,14 @@ class DeliveryStreamTest : public ::testing::Test {
         spec.profile = profile;
         cam = usbsim::Plug(spec);
         cam.SetJournalling(false);
+    }
+
+    // The identifier of the plugged camera.
+    static std::string Id() {
+        char id[64];
+        std::snprintf(id, sizeof id, "zx-1-30-%u-%u", usbsim::PlugSpec{}.vendorId,
+                      modelids::Identity(modelids::kModel06).usb2[0]);
+        return id;
     }
 
     static bool WaitFor(const std::function<bool()>& done, uint32_t ms = 3000) {
