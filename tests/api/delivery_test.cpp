@@ -58,6 +58,9 @@ TEST_F(Delivery, NegativeRealTimeKeepsOnlyTheNewestFrame) {
     camera->SetRealTime(-1);
     ASSERT_EQ(camera->start(Pull()), S_OK);
     ASSERT_TRUE(WaitFor([&] { return events.Count(VANDRELCAM_EVENT_IMAGE) >= 6; }));
+    // Held still, the queue shows what the pipeline left in it.
+    ASSERT_EQ(camera->Pause(1), S_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(camera->Queues().QueuedCount(FrameQueues::Queue::kPull), 1u);
     OrvixcamFrameInfoV2 first{}, second{};
     std::vector<uint8_t> image(RowBytes(640, 24) * 480);
