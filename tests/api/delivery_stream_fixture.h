@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "api/pull_buffer.h"
 #include "camera_fixture.h"
 #include "isp/bayer_order.h"
+#include "models/familyA/model01.h"
+#include "models/familyA/model09.h"
 #include "stream_fixture.h"
 
 namespace vandrel::test {
@@ -44,25 +47,37 @@ class PassThroughStreamPipeline : public StreamPipeline {
                 std::memset(row + uint64_t{x} * pixel, in[x], pixel);
         }
         processed.fetch_add(1);
+        if (onProcessed) onProcessed();
         return true;
     }
     uint32_t rgb = kRgb24;
     uint8_t bayerOrderForTest = 0;
     std::atomic<uint32_t> processed{0};
+    std::function<void()> onProcessed;  // called on the pipeline thread
 };
 
-// As the stream tests' camera, with the pass-through pipeline object and the
-// settings of the open.
-class DeliveryStreamCamera : public BaseImpl {
-  public:
-    static constexpr uint32_t kResolution = 2;  // 640 x 480
+// The model table's row of a family A model.
+inline const ModelEntry& FamilyARow(modelids::Model model) {
+    static const std::unique_ptr<ModelTable> table = [] {
+        auto t = std::make_unique<ModelTable>();
+        RegisterModelRows(*t);
+        return t;
+    }();
+    const ModelEntry* entry = table->Match(kModelVendorId, modelids::Identity(model).usb2[0]);
+    if (!entry) throw std::runtime_error("no row of the model");
+    return *entry;
+}
 
-    DeliveryStreamCamera(const char* id, const OrvixcamModelInfo* info,
-                         std::unique_ptr<Implcfg> cfg)
-        : BaseImpl(FamilyAConstantsOf(modelids::kModel06)->rawBufferBytes, info, std::move(cfg)),
+// As the stream tests' camera, for any family A direct-attached driver, with
+// the pass-through pipeline object and the settings of the open.
+template <class Driver, modelids::Model kModel>
+class SimDeliveryCamera : public BaseImpl {
+  public:
+    SimDeliveryCamera(const char* id, const OrvixcamModelInfo* info, std::unique_ptr<Implcfg> cfg,
+                      uint32_t resolution)
+        : BaseImpl(FamilyAConstantsOf(kModel)->rawBufferBytes, info, std::move(cfg)),
           model(id, info, Settings(), pipeline) {
-        resIndex_ = kResolution;
-        pipeline.resolution = kResolution;
+        SetResolution(resolution);
         pipeline.open = [this] { model.OpenDevice(); };
         pipeline.read = [this](uint8_t* data, uint32_t w, uint32_t h, const RunFlag* runFlag) {
             return model.ReadRawFrame(data, static_cast<int32_t>(w), static_cast<int32_t>(h),
@@ -72,7 +87,7 @@ class DeliveryStreamCamera : public BaseImpl {
         SetPipeline(&pipeline);
         ++Live();
     }
-    ~DeliveryStreamCamera() override { --Live(); }
+    ~SimDeliveryCamera() override { --Live(); }
 
     HRESULT StartCamera(int32_t resolution) override { return model.StartCamera(resolution); }
     void StopCamera() override { model.StopCamera(); }
@@ -96,7 +111,15 @@ class DeliveryStreamCamera : public BaseImpl {
     }
 
     PassThroughStreamPipeline pipeline;  // before the model, which holds it
-    CModel06 model;
+    Driver model;
+};
+
+class DeliveryStreamCamera : public SimDeliveryCamera<CModel06, modelids::kModel06> {
+  public:
+    static constexpr uint32_t kResolution = 2;  // 640 x 480
+    DeliveryStreamCamera(const char* id, const OrvixcamModelInfo* info,
+                         std::unique_ptr<Implcfg> cfg)
+        : SimDeliveryCamera(id, info, std::move(cfg), kResolution) {}
 };
 
 // The camera object the catalog's factory built last.
