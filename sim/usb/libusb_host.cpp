@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "sim/usb/environment_plug.h"
 #include "sim/usb/host_state.h"
 
 using vandrel::usbsim::Answer;
@@ -431,6 +432,7 @@ using namespace vandrel::usbsim::detail;
 // ---- Library, contexts ------------------------------------------------------
 
 LIBUSB_EXPORT int LIBUSB_CALL libusb_init(libusb_context** out) {
+    PlugFromEnvironmentOnce();
     std::lock_guard<std::mutex> lock(State().mutex);
     Sim& sim = State();
     ++sim.initCalls;
