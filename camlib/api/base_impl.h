@@ -389,14 +389,15 @@ class BaseImpl : public ImplBase,
     void QueueForPull(FrameQueueEntry entry, const OrvixcamFrameInfo& info, uint8_t pixelFormat,
                       bool still);
     // The raw frame prepared in place for a hook or a raw still: header,
-    // region pair (flipped as the output is), final size in the record.
-    void FillRawHeader(FrontSlot& slot, OrvixcamImageHeader& header, int32_t pair[4]);
+    // region pair (flipped as the output is), final size in the record;
+    // false when the region lies outside the frame.
+    bool FillRawHeader(FrontSlot& slot, OrvixcamImageHeader& header, int32_t pair[4]);
     void CallFrameHook(FrontSlot& slot);
     // FourCC of the pipeline's pixel format for an image starting at (x, y).
     uint32_t GetFourCC(uint8_t pixelFormat, uint32_t x, uint32_t y) const;
     FrameLayout LayoutOf(FrameRecord& record) const;
     void UnpackFrame(FrontSlot& slot, const FrameLayout& layout);
-    void CropAndBin(FrontSlot& slot, FrameLayout& layout);
+    bool CropAndBin(FrontSlot& slot, FrameLayout& layout);
     void BinInPlace(const FrameRecord& record, uint8_t* data, FrameLayout& layout) const;
     void RegionPairOf(const FrameRecord& record, const FrameLayout& layout, int32_t pair[4]) const;
     void CopyRawOut(const FrontSlot& slot, const FrameLayout& layout, uint8_t* output) const;

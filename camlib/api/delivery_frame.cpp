@@ -38,6 +38,14 @@ bool IsBayerFormat(uint8_t format) {
            (format >= kFormatHdr8hl && format <= kFormatHdr14hl);
 }
 
+// The region lies inside the transferred area and is not empty.
+bool RegionInside(const FrameLayout& layout) {
+    const PlRect& r = layout.roi;
+    const PlRect& t = layout.transfer;
+    return !layout.region || (r.left >= t.left && r.top >= t.top && r.right <= t.right &&
+                              r.bottom <= t.bottom && r.left < r.right && r.top < r.bottom);
+}
+
 bool SameRect(const PlRect& a, const PlRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -110,16 +118,24 @@ size_t BaseImpl::SlotCapacity(const FrontSlot& slot) const {
     return BufferSize() - static_cast<size_t>(slot.data - begin);
 }
 
-void BaseImpl::CropAndBin(FrontSlot& slot, FrameLayout& layout) {
+bool BaseImpl::CropAndBin(FrontSlot& slot, FrameLayout& layout) {
     if (layout.cropped) {
         const CropRect crop{
             layout.regionLeft() - layout.transfer.left, layout.regionTop() - layout.transfer.top,
             static_cast<int32_t>(layout.width), static_cast<int32_t>(layout.height)};
-        CopyRoiRows(slot.data, SlotCapacity(slot), layout.transfer.right - layout.transfer.left,
-                    layout.transfer.bottom - layout.transfer.top, crop,
-                    static_cast<uint8_t>(layout.bytesPerPixel), slot.extraBytes);
+        const HRESULT hr =
+            CopyRoiRows(slot.data, SlotCapacity(slot), layout.transfer.right - layout.transfer.left,
+                        layout.transfer.bottom - layout.transfer.top, crop,
+                        static_cast<uint8_t>(layout.bytesPerPixel), slot.extraBytes);
+        // A region outside the transferred frame: nothing of it is handed on.
+        if (hr < 0) {
+            VLOG_ERROR("%s: region outside the frame, hr = 0x%08x", "DeliverFrame",
+                       static_cast<unsigned>(hr));
+            return false;
+        }
     }
     BinInPlace(slot, slot.data, layout);
+    return true;
 }
 
 void BaseImpl::BinInPlace(const FrameRecord& record, uint8_t* data, FrameLayout& layout) const {
@@ -136,7 +152,7 @@ void BaseImpl::RegionPairOf(const FrameRecord& record, const FrameLayout& layout
     pair[1] = record.roi.top;
     pair[2] = record.roi.right;
     pair[3] = record.roi.bottom;
-    if (pipeline_ && pipeline_->IsUpsideDown()) {
+    if (pipeline_ && pipeline_->UpsideDown()) {
         const auto resHeight = static_cast<int32_t>(ModelInfo()->res[resIndex_].height);
         pair[1] = resHeight - record.roi.bottom;
         pair[3] = pair[1] + (record.roi.bottom - record.roi.top);
@@ -159,12 +175,12 @@ void BaseImpl::CopyRawOut(const FrontSlot& slot, const FrameLayout& layout, uint
         std::memcpy(output + y * row, first + y * stride, row);
 }
 
-void BaseImpl::FillRawHeader(FrontSlot& slot, OrvixcamImageHeader& header, int32_t pair[4]) {
+bool BaseImpl::FillRawHeader(FrontSlot& slot, OrvixcamImageHeader& header, int32_t pair[4]) {
     FrameLayout layout = LayoutOf(slot);
     layout.roi = slot.roi;
     UnpackFrame(slot, layout);
     if (layout.region) RegionPairOf(slot, layout, pair);
-    CropAndBin(slot, layout);
+    const bool prepared = CropAndBin(slot, layout);
     header = OrvixcamImageHeader{};
     header.size = kHeaderSize;
     header.planes = 1;
@@ -175,13 +191,14 @@ void BaseImpl::FillRawHeader(FrontSlot& slot, OrvixcamImageHeader& header, int32
         static_cast<uint32_t>(RowBytes(layout.width, header.bitcount) * layout.height);
     slot.info.width = layout.width;
     slot.info.height = layout.height;
+    return prepared;
 }
 
 void BaseImpl::CallFrameHook(FrontSlot& slot) {
     if (!frameHook_) return;
     OrvixcamImageHeader header{};
     int32_t pair[4] = {0, 0, 0, 0};
-    FillRawHeader(slot, header, pair);
+    if (!FillRawHeader(slot, header, pair)) return;
     frameHook_(slot.data, slot.roiPresent ? pair : nullptr, slot.pixelFormat, frameHookContext_);
 }
 
@@ -200,6 +217,10 @@ bool BaseImpl::DeliverFrame(FrontSlot& slot, uint8_t* output, size_t capacity, v
         layout.region ? GetFourCC(slot.pixelFormat, uint32_t(slot.roi.left), uint32_t(slot.roi.top))
                       : GetFourCC(slot.pixelFormat, 0, 0);
     if (raw) {
+        if (!RegionInside(layout)) {
+            VLOG_ERROR("%s: region outside the frame", "DeliverFrame");
+            return false;
+        }
         // A raw frame deeper than the output format may not fit the buffer.
         if (uint64_t{layout.width} * layout.height * layout.bytesPerPixel > capacity) {
             VLOG_ERROR("%s: raw frame too large, %u x %u", "DeliverFrame", layout.width,
@@ -213,7 +234,7 @@ bool BaseImpl::DeliverFrame(FrontSlot& slot, uint8_t* output, size_t capacity, v
         header.sizeimage = layout.width * layout.height * layout.bytesPerPixel;
     } else {
         if (layout.region) RegionPairOf(slot, layout, pair);
-        CropAndBin(slot, layout);
+        if (!CropAndBin(slot, layout)) return false;
         const uint32_t bits = pipeline_ ? pipeline_->OutputBits() : 24;
         header.bitcount = static_cast<uint16_t>(bits);
         header.sizeimage = static_cast<uint32_t>(RowBytes(layout.width, bits) * layout.height);

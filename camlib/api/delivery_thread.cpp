@@ -147,7 +147,10 @@ void BaseImpl::DeliverStreamStill(FrontSlot& slot, const StillRequest& request) 
     if (rest.raw || rawOption_) {
         OrvixcamImageHeader header{};
         int32_t pair[4] = {0, 0, 0, 0};
-        FillRawHeader(slot, header, pair);
+        if (!FillRawHeader(slot, header, pair)) {
+            if (--rest.count > 0) ReturnStillRequest(rest);
+            return;
+        }
         const uint32_t bytes = static_cast<uint32_t>(slot.info.width) * slot.info.height *
                                PixelFormatOf(slot.pixelFormat).rawBytes;
         const bool running = pipelineState_.load() == kStateRunning;

@@ -120,8 +120,6 @@ class PipelineOwner {
     // ---- Frame delivery ----
     // The sensor's colour-filter order code (0 GBRG, 1 RGGB, 2 BGGR, 3 GRBG).
     virtual uint8_t BayerOrder() const { return 0; }
-    // The output is flipped vertically.
-    virtual bool IsUpsideDown() const { return false; }
     // Corrects the defective pixels of a frame just unpacked.
     virtual void CorrectFrameDefects(FrameRecord& record) { (void)record; }
     // Processes one raw frame into the output image (and the second one);

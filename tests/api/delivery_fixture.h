@@ -24,7 +24,7 @@ class PassThroughDelivery : public FakePipeline {
     uint32_t OutputBits() const override { return OutputBitsOfRgb(rgb); }
     uint8_t BayerOrder() const override { return bayerOrder; }
     bool IsRotated90() const override { return rotated; }
-    bool IsUpsideDown() const override { return upsideDown; }
+    bool UpsideDown() const override { return upsideDown; }
     void CorrectFrameDefects(FrameRecord&) override { ++defectCalls; }
     // Each output row is the raw row's bytes, as many as the row holds.
     bool ProcessFrame(const FrameProcessCall& call) override {
@@ -36,6 +36,9 @@ class PassThroughDelivery : public FakePipeline {
         for (uint32_t y = 0; y < call.height; ++y)
             std::memcpy(out + y * outRow, call.data + y * inRow, n);
         lastRegion = call.regionPair != nullptr;
+        if (call.regionPair) std::memcpy(lastPair, call.regionPair, sizeof lastPair);
+        lastWidth = call.width;
+        lastHeight = call.height;
         return true;
     }
     bool HasLivePipeline() const override { return live; }
@@ -59,6 +62,8 @@ class PassThroughDelivery : public FakePipeline {
     std::atomic<int> processCalls{0};
     int defectCalls = 0;
     bool lastRegion = false;
+    int32_t lastPair[4] = {0, 0, 0, 0};
+    uint32_t lastWidth = 0, lastHeight = 0;
     Measurement hookKind = Measurement::kTempTint;
     ImplCallback* hookTarget = nullptr;
     int requests = 0;
@@ -109,6 +114,16 @@ class DeliveryCamera : public TestCamera {
         exposureContext_ = context;
     }
     bool Handle(const uint8_t* record, HRESULT length) { return HandleEventRecord(record, length); }
+    void SetRawOption(bool on) { rawOption_ = on ? 1 : 0; }
+    // One frame through the delivery into a back buffer of the pull queue.
+    bool DeliverToPull(FrontSlot& slot, size_t capacity) {
+        FrameQueueEntry entry;
+        entry.buffer = AllocateAligned(capacity);
+        std::memset(entry.buffer.get(), 0xEE, capacity);
+        uint8_t* output = static_cast<uint8_t*>(entry.buffer.get());
+        callbacks_.event = callbacks_.event ? callbacks_.event : [](unsigned, void*) {};
+        return DeliverFrame(slot, output, capacity, nullptr, nullptr, false, &entry);
+    }
 
     // A processed frame of `width` x `height` whose first byte is `mark`.
     void QueueFrame(uint32_t width, uint32_t height, uint8_t mark, uint32_t sequence = 0) {
