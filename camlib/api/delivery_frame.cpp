@@ -212,7 +212,7 @@ bool BaseImpl::DeliverFrame(FrontSlot& slot, uint8_t* output, size_t capacity, v
     header.size = kHeaderSize;
     header.planes = 1;
     int32_t pair[4] = {0, 0, 0, 0};
-    const bool raw = rawOption_ != 0;
+    const bool raw = RawOption();
     const uint32_t fourcc =
         layout.region ? GetFourCC(slot.pixelFormat, uint32_t(slot.roi.left), uint32_t(slot.roi.top))
                       : GetFourCC(slot.pixelFormat, 0, 0);

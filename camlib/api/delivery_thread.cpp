@@ -144,7 +144,7 @@ bool BaseImpl::DeliverPull(FrontSlot& slot, bool still) {
 void BaseImpl::DeliverStreamStill(FrontSlot& slot, const StillRequest& request) {
     StillRequest rest = request;
     slot.info.flag |= VANDRELCAM_FRAMEINFO_FLAG_STILL;
-    if (rest.raw || rawOption_) {
+    if (rest.raw || RawOption()) {
         OrvixcamImageHeader header{};
         int32_t pair[4] = {0, 0, 0, 0};
         if (!FillRawHeader(slot, header, pair)) {

@@ -26,7 +26,7 @@ HRESULT BaseImpl::peekbuffer(FrameQueues::Queue queue, OrvixcamFrameInfo* info) 
 
 HRESULT BaseImpl::pullbuffer(FrameQueues::Queue queue, FrameQueueEntry& entry, void* destination,
                              int32_t bits, int32_t rowPitch, OrvixcamFrameInfo* info) {
-    const bool rawOption = rawOption_ != 0;
+    const bool rawOption = RawOption();
     const uint32_t rgb = OutputRgbOption();
     // A video pull is checked before a frame is taken, so a refused call
     // leaves the frame queued.

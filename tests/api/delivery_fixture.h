@@ -114,7 +114,7 @@ class DeliveryCamera : public TestCamera {
         exposureContext_ = context;
     }
     bool Handle(const uint8_t* record, HRESULT length) { return HandleEventRecord(record, length); }
-    void SetRawOption(bool on) { rawOption_ = on ? 1 : 0; }
+    void SetRawOption(bool on) { Settings()->rawMode = on; }
     // One frame through the delivery into a back buffer of the pull queue.
     bool DeliverToPull(FrontSlot& slot, size_t capacity) {
         FrameQueueEntry entry;

@@ -99,7 +99,7 @@ class SimDeliveryCamera : public BaseImpl {
         result.status = 0;
     }
     void SetRealTime(int32_t mode) { realTime_ = mode; }
-    void SetRawOption(bool on) { rawOption_ = on ? 1 : 0; }
+    void SetRawOption(bool on) { Settings()->rawMode = on; }
     void SetResolution(uint32_t index) {
         resIndex_ = index;
         pipeline.resolution = static_cast<uint8_t>(index);
