@@ -132,7 +132,8 @@ class PlBase : public PlOwner, public Preset {
     virtual HRESULT SetExpoTime(uint32_t time);
     virtual void ReadDefectsOnce() {}
     virtual void ReloadDefects() {}
-    virtual HRESULT CalcLevelRangeAuto() { return S_OK; }
+    // One automatic level range from the live pipeline's last histograms.
+    virtual HRESULT CalcLevelRangeAuto();
 
     // ---- Start-up steps ----
     // Marks the pipeline running at `res` and prepares it for the stream.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/log.h"
+#include "isp/level_range_auto.h"
 #include "pipeline/pl_base.h"
 #include "pipeline/pl_setters.h"
 #include "settings/pipeline_keys.h"
@@ -367,6 +368,22 @@ uint8_t PlBase::GetLowNoise() const {
 }
 
 // ---- Level range ----
+
+HRESULT PlBase::CalcLevelRangeAuto() {
+    PlLock frames(processing);
+    PlPipeline* p = Live();
+    if (!p) return E_UNEXPECTED;
+    PlHistogram h;
+    {
+        std::lock_guard<std::mutex> hold(p->histoMutex);
+        h = p->histogram;
+    }
+    const float* const arrays[4] = {h.luma, h.red, h.green, h.blue};
+    uint8_t levels[8];
+    LevelRangeFromPair(vandrel::CalcLevelRangeAuto(arrays), levels);
+    PL_SetLevelRange(p, levels, levels + 4);
+    return S_OK;
+}
 
 HRESULT PlBase::SetLevelRange(const uint8_t low[4], const uint8_t high[4]) {
     PlLock frames(processing);

@@ -10,6 +10,7 @@
 #include "api/stream_callbacks.h"
 #include "model_fixture.h"
 #include "pipeline/pl_intake.h"
+#include "settings/settings_fixtures.h"
 #include "usb/cusb.h"
 #include "usb/frame_read.h"
 
@@ -118,6 +119,23 @@ TEST_F(FamilyACamera, SpeedAndExposureReachTheSensorOnlyWhileStreaming) {
     cam.ClearJournal();
     EXPECT_EQ(base.SetSpeed(2, false), S_OK);
     EXPECT_FALSE(WritesOf(cam).empty());
+}
+
+TEST_F(FamilyACamera, ClosingDestroysThePipelineObjectBeforeTheDevice) {
+    const usbsim::PlugSpec spec = PlugModel(Model::kModel08, false);
+    camera = OpenCamera(IdOf(spec).c_str());
+    ASSERT_NE(camera, nullptr);
+    std::string text;
+    {
+        LogCapture log;
+        camera->Close();
+        camera = nullptr;
+        text = log.Text();
+    }
+    const size_t pipeline = text.find("~PlBase"), device = text.find("~CUsb");
+    ASSERT_NE(pipeline, std::string::npos) << text;
+    ASSERT_NE(device, std::string::npos) << text;
+    EXPECT_LT(pipeline, device);
 }
 
 TEST_F(FamilyACamera, TheCameraObjectsStreamRunsThroughPlBase) {

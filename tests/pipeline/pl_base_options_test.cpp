@@ -619,3 +619,25 @@ TEST(PlBaseOptions, CoolerSwitchesAreSerialised) {
 
 }  // namespace
 }  // namespace vandrel::test
+
+namespace vandrel::test {
+namespace {
+
+TEST(PlBaseOptions, SoftwareAutoLevelRangeFromTheLastHistograms) {
+    BaseRig rig(kRaw8);
+    PlbNew(*rig.base, nullptr);
+    PlPipeline* p = rig.base->Live();
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 256; ++i) {
+        const float v = (i >= 40 && i <= 200) ? 1.0f : 0.0f;
+        p->histogram.luma[i] = p->histogram.red[i] = p->histogram.green[i] = p->histogram.blue[i] =
+            v;
+    }
+    EXPECT_EQ(rig.base->SetLevelRangeV2(1, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_GE(p->settings.LevelRange[0], 40);
+    EXPECT_LE(p->settings.LevelRange[4], 200);
+    EXPECT_LT(p->settings.LevelRange[0], p->settings.LevelRange[4]);
+}
+
+}  // namespace
+}  // namespace vandrel::test
