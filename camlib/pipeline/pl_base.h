@@ -280,7 +280,6 @@ class PlBase : public PlOwner, public Preset {
     void ResendDeviceState();
     void ApplyStoredLevelRange();
     HRESULT ApplyStoredAeMaximum();
-    void WaitTec();
 
     // The camera device as the pipeline sees it.
     class DeviceView : public PlDevice {

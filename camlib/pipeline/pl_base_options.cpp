@@ -284,11 +284,12 @@ HRESULT PlBase::SetFan(uint16_t value) {
 
 HRESULT PlBase::SetTec(uint32_t on) {
     if (!HasFlag(pbflag::kCooler) || !HasFlag(pbflag::kCoolerSwitch)) return E_NOTIMPL;
+    // One cooler switch at a time: a second caller waits until the first one
+    // has made its device call. The fan it may start never switches the
+    // cooler back (its speed is not 0), so the lock is not taken twice.
+    std::lock_guard<std::mutex> hold(tecLock_);
     tecOn = on;
     if (on && fanSpeed == 0 && entry_.maxFanSpeed > 0) SetFan(entry_.maxFanSpeed);
-    // One cooler switch at a time: a second caller waits for the first one's
-    // device call.
-    std::lock_guard<std::mutex> hold(tecLock_);
     if (!DeviceOpen()) return S_FALSE;
     return device_->bSetTec(static_cast<uint16_t>(on));
 }
