@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
+#include <vector>
 
 #include "base/simd_switches.h"
 #include "isp/vignetting_avx2.h"
@@ -79,20 +84,99 @@ int VignetFactorCount(int width, int height) {
     return static_cast<int>(std::floor(r + 0.5));
 }
 
+namespace {
+
+// Distances of one row from the centre column: out[k] = floor(sqrt(k^2 + dy^2))
+// for k = 0 .. count - 1, in integers. Along a row the distance grows by at
+// most 1 per step, so one comparison per step keeps it exact; four rows run
+// side by side so that their dependency chains overlap.
+constexpr int kRowsAtOnce = 4;
+
+void RowDistances(const int* dy, int rowCount, int count, int32_t* const* out) {
+    int64_t n[kRowsAtOnce], next[kRowsAtOnce];  // k^2 + dy^2, (d + 1)^2
+    int32_t d[kRowsAtOnce];
+    for (int r = 0; r < kRowsAtOnce; ++r) {
+        const int64_t a = r < rowCount ? (dy[r] < 0 ? -int64_t{dy[r]} : dy[r]) : 0;
+        n[r] = a * a;
+        d[r] = static_cast<int32_t>(a);
+        next[r] = (a + 1) * (a + 1);
+    }
+    for (int k = 0; k < count; ++k) {
+#pragma GCC unroll 4
+        for (int r = 0; r < kRowsAtOnce; ++r) {
+            const int32_t step = next[r] <= n[r] ? 1 : 0;
+            d[r] += step;
+            next[r] += step * (2 * int64_t{d[r]} + 1);
+            out[r][k] = d[r];
+            n[r] += 2 * int64_t{k} + 1;
+        }
+    }
+}
+
+// Row of the distance table from the distances by column offset |cx - x|:
+// the columns left of the centre read them backwards.
+void FillRow(const int32_t* byOffset, int cx, int width, int32_t* row) {
+    const int left = std::min(cx, width);
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= left; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(byOffset + cx - x - 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_shuffle_epi32(v, 0x1B));
+    }
+#endif
+    for (; x < left; ++x) row[x] = byOffset[cx - x];
+    std::memcpy(row + left, byOffset, sizeof(int32_t) * (width - left));
+}
+
+// Copies a row into the table past the caches: the table is larger than
+// them, and plain stores would first read every line they write.
+void StreamRow(const int32_t* from, int width, int32_t* to) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x < width && (reinterpret_cast<uintptr_t>(to + x) & 15) != 0; ++x) to[x] = from[x];
+    for (; x + 4 <= width; x += 4) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + x),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
+    }
+#endif
+    for (; x < width; ++x) to[x] = from[x];
+}
+
+}  // namespace
+
 void CalcVignetTable(const VignetParams& params, int width, int height, int32_t* distance,
                      double* factor) {
     const int n = VignetFactorCount(width, height);
     const int cx = width / 2;
     const int cy = height / 2;
+    // Column offsets run 0 .. max(cx, width - 1 - cx); rows of equal |dy|
+    // (y and 2 cy - y) are equal and written from one computed row.
+    const int offsets = std::max(cx, width - 1 - cx) + 1;
+    std::vector<int32_t> scratch(static_cast<size_t>(offsets) * kRowsAtOnce + width);
+    int32_t* lanes[kRowsAtOnce];
+    for (int r = 0; r < kRowsAtOnce; ++r) lanes[r] = scratch.data() + size_t(r) * offsets;
+    int32_t* const line = scratch.data() + size_t(kRowsAtOnce) * offsets;
+    std::vector<int> fresh;  // the first row of each |dy|
     for (int y = 0; y < height; ++y) {
-        const int dy = cy - y;
-        int32_t* row = distance + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const int dx = cx - x;
-            row[x] =
-                static_cast<int32_t>(std::sqrt(static_cast<double>(dx) * dx + double(dy) * dy));
+        if (2 * cy - y >= y || 2 * cy - y < 0) fresh.push_back(y);
+    }
+    for (size_t i = 0; i < fresh.size(); i += kRowsAtOnce) {
+        const int count = static_cast<int>(std::min<size_t>(kRowsAtOnce, fresh.size() - i));
+        int dy[kRowsAtOnce];
+        for (int r = 0; r < count; ++r) dy[r] = cy - fresh[i + r];
+        RowDistances(dy, count, offsets, lanes);
+        for (int r = 0; r < count; ++r) {
+            FillRow(lanes[r], cx, width, line);
+            const int y = fresh[i + r];
+            StreamRow(line, width, distance + static_cast<size_t>(y) * width);
+            const int mirror = 2 * cy - y;
+            if (mirror > y && mirror < height)
+                StreamRow(line, width, distance + static_cast<size_t>(mirror) * width);
         }
     }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed rows are visible before the table is used
+#endif
     const double a = params.amount;
     for (int j = 0; j < n; ++j) {
         const double theta = a * std::max(0.0, j - params.midPoint * n) / n;

@@ -35,6 +35,26 @@ TEST(CalcVignetTable, SizesDistancesAndTheCornerFactor) {
     EXPECT_EQ(frame[0], one[0]);
 }
 
+// The distance table is built in integers with mirrored rows: it must equal the
+// truncated root of every pixel's squared distance, for odd and even sizes.
+TEST(CalcVignetTable, DistancesAreTheTruncatedRootsAtEverySize) {
+    const int sizes[][2] = {{1, 1}, {1, 7}, {9, 1}, {2, 3}, {6, 8}, {7, 5}, {33, 18}, {640, 481}};
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        std::vector<int32_t> d(static_cast<size_t>(w) * h, -1);
+        std::vector<double> f(VignetFactorCount(w, h) + 1);
+        CalcVignetTable({1.0, 0.0}, w, h, d.data(), f.data());
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const double dx = w / 2 - x, dy = h / 2 - y;
+                ASSERT_EQ(d[static_cast<size_t>(y) * w + x],
+                          static_cast<int32_t>(std::sqrt(dx * dx + dy * dy)))
+                    << w << "x" << h << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(CalcVignetTable, AmountZeroMidpointAndNegativeAmounts) {
     std::vector<int32_t> d(200 * 2);
     std::vector<double> f(VignetFactorCount(200, 2));

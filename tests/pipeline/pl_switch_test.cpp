@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "isp/vignetting.h"
 #include "pipeline/pl_new.h"
 #include "pipeline/pl_setters.h"
 #include "pipeline_fixture.h"
@@ -82,6 +85,46 @@ TEST(PlbInit, SameVariantStartsWithTheMarkerOff) {
     owner.Live()->aeMarker = 1;
     EXPECT_TRUE(PlbInit(owner, 1, false));  // RAW10: 16-bit again
     EXPECT_EQ(owner.Live()->aeMarker, 0);
+}
+
+// A re-created pipeline gets vignetting on through the carried settings: its
+// tables must be rebuilt for its own frame size, equal to tables built afresh,
+// and a later resolution change must rebuild them again.
+TEST(PlbInit, RecreationWithVignettingOnRebuildsTheTablesForTheNewFrame) {
+    FakeOwner owner(ColourModel());
+    PlbNew(owner, nullptr);
+    ASSERT_EQ(PL_SetVignet(owner.Live(), 0.6, 0.1), S_OK);
+    ASSERT_EQ(PL_SetVignetEnable(owner.Live(), true), S_OK);
+    ASSERT_TRUE(owner.Live()->vignet.Fits(640, 480));
+
+    const auto expectFreshTables = [](const PlPipeline& p, int w, int h) {
+        ASSERT_TRUE(p.vignet.Fits(w, h)) << w << "x" << h;
+        VignetTables fresh;
+        ASSERT_TRUE(fresh.Build({p.settings.vignetAmount, p.settings.vignetMidPoint}, w, h));
+        ASSERT_EQ(p.vignet.factorCount(), fresh.factorCount());
+        EXPECT_TRUE(
+            std::equal(fresh.distance(), fresh.distance() + size_t(w) * h, p.vignet.distance()));
+        EXPECT_TRUE(
+            std::equal(fresh.factor(), fresh.factor() + fresh.factorCount(), p.vignet.factor()));
+        // Every strip of the frame reads tables; a frame of another size none.
+        EXPECT_NE(VignetStrip(p.vignet, w, h, 0, h).distance, nullptr);
+        EXPECT_EQ(VignetStrip(p.vignet, w + 2, h, 0, h).distance, nullptr);
+    };
+
+    owner.resIndex = 1;  // 320 x 240
+    ASSERT_TRUE(PlbInit(owner, 2, false));
+    const PlPipeline& smaller = *owner.Live();
+    EXPECT_TRUE(smaller.settings.vignetEnable);
+    EXPECT_EQ(smaller.settings.vignetAmount, 0.6);
+    expectFreshTables(smaller, 320, 240);
+
+    owner.resIndex = 3;  // 64 x 48, and the 8-bit variant
+    ASSERT_TRUE(PlbInit(owner, 0, false));
+    expectFreshTables(*owner.Live(), 64, 48);
+
+    owner.resIndex = 0;  // back to the larger frame: tables grow with it
+    ASSERT_TRUE(PlbInit(owner, 0, false));
+    expectFreshTables(*owner.Live(), 640, 480);
 }
 
 TEST(PlbSwitchPipeline, StoresTheFormatAndRestartsWhileStreaming) {
