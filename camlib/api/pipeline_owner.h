@@ -135,6 +135,12 @@ class PipelineOwner {
     }
     // Raises the request flag of a measurement on the live pipeline.
     virtual void RequestMeasurement(Measurement kind) { (void)kind; }
+    // The stream start's hooks into the camera object: exposure and colour
+    // mode changed, correction captures finished (through `target`), and any
+    // other code the pipeline posts (through `post`).
+    virtual void SetEventHooks(ImplCallback* target, std::function<void(uint32_t)> post) {
+        (void)target, (void)post;
+    }
 };
 
 }  // namespace vandrel

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "api/camera_interfaces.h"
 #include "api/model_table.h"
+#include "control/process_frame.h"
 #include "pipeline/pl_intake.h"
 #include "pipeline/pl_setters.h"
 #include "pipeline/pl_settings_io.h"
@@ -265,6 +267,73 @@ bool PlBaseOwner::AutoExposureOn() const {
 
 void PlBaseOwner::GetTriggerLimits(uint32_t* percent, uint32_t* addMs, uint32_t* third) const {
     base_.GetTriggerLimits(percent, addMs, third);
+}
+
+// ---- Frame delivery ----
+
+namespace {
+
+// The pipeline's one-shot results reach the camera object's hooks.
+void TempTintToCamera(int32_t temperature, int32_t tint, void* camera) {
+    static_cast<ImplCallback*>(camera)->OnTempTint(temperature, tint);
+}
+void GainToCamera(const int32_t* gains, void* camera) {
+    static_cast<ImplCallback*>(camera)->OnWBGain(gains);
+}
+void BlackToCamera(const uint16_t* offsets, void* camera) {
+    static_cast<ImplCallback*>(camera)->OnBlackBalance(offsets);
+}
+
+}  // namespace
+
+uint8_t PlBaseOwner::BayerOrder() const {
+    return base_.bayerOrder;
+}
+
+bool PlBaseOwner::ProcessFrame(const FrameProcessCall& call) {
+    PlbProcessFrame(base_, call.data, call.pixelFormat, static_cast<uint8_t*>(call.output),
+                    call.second, call.regionPair, call.binFactor, call.still ? 1 : 0);
+    return true;
+}
+
+bool PlBaseOwner::HasLivePipeline() const {
+    return base_.Live() != nullptr;
+}
+
+bool PlBaseOwner::LiveIsMono() const {
+    return base_.model && base_.model->IsMono();
+}
+
+void PlBaseOwner::InstallResultHook(Measurement kind, ImplCallback* target) {
+    switch (kind) {
+        case Measurement::kTempTint:
+            base_.tempTintResult = {&TempTintToCamera, target};
+            break;
+        case Measurement::kWhiteBalanceGain:
+            base_.gainResult = {&GainToCamera, target};
+            break;
+        case Measurement::kBlackBalance:
+            base_.blackResult = {&BlackToCamera, target};
+            break;
+    }
+}
+
+void PlBaseOwner::RequestMeasurement(Measurement kind) {
+    PlPipeline* live = base_.Live();
+    if (!live) return;
+    if (kind == Measurement::kBlackBalance)
+        live->bbRequest.store(1);
+    else
+        live->wbRequest.store(1);
+}
+
+void PlBaseOwner::SetEventHooks(ImplCallback* target, std::function<void(uint32_t)> post) {
+    base_.onExposure = [target](uint16_t) { target->OnExposure(); };
+    base_.onChrome = [target] { target->OnChrome(); };
+    base_.ffcHook = [target](int, int, int, int, int) { target->OnFfcDone(); };
+    base_.dfcHook = [target](int, int, int, int, int) { target->OnDfcDone(); };
+    base_.fpncHook = [target](int, int, int, int, int) { target->OnFpncDone(); };
+    base_.onEvent = std::move(post);
 }
 
 }  // namespace vandrel

@@ -51,6 +51,14 @@ class PlBaseOwner final : public PipelineOwner {
     uint32_t CurrentExposureTime() const override;
     bool AutoExposureOn() const override;
     void GetTriggerLimits(uint32_t* percent, uint32_t* addMs, uint32_t* third) const override;
+    // ---- Frame delivery ----
+    uint8_t BayerOrder() const override;
+    bool ProcessFrame(const FrameProcessCall& call) override;
+    bool HasLivePipeline() const override;
+    bool LiveIsMono() const override;
+    void InstallResultHook(Measurement kind, ImplCallback* target) override;
+    void RequestMeasurement(Measurement kind) override;
+    void SetEventHooks(ImplCallback* target, std::function<void(uint32_t)> post) override;
 
     PlBase& Base() const { return base_; }
 

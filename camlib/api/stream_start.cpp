@@ -59,6 +59,7 @@ HRESULT BaseImpl::start(const StreamCallbacks& callbacks) {
                                     BackBufferSize(current, pipeline_->OutputBits()));
     }
     if (device_) device_->SetEventSink([this](uint32_t code) { EvtCallback(code); });
+    pipeline_->SetEventHooks(this, [this](uint32_t code) { EvtCallback(code); });
 
     const HRESULT hr = startStep(true);
     if (hr < 0) {
