@@ -61,11 +61,9 @@ HRESULT BaseImpl::Pause(uint8_t on) {
     if (!Started()) return E_UNEXPECTED;
     const uint8_t value = on ? 1 : 0;
     if (value == paused_.load()) return S_FALSE;
-    const bool onGrab = threads_.IsCurrentThread(StreamThread::kGrab);
-    // The grab thread is parked first, so the device is not asked to pause
-    // while a frame read of it is pumping the same transfers.
-    if (!onGrab) interrupt_grab(true);
     device_->Pause(value);
+    const bool onGrab = threads_.IsCurrentThread(StreamThread::kGrab);
+    if (!onGrab) interrupt_grab(true);
     paused_ = value;
     lastGrabTime_ = 0;
     noFrameBase_ = 0;

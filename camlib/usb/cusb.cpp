@@ -30,7 +30,7 @@ bool DeviceTraceOn() {
 constexpr uint32_t kControlPumpMs = 1000;
 
 void LIBUSB_CALL OnControlDone(libusb_transfer* transfer) {
-    *static_cast<int*>(transfer->user_data) = 1;
+    MarkCompleted(transfer->user_data);
 }
 
 // major << 8 | minor of a "major.minor.patch" release text, else 0.
@@ -214,7 +214,7 @@ int CUsb::ControlTransfer(const VendorRequest& request, void* data, uint16_t len
 int CUsb::RunSynchronously(libusb_transfer* transfer, int& completed) {
     const int submitted = libusb_submit_transfer(transfer);
     if (submitted < 0) return submitted;
-    while (!completed) {
+    while (!IsCompleted(completed)) {
         const int r = PumpUsbEvents(context_.get(), kControlPumpMs, &completed);
         if (r < 0 && r != LIBUSB_ERROR_INTERRUPTED) libusb_cancel_transfer(transfer);
     }

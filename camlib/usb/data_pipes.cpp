@@ -17,7 +17,7 @@ constexpr uint32_t kEventSliceMs = 250;
 constexpr uint32_t kBulkStopPauseMs = 10;
 
 void LIBUSB_CALL OnPipeDone(libusb_transfer* transfer) {
-    *static_cast<int*>(transfer->user_data) = 1;
+    MarkCompleted(transfer->user_data);
 }
 
 }  // namespace
@@ -43,9 +43,9 @@ HRESULT CUsb::ReadPipe(uint8_t pipe, void* buffer, uint32_t length, const RunFla
     if (submitted < 0) return UsbErrorToHr(submitted);
 
     bool cancelled = false;
-    while (!completed) {
+    while (!IsCompleted(completed)) {
         HandleEvents(kEventSliceMs, &completed);
-        if (!completed && !cancelled && running && !running->load()) {
+        if (!IsCompleted(completed) && !cancelled && running && !running->load()) {
             libusb_cancel_transfer(transfer);
             VLOG_DEBUG("%s: cancel", "ReadPipe");
             cancelled = true;

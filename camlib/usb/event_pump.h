@@ -14,6 +14,16 @@ namespace vandrel {
 // calling thread while it runs. `completed` may be null.
 int PumpUsbEvents(libusb_context* context, uint32_t timeoutMs, int* completed);
 
+// The completion flag of a synchronous transfer: set by its callback, which
+// may run on whichever thread pumps the context's events, and read by the
+// waiting thread, so both sides order their accesses.
+inline void MarkCompleted(void* flag) {
+    __atomic_store_n(static_cast<int*>(flag), 1, __ATOMIC_RELEASE);
+}
+inline bool IsCompleted(const int& flag) {
+    return __atomic_load_n(&flag, __ATOMIC_ACQUIRE) != 0;
+}
+
 // True on a thread inside PumpUsbEvents of `context` (in one of its callbacks).
 bool InsideUsbEvents(const libusb_context* context);
 

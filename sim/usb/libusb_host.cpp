@@ -203,7 +203,7 @@ void HandlerRound(Lock& lock, libusb_context* context, Clock::time_point limit, 
             RunCallbacks(lock, context);
             return;
         }
-        if ((completed && *completed) || Clock::now() >= limit) return;
+        if ((completed && __atomic_load_n(completed, __ATOMIC_ACQUIRE)) || Clock::now() >= limit) return;
         context->wake.wait_until(lock, NextWake(context, limit, polling));
     }
 }
@@ -217,7 +217,7 @@ int HandleEvents(libusb_context* context, const timeval* tv, int* completed) {
     const Clock::time_point limit = Clock::now() + span;
     Lock lock(State().mutex);
     for (;;) {
-        if (completed && *completed) return 0;
+        if (completed && __atomic_load_n(completed, __ATOMIC_ACQUIRE)) return 0;
         if (!context->handlerActive) {
             context->handlerActive = true;
             HandlerRound(lock, context, limit, completed);

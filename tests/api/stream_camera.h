@@ -97,6 +97,7 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
         return result;
     }
     void AutoExposure(FrameRecord&) override { ++autoExposureSteps; }
+    bool AutoExposureOn() const override { return autoExposureOn; }
     void InitPipeLineStep2() override { ++step2Calls; }
     void Fini() override { running = false; }
     void GetTriggerLimits(uint32_t* percent, uint32_t* addMs, uint32_t*) const override {
@@ -121,6 +122,7 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
     uint32_t exposure = 10000;
     uint32_t longestExposureUs = 2000000;
     uint32_t grabTimeoutMs = 100;
+    bool autoExposureOn = false;
     std::atomic<int> openCalls{0};
     std::atomic<int> step2Calls{0};
     std::atomic<uint32_t> autoExposureSteps{0};
@@ -128,6 +130,9 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
     std::mutex scriptMutex;
     std::deque<int32_t> script;
 };
+
+// The pauses of Model06's own stop sequence.
+constexpr std::chrono::milliseconds kStopPause{40};
 
 // Model06 on the simulated camera, streaming 640 x 480 (resolution 2).
 class StreamCamera : public BaseImpl {

@@ -187,3 +187,26 @@ TEST_F(GrabTest, ThePipelineThreadCannotStopItsOwnStreamEither) {
 
 }  // namespace
 }  // namespace vandrel::test
+
+namespace vandrel::test {
+namespace {
+
+TEST_F(GrabTest, TheEventThreadTurnsHardwareEventsIntoCodesAndStopWakesIt) {
+    info.flag |= MF_EVENT_HARDWARE;
+    Build();
+    camera->PutEventHardwareOption(true);
+    ASSERT_EQ(camera->start(PushCallbacks()), S_OK);
+    ASSERT_TRUE(camera->StreamThreadRuns(StreamThread::kEvent));
+    cam.PostEvent(1, 1234);
+    cam.PostEvent(4, 0);
+    ASSERT_TRUE(WaitFor([&] { return events.Count(VANDRELCAM_EVENT_TRIGGER_IN) == 1; }));
+    EXPECT_EQ(events.Count(VANDRELCAM_EVENT_EXPO_START), 1u);
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(camera->stop(), S_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(300) + kStopPause)
+        << "the blocked pipe read is woken";
+    EXPECT_TRUE(NoThreadRuns());
+}
+
+}  // namespace
+}  // namespace vandrel::test

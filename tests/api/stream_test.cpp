@@ -233,3 +233,40 @@ TEST_F(StreamTest, ThousandInPlaceRestartsAndFullCyclesKeepMemoryFlat) {
 
 }  // namespace
 }  // namespace vandrel::test
+
+namespace vandrel::test {
+namespace {
+
+TEST_F(StreamTest, TheFrameMemoryRealTimeSwitchFollowsModeDepthTriggerAndExposure) {
+    Build();
+    EXPECT_EQ(camera->SetDdrRealtime(), E_NOTIMPL) << "no frame memory";
+    camera->Close();
+    camera = nullptr;
+    info.flag |= MF_DDR;
+    struct Case {
+        int32_t mode;
+        int32_t depth;
+        uint8_t trigger;
+        bool autoExposure;
+        uint8_t realTime;
+    };
+    const Case cases[] = {
+        {1, 0, 1, false, 1}, {-1, 0, 1, false, 1}, {0, 1, 1, false, 1}, {0, 0, 0, true, 1},
+        {0, 0, 0, false, 0}, {0, 0, 1, true, 0},   {2, 0, 0, false, 0}, {-2, 0, 0, true, 1},
+    };
+    Build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << ", " << c.depth << ", " << int{c.trigger}
+                                        << ", " << c.autoExposure);
+        camera->SetRealTime(c.mode);
+        camera->PutDdrDepth(c.depth);
+        camera->model.SetTriggerMode(c.trigger);
+        camera->pipeline.autoExposureOn = c.autoExposure;
+        camera->model.SetRealTimeByte(7);
+        camera->SetDdrRealtime();
+        EXPECT_EQ(camera->model.RealTimeByte(), c.realTime);
+    }
+}
+
+}  // namespace
+}  // namespace vandrel::test
