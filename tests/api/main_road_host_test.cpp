@@ -3,6 +3,9 @@
 // information, stop and close. The pipeline object passes raw frames through.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <condition_variable>
 
 #include "delivery_stream_fixture.h"
@@ -152,6 +155,98 @@ TEST_F(MainRoad, WithTheCallbackThreadEventsArriveInOrderOnItsThread) {
         EXPECT_EQ(id, events.threads[0]) << "one callback thread";
         EXPECT_NE(id, std::this_thread::get_id());
     }
+}
+
+// The same road as a host program takes it: the shared library loaded by
+// name, its own model table and pipeline object, the simulated Model09 on
+// the bus the library sees.
+struct LoadedLibrary {
+    void* handle = nullptr;
+    decltype(&Vandrelcam_EnumV2) enumerate = nullptr;
+    decltype(&Vandrelcam_Open) open = nullptr;
+    decltype(&Vandrelcam_StartPullModeWithCallback) startPull = nullptr;
+    decltype(&Vandrelcam_WaitImageV3) wait = nullptr;
+    decltype(&Vandrelcam_PullImageV3) pull = nullptr;
+    decltype(&Vandrelcam_Stop) stop = nullptr;
+    decltype(&Vandrelcam_Close) close = nullptr;
+
+    LoadedLibrary() {
+        handle = dlopen(VANDRELCAM_SO_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return;
+        Resolve(enumerate, "Vandrelcam_EnumV2");
+        Resolve(open, "Vandrelcam_Open");
+        Resolve(startPull, "Vandrelcam_StartPullModeWithCallback");
+        Resolve(wait, "Vandrelcam_WaitImageV3");
+        Resolve(pull, "Vandrelcam_PullImageV3");
+        Resolve(stop, "Vandrelcam_Stop");
+        Resolve(close, "Vandrelcam_Close");
+    }
+    ~LoadedLibrary() {
+        if (handle) dlclose(handle);
+    }
+    template <class T>
+    void Resolve(T& slot, const char* name) {
+        slot = reinterpret_cast<T>(dlsym(handle, name));
+    }
+    bool Complete() const {
+        return handle && enumerate && open && startPull && wait && pull && stop && close;
+    }
+};
+
+// Event 4 in the host's callback, with a peek through the loaded library.
+struct LoadedHostEvents {
+    std::mutex mutex;
+    std::vector<unsigned> codes;
+    std::vector<int> queuedAtImage;
+    LoadedLibrary* lib = nullptr;
+    HVandrelcam handle = nullptr;
+    static void Callback(unsigned code, void* context) {
+        auto* self = static_cast<LoadedHostEvents*>(context);
+        int queued = -1;
+        if (code == VANDRELCAM_EVENT_IMAGE && self->handle) {
+            OrvixcamFrameInfoV3 info{};
+            queued = self->lib->pull(self->handle, nullptr, 0, 24, 0, &info) == S_OK;
+        }
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->codes.push_back(code);
+        if (code == VANDRELCAM_EVENT_IMAGE) self->queuedAtImage.push_back(queued);
+    }
+};
+
+TEST(MainRoadLoadedLibrary, PullModeThroughTheModelsOwnPipeline) {
+    usbsim::Reset();
+    usbsim::PlugSpec spec;
+    spec.bus = 1;
+    spec.address = 9;
+    spec.productId = modelids::Identity(modelids::kModel09).usb2[0];
+    spec.profile = std::make_shared<usbsim::DirectCmosProfile>(modelids::kModel09);
+    usbsim::Device cam = usbsim::Plug(spec);
+    cam.SetJournalling(false);
+
+    LoadedLibrary lib;
+    ASSERT_TRUE(lib.Complete()) << dlerror();
+    OrvixcamDeviceV2 list[VANDRELCAM_MAX]{};
+    ASSERT_EQ(lib.enumerate(list), 1u);
+    HVandrelcam h = lib.open(list[0].id);
+    ASSERT_NE(h, nullptr);
+    LoadedHostEvents events;
+    events.lib = &lib;
+    events.handle = h;
+    ASSERT_EQ(lib.startPull(h, &LoadedHostEvents::Callback, &events), S_OK);
+    const OrvixcamResolution res = list[0].model->res[0];
+    std::vector<uint8_t> image(RowBytes(res.width, 24) * res.height);
+    OrvixcamFrameInfoV3 info{};
+    ASSERT_EQ(lib.wait(h, 3000, image.data(), 0, 24, 0, &info), S_OK);
+    EXPECT_EQ(info.width, res.width);
+    EXPECT_EQ(info.height, res.height);
+    EXPECT_TRUE(std::any_of(image.begin(), image.end(), [](uint8_t v) { return v != 0; }))
+        << "the pipeline wrote the image";
+    EXPECT_EQ(lib.stop(h), S_OK);
+    lib.close(h);
+    usbsim::Reset();
+    std::lock_guard<std::mutex> lock(events.mutex);
+    EXPECT_FALSE(events.queuedAtImage.empty());
+    for (int queued : events.queuedAtImage) EXPECT_EQ(queued, 1) << "event 4 after the frame";
 }
 
 }  // namespace
