@@ -15,7 +15,7 @@
 #include "isp/demosaic_edge.h"
 #include "isp/edge_frame.h"
 #include "isp/edge_terms.h"
-#include "isp/interleave3_ssse3.h"
+#include "isp/interleave3_avx2.h"
 
 namespace vandrel {
 namespace {
@@ -27,7 +27,7 @@ using namespace edge_terms;
 
 constexpr int kLanes = 16;                     // pixels of one site kind per vector
 constexpr int kStep = 2 * kLanes;              // columns per vector step
-constexpr int kStrip = 1024;                   // interior columns per strip
+constexpr int kStrip = 4096;                   // interior columns per strip
 constexpr int kRingEntries = kStrip / 2 + 32;  // per row and parity, with room for overrun
 
 // ---- vectors of sixteen 16-bit lanes
@@ -210,13 +210,9 @@ VANDREL_INLINE __m256i Merge(Vec even, Vec odd) {
     return _mm256_or_si256(even.v, _mm256_slli_epi16(odd.v, 8));
 }
 
-void StorePixels(uint8_t* px, int channels, const __m256i (&bytes)[3]) {
+VANDREL_INLINE void StorePixels(uint8_t* px, int channels, const __m256i (&bytes)[3]) {
     if (channels == 3) {
-        interleave3::Store(px, _mm256_castsi256_si128(bytes[0]), _mm256_castsi256_si128(bytes[1]),
-                           _mm256_castsi256_si128(bytes[2]));
-        interleave3::Store(px + 48, _mm256_extracti128_si256(bytes[0], 1),
-                           _mm256_extracti128_si256(bytes[1], 1),
-                           _mm256_extracti128_si256(bytes[2], 1));
+        interleave3::Store32(px, bytes[0], bytes[1], bytes[2]);
         return;
     }
     // Four channels: the fourth is not ours to write.
@@ -258,8 +254,9 @@ VANDREL_INLINE void ColourStep(const Frame& f, const int16_t* const (&rows)[3][2
                                              max, channel);
     SiteColours<1, GreenSet == 1, RowColour>(VecRaw{centre, f.width, 1}, VecGreen<1>{rows, half},
                                              max, channel);
-    __m256i bytes[3];
-    for (int ch = 0; ch < 3; ++ch) bytes[ch] = Merge(channel[ch][0], channel[ch][1]);
+    const __m256i bytes[3] = {Merge(channel[0][0], channel[0][1]),
+                              Merge(channel[1][0], channel[1][1]),
+                              Merge(channel[2][0], channel[2][1])};
     StorePixels(f.Pixel(x, y), f.channels, bytes);
 }
 
@@ -267,7 +264,8 @@ VANDREL_INLINE void ColourStep(const Frame& f, const int16_t* const (&rows)[3][2
 // first column left for single pixels. The last whole step may overlap the one
 // before it: both give the same values.
 template <int GreenSet, int RowColour>
-int ColourSteps(const Frame& f, const GreenRing& ring, int y, int xBegin, int xEnd) {
+__attribute__((flatten)) int ColourSteps(const Frame& f, const GreenRing& ring, int y, int xBegin,
+                                         int xEnd) {
     const Vec max{_mm256_set1_epi16(static_cast<int16_t>(f.max))};
     const int16_t* const rows[3][2] = {{ring.Entries(y - 1, 0), ring.Entries(y - 1, 1)},
                                        {ring.Entries(y, 0), ring.Entries(y, 1)},

@@ -12,7 +12,7 @@
 
 #include "isp/gradients_row.h"
 #include "isp/gradients_terms.h"
-#include "isp/interleave3_ssse3.h"
+#include "isp/interleave3_avx2.h"
 
 namespace vandrel {
 namespace {
@@ -142,15 +142,12 @@ __attribute__((flatten)) int Row(const GradientsRow& row) {
             channel[green ? row.rowColour : 1][set] = first;
             channel[otherColour][set] = second;
         }
-        __m256i bytes[3];
-        for (int ch = 0; ch < 3; ++ch) bytes[ch] = Merge(channel[ch][0], channel[ch][1]);
+        const __m256i bytes[3] = {Merge(channel[0][0], channel[0][1]),
+                                  Merge(channel[1][0], channel[1][1]),
+                                  Merge(channel[2][0], channel[2][1])};
         uint8_t* px = out + static_cast<ptrdiff_t>(x0) * c;
         if (c == 3) {
-            interleave3::Store(px, _mm256_castsi256_si128(bytes[0]),
-                               _mm256_castsi256_si128(bytes[1]), _mm256_castsi256_si128(bytes[2]));
-            interleave3::Store(px + 48, _mm256_extracti128_si256(bytes[0], 1),
-                               _mm256_extracti128_si256(bytes[1], 1),
-                               _mm256_extracti128_si256(bytes[2], 1));
+            interleave3::Store32(px, bytes[0], bytes[1], bytes[2]);
         } else {
             // Four channels: the fourth is not ours to write.
             alignas(32) uint8_t values[3][32];

@@ -132,8 +132,8 @@ TEST(DemosaicEdge, VectorFormGivesThePlainResult) {
         GTEST_SKIP() << "no AVX2";
     }
     uint32_t seed = 200;
-    // Widths around a vector's 16 pixels and past the 512-column strips.
-    for (int w : {5, 18, 19, 33, 50, 531, 1100}) {
+    // Widths around a vector's 16 and 32 pixels and past the column strips.
+    for (int w : {5, 18, 19, 33, 50, 531, 1100, 4200}) {
         for (int code = 0; code < 4; ++code) {
             for (int variant = 0; variant < 4; ++variant) {
                 const int h = 5 + variant;
