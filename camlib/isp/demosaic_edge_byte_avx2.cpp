@@ -136,9 +136,14 @@ struct VecRaw {
     ptrdiff_t width;
     int set;
     VANDREL_INLINE Vec operator()(int dx, int dy) const {
+        // Column x0 + o with o = set + dx: the even or odd samples of the 32 from
+        // x0 + (o rounded down to even), so that both sets share their loads.
+        const int o = set + dx;
+        const int even = o - (o & 1);
         const __m256i v =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + dy * width + dx));
-        return {set == 0 ? _mm256_and_si256(v, _mm256_set1_epi16(0xFF)) : _mm256_srli_epi16(v, 8)};
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + dy * width + even));
+        return {(o & 1) == 0 ? _mm256_and_si256(v, _mm256_set1_epi16(0xFF))
+                             : _mm256_srli_epi16(v, 8)};
     }
 };
 
@@ -174,14 +179,30 @@ int GreenOf(const Frame& f, int x, int y) {
 }
 
 // Greens of the 32 columns from x (x - base even) of interior row y.
+// Set GreenSet of the row holds its green sites.
+template <int GreenSet>
 VANDREL_INLINE void GreenStep(const Frame& f, GreenRing& ring, int y, int x, Vec max) {
     const uint8_t* centre = f.raw + static_cast<ptrdiff_t>(y) * f.width + x;
-    for (int set = 0; set < 2; ++set) {
-        const VecRaw r{centre, f.width, set};
-        const Vec g = f.Site(x + set, y) == 1 ? r(0, 0) : GreenEstimate(r, max);
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(ring.Entries(y, set) + ((x - ring.base) >> 1)), g.v);
+    const int entry = (x - ring.base) >> 1;
+    const VecRaw own{centre, f.width, GreenSet}, other{centre, f.width, 1 - GreenSet};
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ring.Entries(y, GreenSet) + entry), own(0, 0).v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ring.Entries(y, 1 - GreenSet) + entry),
+                        GreenEstimate(other, max).v);
+}
+
+// The whole steps of greens from x (x - base even) to last + 31; returns the
+// column after them. The last step may overlap the one before it: both give
+// the same values.
+template <int GreenSet>
+int GreenSteps(const Frame& f, GreenRing& ring, int y, int x, int last) {
+    const Vec max{_mm256_set1_epi16(static_cast<int16_t>(f.max))};
+    for (; x <= last; x += kStep) GreenStep<GreenSet>(f, ring, y, x, max);
+    if (x < last + kStep) {
+        const int back = last - ((last - ring.base) & 1);
+        GreenStep<GreenSet>(f, ring, y, back, max);
+        x = back + kStep;
     }
+    return x;
 }
 
 // Greens of columns base .. xEnd of image row y. The last whole step may
@@ -193,13 +214,9 @@ void GreenRow(const Frame& f, GreenRing& ring, int y, int xEnd) {
     const int first = x > 2 ? x : 2;  // x - base is even here
     if (interiorRow && first <= last) {
         for (; x < first; ++x) ring.Set(x, y, GreenOf(f, x, y));
-        const Vec max{_mm256_set1_epi16(static_cast<int16_t>(f.max))};
-        for (; x <= last; x += kStep) GreenStep(f, ring, y, x, max);
-        if (x < last + kStep) {
-            const int back = last - ((last - ring.base) & 1);
-            GreenStep(f, ring, y, back, max);
-            x = back + kStep;
-        }
+        // Steps start on even columns: set 0 is green when column 0 is.
+        x = f.Site(0, y) == 1 ? GreenSteps<0>(f, ring, y, x, last)
+                              : GreenSteps<1>(f, ring, y, x, last);
     }
     for (; x <= xEnd; ++x) ring.Set(x, y, GreenOf(f, x, y));
 }
