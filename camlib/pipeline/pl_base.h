@@ -73,8 +73,6 @@ struct PlExpoLimit {
 
 // The model flag that marks pixel format i supported (0: none).
 uint64_t PixelFormatFlag(uint8_t format);
-// The largest black level the model takes: it follows the deepest raw format.
-uint16_t BlackLevelLimit(uint64_t flags);
 
 // The camera's named presets (the Preset base of PlBase).
 struct Preset {

@@ -45,16 +45,6 @@ uint64_t PixelFormatFlag(uint8_t format) {
     return format < kPixelFormatCount ? kFormatFlags[format] : 0;
 }
 
-uint16_t BlackLevelLimit(uint64_t flags) {
-    // Deepest format first: a model with RAW10 and RAW16 takes the RAW16 limit.
-    if (flags & kFormatFlags[kFormatRaw16]) return 7936;
-    if (flags & kFormatFlags[kFormatRaw14]) return 1984;
-    if (flags & (kFormatFlags[kFormatRaw12] | kFormatFlags[kFormatRaw12Pack])) return 496;
-    if (flags & kFormatFlags[kFormatRaw11]) return 248;
-    if (flags & kFormatFlags[kFormatRaw10]) return 124;
-    return 31;
-}
-
 uint8_t PlBase::GetDefaultPixelFormat() const {
     const uint8_t preferred = entry_.defaultPixelFormat;
     if (preferred < kPixelFormatCount && formatSupported[preferred]) return preferred;

@@ -8,6 +8,7 @@
 #include "isp/level_range_auto.h"
 #include "pipeline/pl_base.h"
 #include "pipeline/pl_setters.h"
+#include "settings/camera_settings.h"
 #include "settings/pipeline_keys.h"
 #include "settings/settings_keys.h"
 #include "usb/cam.h"
@@ -250,7 +251,7 @@ HRESULT PlBase::SetBinSkipMode(int32_t mode) {
 
 HRESULT PlBase::SetBlackLevel(uint16_t level) {
     if (!HasFlag(pbflag::kBlackLevel)) return E_NOTIMPL;
-    if (level > BlackLevelLimit(entry_.flags)) return E_INVALIDARG;
+    if (level > LargestBlackLevel(entry_.flags)) return E_INVALIDARG;
     blackLevel = level;
     if (!started || !device_) return S_FALSE;
     return device_->SetBlackLevelInternal(static_cast<uint16_t>(level >> DepthShift()));

@@ -154,11 +154,13 @@ HRESULT query_Default(const ModelDefaults& d, const char* name) {
 }
 
 uint16_t LargestBlackLevel(uint64_t flags) {
-    if (caps::Has(flags, caps::kDepth10)) return 124;
-    if (caps::Has(flags, caps::kDepth11)) return 248;
-    if (caps::Has(flags, caps::kDepth12 | caps::kGmcy12 | caps::kDepthBit53)) return 496;
-    if (caps::Has(flags, caps::kDepth14)) return 1984;
+    // Deepest format first: a model with RAW10 and RAW16 takes the RAW16 limit,
+    // so a level the setter accepted is not cut down when it is read back.
     if (caps::Has(flags, caps::kDepth16)) return 7936;
+    if (caps::Has(flags, caps::kDepth14)) return 1984;
+    if (caps::Has(flags, caps::kDepth12 | caps::kGmcy12 | caps::kDepthBit53)) return 496;
+    if (caps::Has(flags, caps::kDepth11)) return 248;
+    if (caps::Has(flags, caps::kDepth10)) return 124;
     return 31;
 }
 

@@ -8,6 +8,7 @@
 
 #include "pipeline/pl_base_fixture.h"
 #include "pipeline/pl_new.h"
+#include "settings/camera_settings.h"
 #include "settings/settings_keys.h"
 
 namespace vandrel::test {
@@ -400,7 +401,7 @@ TEST(PlBaseOptions, BlackLevelLimitFollowsTheDeepestFormat) {
         {kRaw16, 7936},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(BlackLevelLimit(c.flags), c.limit) << std::hex << c.flags;
+        EXPECT_EQ(LargestBlackLevel(c.flags), c.limit) << std::hex << c.flags;
         PlBaseModel m = BaseModel(c.flags | pbflag::kBlackLevel);
         Implcfg cfg("TestCam", "eeprom");
         PlBase b(m, &cfg, 1, 4, 100);

@@ -223,8 +223,11 @@ TEST(CameraSettings, LargestBlackLevelByDeepestFormat) {
         uint64_t flags;
         uint16_t expected;
     } cases[] = {{0, 31},
-                 {caps::kDepth10 | caps::kDepth16, 124},
-                 {caps::kDepth11 | caps::kDepth14, 248},
+                 {caps::kDepth10, 124},
+                 {caps::kDepth10 | caps::kDepth16, 7936},
+                 {caps::kDepth11, 248},
+                 {caps::kDepth11 | caps::kDepth14, 1984},
+                 {caps::kDepth10 | caps::kDepth12, 496},
                  {caps::kDepth12, 496},
                  {caps::kGmcy12, 496},
                  {caps::kDepthBit53, 496},
