@@ -458,7 +458,8 @@ class BaseImpl : public ImplBase,
     std::deque<StillRequest> stillRequests_;
     std::atomic<uint8_t> stillPending_{0};
     uint16_t lastFocusPosition_ = 0;
-    bool lensArmed_ = false;  // the autofocus part of EnsureOpen ran
+    bool lensArmed_ = false;         // the autofocus part of EnsureOpen ran
+    bool latencyRequested_ = false;  // this stream holds a wake-latency request
     int16_t cachedTemperature_ = kNoTemperature;
 
     StreamCounters counters_;

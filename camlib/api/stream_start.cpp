@@ -5,8 +5,10 @@
 #include <mutex>
 
 #include "api/base_impl.h"
+#include "api/cpu_latency.h"
 #include "base/clock.h"
 #include "base/log.h"
+#include "settings/implcfg.h"
 #include "usb/cusb.h"
 
 namespace vandrel {
@@ -138,6 +140,10 @@ HRESULT BaseImpl::startStep(bool startCamera) {
 }
 
 HRESULT BaseImpl::StartTheCamera() {
+    if (!latencyRequested_) {
+        CpuLatencyRequest(true, CameraFlags(), cfg_ ? cfg_->cpulatency : 0);
+        latencyRequested_ = true;
+    }
     const HRESULT open = EnsureOpen();
     if (open < 0) {
         VLOG_ERROR("%s: HrOpen = 0x%08x", "startStep", static_cast<unsigned>(open));

@@ -5,7 +5,9 @@
 #include <mutex>
 
 #include "api/base_impl.h"
+#include "api/cpu_latency.h"
 #include "base/log.h"
+#include "settings/implcfg.h"
 #include "usb/cusb.h"
 #include "usb/usb_protocol.h"
 
@@ -100,6 +102,10 @@ HRESULT BaseImpl::stop() {
         return RPC_E_WRONG_THREAD;
     }
     stopStep();
+    if (latencyRequested_) {
+        CpuLatencyRequest(false, CameraFlags(), cfg_ ? cfg_->cpulatency : 0);
+        latencyRequested_ = false;
+    }
     SaveSettingsOnStop();
     if (pipeline_) pipeline_->Fini();
     StopTheCamera();

@@ -3,6 +3,7 @@
 // streaming, and the start and stop rules hold.
 #include <malloc.h>
 
+#include "api/cpu_latency.h"
 #include "stream_fixture.h"
 
 namespace vandrel::test {
@@ -266,6 +267,32 @@ TEST_F(StreamTest, TheFrameMemoryRealTimeSwitchFollowsModeDepthTriggerAndExposur
         camera->SetDdrRealtime();
         EXPECT_EQ(camera->model.RealTimeByte(), c.realTime);
     }
+}
+
+}  // namespace
+}  // namespace vandrel::test
+
+namespace vandrel::test {
+namespace {
+
+TEST_F(StreamTest, AStreamingCameraHoldsTheWakeLatencyRequestUntilStop) {
+    Build();
+    const int32_t before = CpuLatencyRequests();
+    ASSERT_EQ(camera->start(PushCallbacks()), S_OK);
+    EXPECT_EQ(CpuLatencyRequests(), before + 1);
+    camera->RestartInPlace([] { return S_OK; });
+    EXPECT_EQ(CpuLatencyRequests(), before + 1) << "a restart keeps the one request";
+    camera->stop();
+    EXPECT_EQ(CpuLatencyRequests(), before);
+    camera->startResult = E_FAIL;
+    EXPECT_EQ(camera->start(PushCallbacks()), E_FAIL);
+    EXPECT_EQ(CpuLatencyRequests(), before) << "a failed start releases it";
+    camera->Close();
+    camera = nullptr;
+    info.flag |= MF_DDR;  // frame memory: no request
+    Build();
+    ASSERT_EQ(camera->start(PushCallbacks()), S_OK);
+    EXPECT_EQ(CpuLatencyRequests(), before);
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// The process-wide request for a low processor wake-up latency, held while
+// any camera streams: the first streaming start opens "/dev/cpu_dma_latency"
+// and writes the value, the last stop closes it.
+#include <cstdint>
+
+namespace vandrel {
+
+// Models with frame memory, and negative values, make no request. No result:
+// a device file that cannot be opened is ignored.
+void CpuLatencyRequest(bool on, uint64_t modelFlags, int32_t value);
+// Streaming cameras holding a request (tests).
+int32_t CpuLatencyRequests();
+
+}  // namespace vandrel
