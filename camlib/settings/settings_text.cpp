@@ -115,17 +115,6 @@ bool NestingWithin(const std::string& text, int limit) {
     return true;
 }
 
-// Makes the rename itself durable; a failure here loses nothing already written.
-void SyncDirectoryOf(const std::string& file) {
-    const size_t slash = file.rfind('/');
-    const std::string dir =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : file.substr(0, slash));
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 std::string TreeToIni(const ptree& tree) {
@@ -199,8 +188,10 @@ void WriteFileAtomically(const std::string& path, const std::string& content) {
     if (::fsync(temp.fd()) != 0) ThrowErrno("cannot flush", temp.path());
     temp.Close();
     if (::rename(temp.path().c_str(), target.c_str()) != 0) ThrowErrno("cannot replace", target);
+    // The directory is not flushed as well: a rename lost to a crash leaves
+    // the previous file whole, and the second flush would double the time of
+    // every save.
     temp.Renamed();
-    SyncDirectoryOf(target);
 }
 
 }  // namespace vandrel
