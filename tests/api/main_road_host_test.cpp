@@ -82,6 +82,13 @@ TEST_F(MainRoad, PullModeAnnouncesEachQueuedFrameAndPullsItWithItsInformation) {
     Vandrelcam_Close(h);
     std::lock_guard<std::mutex> lock(events.mutex);
     for (size_t queued : events.queuedAtImage) EXPECT_EQ(queued, 1u) << "event 4 before the frame";
+    // Without the callback thread, event 4 comes on the thread that queued
+    // the frame: one library thread, not the host's.
+    for (size_t i = 0; i < events.codes.size(); ++i) {
+        if (events.codes[i] != VANDRELCAM_EVENT_IMAGE) continue;
+        EXPECT_NE(events.threads[i], std::this_thread::get_id());
+        EXPECT_EQ(events.threads[i], events.threads[0]);
+    }
 }
 
 TEST_F(MainRoad, ANullEventCallbackStillStartsPullMode) {
