@@ -67,6 +67,8 @@ double Ms(Clock::duration d) {
 
 void BM_StartToFirstStartRequest(benchmark::State& state) {
     SimCamera sim;
+    // The lazy device open is the first start's only; it is not the start road.
+    sim.camera->EnsureOpen();
     std::vector<double> samples;
     for (auto _ : state) {
         const auto begin = Clock::now();

@@ -28,8 +28,12 @@ uint32_t RawBitsOf(uint8_t pixelFormat) {
     return pixelFormat < sizeof kRawBits ? kRawBits[pixelFormat] : 8;
 }
 
-uint32_t BytesPerSample(uint32_t bits) {
-    return bits > 8 ? 2 : 1;
+// Bytes a raw pixel of `bits` takes: one up to 8 bits, two up to 16, else
+// whole bytes (24-bit formats take three).
+uint32_t BytesPerPixel(uint32_t bits) {
+    if (bits <= 8) return 1;
+    if (bits <= 16) return 2;
+    return (bits + 7) / 8;
 }
 
 }  // namespace
@@ -131,7 +135,7 @@ void BaseImpl::still_grab(const StillRequest& request) {
         const uint32_t bits = RawBitsOf(settings.pixelFormat);
         header.bitcount = static_cast<uint16_t>(bits);
         header.compression = HasModelFlag(MF_MONO) ? kFourCCMono : pipeline_->RawFourCC();
-        header.sizeimage = res.width * res.height * BytesPerSample(bits);
+        header.sizeimage = res.width * res.height * BytesPerPixel(bits);
     } else {
         header.bitcount = static_cast<uint16_t>(pipeline_->OutputBits());
         header.compression = 0;
