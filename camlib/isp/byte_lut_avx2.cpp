@@ -1,6 +1,6 @@
 // A 256-entry byte table as sixteen 16-entry slices held in registers: each
-// slice answers the bytes whose high nibble selects it, through one byte
-// shuffle on the low nibble.
+// slice answers every byte through one byte shuffle on its low nibble, and
+// the high nibble's four bits choose among the sixteen answers.
 #include <immintrin.h>
 
 #include "isp/byte_lut.h"
@@ -21,13 +21,21 @@ void MapBytesAvx2(const uint8_t* table, uint8_t* p, size_t count, bool skipFourt
     for (; i + 32 <= count; i += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
         const __m256i low = _mm256_and_si256(v, nibble);
-        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
-        __m256i out = _mm256_setzero_si256();
+        // Every slice answers the low nibble; bits 4, 5, 6 and 7 then pick
+        // among them pairwise (each moved to the top bit the blend reads).
+        __m256i pick[16];
 #pragma GCC unroll 16
-        for (int k = 0; k < 16; ++k) {
-            const __m256i mine = _mm256_cmpeq_epi8(high, _mm256_set1_epi8(static_cast<char>(k)));
-            out = _mm256_or_si256(out, _mm256_and_si256(mine, _mm256_shuffle_epi8(slice[k], low)));
+        for (int k = 0; k < 16; ++k) pick[k] = _mm256_shuffle_epi8(slice[k], low);
+        int count = 16;
+#pragma GCC unroll 4
+        for (int bit = 4; bit < 8; ++bit) {
+            const __m256i select = _mm256_slli_epi16(v, 7 - bit);
+            count /= 2;
+#pragma GCC unroll 8
+            for (int j = 0; j < count; ++j)
+                pick[j] = _mm256_blendv_epi8(pick[2 * j], pick[2 * j + 1], select);
         }
+        __m256i out = pick[0];
         out = _mm256_blendv_epi8(out, v, fourth);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), out);
     }

@@ -84,6 +84,7 @@ struct Planar {
 // How the 32-bit lane sums are formed; each gives exactly (sum of q x v) >> 14.
 enum class Arithmetic {
     kPairs,       // samples and coefficients fit 16 bits: one multiply-add per pair
+    kTriple,      // samples fit 16 bits, coefficients split in two halves that fit
     kSplitQ,      // samples fit 16 bits, coefficients split into high and low bytes
     kSplitV,      // coefficients fit 16 bits, samples split into high and low bytes
     kWide,        // any coefficient, every sum fits 32 bits: 32-bit multiplies
@@ -97,7 +98,10 @@ struct Coefficients {
     __m256i pair01[3], single2[3];          // (c[P][0], c[P][1]) and (c[P][2], 0) as 16-bit pairs
     __m256i pair01High[3], single2High[3];  // kSplitQ: the coefficients >> 8
     __m256i pair01Low[3], single2Low[3];    // kSplitQ: the low bytes
-    __m256i wide[9];                        // kWide, kSplitVWide
+    // kTriple: each coefficient split into two halves a + b that fit 16 bits,
+    // against the sample pairs (0, 1), (1, 2), (2, 0): (a0, a1), (b1, a2), (b2, b0).
+    __m256i triple01[3], triple12[3], triple20[3];
+    __m256i wide[9];  // kWide, kSplitVWide
     __m256i max;
 };
 
@@ -120,6 +124,14 @@ Coefficients Prepare(const int32_t* q14, bool bgr, uint32_t max) {
         k.single2High[out] = PairOf(c[2] >> 8, 0);
         k.pair01Low[out] = PairOf(c[0] & 0xFF, c[1] & 0xFF);
         k.single2Low[out] = PairOf(c[2] & 0xFF, 0);
+        int32_t a[3], b[3];
+        for (int in = 0; in < 3; ++in) {
+            a[in] = c[in] / 2;
+            b[in] = c[in] - a[in];
+        }
+        k.triple01[out] = PairOf(a[0], a[1]);
+        k.triple12[out] = PairOf(b[1], a[2]);
+        k.triple20[out] = PairOf(b[2], b[0]);
     }
     for (int i = 0; i < 9; ++i) k.wide[i] = _mm256_set1_epi32(k.c[i]);
     k.max = _mm256_set1_epi32(static_cast<int32_t>(max));
@@ -129,6 +141,14 @@ Coefficients Prepare(const int32_t* q14, bool bgr, uint32_t max) {
 bool CoefficientsFit16(const Coefficients& k) {
     for (int32_t c : k.c) {
         if (c < -32768 || c > 32767) return false;
+    }
+    return true;
+}
+
+// Both halves of every coefficient fit 16 bits (kTriple).
+bool CoefficientsFitTwo16(const Coefficients& k) {
+    for (int32_t c : k.c) {
+        if (c < -65534 || c > 65534) return false;
     }
     return true;
 }
@@ -177,6 +197,16 @@ inline Planar Multiply(const Coefficients& k, const Planar& samples) {
                 l = _mm256_add_epi32(l, _mm256_mullo_epi32(vl[i], k.wide[3 * p + i]));
             }
             out.s[p] = Recombine(h, l);
+        }
+    } else if constexpr (kMode == Arithmetic::kTriple) {
+        const __m256i p01 = _mm256_or_si256(in.s[0], _mm256_slli_epi32(in.s[1], 16));
+        const __m256i p12 = _mm256_or_si256(in.s[1], _mm256_slli_epi32(in.s[2], 16));
+        const __m256i p20 = _mm256_or_si256(in.s[2], _mm256_slli_epi32(in.s[0], 16));
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p) {
+            const __m256i sum = _mm256_add_epi32(MaddSum(p01, p12, k.triple01[p], k.triple12[p]),
+                                                 _mm256_madd_epi16(p20, k.triple20[p]));
+            out.s[p] = _mm256_srai_epi32(sum, 14);
         }
     } else {
         const __m256i pair01 = _mm256_or_si256(in.s[0], _mm256_slli_epi32(in.s[1], 16));
@@ -287,6 +317,104 @@ void ByteRows(const ColorTransformParamsByte& p, const Coefficients& k, bool bgr
         }
         for (; x < width; ++x, px += spp) PixelPlain(p.matrixQ14, 255, bgr, px);
         if (p.toneLut) byte_lut::MapBytesAvx2(p.toneLut, row, size_t{width} * spp, kFour);
+    }
+}
+
+// Three-sample 8-bit pixels, eight per step without a planar form: a byte
+// shuffle widens the samples of four pixels (one 128-bit lane) straight into
+// the 16-bit pairs the multiply-adds take, and another packs the results back.
+struct Byte3Masks {
+    // [shifted]: the lane's pixels start 4 bytes into its 16 loaded bytes
+    // (the last lane of a run, loaded 4 bytes early so as not to read past it).
+    __m256i pair01[2], pair12[2], pair20[2], single2[2];
+    __m256i interleave;  // bytes o0 x4, o1 x4, o2 x4 of a lane to pixel order
+    __m256i compact;     // the two lanes' 12 bytes to 24 contiguous bytes
+    Byte3Masks() {
+        for (int shifted = 0; shifted < 2; ++shifted) {
+            pair01[shifted] = Lanes(PairMask(0, 1, 0), PairMask(0, 1, shifted ? 4 : 0));
+            pair12[shifted] = Lanes(PairMask(1, 2, 0), PairMask(1, 2, shifted ? 4 : 0));
+            pair20[shifted] = Lanes(PairMask(2, 0, 0), PairMask(2, 0, shifted ? 4 : 0));
+            single2[shifted] = Lanes(PairMask(2, -1, 0), PairMask(2, -1, shifted ? 4 : 0));
+        }
+        alignas(16) uint8_t m[16];
+        for (int i = 0; i < 16; ++i) m[i] = 0x80;
+        for (int j = 0; j < 4; ++j) {
+            for (int c = 0; c < 3; ++c) m[3 * j + c] = static_cast<uint8_t>(4 * c + j);
+        }
+        const __m128i half = _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+        interleave = _mm256_broadcastsi128_si256(half);
+        compact = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    }
+    static __m256i Lanes(__m128i low, __m128i high) {
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    }
+    // Dword j = words (sample `first`, sample `second`) of pixel j (second < 0: 0).
+    static __m128i PairMask(int first, int second, int offset) {
+        alignas(16) uint8_t m[16];
+        for (int i = 0; i < 16; ++i) m[i] = 0x80;
+        for (int j = 0; j < 4; ++j) {
+            m[4 * j] = static_cast<uint8_t>(offset + 3 * j + first);
+            if (second >= 0) m[4 * j + 2] = static_cast<uint8_t>(offset + 3 * j + second);
+        }
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+    }
+};
+
+// Matrix values of eight pixels whose lanes were loaded as `v`, packed to 24
+// bytes in pixel order (low 24 bytes of the result). The pack saturations
+// clamp to 0..255: sums >> 14 stay within 16 bits for coefficients Covered
+// admits.
+template <Arithmetic kMode>
+inline __m256i MultiplyByte3(const Byte3Masks& m, const Coefficients& k, __m256i v, int shifted) {
+    const __m256i p01 = _mm256_shuffle_epi8(v, m.pair01[shifted]);
+    __m256i out[3];
+    if constexpr (kMode == Arithmetic::kPairs) {
+        const __m256i s2 = _mm256_shuffle_epi8(v, m.single2[shifted]);
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p)
+            out[p] = _mm256_srai_epi32(MaddSum(p01, s2, k.pair01[p], k.single2[p]), 14);
+    } else {
+        const __m256i p12 = _mm256_shuffle_epi8(v, m.pair12[shifted]);
+        const __m256i p20 = _mm256_shuffle_epi8(v, m.pair20[shifted]);
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p) {
+            const __m256i sum = _mm256_add_epi32(MaddSum(p01, p12, k.triple01[p], k.triple12[p]),
+                                                 _mm256_madd_epi16(p20, k.triple20[p]));
+            out[p] = _mm256_srai_epi32(sum, 14);
+        }
+    }
+    const __m256i bytes =
+        _mm256_packus_epi16(_mm256_packs_epi32(out[0], out[1]), _mm256_packs_epi32(out[2], out[2]));
+    return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(bytes, m.interleave), m.compact);
+}
+
+inline __m256i LoadLanes(const uint8_t* low, const uint8_t* high) {
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(high),
+                               reinterpret_cast<const __m128i*>(low));
+}
+
+// Sixteen pixels per step: both groups of eight are loaded before either is
+// stored, and the first group's 32-byte store spills only into the second's.
+template <Arithmetic kMode>
+void Byte3Rows(const ColorTransformParamsByte& p, const Coefficients& k, bool bgr, uint32_t width,
+               uint32_t rows, uint8_t* buffer, size_t pitch) {
+    const Byte3Masks m;
+    for (uint32_t y = 0; y < rows; ++y) {
+        uint8_t* const row = buffer + y * pitch;
+        uint8_t* px = row;
+        uint32_t x = 0;
+        for (; x + 16 <= width; x += 16, px += 48) {
+            const __m256i a = LoadLanes(px, px + 12);
+            const __m256i b = LoadLanes(px + 24, px + 32);  // pixels 12-15 at byte 4
+            const __m256i outA = MultiplyByte3<kMode>(m, k, a, 0);
+            const __m256i outB = MultiplyByte3<kMode>(m, k, b, 1);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(px), outA);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(px + 24), _mm256_castsi256_si128(outB));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(px + 40),
+                             _mm256_extracti128_si256(outB, 1));
+        }
+        for (; x < width; ++x, px += 3) PixelPlain(p.matrixQ14, 255, bgr, px);
+        if (p.toneLut) byte_lut::MapBytesAvx2(p.toneLut, row, size_t{width} * 3, false);
     }
 }
 
@@ -424,6 +552,25 @@ void UshortRows3(const ColorTransformParamsUshort& p, const Coefficients& k, boo
                         MaddSum(pairsHi, singleHi, k.pair01[c], k.single2[c]), 14);
                     w[c] = _mm256_min_epu16(_mm256_packus_epi32(lo, hi), max16);
                 }
+            } else if constexpr (kMode == Arithmetic::kTriple) {
+                __m256i pairs[3][2];  // (0, 1), (1, 2), (2, 0); pixels low and high
+#pragma GCC unroll 3
+                for (int c = 0; c < 3; ++c) {
+                    pairs[c][0] = _mm256_unpacklo_epi16(v[c], v[(c + 1) % 3]);
+                    pairs[c][1] = _mm256_unpackhi_epi16(v[c], v[(c + 1) % 3]);
+                }
+#pragma GCC unroll 3
+                for (int c = 0; c < 3; ++c) {
+                    __m256i half[2];
+#pragma GCC unroll 2
+                    for (int h = 0; h < 2; ++h) {
+                        const __m256i sum = _mm256_add_epi32(
+                            MaddSum(pairs[0][h], pairs[1][h], k.triple01[c], k.triple12[c]),
+                            _mm256_madd_epi16(pairs[2][h], k.triple20[c]));
+                        half[h] = _mm256_srai_epi32(sum, 14);
+                    }
+                    w[c] = _mm256_min_epu16(_mm256_packus_epi32(half[0], half[1]), max16);
+                }
             } else {
                 __m256i vh[3], vl[3];
 #pragma GCC unroll 3
@@ -526,6 +673,9 @@ void RunMode(Arithmetic mode, const ColorTransformParams<Sample>& p, const Coeff
         case Arithmetic::kPairs:
             Rows<Arithmetic::kPairs>(p, k, bgr, width, rows, buffer, pitch, load, store);
             break;
+        case Arithmetic::kTriple:
+            Rows<Arithmetic::kTriple>(p, k, bgr, width, rows, buffer, pitch, load, store);
+            break;
         case Arithmetic::kSplitQ:
             Rows<Arithmetic::kSplitQ>(p, k, bgr, width, rows, buffer, pitch, load, store);
             break;
@@ -553,7 +703,11 @@ bool ColorMatrixRowsByteAvx2(const ColorTransformParamsByte& params, bool bgr, b
     const Coefficients k = Prepare(p.matrixQ14, bgr, 255);
     const bool pairs = CoefficientsFit16(k);
     const bool four = p.samplesPerPixel == 4;
-    if (pairs) {
+    if (!four && pairs) {
+        Byte3Rows<Arithmetic::kPairs>(p, k, bgr, width, rows, buffer, pitch);
+    } else if (!four && CoefficientsFitTwo16(k)) {
+        Byte3Rows<Arithmetic::kTriple>(p, k, bgr, width, rows, buffer, pitch);
+    } else if (pairs) {
         four ? ByteRows<Arithmetic::kPairs, true>(p, k, bgr, width, rows, buffer, pitch)
              : ByteRows<Arithmetic::kPairs, false>(p, k, bgr, width, rows, buffer, pitch);
     } else {
@@ -579,8 +733,14 @@ bool ColorMatrixRowsUshortAvx2(const ColorTransformParamsUshort& params, bool bg
     // up to 15 bits fit signed 16-bit lanes as they are.
     const bool pairs =
         mode == Arithmetic::kSplitV && max <= 32767 && MatrixFitsInt32(p.matrixQ14, max);
+    // Coefficients up to twice the 16-bit range: each split in two halves.
+    if (!CoefficientsFit16(k) && CoefficientsFitTwo16(k) && max <= 32767 &&
+        MatrixFitsInt32(p.matrixQ14, max))
+        mode = Arithmetic::kTriple;
     if (p.samplesPerPixel == 3 && pairs) {
         UshortRows3<Arithmetic::kPairs>(p, k, bgr, width, rows, buffer, pitch);
+    } else if (p.samplesPerPixel == 3 && mode == Arithmetic::kTriple) {
+        UshortRows3<Arithmetic::kTriple>(p, k, bgr, width, rows, buffer, pitch);
     } else if (p.samplesPerPixel == 3 && mode == Arithmetic::kSplitV) {
         UshortRows3<Arithmetic::kSplitV>(p, k, bgr, width, rows, buffer, pitch);
     } else if (p.samplesPerPixel == 3) {

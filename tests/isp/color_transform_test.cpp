@@ -224,7 +224,7 @@ void CompareVectorWithPlain(uint8_t depth, uint32_t sampleLimit) {
             for (bool tone : {false, true}) {
                 for (uint32_t spp : {3u, 4u}) {
                     for (bool bgr : {false, true}) {
-                        for (uint32_t width : {1u, 7u, 16u, 37u}) {
+                        for (uint32_t width : {1u, 7u, 16u, 31u, 37u, 64u}) {
                             Stage<Sample> s(depth, saturation == 128 ? 25 : 0, saturation, m, true);
                             if (tone) s.SetTone();
                             s.params.samplesPerPixel = spp;
