@@ -21,7 +21,7 @@ cv::Mat RawFrame(FrameSize size, int depth, int maxValue) {
 }
 
 template <typename T>
-BenchBody ApplyWbLut(FrameSize size) {
+BenchBody ApplyWbLut(FrameSize size, bool simd = true) {
     return [=](benchmark::State& state) {
         constexpr bool kWide = sizeof(T) == 2;
         cv::Mat raw = RawFrame(size, kWide ? CV_16U : CV_8U, kWide ? 4095 : 255);
@@ -40,7 +40,7 @@ BenchBody ApplyWbLut(FrameSize size) {
                                  size.height, raw.ptr<uint16_t>());
             } else {
                 ApplyWbLutByte(kRggb, t[0].data(), t[1].data(), t[2].data(), size.width,
-                               size.height, raw.ptr<uint8_t>());
+                               size.height, raw.ptr<uint8_t>(), simd);
             }
             benchmark::ClobberMemory();
         }
@@ -53,6 +53,8 @@ VANDREL_ISP_BENCH(Balance) {
     AddComparison({"ApplyWbLutUshort 12-bit raw", "", size, 4.0}, ApplyWbLut<uint16_t>(size),
                   nullptr);
     AddComparison({"ApplyWbLutByte 8-bit raw", "", size, 2.0}, ApplyWbLut<uint8_t>(size), nullptr);
+    AddComparison({"ApplyWbLutByte 8-bit raw (plain)", "", size, 2.0},
+                  ApplyWbLut<uint8_t>(size, false), nullptr);
     AddComparison(
         {"ApplyBlackBalanceUshort 12-bit raw", "cv::subtract(m, 64) 16U", size, 4.0},
         [=](benchmark::State& state) {

@@ -1,12 +1,15 @@
 #include "isp/pseudo_color_apply.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "isp/luma_weights.h"
 #include "isp/stage_row_pitch.h"
 
 namespace vandrel {
 namespace {
+
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 template <typename Sample>
 size_t RowPitch(uint32_t width, uint32_t spp) {
@@ -55,7 +58,37 @@ void ApplyRowsPacked(uint32_t width, uint32_t height, uint8_t* frame,
     const size_t pitch = RowPitchSamplesByte(width, kSpp);
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* px = frame + y * pitch;
-        for (uint32_t x = 0; x < width; ++x, px += kSpp) {
+        uint32_t x = 0;
+        if constexpr (kSpp == 3 && kLittleEndian) {
+            // Four pixels (12 bytes) at a time: two loads and two stores
+            // instead of twelve byte accesses.
+            for (; x + 4 <= width; x += 4, px += 12) {
+                uint64_t low;
+                uint32_t high;
+                std::memcpy(&low, px, 8);
+                std::memcpy(&high, px + 8, 4);
+                const auto byte = [&](int i) {
+                    return static_cast<uint32_t>(i < 8 ? (low >> (8 * i)) & 0xFF
+                                                       : (high >> (8 * (i - 8))) & 0xFF);
+                };
+                uint32_t c[4];
+#pragma GCC unroll 4
+                for (int j = 0; j < 4; ++j) {
+                    uint32_t level = byte(3 * j);
+                    if (!Grey) {
+                        level = std::min(
+                            LumaOfBytes(byte(3 * j + kR), byte(3 * j + 1), byte(3 * j + kB)), 255u);
+                    }
+                    c[j] = packed[level];
+                }
+                const uint64_t outLow =
+                    uint64_t{c[0]} | uint64_t{c[1]} << 24 | uint64_t{c[2] & 0xFFFF} << 48;
+                const uint32_t outHigh = c[2] >> 16 | c[3] << 8;
+                std::memcpy(px, &outLow, 8);
+                std::memcpy(px + 8, &outHigh, 4);
+            }
+        }
+        for (; x < width; ++x, px += kSpp) {
             uint32_t level = px[0];
             if (!Grey) level = std::min(LumaOfBytes(px[kR], px[1], px[kB]), 255u);
             const uint32_t c = packed[level];

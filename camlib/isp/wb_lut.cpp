@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "base/simd_switches.h"
+#include "isp/wb_lut_avx2.h"
 
 namespace vandrel {
 
 namespace {
+
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 template <typename T>
 WbLutOutcome UpdateWbLut(const WbLutParams& params, uint32_t maxValue, T* tableR, T* tableG,
@@ -76,6 +83,57 @@ void ApplyWbLut(const uint8_t siteColour[4], const T* tableR, const T* tableG, c
     }
 }
 
+// 8-bit raw frames: each pair of neighbouring samples (an even and an odd
+// column) looks up one 16-bit entry of a table built from the two colours'
+// byte tables, one per row parity: half as many look-ups, no byte stores.
+// Little-endian pair order (the even column is the low byte).
+class BytePairTables {
+  public:
+    static constexpr size_t kEntries = 65536;
+    BytePairTables() : entries_(2 * kEntries) {}
+    void Build(const uint8_t siteColour[4], const uint8_t* const tables[3]) {
+        for (int parity = 0; parity < 2; ++parity) {
+            const uint8_t* even = tables[siteColour[parity]];
+            const uint8_t* odd = tables[siteColour[2 + parity]];
+            uint16_t* t = Table(parity);
+            for (uint32_t high = 0; high < 256; ++high) {
+                const uint16_t top = static_cast<uint16_t>(odd[high] << 8);
+                uint16_t* row = t + high * 256;
+                for (uint32_t low = 0; low < 256; ++low)
+                    row[low] = static_cast<uint16_t>(top | even[low]);
+            }
+        }
+    }
+    const uint16_t* Table(int parity) const { return entries_.data() + parity * kEntries; }
+    uint16_t* Table(int parity) { return entries_.data() + parity * kEntries; }
+
+  private:
+    std::vector<uint16_t> entries_;
+};
+
+// Below this many samples the pair tables cost more to build than they save.
+constexpr size_t kPairTablesFrom = size_t{1} << 18;
+
+void ApplyWbLutBytePairs(const uint8_t siteColour[4], const uint8_t* const tables[3], int width,
+                         int height, uint8_t* raw) {
+    // One set per thread: strips of one frame may run on several.
+    thread_local BytePairTables pairs;
+    pairs.Build(siteColour, tables);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = raw + static_cast<size_t>(y) * width;
+        const uint16_t* t = pairs.Table(y & 1);
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            uint64_t v;
+            std::memcpy(&v, row + x, 8);
+            const uint64_t out = uint64_t{t[v & 0xFFFF]} | uint64_t{t[(v >> 16) & 0xFFFF]} << 16 |
+                                 uint64_t{t[(v >> 32) & 0xFFFF]} << 32 | uint64_t{t[v >> 48]} << 48;
+            std::memcpy(row + x, &out, 8);
+        }
+        for (; x < width; ++x) row[x] = tables[siteColour[2 * (x & 1) + (y & 1)]][row[x]];
+    }
+}
+
 }  // namespace
 
 WbLutOutcome UpdateWbLutUshort(const WbLutParams& params, uint16_t* tableR, uint16_t* tableG,
@@ -94,7 +152,25 @@ void ApplyWbLutUshort(const uint8_t siteColour[4], const uint16_t* tableR, const
 }
 
 void ApplyWbLutByte(const uint8_t siteColour[4], const uint8_t* tableR, const uint8_t* tableG,
-                    const uint8_t* tableB, int width, int height, uint8_t* raw) {
+                    const uint8_t* tableB, int width, int height, uint8_t* raw, bool simdEnabled) {
+    if (simdEnabled && g_simdAvx2) {
+        const uint8_t* const tables[3] = {tableR, tableG, tableB};
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = raw + static_cast<size_t>(y) * width;
+            const uint8_t* even = tables[siteColour[y & 1]];
+            const uint8_t* odd = tables[siteColour[2 + (y & 1)]];
+            for (int x = wb_lut::ApplyRowAvx2(even, odd, row, width); x < width; ++x)
+                row[x] = ((x & 1) ? odd : even)[row[x]];
+        }
+        return;
+    }
+    const bool large = width > 0 && height > 0 &&
+                       static_cast<size_t>(width) * static_cast<size_t>(height) >= kPairTablesFrom;
+    if (large && kLittleEndian) {
+        const uint8_t* const tables[3] = {tableR, tableG, tableB};
+        ApplyWbLutBytePairs(siteColour, tables, width, height, raw);
+        return;
+    }
     ApplyWbLut(siteColour, tableR, tableG, tableB, width, height, raw);
 }
 

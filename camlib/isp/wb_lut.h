@@ -32,7 +32,10 @@ WbLutOutcome UpdateWbLutByte(const WbLutParams& params, uint8_t* tableR, uint8_t
 // order code. The raw frame is width x height samples with no row gap.
 void ApplyWbLutUshort(const uint8_t siteColour[4], const uint16_t* tableR, const uint16_t* tableG,
                       const uint16_t* tableB, int width, int height, uint16_t* raw);
+// simdEnabled (the pipeline's switch) lets the AVX2 form of the 8-bit pass run
+// where the processor has it; it gives exactly the plain result.
 void ApplyWbLutByte(const uint8_t siteColour[4], const uint8_t* tableR, const uint8_t* tableG,
-                    const uint8_t* tableB, int width, int height, uint8_t* raw);
+                    const uint8_t* tableB, int width, int height, uint8_t* raw,
+                    bool simdEnabled = true);
 
 }  // namespace vandrel

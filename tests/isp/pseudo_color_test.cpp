@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,47 @@ TEST(PseudoColorApply, GreyDataTakesEachChannelFromItsOwnRamp) {
     frame = {40, 40, 40, 0};
     ApplyPseudoColorMonoBgr(1, 1, frame.data(), 3, tables);
     EXPECT_EQ(frame, (std::vector<uint8_t>{p.Blue8()[40], p.Green8()[40], p.Red8()[40], 0}));
+}
+
+// Rows of every width (pixels taken four at a time, then one by one) against
+// the per-pixel rule: palette[luma] (colour data) or palette[sample 0] (grey),
+// in both byte orders, with padded rows and the fourth sample kept.
+TEST(PseudoColorApply, WideRowsMatchThePerPixelRule) {
+    const PseudoPalettes p = Build(19);
+    const PaletteTables<uint8_t> tables{p.Red8(), p.Green8(), p.Blue8()};
+    std::mt19937 rng(9);
+    for (uint32_t spp : {3u, 4u}) {
+        for (uint32_t width : {1u, 3u, 4u, 5u, 13u, 64u, 103u}) {
+            for (int form = 0; form < 4; ++form) {
+                const bool grey = form & 1, bgr = form & 2;
+                const uint32_t rows = 3;
+                const size_t pitch = (width * spp + 3) / 4 * 4;
+                std::vector<uint8_t> frame(pitch * rows);
+                for (uint8_t& v : frame) v = static_cast<uint8_t>(rng());
+                std::vector<uint8_t> expected = frame;
+                for (uint32_t y = 0; y < rows; ++y) {
+                    for (uint32_t x = 0; x < width; ++x) {
+                        uint8_t* px = expected.data() + y * pitch + x * spp;
+                        const uint8_t r = px[bgr ? 2 : 0], g = px[1], b = px[bgr ? 0 : 2];
+                        const uint32_t level =
+                            grey ? px[0] : std::min(LumaOfSamples(r, g, b), 255u);
+                        px[bgr ? 2 : 0] = p.Red8()[level];
+                        px[1] = p.Green8()[level];
+                        px[bgr ? 0 : 2] = p.Blue8()[level];
+                    }
+                }
+                if (grey) {
+                    bgr ? ApplyPseudoColorMonoBgr(width, rows, frame.data(), spp, tables)
+                        : ApplyPseudoColorMono(width, rows, frame.data(), spp, tables);
+                } else {
+                    bgr ? ApplyPseudoColorBgr(width, rows, frame.data(), spp, tables)
+                        : ApplyPseudoColor(width, rows, frame.data(), spp, tables);
+                }
+                ASSERT_EQ(frame, expected)
+                    << "spp " << spp << " width " << width << " form " << form;
+            }
+        }
+    }
 }
 
 TEST(PseudoColorApply, SixteenBitLevelsAreLimitedToThePalette) {

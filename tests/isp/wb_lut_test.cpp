@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
 #include <vector>
 
+#include "base/simd_switches.h"
 #include "isp/white_balance_arith.h"
 
 namespace vandrel {
@@ -175,6 +177,40 @@ TEST(ApplyWbLut, WideRowsMatchASampleBySampleLookup) {
             ASSERT_EQ(out8[y * w + x], t8[colour][raw8[y * w + x]]) << x << "," << y;
             ASSERT_EQ(out16[y * w + x], t16[colour][raw16[y * w + x]]) << x << "," << y;
         }
+}
+
+// The vector form and, for large frames, the plain form's tables of sample
+// pairs: the same result as one look-up per sample, for every cell layout, odd
+// widths (rows starting at odd addresses, a last unpaired column) and every
+// byte value at every site.
+TEST(ApplyWbLut, LargeByteFramesMatchASampleBySampleLookup) {
+    InitSimdSwitches();
+    std::vector<uint8_t> t8[3];
+    for (int c = 0; c < 3; ++c) {
+        t8[c].resize(256);
+        for (int i = 0; i < 256; ++i) t8[c][i] = static_cast<uint8_t>((i * (2 * c + 5)) ^ (c * 77));
+    }
+    const uint8_t layouts[][4] = {{0, 1, 1, 2}, {1, 2, 0, 1}, {1, 0, 2, 1}, {2, 1, 1, 0}};
+    std::mt19937 rng(5);
+    for (const auto& sites : layouts) {
+        for (int w : {1024, 1023, 517, 64, 127}) {
+            for (bool simd : {false, true}) {
+                const int h = w < 200 ? 9 : (1 << 18) / w + 3;
+                std::vector<uint8_t> raw(static_cast<size_t>(w) * h);
+                for (uint8_t& v : raw) v = static_cast<uint8_t>(rng());
+                auto out = raw;
+                ApplyWbLutByte(sites, t8[0].data(), t8[1].data(), t8[2].data(), w, h, out.data(),
+                               simd);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const size_t i = static_cast<size_t>(y) * w + x;
+                        const int colour = sites[(x & 1) * 2 + (y & 1)];
+                        ASSERT_EQ(out[i], t8[colour][raw[i]])
+                            << w << " simd " << simd << " at " << x << "," << y;
+                    }
+            }
+        }
+    }
 }
 
 }  // namespace
