@@ -117,6 +117,8 @@ HRESULT BaseImpl::startStep(bool startCamera) {
     BufferFreed().Set(1);
     FrameReady().Set(0);
     if (triggerFlag_) triggerFlag_->Set(0);
+    // The last stop signalled it; a synchronous trigger must not see that.
+    if (waitFlag_) waitFlag_->Set(0);
     videoRead_ = 1;
     stillRead_ = 1;
 
@@ -193,6 +195,12 @@ HRESULT BaseImpl::StartStreamThreads() {
     grabStatus_ = 1;
     callbackLoopRun_ = 1;
 
+    // Flags the threads signal are made before any thread runs (they live
+    // until the camera object goes).
+    if (!waitFlag_) waitFlag_ = std::make_unique<SignalFlag>(0);
+    if (callbackThreadOption_ && callbacks_.event && !callbackFlag_)
+        callbackFlag_ = std::make_unique<SignalFlag>(0);
+
     // The threads go together: when one cannot be made, those already
     // running are ended and joined, and the ring goes with them.
     auto fail = [this](const char* which) {
@@ -213,7 +221,6 @@ HRESULT BaseImpl::StartStreamThreads() {
         !threads_.Start(StreamThread::kPipeline, spawner_, [this] { thread_pipeline(); }))
         return fail("pipeline");
     if (callbackThreadOption_ && callbacks_.event) {
-        if (!callbackFlag_) callbackFlag_ = std::make_unique<SignalFlag>(0);
         if (!threads_.Start(StreamThread::kCallback, spawner_, [this] { thread_callback(); }))
             return fail("callback");
     }

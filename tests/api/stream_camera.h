@@ -97,6 +97,8 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
         return result;
     }
     void AutoExposure(FrameRecord&) override { ++autoExposureSteps; }
+    // Processing is the pipeline's own; here every frame passes as it is.
+    bool ProcessFrame(const FrameProcessCall&) override { return true; }
     bool AutoExposureOn() const override { return autoExposureOn; }
     void InitPipeLineStep2() override { ++step2Calls; }
     void Fini() override { running = false; }

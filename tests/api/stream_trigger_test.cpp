@@ -97,3 +97,21 @@ TEST_F(TriggerTest, TriggerSyncWithoutAFrameTimesOut) {
 
 }  // namespace
 }  // namespace vandrel::test
+
+namespace vandrel::test {
+namespace {
+
+TEST_F(TriggerTest, TriggerSyncReturnsTheTriggeredFrame) {
+    Build();
+    StartInTriggerMode(PullCallbacks());
+    std::vector<uint8_t> buffer(640 * 480 * 4);
+    OrvixcamFrameInfoV3 frameInfo{};
+    EXPECT_EQ(camera->TriggerSync(3000, buffer.data(), 24, 0, &frameInfo), S_OK);
+    EXPECT_EQ(frameInfo.width, 640u);
+    EXPECT_EQ(frameInfo.height, 480u);
+    EXPECT_EQ(Grabbed(), 1u) << "one frame released";
+    EXPECT_EQ(events.Count(VANDRELCAM_EVENT_IMAGE), 0u) << "the wait takes the frame, no event";
+}
+
+}  // namespace
+}  // namespace vandrel::test
