@@ -47,7 +47,10 @@ void DemosaicHomogeneity(HomogeneityScratch& scratch, bool colorBgr, uint8_t cod
     homogeneity::FillRing(v, im);
     homogeneity::ColourPass(v, im);
     homogeneity::YccPass(v, im, colorBgr);
-    homogeneity::HomogeneityPass(v, im);
+    // The 256-bit measure or the plain one; there is no 128-bit form.
+    const SimdTier tier =
+        PickSimdTier(simdEnabled, false) == SimdTier::Avx2 ? SimdTier::Avx2 : SimdTier::Plain;
+    homogeneity::HomogeneityPass(v, im, tier);
     homogeneity::ChoosePass(v, im);
     homogeneity::RefinePass(v);
 }

@@ -95,52 +95,67 @@ void Counts(const T* yccH, const T* yccV, const T* lumaLimits, const uint32_t* c
 template <typename T>
 using Distance2 = typename std::conditional<sizeof(T) == 1, int32_t, int64_t>::type;
 
+// One interior row from column xBegin on; rowH and rowV point at image row y.
+template <typename T>
+void MeasureRow(const T* rowH, const T* rowV, ptrdiff_t pitch, int width, int channels, int xBegin,
+                uint8_t* outH, uint8_t* outV) {
+    using D = Distance2<T>;
+    // Neighbours below, right, left, above.
+    const ptrdiff_t step[4] = {pitch, channels, -channels, -pitch};
+    for (int x = xBegin; x <= width - 3; ++x) {
+        const T* ph = rowH + x * channels;
+        const T* pv = rowV + x * channels;
+        int lumaH[4], lumaV[4];
+        D chromaH[4], chromaV[4];
+        for (int k = 0; k < 4; ++k) {
+            const T* qh = ph + step[k];
+            const T* qv = pv + step[k];
+            lumaH[k] = std::abs(int{qh[0]} - int{ph[0]});
+            lumaV[k] = std::abs(int{qv[0]} - int{pv[0]});
+            const D bh = int{qh[1]} - int{ph[1]}, rh = int{qh[2]} - int{ph[2]};
+            const D bv = int{qv[1]} - int{pv[1]}, rv = int{qv[2]} - int{pv[2]};
+            chromaH[k] = bh * bh + rh * rh;
+            chromaV[k] = bv * bv + rv * rv;
+        }
+        // Horizontal candidate: right (1) and left (2); vertical: below (0), above (3).
+        const int lumaLimit = std::min(std::max(lumaH[1], lumaH[2]), std::max(lumaV[0], lumaV[3]));
+        const D chroma2 =
+            std::min(std::max(chromaH[1], chromaH[2]), std::max(chromaV[0], chromaV[3]));
+        const D root = static_cast<D>(std::sqrt(static_cast<double>(chroma2)));
+        const D chromaLimit2 = root * root;
+        int countH = 0, countV = 0;
+        for (int k = 0; k < 4; ++k) {
+            // Both tests without a branch: the outcomes follow the image, not a pattern.
+            countH += (lumaH[k] <= lumaLimit) & (chromaH[k] <= chromaLimit2);
+            countV += (lumaV[k] <= lumaLimit) & (chromaV[k] <= chromaLimit2);
+        }
+        outH[x] = static_cast<uint8_t>(countH);
+        outV[x] = static_cast<uint8_t>(countV);
+    }
+}
+
+int VectorRow(const uint16_t* rowH, const uint16_t* rowV, ptrdiff_t pitch, int width, uint8_t* outH,
+              uint8_t* outV) {
+    return MeasureHomogeneityRowUshortAvx2(rowH, rowV, pitch, width, outH, outV);
+}
+int VectorRow(const uint8_t*, const uint8_t*, ptrdiff_t, int, uint8_t*, uint8_t*) {
+    return 2;
+}
+
 template <typename T>
 void Measure(const T* yccH, const T* yccV, int width, int height, uint8_t* countsH,
-             uint8_t* countsV, int channels) {
-    using D = Distance2<T>;
+             uint8_t* countsV, int channels, bool vector = false) {
     const size_t pixels = static_cast<size_t>(width) * height;
     std::memset(countsH, 0, pixels);
     std::memset(countsV, 0, pixels);
     const ptrdiff_t pitch = static_cast<ptrdiff_t>(width) * channels;
-    // Neighbours below, right, left, above.
-    const ptrdiff_t step[4] = {pitch, channels, -channels, -pitch};
     for (int y = 2; y <= height - 3; ++y) {
         const T* rowH = yccH + pitch * y;
         const T* rowV = yccV + pitch * y;
         uint8_t* outH = countsH + static_cast<size_t>(y) * width;
         uint8_t* outV = countsV + static_cast<size_t>(y) * width;
-        for (int x = 2; x <= width - 3; ++x) {
-            const T* ph = rowH + x * channels;
-            const T* pv = rowV + x * channels;
-            int lumaH[4], lumaV[4];
-            D chromaH[4], chromaV[4];
-            for (int k = 0; k < 4; ++k) {
-                const T* qh = ph + step[k];
-                const T* qv = pv + step[k];
-                lumaH[k] = std::abs(int{qh[0]} - int{ph[0]});
-                lumaV[k] = std::abs(int{qv[0]} - int{pv[0]});
-                const D bh = int{qh[1]} - int{ph[1]}, rh = int{qh[2]} - int{ph[2]};
-                const D bv = int{qv[1]} - int{pv[1]}, rv = int{qv[2]} - int{pv[2]};
-                chromaH[k] = bh * bh + rh * rh;
-                chromaV[k] = bv * bv + rv * rv;
-            }
-            // Horizontal candidate: right (1) and left (2); vertical: below (0), above (3).
-            const int lumaLimit =
-                std::min(std::max(lumaH[1], lumaH[2]), std::max(lumaV[0], lumaV[3]));
-            const D chroma2 =
-                std::min(std::max(chromaH[1], chromaH[2]), std::max(chromaV[0], chromaV[3]));
-            const D root = static_cast<D>(std::sqrt(static_cast<double>(chroma2)));
-            const D chromaLimit2 = root * root;
-            int countH = 0, countV = 0;
-            for (int k = 0; k < 4; ++k) {
-                // Both tests without a branch: the outcomes follow the image, not a pattern.
-                countH += (lumaH[k] <= lumaLimit) & (chromaH[k] <= chromaLimit2);
-                countV += (lumaV[k] <= lumaLimit) & (chromaV[k] <= chromaLimit2);
-            }
-            outH[x] = static_cast<uint8_t>(countH);
-            outV[x] = static_cast<uint8_t>(countV);
-        }
+        const int x = vector ? VectorRow(rowH, rowV, pitch, width, outH, outV) : 2;
+        MeasureRow(rowH, rowV, pitch, width, channels, x, outH, outV);
     }
 }
 
@@ -154,6 +169,13 @@ void MeasureHomogeneityUshort(const uint16_t* yccH, const uint16_t* yccV, int wi
 void MeasureHomogeneityByte(const uint8_t* yccH, const uint8_t* yccV, int width, int height,
                             uint8_t* countsH, uint8_t* countsV, int channels) {
     Measure(yccH, yccV, width, height, countsH, countsV, channels);
+}
+
+void MeasureHomogeneityUshortTier(SimdTier tier, const uint16_t* yccH, const uint16_t* yccV,
+                                  int width, int height, uint8_t* countsH, uint8_t* countsV,
+                                  int channels, int maxSample) {
+    const bool vector = tier == SimdTier::Avx2 && channels == 3 && maxSample <= 32767;
+    Measure(yccH, yccV, width, height, countsH, countsV, channels, vector);
 }
 
 void HomogeneityLimitsUshort(const uint16_t* yccH, const uint16_t* yccV, int width, int height,

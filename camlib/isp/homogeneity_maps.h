@@ -2,7 +2,10 @@
 // The homogeneity measure of the homogeneity-directed demosaic: per pixel a luma
 // and a chroma limit from the nearer neighbours of both candidates, then per
 // candidate the count of the four neighbours that lie within both limits.
+#include <cstddef>
 #include <cstdint>
+
+#include "isp/simd_tier.h"
 
 namespace vandrel {
 
@@ -38,5 +41,18 @@ void MeasureHomogeneityUshort(const uint16_t* yccH, const uint16_t* yccV, int wi
                               uint8_t* countsH, uint8_t* countsV, int channels);
 void MeasureHomogeneityByte(const uint8_t* yccH, const uint8_t* yccV, int width, int height,
                             uint8_t* countsH, uint8_t* countsV, int channels);
+
+// The same counts with the tier named: Plain, or Avx2 (which the processor must
+// have), whose 256-bit form runs on 3-sample pixels of at most 32767 (their
+// squared chroma distances fit 32 bits); other images take the plain form.
+void MeasureHomogeneityUshortTier(SimdTier tier, const uint16_t* yccH, const uint16_t* yccV,
+                                  int width, int height, uint8_t* countsH, uint8_t* countsV,
+                                  int channels, int maxSample);
+
+// The 256-bit form on one interior row of 3-sample pixels (rowH, rowV at image
+// row y, `pitch` samples a row) in whole steps of 8 pixels from column 2;
+// returns the first column it left for the plain code.
+int MeasureHomogeneityRowUshortAvx2(const uint16_t* rowH, const uint16_t* rowV, ptrdiff_t pitch,
+                                    int width, uint8_t* outH, uint8_t* outV);
 
 }  // namespace vandrel

@@ -16,12 +16,12 @@ inline int GreenAlong(int d, int a, int b, int c, int e) {
     return sum < 0 ? 0 : sum >> 2;
 }
 
-void Measure(const uint16_t* h, const uint16_t* v, int width, int height, uint8_t* countsH,
-             uint8_t* countsV) {
-    MeasureHomogeneityUshort(h, v, width, height, countsH, countsV, 3);
+void Measure(SimdTier tier, const uint16_t* h, const uint16_t* v, int width, int height,
+             uint8_t* countsH, uint8_t* countsV, int maxSample) {
+    MeasureHomogeneityUshortTier(tier, h, v, width, height, countsH, countsV, 3, maxSample);
 }
-void Measure(const uint8_t* h, const uint8_t* v, int width, int height, uint8_t* countsH,
-             uint8_t* countsV) {
+void Measure(SimdTier, const uint8_t* h, const uint8_t* v, int width, int height, uint8_t* countsH,
+             uint8_t* countsV, int) {
     MeasureHomogeneityByte(h, v, width, height, countsH, countsV, 3);
 }
 
@@ -113,8 +113,8 @@ void YccPass(const BayerView<T>& v, const Images<T>& im, bool colorBgr) {
 }
 
 template <typename T>
-void HomogeneityPass(const BayerView<T>& v, const Images<T>& im) {
-    Measure(im.yccH, im.yccV, v.width, v.height, im.countsH, im.countsV);
+void HomogeneityPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier) {
+    Measure(tier, im.yccH, im.yccV, v.width, v.height, im.countsH, im.countsV, v.max);
 }
 
 template <typename T>
@@ -173,13 +173,13 @@ void RefinePass(const BayerView<T>& v) {
     }
 }
 
-#define VANDREL_HOMOGENEITY_PASSES(T)                                        \
-    template void GreenPass<T>(const BayerView<T>&, const Images<T>&);       \
-    template void FillRing<T>(const BayerView<T>&, const Images<T>&);        \
-    template void ColourPass<T>(const BayerView<T>&, const Images<T>&);      \
-    template void YccPass<T>(const BayerView<T>&, const Images<T>&, bool);   \
-    template void HomogeneityPass<T>(const BayerView<T>&, const Images<T>&); \
-    template void ChoosePass<T>(const BayerView<T>&, const Images<T>&);      \
+#define VANDREL_HOMOGENEITY_PASSES(T)                                                  \
+    template void GreenPass<T>(const BayerView<T>&, const Images<T>&);                 \
+    template void FillRing<T>(const BayerView<T>&, const Images<T>&);                  \
+    template void ColourPass<T>(const BayerView<T>&, const Images<T>&);                \
+    template void YccPass<T>(const BayerView<T>&, const Images<T>&, bool);             \
+    template void HomogeneityPass<T>(const BayerView<T>&, const Images<T>&, SimdTier); \
+    template void ChoosePass<T>(const BayerView<T>&, const Images<T>&);                \
     template void RefinePass<T>(const BayerView<T>&);
 VANDREL_HOMOGENEITY_PASSES(uint8_t)
 VANDREL_HOMOGENEITY_PASSES(uint16_t)

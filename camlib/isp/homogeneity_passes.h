@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "isp/bayer_view.h"
+#include "isp/simd_tier.h"
 
 namespace vandrel {
 namespace homogeneity {
@@ -47,9 +48,11 @@ void ColourPass(const BayerView<T>& v, const Images<T>& im);
 template <typename T>
 void YccPass(const BayerView<T>& v, const Images<T>& im, bool colorBgr);
 
-// Passes 4 and 5: limits and counts (homogeneity_maps.h).
+// Passes 4 and 5: limits and counts (homogeneity_maps.h); Avx2 (which the
+// processor must have) runs the 256-bit form where it applies, with the same
+// counts.
 template <typename T>
-void HomogeneityPass(const BayerView<T>& v, const Images<T>& im);
+void HomogeneityPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier = SimdTier::Plain);
 
 // Pass 6: each interior output pixel takes the candidate with the larger 3x3
 // sum of counts; equal sums take the vertical one.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -271,6 +272,71 @@ TEST(HomogeneityPasses, OnePassMeasureEqualsLimitsThenCounts) {
         MeasureHomogeneityByte(h8.data(), v8.data(), w, h, mh.data(), mv.data(), 3);
         EXPECT_EQ(mh, ch) << range;
         EXPECT_EQ(mv, cv) << range;
+    }
+}
+
+// The 256-bit measure gives the plain counts: widths around its 8 pixels,
+// narrow ranges for ties, the widest samples it takes, and wider ones it hands
+// to the plain form.
+TEST(HomogeneityPasses, VectorMeasureGivesThePlainCounts) {
+    const auto tiers = isp_test::AvailableTiers(false);
+    if (std::find(tiers.begin(), tiers.end(), SimdTier::Avx2) == tiers.end()) {
+        GTEST_SKIP() << "no AVX2";
+    }
+    uint32_t seed = 300;
+    for (int w : {5, 12, 13, 19, 40, 67}) {
+        for (int h : {5, 9}) {
+            for (uint32_t range : {3u, 40u, 4095u, 32767u, 65535u}) {
+                const auto yh = isp_test::RandomSamples<uint16_t>(w * h * 3, range, seed++);
+                const auto yv = isp_test::RandomSamples<uint16_t>(w * h * 3, range, seed++);
+                std::vector<uint8_t> ph(w * h, 9), pv(ph), vh(ph), vv(ph);
+                const int maxSample = range <= 4095 ? 4095 : static_cast<int>(range);
+                MeasureHomogeneityUshortTier(SimdTier::Plain, yh.data(), yv.data(), w, h, ph.data(),
+                                             pv.data(), 3, maxSample);
+                MeasureHomogeneityUshortTier(SimdTier::Avx2, yh.data(), yv.data(), w, h, vh.data(),
+                                             vv.data(), 3, maxSample);
+                ASSERT_EQ(ph, vh) << w << "x" << h << " range " << range;
+                ASSERT_EQ(pv, vv) << w << "x" << h << " range " << range;
+            }
+        }
+    }
+}
+
+// The method with its vector passes gives the plain result.
+TEST(DemosaicHomogeneity, VectorFormGivesThePlainResult) {
+    const auto tiers = isp_test::AvailableTiers(false);
+    if (std::find(tiers.begin(), tiers.end(), SimdTier::Avx2) == tiers.end()) {
+        GTEST_SKIP() << "no AVX2";
+    }
+    uint32_t seed = 400;
+    for (int w : {5, 19, 50}) {
+        for (int code = 0; code < 4; ++code) {
+            for (int variant = 0; variant < 4; ++variant) {
+                const int h = 6 + variant;
+                const int c = variant & 1 ? 4 : 3;
+                const bool bgr = variant & 2;
+                const uint8_t* map = BayerChannelMapFor(bgr);
+                for (uint32_t range : {3u, 4095u, 65535u}) {
+                    const int depth = range == 65535 ? 16 : 12;
+                    const auto raw = isp_test::RandomSamples<uint16_t>(w * h, range, seed++);
+                    std::vector<uint16_t> plain(UshortPitch(w, c) * h, 7), wide(plain);
+                    HomogeneityScratch scratch;
+                    DemosaicHomogeneityUshort(scratch, bgr, code, map, w, h, raw.data(),
+                                              plain.data(), depth, c, variant & 1, false);
+                    DemosaicHomogeneityUshort(scratch, bgr, code, map, w, h, raw.data(),
+                                              wide.data(), depth, c, variant & 1, true);
+                    ASSERT_EQ(plain, wide) << w << " code " << code << " range " << range;
+                }
+                const auto raw8 = isp_test::RandomSamples<uint8_t>(w * h, 255, seed++);
+                std::vector<uint8_t> plain(BytePitch(w, c) * h, 7), wide(plain);
+                HomogeneityScratch scratch;
+                DemosaicHomogeneityByte(scratch, bgr, code, map, w, h, raw8.data(), plain.data(), 8,
+                                        c, variant & 1, false);
+                DemosaicHomogeneityByte(scratch, bgr, code, map, w, h, raw8.data(), wide.data(), 8,
+                                        c, variant & 1, true);
+                ASSERT_EQ(plain, wide) << w << " code " << code;
+            }
+        }
     }
 }
 
