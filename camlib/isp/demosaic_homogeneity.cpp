@@ -47,12 +47,12 @@ void DemosaicHomogeneity(HomogeneityScratch& scratch, bool colorBgr, uint8_t cod
     homogeneity::FillRing(v, im);
     homogeneity::ColourPass(v, im);
     homogeneity::YccPass(v, im, colorBgr);
-    // The 256-bit measure or the plain one; there is no 128-bit form.
+    // The vector passes or the plain ones; there is no 128-bit tier.
     const SimdTier tier =
         PickSimdTier(simdEnabled, false) == SimdTier::Avx2 ? SimdTier::Avx2 : SimdTier::Plain;
     homogeneity::HomogeneityPass(v, im, tier);
     homogeneity::ChoosePass(v, im);
-    homogeneity::RefinePass(v);
+    homogeneity::RefinePass(v, tier);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "isp/homogeneity_passes.h"
 
 #include "isp/homogeneity_maps.h"
+#include "isp/homogeneity_refine_row.h"
 #include "isp/homogeneity_ycc.h"
 #include "isp/sort_int32.h"
 
@@ -23,6 +24,15 @@ void Measure(SimdTier tier, const uint16_t* h, const uint16_t* v, int width, int
 void Measure(SimdTier, const uint8_t* h, const uint8_t* v, int width, int height, uint8_t* countsH,
              uint8_t* countsV, int) {
     MeasureHomogeneityByte(h, v, width, height, countsH, countsV, 3);
+}
+
+void RefineRow(const uint16_t* above, uint16_t* mid, const uint16_t* below, int width, int channels,
+               int max) {
+    RefineRowUshortAvx2(above, mid, below, width, channels, max);
+}
+void RefineRow(const uint8_t* above, uint8_t* mid, const uint8_t* below, int width, int channels,
+               int max) {
+    RefineRowByteAvx2(above, mid, below, width, channels, max);
 }
 
 }  // namespace
@@ -142,9 +152,13 @@ void ChoosePass(const BayerView<T>& v, const Images<T>& im) {
 }
 
 template <typename T>
-void RefinePass(const BayerView<T>& v) {
+void RefinePass(const BayerView<T>& v, SimdTier tier) {
     const ptrdiff_t c = v.channels;
     for (int y = 2; y <= v.height - 3; ++y) {
+        if (tier == SimdTier::Avx2) {
+            RefineRow(v.Row(y - 1), v.Row(y), v.Row(y + 1), v.width, v.channels, v.max);
+            continue;
+        }
         const T* above = v.Row(y - 1);
         T* mid = v.Row(y);
         const T* below = v.Row(y + 1);
@@ -180,7 +194,7 @@ void RefinePass(const BayerView<T>& v) {
     template void YccPass<T>(const BayerView<T>&, const Images<T>&, bool);             \
     template void HomogeneityPass<T>(const BayerView<T>&, const Images<T>&, SimdTier); \
     template void ChoosePass<T>(const BayerView<T>&, const Images<T>&);                \
-    template void RefinePass<T>(const BayerView<T>&);
+    template void RefinePass<T>(const BayerView<T>&, SimdTier);
 VANDREL_HOMOGENEITY_PASSES(uint8_t)
 VANDREL_HOMOGENEITY_PASSES(uint16_t)
 #undef VANDREL_HOMOGENEITY_PASSES

@@ -62,8 +62,9 @@ void ChoosePass(const BayerView<T>& v, const Images<T>& im);
 // Pass 7: in place on the output, raster order: red and blue from green plus
 // the median of the eight neighbours' differences, then green from the new red
 // and blue and the medians of the four nearer neighbours' differences.
+// Avx2 (which the processor must have) runs the vector form, with the same result.
 template <typename T>
-void RefinePass(const BayerView<T>& v);
+void RefinePass(const BayerView<T>& v, SimdTier tier = SimdTier::Plain);
 
 }  // namespace homogeneity
 }  // namespace vandrel
