@@ -51,7 +51,7 @@ void DemosaicHomogeneity(HomogeneityScratch& scratch, bool colorBgr, uint8_t cod
     const SimdTier tier =
         PickSimdTier(simdEnabled, false) == SimdTier::Avx2 ? SimdTier::Avx2 : SimdTier::Plain;
     homogeneity::HomogeneityPass(v, im, tier);
-    homogeneity::ChoosePass(v, im);
+    homogeneity::ChoosePass(v, im, tier);
     homogeneity::RefinePass(v, tier);
 }
 

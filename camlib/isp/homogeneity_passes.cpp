@@ -1,7 +1,7 @@
 #include "isp/homogeneity_passes.h"
 
 #include "isp/homogeneity_maps.h"
-#include "isp/homogeneity_refine_row.h"
+#include "isp/homogeneity_rows.h"
 #include "isp/homogeneity_ycc.h"
 #include "isp/sort_int32.h"
 
@@ -33,6 +33,15 @@ void RefineRow(const uint16_t* above, uint16_t* mid, const uint16_t* below, int 
 void RefineRow(const uint8_t* above, uint8_t* mid, const uint8_t* below, int width, int channels,
                int max) {
     RefineRowByteAvx2(above, mid, below, width, channels, max);
+}
+
+int ChooseRow(const uint8_t* countsH, const uint8_t* countsV, const uint16_t* candH,
+              const uint16_t* candV, uint16_t* out, int width, int channels) {
+    return ChooseRowUshortAvx2(countsH, countsV, candH, candV, out, width, channels);
+}
+int ChooseRow(const uint8_t* countsH, const uint8_t* countsV, const uint8_t* candH,
+              const uint8_t* candV, uint8_t* out, int width, int channels) {
+    return ChooseRowByteAvx2(countsH, countsV, candH, candV, out, width, channels);
 }
 
 }  // namespace
@@ -128,7 +137,7 @@ void HomogeneityPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier) 
 }
 
 template <typename T>
-void ChoosePass(const BayerView<T>& v, const Images<T>& im) {
+void ChoosePass(const BayerView<T>& v, const Images<T>& im, SimdTier tier) {
     const int w = v.width;
     auto sum3x3 = [w](const uint8_t* counts, int x, int y) {
         int s = 0;
@@ -140,7 +149,13 @@ void ChoosePass(const BayerView<T>& v, const Images<T>& im) {
     };
     for (int y = 2; y <= v.height - 3; ++y) {
         T* row = v.Row(y);
-        for (int x = 2; x <= v.width - 3; ++x) {
+        const size_t line = static_cast<size_t>(y) * w;
+        const int first =
+            tier == SimdTier::Avx2
+                ? ChooseRow(im.countsH + line, im.countsV + line, im.candidateH + 3 * line,
+                            im.candidateV + 3 * line, row, w, v.channels)
+                : 2;
+        for (int x = first; x <= v.width - 3; ++x) {
             const bool horizontal = sum3x3(im.countsH, x, y) > sum3x3(im.countsV, x, y);
             const T* from = PixelOf(horizontal ? im.candidateH : im.candidateV, w, x, y);
             T* to = row + static_cast<size_t>(x) * v.channels;
@@ -193,7 +208,7 @@ void RefinePass(const BayerView<T>& v, SimdTier tier) {
     template void ColourPass<T>(const BayerView<T>&, const Images<T>&);                \
     template void YccPass<T>(const BayerView<T>&, const Images<T>&, bool);             \
     template void HomogeneityPass<T>(const BayerView<T>&, const Images<T>&, SimdTier); \
-    template void ChoosePass<T>(const BayerView<T>&, const Images<T>&);                \
+    template void ChoosePass<T>(const BayerView<T>&, const Images<T>&, SimdTier);      \
     template void RefinePass<T>(const BayerView<T>&, SimdTier);
 VANDREL_HOMOGENEITY_PASSES(uint8_t)
 VANDREL_HOMOGENEITY_PASSES(uint16_t)

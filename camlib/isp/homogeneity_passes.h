@@ -56,8 +56,9 @@ void HomogeneityPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier =
 
 // Pass 6: each interior output pixel takes the candidate with the larger 3x3
 // sum of counts; equal sums take the vertical one.
+// Avx2 (which the processor must have) runs the vector form, with the same result.
 template <typename T>
-void ChoosePass(const BayerView<T>& v, const Images<T>& im);
+void ChoosePass(const BayerView<T>& v, const Images<T>& im, SimdTier tier = SimdTier::Plain);
 
 // Pass 7: in place on the output, raster order: red and blue from green plus
 // the median of the eight neighbours' differences, then green from the new red

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "isp/homogeneity_refine_row.h"
+#include "isp/homogeneity_rows.h"
 
 namespace vandrel {
 namespace {
