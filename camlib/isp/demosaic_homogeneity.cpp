@@ -45,11 +45,11 @@ void DemosaicHomogeneity(HomogeneityScratch& scratch, bool colorBgr, uint8_t cod
     BorderFill(v, code, channelMap);
     homogeneity::GreenPass(v, im);
     homogeneity::FillRing(v, im);
-    homogeneity::ColourPass(v, im);
-    homogeneity::YccPass(v, im, colorBgr);
     // The vector passes or the plain ones; there is no 128-bit tier.
     const SimdTier tier =
         PickSimdTier(simdEnabled, false) == SimdTier::Avx2 ? SimdTier::Avx2 : SimdTier::Plain;
+    homogeneity::ColourPass(v, im, tier);
+    homogeneity::YccPass(v, im, colorBgr);
     homogeneity::HomogeneityPass(v, im, tier);
     homogeneity::ChoosePass(v, im, tier);
     homogeneity::RefinePass(v, tier);

@@ -44,6 +44,15 @@ int ChooseRow(const uint8_t* countsH, const uint8_t* countsV, const uint8_t* can
     return ChooseRowByteAvx2(countsH, countsV, candH, candV, out, width, channels);
 }
 
+int ColourRow(const uint16_t* raw, ptrdiff_t width, uint16_t* candidate, int greenLanes,
+              int rowColour, int max) {
+    return ColourRowUshortAvx2(raw, width, candidate, greenLanes, rowColour, max);
+}
+// No vector form for bytes: everything is left for the plain code.
+int ColourRow(const uint8_t*, ptrdiff_t, uint8_t*, int, int, int) {
+    return 2;
+}
+
 }  // namespace
 
 template <typename T>
@@ -85,12 +94,21 @@ void FillRing(const BayerView<T>& v, const Images<T>& im) {
 }
 
 template <typename T>
-void ColourPass(const BayerView<T>& v, const Images<T>& im) {
+void ColourPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier) {
     const ptrdiff_t w = v.width;
     const ptrdiff_t line = 3 * w;
     for (int y = 2; y <= v.height - 3; ++y) {
         const T* r = v.RawRow(y);
-        for (int x = 2; x <= v.width - 3; ++x) {
+        int first = 2;
+        if (tier == SimdTier::Avx2) {
+            const int greenLanes = v.Site(2, y) == 1 ? 0 : 1;
+            const int rowColour = v.Site(3 - greenLanes, y);
+            for (T* image : {im.candidateH, im.candidateV}) {
+                first =
+                    ColourRow(r, w, PixelOf(image, v.width, 0, y), greenLanes, rowColour, v.max);
+            }
+        }
+        for (int x = first; x <= v.width - 3; ++x) {
             const int site = v.Site(x, y);
             for (T* image : {im.candidateH, im.candidateV}) {
                 T* p = PixelOf(image, v.width, x, y);
@@ -205,7 +223,7 @@ void RefinePass(const BayerView<T>& v, SimdTier tier) {
 #define VANDREL_HOMOGENEITY_PASSES(T)                                                  \
     template void GreenPass<T>(const BayerView<T>&, const Images<T>&);                 \
     template void FillRing<T>(const BayerView<T>&, const Images<T>&);                  \
-    template void ColourPass<T>(const BayerView<T>&, const Images<T>&);                \
+    template void ColourPass<T>(const BayerView<T>&, const Images<T>&, SimdTier);      \
     template void YccPass<T>(const BayerView<T>&, const Images<T>&, bool);             \
     template void HomogeneityPass<T>(const BayerView<T>&, const Images<T>&, SimdTier); \
     template void ChoosePass<T>(const BayerView<T>&, const Images<T>&, SimdTier);      \

@@ -40,8 +40,10 @@ template <typename T>
 void FillRing(const BayerView<T>& v, const Images<T>& im);
 
 // Pass 2: red and blue of both candidates from their own greens.
+// Avx2 (which the processor must have) runs the vector form for 16-bit
+// samples, with the same result.
 template <typename T>
-void ColourPass(const BayerView<T>& v, const Images<T>& im);
+void ColourPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier = SimdTier::Plain);
 
 // Pass 3: luma and chroma of both candidates, interior and ring cells; red is
 // channel 2 of the candidates when `colorBgr`, else channel 0.

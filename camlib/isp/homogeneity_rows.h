@@ -2,6 +2,7 @@
 // What the vector forms of the homogeneity method's passes need of one row:
 // plain data only, so that no inline function is shared between
 // translation units built with different instruction flags.
+#include <cstddef>
 #include <cstdint>
 
 namespace vandrel {
@@ -25,5 +26,15 @@ int ChooseRowUshortAvx2(const uint8_t* countsH, const uint8_t* countsV, const ui
                         const uint16_t* candV, uint16_t* out, int width, int channels);
 int ChooseRowByteAvx2(const uint8_t* countsH, const uint8_t* countsV, const uint8_t* candH,
                       const uint8_t* candV, uint8_t* out, int width, int channels);
+
+// The colour pass on interior row y of one candidate of 16-bit samples, in
+// whole steps of 8 pixels from column 2: `raw` at raw row y (`width` samples a
+// row), `candidate` at candidate row y (3 samples a pixel, greens of rows
+// y - 1 .. y + 1 written); green sites at the even columns when greenLanes is
+// 0, else at the odd ones; `rowColour` the channel of the row's other sites.
+// Returns the first column left for the plain code. The processor must have
+// AVX2.
+int ColourRowUshortAvx2(const uint16_t* raw, ptrdiff_t width, uint16_t* candidate, int greenLanes,
+                        int rowColour, int max);
 
 }  // namespace vandrel
