@@ -21,8 +21,12 @@ bool BaseImpl::interrupt_grab(bool on) {
     }
     int32_t running = kStateRunning;
     if (!grabState_.compare_exchange_strong(running, kStateInterrupt)) return false;
-    // The read in progress gives up when its read byte drops.
+    // The read in progress gives up when its read byte drops; a grab thread
+    // waiting for a free buffer or a trigger credit is woken to see the
+    // request (it would otherwise never park, and the caller wait for ever).
     videoRead_ = 0;
+    BufferFreed().Signal();
+    if (triggerFlag_) triggerFlag_->Signal();
     while (grabState_.load() == kStateInterrupt) SleepMs(kParkPollMs);
     const bool parked = grabState_.load() == kStateParked;
     VLOG_DEBUG("%s: <--, %s", "interrupt_grab", parked ? "true" : "false");

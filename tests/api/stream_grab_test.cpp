@@ -210,3 +210,41 @@ TEST_F(GrabTest, TheEventThreadTurnsHardwareEventsIntoCodesAndStopWakesIt) {
 
 }  // namespace
 }  // namespace vandrel::test
+
+namespace vandrel::test {
+namespace {
+
+// The grab thread may be waiting for a free buffer or a trigger credit when
+// it is asked to park; it must still park, or Pause would wait for ever.
+TEST_F(GrabTest, PauseParksAGrabThreadThatWaitsForABufferOrACredit) {
+    Build();
+    ASSERT_EQ(camera->start(StreamCallbacks{}), S_OK);  // nobody frees the ring
+    ASSERT_TRUE(WaitFor([&] { return camera->Counters().frontWaits.load() > 0; }));
+    std::atomic<bool> done{false};
+    std::thread pauser([&] {
+        EXPECT_EQ(camera->Pause(1), S_OK);
+        EXPECT_EQ(camera->Pause(0), S_OK);
+        done = true;
+    });
+    const bool parked = WaitFor([&] { return done.load(); }, 2000);
+    if (!parked) camera->stopThread();  // let the pauser go
+    pauser.join();
+    EXPECT_TRUE(parked) << "waiting for a free buffer";
+    camera->stop();
+
+    done = false;
+    camera->model.SetTriggerMode(1);
+    ASSERT_EQ(camera->start(PushCallbacks()), S_OK);  // no credit yet
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread pauser2([&] {
+        EXPECT_EQ(camera->Pause(1), S_OK);
+        done = true;
+    });
+    const bool parked2 = WaitFor([&] { return done.load(); }, 2000);
+    if (!parked2) camera->stopThread();
+    pauser2.join();
+    EXPECT_TRUE(parked2) << "waiting for a trigger credit";
+}
+
+}  // namespace
+}  // namespace vandrel::test
