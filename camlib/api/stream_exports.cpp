@@ -36,7 +36,7 @@ VANDRELCAM_API HRESULT Vandrelcam_StartPushMode(HVandrelcam h, PVANDRELCAM_DATA_
     VTRACE_EXPORT(kTrace_StartPushMode, static_cast<void*>(h), reinterpret_cast<void*>(funData),
                   ctxData);
     if (!h) return E_INVALIDARG;
-    if (!funData) return E_POINTER;
+    if (!funData) return E_INVALIDARG;
     StreamCallbacks callbacks;
     callbacks.header = funData;
     callbacks.dataContext = ctxData;
@@ -49,7 +49,7 @@ VANDRELCAM_API HRESULT Vandrelcam_StartPushModeV2(HVandrelcam h,
     VTRACE_EXPORT(kTrace_StartPushModeV2, static_cast<void*>(h), reinterpret_cast<void*>(funData),
                   ctxData);
     if (!h) return E_INVALIDARG;
-    if (!funData) return E_POINTER;
+    if (!funData) return E_INVALIDARG;
     StreamCallbacks callbacks;
     callbacks.v2 = funData;
     callbacks.dataContext = ctxData;
@@ -64,7 +64,7 @@ VANDRELCAM_API HRESULT Vandrelcam_StartPushModeV3(HVandrelcam h,
     VTRACE_EXPORT(kTrace_StartPushModeV3, static_cast<void*>(h), reinterpret_cast<void*>(funData),
                   ctxData, reinterpret_cast<void*>(funEvent), ctxEvent);
     if (!h) return E_INVALIDARG;
-    if (!funData) return E_POINTER;
+    if (!funData) return E_INVALIDARG;
     StreamCallbacks callbacks;
     callbacks.v2 = funData;
     callbacks.dataContext = ctxData;

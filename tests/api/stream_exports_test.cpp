@@ -24,9 +24,9 @@ TEST_F(StreamExportsTest, NullHandlesAndCallbacksAreRefused) {
     EXPECT_EQ(Vandrelcam_Trigger(nullptr, 1), E_INVALIDARG);
     Vandrelcam_Close(nullptr);
     Build();
-    EXPECT_EQ(Vandrelcam_StartPushMode(Handle(), nullptr, nullptr), E_POINTER);
-    EXPECT_EQ(Vandrelcam_StartPushModeV2(Handle(), nullptr, nullptr), E_POINTER);
-    EXPECT_EQ(Vandrelcam_StartPushModeV3(Handle(), nullptr, nullptr, nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(Vandrelcam_StartPushMode(Handle(), nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(Vandrelcam_StartPushModeV2(Handle(), nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(Vandrelcam_StartPushModeV3(Handle(), nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
     EXPECT_FALSE(camera->Started());
 }
 
