@@ -128,6 +128,27 @@ TEST_F(StreamTest, AFailingCameraStartFailsTheStartWithNothingRunning) {
     EXPECT_EQ(camera->RingSize(), 0u);
 }
 
+// The ring allocates one buffer and then no more.
+int g_ringBuffersLeft = 0;
+AlignedBuffer RingAllocatorRunningOut(size_t bytes) {
+    if (g_ringBuffersLeft <= 0) return AlignedBuffer();
+    --g_ringBuffersLeft;
+    return AllocateAligned(bytes);
+}
+
+TEST_F(StreamTest, ARingOfFewerThanTwoBuffersFailsTheStart) {
+    Build();
+    camera->SetAllocator(&RingAllocatorRunningOut);
+    g_ringBuffersLeft = 1;
+    EXPECT_EQ(camera->start(PushCallbacks()), E_OUTOFMEMORY);
+    EXPECT_FALSE(camera->Started());
+    EXPECT_TRUE(NoThreadRuns());
+    EXPECT_EQ(camera->startCameraCalls.load(), 0) << "the camera is not started for it";
+    camera->SetAllocator(&AllocateAligned);
+    EXPECT_EQ(camera->start(PushCallbacks()), S_OK) << "the next start has memory again";
+    EXPECT_EQ(camera->stop(), S_OK);
+}
+
 // Thread creation fails for the n-th thread of a start.
 std::atomic<int> g_spawnsLeft{0};
 bool FailingSpawner(std::thread& slot, std::function<void()> body) {
