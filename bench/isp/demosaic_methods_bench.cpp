@@ -18,7 +18,8 @@ namespace {
 constexpr uint8_t kCode = kBayerRggb;
 
 template <typename T>
-void OursBody(benchmark::State& state, FrameSize size, uint8_t method, int depth) {
+void OursBody(benchmark::State& state, FrameSize size, uint8_t method, int depth,
+              bool simd = true) {
     const std::vector<T>& raw = [&]() -> const std::vector<T>& {
         if constexpr (sizeof(T) == 1) {
             return SceneBytes(size);
@@ -31,7 +32,7 @@ void OursBody(benchmark::State& state, FrameSize size, uint8_t method, int depth
     HomogeneityScratch scratch(size.width, size.height);
     DemosaicParams params;
     params.upsideDown = true;
-    params.simdEnabled = true;
+    params.simdEnabled = simd;
     params.bitDepth = static_cast<uint8_t>(depth);
     params.homogeneityScratch = &scratch;
     auto run = [&] {
@@ -111,6 +112,11 @@ VANDREL_ISP_BENCH(DemosaicMethods) {
     AddComparison(
         vng, [=](benchmark::State& s) { OursBody<uint16_t>(s, size, kDemosaicGradients, 12); },
         [=](benchmark::State& s) { LibRawInterpolationBody(s, size, 1); });
+    // The vector passes beside the plain ones (the same result).
+    AddComparison(
+        {"demosaic homogeneity 12in16 -> RGB48", "own plain form", size, 8.0},
+        [=](benchmark::State& s) { OursBody<uint16_t>(s, size, kDemosaicHomogeneity, 12); },
+        [=](benchmark::State& s) { OursBody<uint16_t>(s, size, kDemosaicHomogeneity, 12, false); });
     Comparison ahd{"demosaic homogeneity 12in16 -> RGB48", "LibRaw AHD (q3 - q0)", size, 8.0};
     ahd.referenceManualTime = true;
     AddComparison(

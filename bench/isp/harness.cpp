@@ -2,6 +2,7 @@
 
 #include "base/simd_switches.h"
 
+#include <dlfcn.h>
 #include <libraw/libraw.h>
 #include <sched.h>
 #include <unistd.h>
@@ -105,6 +106,12 @@ void PrintTable(const CollectingReporter& reporter) {
 void PinToOneCore() {
     cv::setNumThreads(1);
     setenv("OMP_NUM_THREADS", "1", 1);
+    // The OpenMP runtime (LibRaw's interpolations run on it) read that variable
+    // when it loaded, before this runs: tell the runtime itself, where it is.
+    using SetThreads = void (*)(int);
+    if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) {
+        set(1);
+    }
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
