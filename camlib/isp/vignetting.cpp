@@ -92,16 +92,72 @@ namespace {
 // side by side so that their dependency chains overlap.
 constexpr int kRowsAtOnce = 4;
 
+#if defined(__SSE2__)
+// The four rows in the lanes of one register, four steps at a time, each
+// step's lanes transposed into the rows. 32-bit lanes: the caller makes sure
+// every k^2 + dy^2 and (d + 1)^2 stays far below 2^31. Returns the steps done
+// and leaves the lanes' state for the caller to continue from.
+int RowDistancesSse2(int count, int32_t* const* out, int64_t* n, int64_t* next, int32_t* d) {
+    alignas(16) int32_t a[kRowsAtOnce], b[kRowsAtOnce], c[kRowsAtOnce];
+    for (int r = 0; r < kRowsAtOnce; ++r) {
+        a[r] = d[r];
+        b[r] = static_cast<int32_t>(n[r] + 1);  // next <= n  is  n + 1 > next
+        c[r] = static_cast<int32_t>(next[r]);
+    }
+    __m128i vd = _mm_load_si128(reinterpret_cast<const __m128i*>(a));
+    __m128i vn1 = _mm_load_si128(reinterpret_cast<const __m128i*>(b));
+    __m128i vnext = _mm_load_si128(reinterpret_cast<const __m128i*>(c));
+    const __m128i one = _mm_set1_epi32(1);
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        __m128i step[4];
+#pragma GCC unroll 4
+        for (int s = 0; s < 4; ++s) {
+            const __m128i grows = _mm_cmpgt_epi32(vn1, vnext);  // -1 where d grows
+            vd = _mm_sub_epi32(vd, grows);
+            vnext = _mm_add_epi32(vnext,
+                                  _mm_and_si128(grows, _mm_add_epi32(_mm_add_epi32(vd, vd), one)));
+            step[s] = vd;
+            vn1 = _mm_add_epi32(vn1, _mm_set1_epi32(2 * (k + s) + 1));
+        }
+        const __m128i t0 = _mm_unpacklo_epi32(step[0], step[1]);
+        const __m128i t1 = _mm_unpacklo_epi32(step[2], step[3]);
+        const __m128i t2 = _mm_unpackhi_epi32(step[0], step[1]);
+        const __m128i t3 = _mm_unpackhi_epi32(step[2], step[3]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[0] + k), _mm_unpacklo_epi64(t0, t1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[1] + k), _mm_unpackhi_epi64(t0, t1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[2] + k), _mm_unpacklo_epi64(t2, t3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[3] + k), _mm_unpackhi_epi64(t2, t3));
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(a), vd);
+    _mm_store_si128(reinterpret_cast<__m128i*>(b), vn1);
+    _mm_store_si128(reinterpret_cast<__m128i*>(c), vnext);
+    for (int r = 0; r < kRowsAtOnce; ++r) {
+        d[r] = a[r];
+        n[r] = int64_t{b[r]} - 1;
+        next[r] = c[r];
+    }
+    return k;
+}
+#endif
+
 void RowDistances(const int* dy, int rowCount, int count, int32_t* const* out) {
     int64_t n[kRowsAtOnce], next[kRowsAtOnce];  // k^2 + dy^2, (d + 1)^2
     int32_t d[kRowsAtOnce];
+    int64_t largest = 0;
     for (int r = 0; r < kRowsAtOnce; ++r) {
         const int64_t a = r < rowCount ? (dy[r] < 0 ? -int64_t{dy[r]} : dy[r]) : 0;
         n[r] = a * a;
         d[r] = static_cast<int32_t>(a);
         next[r] = (a + 1) * (a + 1);
+        largest = std::max(largest, a);
     }
-    for (int k = 0; k < count; ++k) {
+    int k = 0;
+#if defined(__SSE2__)
+    const int64_t reach = largest + count + 2;  // beyond every d + 1 and k
+    if (2 * reach * reach < (int64_t{1} << 30)) k = RowDistancesSse2(count, out, n, next, d);
+#endif
+    for (; k < count; ++k) {
 #pragma GCC unroll 4
         for (int r = 0; r < kRowsAtOnce; ++r) {
             const int32_t step = next[r] <= n[r] ? 1 : 0;
