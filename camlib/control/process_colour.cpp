@@ -61,7 +61,7 @@ void WhiteBalanceStep(ColourFrame<T>& f) {
     } else {
         auto& t = *p.tables8;
         ApplyWbLutByte(sites, t.wbLut[0].data(), t.wbLut[1].data(), t.wbLut[2].data(), f.g.width,
-                       f.g.height, f.raw);
+                       f.g.height, f.raw, p.simdEnabled != 0);
     }
 }
 

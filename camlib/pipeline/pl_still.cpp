@@ -135,7 +135,7 @@ void WhiteBalance(StillWork& s) {
     } else {
         auto& t = *s.p.tables8;
         ApplyWbLutByte(sites, t.wbLut[0].data(), t.wbLut[1].data(), t.wbLut[2].data(), s.w, s.h,
-                       static_cast<uint8_t*>(s.raw));
+                       static_cast<uint8_t*>(s.raw), s.p.simdEnabled != 0);
     }
 }
 
