@@ -195,7 +195,22 @@ class BaseImpl : public ImplBase,
     // The model and device answers the camera-level keys depend on.
     CameraModel SettingsModel(uint32_t supportedFormats) const;
 
-    // ---- Resolution and region of interest, while the camera does not stream ----
+    // ---- Resolution and region of interest (camera_region.cpp) ----
+    HRESULT put_Size(uint32_t width, uint32_t height) override;
+    HRESULT put_eSize(uint32_t index) override { return SelectResolution(index); }
+    HRESULT get_eSize(uint32_t* index) override;
+    // The region checks, then 0x8001010E on a stream thread while started,
+    // then SetRegion's storage; a changed region restarts a streaming camera
+    // with the field corrections off.
+    HRESULT put_Roi(uint32_t x, uint32_t y, uint32_t width, uint32_t height) override;
+    HRESULT get_Roi(uint32_t* x, uint32_t* y, uint32_t* width, uint32_t* height) override;
+    HRESULT put_RoiN(const uint32_t* x, const uint32_t* y, const uint32_t* width,
+                     const uint32_t* height, uint32_t count) override;
+    HRESULT put_RoiMode(int32_t, uint32_t, uint32_t) override { return E_NOTIMPL; }
+    HRESULT get_RoiMode(int32_t*, uint32_t*, uint32_t*) override { return E_NOTIMPL; }
+    // The first preview resolution of that width and height (either 0: of
+    // the other alone); -1 when none or both are 0.
+    int32_t FindResolution(uint32_t width, uint32_t height) const;
     // put_eSize's selection: 0x80070057 beyond the preview count, 0x8000FFFF
     // while streaming or a camera thread exists, 0 when already selected;
     // else clears the region, re-initialises the pipeline for the index and
@@ -207,6 +222,15 @@ class BaseImpl : public ImplBase,
     HRESULT SetRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t height);
     // Requested and aligned rectangles zero, region list empty, nothing pending.
     void ClearRegion();
+    // put_Roi's argument checks against the current preview resolution.
+    HRESULT CheckRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t height) const;
+    // The caller's rectangle in device coordinates (mirrored when upside-down).
+    DeviceRect DeviceRegionOf(uint32_t x, uint32_t y, uint32_t width, uint32_t height) const;
+    // The device rectangle of a checked request (zero for the whole frame),
+    // whose keys go into the settings tree.
+    DeviceRect RequestRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t height);
+    // Requested rectangle, its alignment and the pending mark.
+    void InstallRegion(const DeviceRect& rect);
     // Camera-level part of restoring the factory settings.
     void ResetCameraState();
 

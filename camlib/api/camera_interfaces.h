@@ -26,10 +26,21 @@ class IUnknown {
 
 class ICam : public IUnknown {
   public:
+    // Slot 3: the first preview resolution of that width and/or height
+    // (put_eSize rules); none: 0x80070057.
+    virtual HRESULT put_Size(uint32_t width, uint32_t height) = 0;
+    // Slots 5, 6: the preview resolution by index; the current index.
+    virtual HRESULT put_eSize(uint32_t index) = 0;
+    virtual HRESULT get_eSize(uint32_t* index) = 0;
     // Slot 14: one-shot white balance as RGB gains (gain result callback).
     virtual HRESULT AwbInit(PVANDRELCAM_WBGAIN_CALLBACK callback, void* context) = 0;
     // Slot 67: one-shot white balance as temperature/tint.
     virtual HRESULT AwbOnce(PVANDRELCAM_TEMPTINT_CALLBACK callback, void* context) = 0;
+    // Slots 80, 81: the region of interest in the current preview resolution
+    // (all four 0 clears it; restarts a streaming camera); the region, or the
+    // whole frame without one. Outputs are optional.
+    virtual HRESULT put_Roi(uint32_t x, uint32_t y, uint32_t width, uint32_t height) = 0;
+    virtual HRESULT get_Roi(uint32_t* x, uint32_t* y, uint32_t* width, uint32_t* height) = 0;
     // Slot 92: frames and milliseconds of the statistics window and the total
     // of grabbed frames; null outputs are skipped, all three null 0x80004003.
     virtual HRESULT get_FrameRate(uint32_t* frames, uint32_t* ms, uint32_t* total) = 0;
@@ -42,6 +53,9 @@ class ICam : public IUnknown {
     // Slot 138: software trigger of `count` frames (0xFFFF without end, 0
     // cancels).
     virtual HRESULT Trigger(uint16_t count) = 0;
+    // Slot 140: several regions, on devices that can read them.
+    virtual HRESULT put_RoiN(const uint32_t* x, const uint32_t* y, const uint32_t* width,
+                             const uint32_t* height, uint32_t count) = 0;
     // Slots 153, 154: installs the callbacks and starts streaming; stops.
     virtual HRESULT start(const StreamCallbacks& callbacks) = 0;
     virtual HRESULT stop() = 0;
@@ -58,6 +72,9 @@ class ICam : public IUnknown {
                               OrvixcamFrameInfoV2* info) = 0;
     virtual HRESULT PullStillImage(void* buffer, int32_t bits, int32_t rowPitch,
                                    OrvixcamFrameInfoV2* info) = 0;
+    // Slots 160, 161: no model has a region mode (0x80004001).
+    virtual HRESULT put_RoiMode(int32_t mode, uint32_t x, uint32_t y) = 0;
+    virtual HRESULT get_RoiMode(int32_t* mode, uint32_t* x, uint32_t* y) = 0;
     // Slot 173: grabbed and delivered frames of the statistics window.
     virtual HRESULT get_FrameStats(uint32_t* frames, uint32_t* ms, uint32_t* totalGrabbed,
                                    uint32_t* delivered, uint32_t* totalDelivered) = 0;

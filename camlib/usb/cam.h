@@ -102,6 +102,12 @@ class Cam {
     virtual void bWriteRoi(const DeviceRect* list, uint32_t count, const DeviceRect& rect) {
         (void)list, (void)count, (void)rect;
     }
+    // Whether the device reads several regions: its failure (0x80004001
+    // where it cannot), else 0 with the rectangle bounding them, which is
+    // requested and transferred.
+    virtual HRESULT MultiRoiBounds(const DeviceRect* list, uint32_t count, DeviceRect& bounding) {
+        return (void)list, (void)count, (void)bounding, E_NOTIMPL;
+    }
     virtual HRESULT ReservedB() { return E_NOTIMPL; }
 
     // ---- Identity and memories ----

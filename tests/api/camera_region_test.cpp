@@ -4,6 +4,7 @@
 // camera-level state.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "camera_fixture.h"
@@ -139,6 +140,142 @@ TEST_F(CameraRegionTest, SelectingAResolutionLoadsItsStoredRegion) {
     EXPECT_TRUE(camera->usb.RegionRect().IsZero());
     EXPECT_TRUE(camera->usb.TransferRect().IsZero());
     EXPECT_FALSE(camera->usb.PendingRegion());
+}
+
+// The region through the exports, resolution 0 (1280 x 960).
+TEST_F(CameraRegionTest, RegionRequestsThroughTheExports) {
+    TestCamera* camera = OpenWith("FrameRate=1\n");
+    ASSERT_NE(camera, nullptr);
+    struct Case {
+        uint32_t x, y, width, height;
+        HRESULT result;
+        DeviceRect requested;
+    } cases[] = {
+        {16, 8, 320, 240, S_OK, Rect(16, 8, 336, 248)},
+        {16, 8, 320, 240, S_FALSE, Rect(16, 8, 336, 248)},  // the same rectangle
+        {2, 2, 0, 0, E_INVALIDARG, Rect(16, 8, 336, 248)},  // below 8 x 8
+        {0, 0, 8, 6, E_INVALIDARG, Rect(16, 8, 336, 248)},
+        {0, 0, 8, 8, S_OK, Rect(0, 0, 8, 8)},
+        {0, 0, 1280, 960, S_OK, DeviceRect{}},  // the whole frame clears
+        {16, 8, 320, 240, S_OK, Rect(16, 8, 336, 248)},
+        {0, 0, 0, 0, S_OK, DeviceRect{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.x << ", " << c.y << ", " << c.width << ", " << c.height);
+        EXPECT_EQ(Vandrelcam_put_Roi(handle, c.x, c.y, c.width, c.height), c.result);
+        EXPECT_EQ(camera->usb.RegionRect(), c.requested);
+        uint32_t x = 1, y = 1, w = 1, h = 1;
+        EXPECT_EQ(Vandrelcam_get_Roi(handle, &x, &y, &w, &h), S_OK);
+        if (c.requested.IsZero()) {
+            EXPECT_EQ(x, 0u);
+            EXPECT_EQ(y, 0u);
+            EXPECT_EQ(w, 1280u) << "no region: the whole frame";
+            EXPECT_EQ(h, 960u);
+            EXPECT_EQ(Key(*camera, "roi0"), -1);
+        } else {
+            EXPECT_EQ(x, uint32_t(c.requested.left));
+            EXPECT_EQ(y, uint32_t(c.requested.top));
+            EXPECT_EQ(w, uint32_t(c.requested.Width()));
+            EXPECT_EQ(h, uint32_t(c.requested.Height()));
+            EXPECT_EQ(Key(*camera, "roi0"), 0);
+        }
+    }
+    EXPECT_EQ(Vandrelcam_get_Roi(handle, nullptr, nullptr, nullptr, nullptr), S_OK);
+}
+
+TEST_F(CameraRegionTest, WithoutSensorCroppingTheRegionIsNotAlignedAndOddStaysRefused) {
+    model_->info.flag &= ~MF_HW_ROI;
+    TestCamera* camera = OpenWith("FrameRate=1\n");
+    ASSERT_NE(camera, nullptr);
+    for (auto r : {std::array<uint32_t, 4>{1, 0, 8, 8}, {0, 3, 8, 8}, {0, 0, 9, 8}}) {
+        EXPECT_EQ(Vandrelcam_put_Roi(handle, r[0], r[1], r[2], r[3]), E_INVALIDARG);
+    }
+    EXPECT_EQ(Vandrelcam_put_Roi(handle, 2, 4, 8, 8), S_OK);
+    EXPECT_EQ(camera->usb.RegionRect(), Rect(2, 4, 10, 12));
+    EXPECT_TRUE(camera->usb.TransferRect().IsZero()) << "the whole frame is transferred";
+    EXPECT_TRUE(camera->usb.PendingRegion());
+}
+
+TEST_F(CameraRegionTest, UpsideDownRegionsAreMirroredAndReportedAsGiven) {
+    model_->info.res[0] = {1280, 1000};
+    TestCamera* camera = OpenWith("FrameRate=1\n");
+    ASSERT_NE(camera, nullptr);
+    camera->pipeline.upsideDown = true;
+    ASSERT_EQ(Vandrelcam_put_Roi(handle, 0, 0, 100, 50), S_OK);
+    EXPECT_EQ(camera->usb.RegionRect(), Rect(0, 950, 100, 1000));
+    EXPECT_EQ(Key(*camera, "yOffset0"), 0);
+    uint32_t x = 1, y = 1, w = 0, h = 0;
+    EXPECT_EQ(Vandrelcam_get_Roi(handle, &x, &y, &w, &h), S_OK);
+    EXPECT_EQ(x, 0u);
+    EXPECT_EQ(y, 0u);
+    EXPECT_EQ(w, 100u);
+    EXPECT_EQ(h, 50u);
+}
+
+TEST_F(CameraRegionTest, TheResolutionByIndexOrSizeKeepsOrReplacesTheRegion) {
+    TestCamera* camera = OpenWith(std::string("FrameRate=1\n") + kRegionOf1);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(Vandrelcam_put_Roi(handle, 16, 8, 320, 240), S_OK);
+    const DeviceRect region = camera->usb.RegionRect();
+    EXPECT_EQ(Vandrelcam_put_eSize(handle, 0), S_OK);
+    EXPECT_EQ(camera->usb.RegionRect(), region) << "the current index keeps the region";
+    EXPECT_EQ(Vandrelcam_put_eSize(handle, 3), E_INVALIDARG);
+
+    EXPECT_EQ(Vandrelcam_put_Size(handle, 640, 480), S_OK);
+    unsigned index = 9;
+    EXPECT_EQ(Vandrelcam_get_eSize(handle, &index), S_OK);
+    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(camera->usb.RegionRect(), Rect(16, 8, 336, 248)) << "the one saved for 1";
+    EXPECT_EQ(Vandrelcam_put_Size(handle, 0, 240), S_OK);
+    EXPECT_EQ(camera->ResolutionIndex(), 2u);
+    EXPECT_TRUE(camera->usb.RegionRect().IsZero()) << "none saved for 2";
+    EXPECT_EQ(Vandrelcam_put_Size(handle, 640, 240), E_INVALIDARG);
+    EXPECT_EQ(Vandrelcam_put_Size(handle, 0, 0), E_INVALIDARG);
+    EXPECT_EQ(Vandrelcam_get_eSize(handle, nullptr), E_POINTER);
+
+    struct Find {
+        uint32_t width, height;
+        int32_t index;
+    } finds[] = {{1280, 960, 0}, {640, 0, 1}, {0, 240, 2},
+                 {320, 480, -1}, {0, 0, -1},  {100, 0, -1}};
+    for (const Find& f : finds)
+        EXPECT_EQ(camera->FindResolution(f.width, f.height), f.index) << f.width << "x" << f.height;
+}
+
+TEST_F(CameraRegionTest, SeveralRegionsAndTheRegionModeOfADeviceWithout) {
+    TestCamera* camera = OpenWith("FrameRate=1\n");
+    ASSERT_NE(camera, nullptr);
+    const unsigned x[] = {0, 64}, y[] = {0, 32}, w[] = {64, 128}, h[] = {64, 96};
+    const unsigned odd[] = {64, 127};
+    const unsigned none[] = {64, 0};
+    EXPECT_EQ(Vandrelcam_put_RoiN(handle, nullptr, y, w, h, 2), E_POINTER);
+    EXPECT_EQ(Vandrelcam_put_RoiN(handle, x, y, odd, h, 2), E_INVALIDARG);
+    EXPECT_EQ(Vandrelcam_put_RoiN(handle, x, y, w, none, 2), E_INVALIDARG);
+    EXPECT_EQ(Vandrelcam_put_RoiN(handle, x, y, w, h, 2), E_NOTIMPL);
+    EXPECT_EQ(Vandrelcam_put_RoiN(handle, nullptr, nullptr, nullptr, nullptr, 0), E_NOTIMPL);
+    EXPECT_TRUE(camera->usb.RegionList().empty());
+    EXPECT_TRUE(camera->usb.RegionRect().IsZero());
+
+    int mode = 5;
+    unsigned ox = 5, oy = 5;
+    EXPECT_EQ(Vandrelcam_put_RoiMode(handle, 1, 0, 0), E_NOTIMPL);
+    EXPECT_EQ(Vandrelcam_get_RoiMode(handle, &mode, &ox, &oy), E_NOTIMPL);
+    EXPECT_EQ(mode, 5);
+}
+
+TEST(RegionExports, ANullHandleIsRefused) {
+    unsigned v = 0;
+    const unsigned a[] = {0};
+    int mode = 0;
+    EXPECT_EQ(Vandrelcam_put_Size(nullptr, 640, 480), E_INVALIDARG);
+    EXPECT_EQ(Vandrelcam_put_eSize(nullptr, 0), E_INVALIDARG);
+    EXPECT_EQ(Vandrelcam_get_eSize(nullptr, &v), E_INVALIDARG);
+    EXPECT_EQ(Vandrelcam_put_Roi(nullptr, 0, 0, 0, 0), E_INVALIDARG);
+    EXPECT_EQ(Vandrelcam_get_Roi(nullptr, &v, &v, &v, &v), E_INVALIDARG);
+    EXPECT_EQ(Vandrelcam_put_RoiN(nullptr, a, a, a, a, 1), E_INVALIDARG);
+    EXPECT_EQ(Vandrelcam_put_RoiMode(nullptr, 0, 0, 0), E_INVALIDARG);
+    EXPECT_EQ(Vandrelcam_get_RoiMode(nullptr, &mode, &v, &v), E_INVALIDARG);
 }
 
 TEST_F(CameraRegionTest, ResetCameraStateReturnsToTheFactoryState) {

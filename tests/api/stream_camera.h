@@ -65,7 +65,10 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
         ++openCalls;
         if (open) open();
     }
-    void FillFrameInfo(FrameRecord& record) override { record.pixelFormat = 0; }
+    void FillFrameInfo(FrameRecord& record) override {
+        record.pixelFormat = 0;
+        if (fillInfo) fillInfo(record);
+    }
     std::vector<uint8_t> DevicePixelFormats() const override { return {0}; }
     void GetCameraSettings(CameraSettings& out) const override { out = CameraSettings{}; }
     void PutCameraSettings(const CameraSettings&) override {}
@@ -77,6 +80,7 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
     }
     uint32_t PixelFormatBits(uint8_t) const override { return 8; }
     void ApplyBlackBalance(const std::array<uint16_t, 3>&) override {}
+    void ResetFieldCorrections() override { ++correctionResets; }
 
     int32_t GrabFrame(FrameRecord& record, uint32_t width, uint32_t height, const PlRect*,
                       const RunFlag* runFlag) override {
@@ -117,6 +121,7 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
     }
 
     std::function<void()> open;
+    std::function<void(FrameRecord&)> fillInfo;  // e.g. the region of the frame
     std::function<int32_t(uint8_t*, uint32_t, uint32_t, const RunFlag*)> read;
     uint8_t resolution = 0;
     uint16_t speed = 0;
@@ -127,6 +132,7 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
     bool autoExposureOn = false;
     std::atomic<int> openCalls{0};
     std::atomic<int> step2Calls{0};
+    std::atomic<int> correctionResets{0};
     std::atomic<uint32_t> autoExposureSteps{0};
     std::atomic<uint32_t> sequence{0};
     std::mutex scriptMutex;
