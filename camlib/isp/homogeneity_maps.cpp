@@ -138,8 +138,9 @@ int VectorRow(const uint16_t* rowH, const uint16_t* rowV, ptrdiff_t pitch, int w
               uint8_t* outV) {
     return MeasureHomogeneityRowUshortAvx2(rowH, rowV, pitch, width, outH, outV);
 }
-int VectorRow(const uint8_t*, const uint8_t*, ptrdiff_t, int, uint8_t*, uint8_t*) {
-    return 2;
+int VectorRow(const uint8_t* rowH, const uint8_t* rowV, ptrdiff_t pitch, int width, uint8_t* outH,
+              uint8_t* outV) {
+    return MeasureHomogeneityRowByteAvx2(rowH, rowV, pitch, width, outH, outV);
 }
 
 template <typename T>
@@ -176,6 +177,12 @@ void MeasureHomogeneityUshortTier(SimdTier tier, const uint16_t* yccH, const uin
                                   int channels, int maxSample) {
     const bool vector = tier == SimdTier::Avx2 && channels == 3 && maxSample <= 32767;
     Measure(yccH, yccV, width, height, countsH, countsV, channels, vector);
+}
+
+void MeasureHomogeneityByteTier(SimdTier tier, const uint8_t* yccH, const uint8_t* yccV, int width,
+                                int height, uint8_t* countsH, uint8_t* countsV, int channels) {
+    Measure(yccH, yccV, width, height, countsH, countsV, channels,
+            tier == SimdTier::Avx2 && channels == 3);
 }
 
 void HomogeneityLimitsUshort(const uint16_t* yccH, const uint16_t* yccV, int width, int height,

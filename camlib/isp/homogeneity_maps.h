@@ -48,11 +48,15 @@ void MeasureHomogeneityByte(const uint8_t* yccH, const uint8_t* yccV, int width,
 void MeasureHomogeneityUshortTier(SimdTier tier, const uint16_t* yccH, const uint16_t* yccV,
                                   int width, int height, uint8_t* countsH, uint8_t* countsV,
                                   int channels, int maxSample);
+void MeasureHomogeneityByteTier(SimdTier tier, const uint8_t* yccH, const uint8_t* yccV, int width,
+                                int height, uint8_t* countsH, uint8_t* countsV, int channels);
 
-// The 256-bit form on one interior row of 3-sample pixels (rowH, rowV at image
+// The 256-bit forms on one interior row of 3-sample pixels (rowH, rowV at image
 // row y, `pitch` samples a row) in whole steps of 8 pixels from column 2;
 // returns the first column it left for the plain code.
 int MeasureHomogeneityRowUshortAvx2(const uint16_t* rowH, const uint16_t* rowV, ptrdiff_t pitch,
                                     int width, uint8_t* outH, uint8_t* outV);
+int MeasureHomogeneityRowByteAvx2(const uint8_t* rowH, const uint8_t* rowV, ptrdiff_t pitch,
+                                  int width, uint8_t* outH, uint8_t* outV);
 
 }  // namespace vandrel

@@ -1,5 +1,5 @@
 // The homogeneity measure with 256-bit vectors: eight pixels of a row at a
-// time in 32-bit lanes, for 3-sample pixels of at most 15 bits, whose squared
+// time in 32-bit lanes, for 3-sample pixels of bytes or of at most 15 bits, whose squared
 // chroma distances (at most 2 (2^15 - 1)^2 < 2^31) fit the lanes. The square
 // root goes through double precision as in the plain form, so the limits are
 // the same.
@@ -20,6 +20,9 @@ namespace {
 // chunk gives no byte.
 struct Masks {
     alignas(16) int8_t masks[3][3][16];
+    // Bytes: channel k of eight pixels (24 bytes, loaded as bytes 0 .. 15 and
+    // 8 .. 23) into the low eight byte lanes: bytes[k][load].
+    alignas(16) int8_t bytes[3][2][16];
 };
 
 constexpr Masks BuildMasks() {
@@ -31,6 +34,11 @@ constexpr Masks BuildMasks() {
                 m.masks[k][chunk][j] =
                     byte / 16 == chunk ? static_cast<int8_t>(byte % 16) : int8_t{-1};
             }
+        }
+        for (int j = 0; j < 16; ++j) {
+            const int byte = 3 * j + k;  // of the 24, for the lanes j < 8
+            m.bytes[k][0][j] = j < 8 && byte < 16 ? static_cast<int8_t>(byte) : int8_t{-1};
+            m.bytes[k][1][j] = j < 8 && byte >= 16 ? static_cast<int8_t>(byte - 8) : int8_t{-1};
         }
     }
     return m;
@@ -54,6 +62,18 @@ VANDREL_INLINE Pixels Load(const uint16_t* p) {
                 _mm_load_si128(reinterpret_cast<const __m128i*>(kMasks.masks[k][chunk])));
         };
         return _mm256_cvtepu16_epi32(_mm_or_si128(_mm_or_si128(part(0), part(1)), part(2)));
+    };
+    return {channel(0), channel(1), channel(2)};
+}
+VANDREL_INLINE Pixels Load(const uint8_t* p) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    auto channel = [&](int k) {
+        auto part = [&](__m128i chunk, int load) {
+            return _mm_shuffle_epi8(
+                chunk, _mm_load_si128(reinterpret_cast<const __m128i*>(kMasks.bytes[k][load])));
+        };
+        return _mm256_cvtepu8_epi32(_mm_or_si128(part(first, 0), part(second, 1)));
     };
     return {channel(0), channel(1), channel(2)};
 }
@@ -91,14 +111,13 @@ VANDREL_INLINE void StoreCounts(uint8_t* out, __m256i counts) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
 }
 
-}  // namespace
-
-int MeasureHomogeneityRowUshortAvx2(const uint16_t* rowH, const uint16_t* rowV, ptrdiff_t pitch,
-                                    int width, uint8_t* outH, uint8_t* outV) {
+template <typename T>
+int MeasureRow(const T* rowH, const T* rowV, ptrdiff_t pitch, int width, uint8_t* outH,
+               uint8_t* outV) {
     int x = 2;
     for (; x + 7 <= width - 3; x += 8) {
-        const uint16_t* ph = rowH + 3 * x;
-        const uint16_t* pv = rowV + 3 * x;
+        const T* ph = rowH + 3 * x;
+        const T* pv = rowV + 3 * x;
         const Pixels h = Load(ph), v = Load(pv);
         // Neighbours below, right, left, above.
         const Distances dh[4] = {Between(h, Load(ph + pitch)), Between(h, Load(ph + 3)),
@@ -120,6 +139,18 @@ int MeasureHomogeneityRowUshortAvx2(const uint16_t* rowH, const uint16_t* rowV, 
         StoreCounts(outV + x, countV);
     }
     return x;
+}
+
+}  // namespace
+
+int MeasureHomogeneityRowUshortAvx2(const uint16_t* rowH, const uint16_t* rowV, ptrdiff_t pitch,
+                                    int width, uint8_t* outH, uint8_t* outV) {
+    return MeasureRow(rowH, rowV, pitch, width, outH, outV);
+}
+
+int MeasureHomogeneityRowByteAvx2(const uint8_t* rowH, const uint8_t* rowV, ptrdiff_t pitch,
+                                  int width, uint8_t* outH, uint8_t* outV) {
+    return MeasureRow(rowH, rowV, pitch, width, outH, outV);
 }
 
 }  // namespace vandrel

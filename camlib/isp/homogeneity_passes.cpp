@@ -21,9 +21,9 @@ void Measure(SimdTier tier, const uint16_t* h, const uint16_t* v, int width, int
              uint8_t* countsH, uint8_t* countsV, int maxSample) {
     MeasureHomogeneityUshortTier(tier, h, v, width, height, countsH, countsV, 3, maxSample);
 }
-void Measure(SimdTier, const uint8_t* h, const uint8_t* v, int width, int height, uint8_t* countsH,
-             uint8_t* countsV, int) {
-    MeasureHomogeneityByte(h, v, width, height, countsH, countsV, 3);
+void Measure(SimdTier tier, const uint8_t* h, const uint8_t* v, int width, int height,
+             uint8_t* countsH, uint8_t* countsV, int) {
+    MeasureHomogeneityByteTier(tier, h, v, width, height, countsH, countsV, 3);
 }
 
 void RefineRow(const uint16_t* above, uint16_t* mid, const uint16_t* below, int width, int channels,

@@ -286,7 +286,7 @@ TEST(HomogeneityPasses, VectorMeasureGivesThePlainCounts) {
     uint32_t seed = 300;
     for (int w : {5, 12, 13, 19, 40, 67}) {
         for (int h : {5, 9}) {
-            for (uint32_t range : {3u, 40u, 4095u, 32767u, 65535u}) {
+            for (uint32_t range : {3u, 40u, 255u, 4095u, 32767u, 65535u}) {
                 const auto yh = isp_test::RandomSamples<uint16_t>(w * h * 3, range, seed++);
                 const auto yv = isp_test::RandomSamples<uint16_t>(w * h * 3, range, seed++);
                 std::vector<uint8_t> ph(w * h, 9), pv(ph), vh(ph), vv(ph);
@@ -297,6 +297,15 @@ TEST(HomogeneityPasses, VectorMeasureGivesThePlainCounts) {
                                              vv.data(), 3, maxSample);
                 ASSERT_EQ(ph, vh) << w << "x" << h << " range " << range;
                 ASSERT_EQ(pv, vv) << w << "x" << h << " range " << range;
+                if (range > 255) continue;
+                const auto bh = isp_test::RandomSamples<uint8_t>(w * h * 3, range, seed++);
+                const auto bv = isp_test::RandomSamples<uint8_t>(w * h * 3, range, seed++);
+                MeasureHomogeneityByteTier(SimdTier::Plain, bh.data(), bv.data(), w, h, ph.data(),
+                                           pv.data(), 3);
+                MeasureHomogeneityByteTier(SimdTier::Avx2, bh.data(), bv.data(), w, h, vh.data(),
+                                           vv.data(), 3);
+                ASSERT_EQ(ph, vh) << w << "x" << h << " bytes, range " << range;
+                ASSERT_EQ(pv, vv) << w << "x" << h << " bytes, range " << range;
             }
         }
     }
