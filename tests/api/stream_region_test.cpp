@@ -87,19 +87,19 @@ TEST_F(StreamRegionTest, TheSameRegionAgainAnswersOneAndLeavesTheStreamAlone) {
 }
 
 TEST_F(StreamRegionTest, RegionCallsFromTheCamerasOwnCallbackAreRefused) {
-    StartWithRegions();
     std::atomic<HRESULT> fromCallback{0};
     std::atomic<bool> asked{false};
+    // Installed before the start: the callback thread reads it.
     sizes.onFrame = [&] {
         if (asked.exchange(true)) return;
         fromCallback = Vandrelcam_put_Roi(Handle(), 64, 32, 320, 240);
     };
+    StartWithRegions();
     ASSERT_TRUE(WaitFor([&] { return fromCallback.load() != 0; }));
     EXPECT_EQ(fromCallback.load(), RPC_E_WRONG_THREAD);
     EXPECT_TRUE(camera->Device()->RegionRect().IsZero()) << "nothing changed";
     EXPECT_FALSE(camera->Settings()->findInt<int32_t>("roi2")) << "no key written";
     EXPECT_TRUE(camera->Started());
-    sizes.onFrame = nullptr;
     EXPECT_EQ(camera->stop(), S_OK);
 }
 
