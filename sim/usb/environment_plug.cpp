@@ -45,7 +45,9 @@ void PlugListed(const char* list) {
         spec.address = address++;
         spec.productId = identity.usb3[0] ? identity.usb3[0] : identity.usb2[0];
         spec.speed = identity.usb3[0] ? LIBUSB_SPEED_SUPER : LIBUSB_SPEED_HIGH;
-        spec.profile = std::make_shared<DirectCmosProfile>(model);
+        auto profile = std::make_shared<DirectCmosProfile>(model);
+        profile->SetPattern(PatternKind::kRamp);  // host programs save what they get
+        spec.profile = profile;
         Plug(spec).SetJournalling(false);
     }
 }

@@ -4,7 +4,7 @@
 // sample program of scripts/run): VANDREL_USBSIM_CAMERAS is a comma-separated
 // list of family A direct-attached designations ("Model09", "Model01,Model06").
 // Each is plugged once, on bus 1 from address 1 on, as a USB 3 camera when
-// the model has a USB 3 row.
+// the model has a USB 3 row. Their frames show a ramp.
 
 namespace vandrel::usbsim::detail {
 

@@ -130,6 +130,7 @@ FrameStreamSpec DirectCmosProfile::StreamSpec(const CameraCore& core) const {
     FrameStreamSpec spec;
     const uint32_t pixels = Width(core) * Height(core);
     spec.frameLength = pixels ? pixels + (HasTrailer() && core.Revision() > 2 ? 1 : 0) : 0;
+    if (patternKind_ == PatternKind::kRamp) spec.pattern = {PatternKind::kRamp, Width(core), 1};
     return spec;
 }
 

@@ -42,6 +42,9 @@ class VANDREL_USBSIM_API DirectCmosProfile : public StreamingProfile {
     // Width and height of the frames the registers now describe.
     uint32_t Width(const CameraCore& core) const;
     uint32_t Height(const CameraCore& core) const;
+    // What the frames show: an offset hash (the default: any misplaced block
+    // shows) or a ramp a person can recognise in a saved image.
+    void SetPattern(PatternKind kind) { patternKind_ = kind; }
     // The last line width told by request 13 (B variant).
     uint16_t LineWidth() const { return lineWidth_; }
 
@@ -57,6 +60,7 @@ class VANDREL_USBSIM_API DirectCmosProfile : public StreamingProfile {
 
     modelids::Model model_;
     bool variantB_;
+    PatternKind patternKind_ = PatternKind::kOffsetHash;
     uint16_t identityReg_;
     uint16_t identity_;
     uint16_t lineWidth_ = 0;
