@@ -46,4 +46,14 @@ void OutputByte(PlPipeline& p, const FrameGeometry& g, uint8_t* work, bool mono)
 // large enough, else the output itself. 16-bit outputs work in the output.
 uint16_t* UshortWorkFrame(PlPipeline& p, const FrameGeometry& g, uint8_t* output, void* callerWork);
 
+// The working frame of a path over samples of type T: the 16-bit one above,
+// or the output itself for bytes.
+template <typename T>
+T* WorkFrameFor(PlPipeline& p, const FrameGeometry& g, uint8_t* output, void* callerWork) {
+    if constexpr (sizeof(T) == 2)
+        return UshortWorkFrame(p, g, output, callerWork);
+    else
+        return output;
+}
+
 }  // namespace vandrel

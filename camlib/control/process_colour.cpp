@@ -109,11 +109,7 @@ void RunColour(ColourFrame<T>& f) {
     if (LinearTableOn<T>(p))
         ApplyLinearTable<T>(p, f.raw, static_cast<size_t>(f.g.width) * f.g.height);
 
-    T* work;
-    if constexpr (sizeof(T) == 2)
-        work = UshortWorkFrame(p, f.g, f.output, f.callerWork);
-    else
-        work = f.output;
+    T* const work = WorkFrameFor<T>(p, f.g, f.output, f.callerWork);
     PlWorkFrame frame = WholeFrame(p, work, f.g, f.mono, false);
     RunDemosaic(p, frame, f.raw, f.code,
                 f.still ? p.settings.StillDemosaic : p.settings.VideoDemosaic);

@@ -104,11 +104,7 @@ void RunMono(MonoFrame<T>& f) {
     BlackLevelStep(f);
     if (LinearTableOn<T>(p))
         ApplyLinearTable<T>(p, f.raw, static_cast<size_t>(f.g.width) * f.g.height);
-    T* work;
-    if constexpr (sizeof(T) == 2)
-        work = UshortWorkFrame(p, f.g, f.output, f.callerWork);
-    else
-        work = f.output;
+    T* const work = WorkFrameFor<T>(p, f.g, f.output, f.callerWork);
     Demosaic(f, work);
 
     PlWorkFrame whole = WholeFrame(p, work, f.g, true, f.roi == nullptr);
