@@ -3,9 +3,9 @@
 // two frame sizes timed here, no settings store, no callbacks.
 #include <chrono>
 #include <cstdint>
-#include <random>
 #include <vector>
 
+#include "bench/bench_data.h"
 #include "pipeline/pl_new.h"
 #include "pipeline/pl_owner.h"
 #include "pipeline/pl_workers.h"
@@ -58,19 +58,5 @@ class FrameOwner : public PlOwner {
 
 // Processor counts that give the frame thread alone, one worker, three.
 constexpr uint32_t kAlone = 1, kOneWorker = 4, kThreeWorkers = 16;
-
-template <typename T>
-std::vector<T> Noise(size_t n, uint32_t max, uint32_t seed = 1) {
-    std::mt19937 rng(seed);
-    std::vector<T> v(n);
-    for (size_t i = 0; i < n; ++i)
-        v[i] = static_cast<T>(std::min<uint32_t>(max, (i * 7 % (max + 1)) + rng() % 16));
-    return v;
-}
-
-using Clock = std::chrono::steady_clock;
-inline double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
 
 }  // namespace vandrel::bench

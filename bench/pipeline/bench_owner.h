@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
 
+#include "bench/bench_data.h"
 #include "pipeline/pl_owner.h"
 #include "pipeline/pl_workers.h"
 #include "settings/implcfg.h"
@@ -61,19 +61,5 @@ class BenchOwner : public PlOwner {
     uint32_t cpus;
     const std::vector<uint16_t>* raw = nullptr;
 };
-
-template <typename T>
-std::vector<T> Noise(size_t n, uint32_t max, uint32_t seed = 1) {
-    std::mt19937 rng(seed);
-    std::vector<T> v(n);
-    for (size_t i = 0; i < n; ++i)
-        v[i] = static_cast<T>(std::min<uint32_t>(max, (i * 7 % (max + 1)) + rng() % 16));
-    return v;
-}
-
-using Clock = std::chrono::steady_clock;
-inline double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
 
 }  // namespace vandrel::bench
