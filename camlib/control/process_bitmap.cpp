@@ -90,11 +90,7 @@ void HistogramStep(BitmapFrame& f, bool mono) {
     PlPipeline& p = f.p;
     if (!p.histoRequest) return;
     p.histoRequest &= static_cast<uint8_t>(~1u);
-    HistogramParams params;
-    params.bitDepth = p.bitDepth;
-    params.channels = p.channels;
-    params.histoMutex = &p.histoMutex;
-    params.published = &p.histogram;
+    const HistogramParams params = HistogramParamsOf(p, p.channels);
     const auto w = static_cast<uint32_t>(f.g.width), h = static_cast<uint32_t>(f.g.height);
     const bool one = mono || p.channels < 3;
     if (p.ColorBGR)

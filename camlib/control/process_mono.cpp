@@ -79,11 +79,7 @@ void HistogramStep(MonoFrame<T>& f, const T* work) {
             FillFloatLut(counts, h.luma, h.red, h.green, h.blue);
         }
     } else {
-        HistogramParams params;
-        params.bitDepth = p.bitDepth;
-        params.channels = p.channels;
-        params.histoMutex = &p.histoMutex;
-        params.published = &p.histogram;
+        const HistogramParams params = HistogramParamsOf(p, p.channels);
         const auto w = static_cast<uint32_t>(f.g.width), h = static_cast<uint32_t>(f.g.height);
         if constexpr (sizeof(T) == 2)
             CalcHistogramUshort(params, true, work, w, h, true, p.stripCounts[0]);

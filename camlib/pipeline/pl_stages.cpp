@@ -10,6 +10,16 @@
 #include "pipeline/pl_tables.h"
 
 namespace vandrel {
+
+HistogramParams HistogramParamsOf(PlPipeline& p, uint8_t channels) {
+    HistogramParams params;
+    params.bitDepth = p.bitDepth;
+    params.channels = channels;
+    params.histoMutex = &p.histoMutex;
+    params.published = &p.histogram;
+    return params;
+}
+
 namespace {
 
 bool HistogramApplies(const PlPipeline& p, const PlWorkFrame& f) {
@@ -17,11 +27,7 @@ bool HistogramApplies(const PlPipeline& p, const PlWorkFrame& f) {
 }
 
 void RunHistogram(PlPipeline& p, PlWorkFrame& f) {
-    HistogramParams params;
-    params.bitDepth = p.bitDepth;
-    params.channels = f.channels;
-    params.histoMutex = &p.histoMutex;
-    params.published = &p.histogram;
+    const HistogramParams params = HistogramParamsOf(p, f.channels);
     const uint32_t w = static_cast<uint32_t>(f.width), r = static_cast<uint32_t>(f.rows);
     if (p.sixteenBit) {
         const auto* d = static_cast<const uint16_t*>(f.data);

@@ -39,6 +39,10 @@ struct PlStripStage {
 const PlStripStage* StripStages(size_t* count);
 void RunStripStages(PlPipeline& p, PlWorkFrame& f);
 
+// The histogram routines' parameters for frames of `channels` channels: the
+// pipeline's depth, and its lock and record for the published histogram.
+HistogramParams HistogramParamsOf(PlPipeline& p, uint8_t channels);
+
 // Shared with the still path.
 bool VignettingApplies(const PlPipeline& p, const PlWorkFrame& f);
 void RunVignetting(PlPipeline& p, PlWorkFrame& f);
