@@ -14,6 +14,7 @@
 #include "pipeline/pl_owner.h"
 #include "settings/implcfg.h"
 #include "settings/stored_presets.h"
+#include "vandrelcam.h"
 
 namespace vandrel {
 
@@ -39,26 +40,30 @@ struct PlBaseModel : PlModelInfo {
     uint32_t defaultHdrThreshold = 0;
 };
 
-// Model flags PlBase tests beyond the pipeline's own.
+// Model flags PlBase tests, by the meaning its options give them; the bit
+// values are the public header's. Bits 7 and 17 are named there from the
+// camera object's side (MF_TEC_ONOFF, MF_TEC): PlBase reads bit 7 as "has a
+// cooler" and bit 17 as "the cooler can be switched"; its options need both.
 namespace pbflag {
-constexpr uint64_t kMono = 0x10;
-constexpr uint64_t kBinSkip = 0x20;
-constexpr uint64_t kUsb3 = 0x40;
-constexpr uint64_t kCooler = 0x80;
-constexpr uint64_t kFan = 0x10000;
-constexpr uint64_t kCoolerSwitch = 0x20000;
-constexpr uint64_t kHardwareIsp = 0x40000;
-constexpr uint64_t kTriggerSoft = 0x80000;
-constexpr uint64_t kTriggerExt = 0x100000;
-constexpr uint64_t kBlackLevel = 0x400000;
-constexpr uint64_t kConversionGain = 0x4000000;
-constexpr uint64_t kPreciseMode = 1ull << 38;
-constexpr uint64_t kBandwidthSpeed = 0x4000000000;
-constexpr uint64_t kHeater = 0x8000000000;
-constexpr uint64_t kLowNoise = 0x10000000000;
-constexpr uint64_t kHardwareLevelRange = 0x20000000000;
-constexpr uint64_t kLightSource = 0x80000000000;
-constexpr uint64_t kAeRectToCamera = 0x20000000000000;
+constexpr uint64_t kMono = MF_MONO;
+constexpr uint64_t kBinSkip = MF_BINSKIP;
+constexpr uint64_t kUsb3 = MF_USB3;
+constexpr uint64_t kCooler = MF_TEC_ONOFF;
+constexpr uint64_t kFan = MF_FAN;
+constexpr uint64_t kCoolerSwitch = MF_TEC;
+constexpr uint64_t kHardwareIsp = MF_ISP;
+constexpr uint64_t kTriggerSoft = MF_TRIGGER_SOFT;
+constexpr uint64_t kTriggerExt = MF_TRIGGER_EXT;
+constexpr uint64_t kBlackLevel = MF_BLACKLEVEL;
+constexpr uint64_t kConversionGain = MF_CG;
+// Bit 38: precise frame-rate mode, and the speed given as a bandwidth share.
+constexpr uint64_t kPreciseMode = MF_PRECISE_FRAMERATE;
+constexpr uint64_t kBandwidthSpeed = MF_PRECISE_FRAMERATE;
+constexpr uint64_t kHeater = MF_HEAT;
+constexpr uint64_t kLowNoise = MF_LOWNOISE;
+constexpr uint64_t kHardwareLevelRange = MF_HW_LEVELRANGE;
+constexpr uint64_t kLightSource = MF_LIGHTSOURCE;
+constexpr uint64_t kAeRectToCamera = MF_AE_HW_RECT;
 }  // namespace pbflag
 
 // The drivers' colour-filter order of a sensor without a colour filter.
