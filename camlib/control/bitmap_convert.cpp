@@ -5,8 +5,8 @@
 
 #include "isp/frame_pitch.h"
 #include "isp/luma_weights.h"
-#include "isp/yuv_tables.h"
-#include "isp/yuy2_to_rgb.h"
+#include "isp/output/yuv_tables.h"
+#include "isp/output/yuy2_to_rgb.h"
 #include "pipeline/pixel_formats.h"
 
 namespace vandrel {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "isp/ae_marker.h"
 #include "isp/frame_pitch.h"
-#include "isp/histogram.h"
-#include "isp/histogram_full_depth.h"
-#include "isp/output_format.h"
-#include "isp/output_frame.h"
-#include "isp/shift_to_byte.h"
+#include "isp/measure/ae_marker.h"
+#include "isp/measure/histogram.h"
+#include "isp/measure/histogram_full_depth.h"
+#include "isp/output/output_format.h"
+#include "isp/output/output_frame.h"
+#include "isp/output/shift_to_byte.h"
 
 namespace vandrel {
 namespace {

@@ -7,7 +7,7 @@
 #include "base/log.h"
 #include "control/frame_geometry.h"
 #include "control/stats_trailer.h"
-#include "isp/balance_result.h"
+#include "isp/balance/balance_result.h"
 #include "isp/checked_truncate.h"
 #include "isp/frame_pitch.h"
 #include "settings/implcfg.h"

@@ -6,7 +6,7 @@
 #include "control/frame_steps.h"
 #include "control/one_push.h"
 #include "isp/frame_pitch.h"
-#include "isp/histogram.h"
+#include "isp/measure/histogram.h"
 #include "pipeline/pl_stages.h"
 
 namespace vandrel {

@@ -4,10 +4,10 @@
 #include "control/frame_steps.h"
 #include "control/one_push.h"
 #include "control/stats_trailer.h"
-#include "isp/demosaic_mono.h"
-#include "isp/histogram.h"
-#include "isp/level_range_auto.h"
-#include "isp/subtract_offset.h"
+#include "isp/balance/subtract_offset.h"
+#include "isp/demosaic/demosaic_mono.h"
+#include "isp/measure/histogram.h"
+#include "isp/tone/level_range_auto.h"
 #include "pipeline/pl_stages.h"
 
 namespace vandrel {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "base/log.h"
-#include "isp/level_range_auto.h"
+#include "isp/tone/level_range_auto.h"
 #include "pipeline/pl_base.h"
 #include "pipeline/pl_setters.h"
 #include "settings/camera_settings.h"

@@ -7,7 +7,7 @@
 #include "base/log.h"
 #include "base/private_flags.h"
 #include "isp/bayer_order.h"
-#include "isp/color_matrix.h"
+#include "isp/colour/color_matrix.h"
 #include "pipeline/pl_setters.h"
 #include "pipeline/pl_settings_io.h"
 #include "pipeline/pl_tables.h"

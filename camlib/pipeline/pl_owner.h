@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "base/aligned_buffer.h"
-#include "isp/demosaic_callback.h"
-#include "isp/histogram_full_depth.h"
+#include "isp/demosaic/demosaic_callback.h"
+#include "isp/measure/histogram_full_depth.h"
 #include "pipeline/front_buffer.h"
 #include "pipeline/pixel_formats.h"
 #include "pipeline/pl_lock.h"

@@ -1,12 +1,12 @@
 #include "pipeline/pl_stages.h"
 
-#include "isp/apply_curve.h"
-#include "isp/color_transform.h"
-#include "isp/demosaic_dispatch.h"
-#include "isp/dynamic_defect.h"
+#include "isp/colour/color_transform.h"
+#include "isp/demosaic/demosaic_dispatch.h"
+#include "isp/filter/dynamic_defect.h"
+#include "isp/filter/unsharp_mask.h"
 #include "isp/frame_pitch.h"
-#include "isp/pseudo_color_apply.h"
-#include "isp/unsharp_mask.h"
+#include "isp/tone/apply_curve.h"
+#include "isp/tone/pseudo_color_apply.h"
 #include "pipeline/pl_tables.h"
 
 namespace vandrel {

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "isp/histogram.h"
-#include "isp/output_frame.h"
-#include "isp/vignetting.h"
+#include "isp/filter/vignetting.h"
+#include "isp/measure/histogram.h"
+#include "isp/output/output_frame.h"
 #include "pipeline/pl_pipeline.h"
 
 namespace vandrel {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "isp/white_balance_arith.h"
+#include "isp/balance/white_balance_arith.h"
 #include "pipeline/pl_guard.h"
 #include "pipeline/pl_pipeline.h"
 #include "pipeline/pl_tables.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "isp/level_range.h"
-#include "isp/pseudo_color.h"
-#include "isp/tone_lut_update.h"
-#include "isp/wb_lut.h"
-#include "isp/white_balance_arith.h"
+#include "isp/balance/wb_lut.h"
+#include "isp/balance/white_balance_arith.h"
+#include "isp/tone/level_range.h"
+#include "isp/tone/pseudo_color.h"
+#include "isp/tone/tone_lut_update.h"
 #include "settings/implcfg.h"
 
 namespace vandrel {

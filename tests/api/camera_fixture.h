@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "api/base_impl.h"
-#include "api/model_catalog.h"
-#include "api/network_engine.h"
+#include "api/camera/base_impl.h"
+#include "api/models/model_catalog.h"
+#include "api/open/network_engine.h"
 #include "base/private_flags.h"
 #include "settings/implcfg.h"
 #include "sim/usb/usbsim.h"

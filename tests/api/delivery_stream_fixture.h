@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "api/model_catalog.h"
-#include "api/pull_buffer.h"
+#include "api/delivery/pull_buffer.h"
+#include "api/models/model_catalog.h"
 #include "camera_fixture.h"
 #include "isp/bayer_order.h"
 #include "models/familyA/model01.h"

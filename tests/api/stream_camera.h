@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "api/base_impl.h"
-#include "api/model_table.h"
+#include "api/camera/base_impl.h"
+#include "api/models/model_table.h"
 #include "models/familyA/model06.h"
 #include "settings/implcfg.h"
 

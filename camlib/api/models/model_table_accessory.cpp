@@ -1,0 +1,17 @@
+// The light-source accessory (Model36): no image, no resolutions.
+#include "api/models/model_table_rows.h"
+
+namespace vandrel {
+namespace {
+
+// clang-format off
+const ModelRowSpec kLightSource = {modelids::Model::kModel36, MF_LIGHT_DEVICE, 0, 0, 0, nullptr, 0.0f, 100, 300, 100, nullptr, 0, 0, 0, 0, nullptr};
+// clang-format on
+
+}  // namespace
+
+void RegisterAccessoryRows(ModelTable& table) {
+    RegisterRow(table, kLightSource);
+}
+
+}  // namespace vandrel

@@ -1,0 +1,127 @@
+// The homogeneity method's colour pass with 256-bit vectors, for 16-bit
+// samples: eight pixels of a candidate row at a time in 32-bit lanes. Both
+// site kinds' formulas run on every lane and the row's site pattern picks.
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "isp/demosaic/homogeneity_rows.h"
+
+namespace vandrel {
+namespace {
+
+#define VANDREL_INLINE inline __attribute__((always_inline))
+
+// Byte shuffles between eight 3-sample pixels (48 bytes, three 16-byte
+// chunks) and three planes of eight 16-bit samples: gather[plane][chunk]
+// takes a plane out of a chunk, scatter[chunk][plane] puts a plane into a
+// chunk; -1 where nothing moves.
+struct Shuffles {
+    alignas(16) int8_t gather[3][3][16];
+    alignas(16) int8_t scatter[3][3][16];
+};
+
+constexpr Shuffles BuildShuffles() {
+    Shuffles s{};
+    for (int plane = 0; plane < 3; ++plane) {
+        for (int chunk = 0; chunk < 3; ++chunk) {
+            for (int j = 0; j < 16; ++j) {
+                const int from = 6 * (j / 2) + 2 * plane + (j & 1);  // of the 48
+                s.gather[plane][chunk][j] =
+                    from / 16 == chunk ? static_cast<int8_t>(from % 16) : int8_t{-1};
+                const int to = 16 * chunk + j, pixel = to / 6, sample = (to % 6) / 2;
+                s.scatter[chunk][plane][j] =
+                    sample == plane ? static_cast<int8_t>(2 * pixel + (to & 1)) : int8_t{-1};
+            }
+        }
+    }
+    return s;
+}
+
+constexpr Shuffles kShuffles = BuildShuffles();
+
+VANDREL_INLINE __m128i Shuffle(__m128i v, const int8_t* mask) {
+    return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(mask)));
+}
+
+// Green (sample 1) of the eight pixels from p, in 32-bit lanes.
+VANDREL_INLINE __m256i Greens(const uint16_t* p) {
+    const auto* q = reinterpret_cast<const __m128i*>(p);
+    const __m128i g =
+        _mm_or_si128(_mm_or_si128(Shuffle(_mm_loadu_si128(q), kShuffles.gather[1][0]),
+                                  Shuffle(_mm_loadu_si128(q + 1), kShuffles.gather[1][1])),
+                     Shuffle(_mm_loadu_si128(q + 2), kShuffles.gather[1][2]));
+    return _mm256_cvtepu16_epi32(g);
+}
+
+VANDREL_INLINE __m256i Raw(const uint16_t* p) {
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// v / 2 and v / 4 truncated toward zero.
+VANDREL_INLINE __m256i Half(__m256i v) {
+    return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_srli_epi32(v, 31)), 1);
+}
+VANDREL_INLINE __m256i Quarter(__m256i v) {
+    const __m256i bias = _mm256_and_si256(_mm256_srai_epi32(v, 31), _mm256_set1_epi32(3));
+    return _mm256_srai_epi32(_mm256_add_epi32(v, bias), 2);
+}
+
+// Eight 32-bit lanes (0 .. 65535) to eight 16-bit samples.
+VANDREL_INLINE __m128i Narrow(__m256i v) {
+    return _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+}
+
+VANDREL_INLINE void Store(uint16_t* p, const __m128i (&planes)[3]) {
+    auto* q = reinterpret_cast<__m128i*>(p);
+    for (int chunk = 0; chunk < 3; ++chunk) {
+        const __m128i bytes =
+            _mm_or_si128(_mm_or_si128(Shuffle(planes[0], kShuffles.scatter[chunk][0]),
+                                      Shuffle(planes[1], kShuffles.scatter[chunk][1])),
+                         Shuffle(planes[2], kShuffles.scatter[chunk][2]));
+        _mm_storeu_si128(q + chunk, bytes);
+    }
+}
+
+}  // namespace
+
+int ColourRowUshortAvx2(const uint16_t* raw, ptrdiff_t width, uint16_t* candidate, int greenLanes,
+                        int rowColour, int max) {
+    const ptrdiff_t line = 3 * width;
+    const __m256i top = _mm256_set1_epi32(max), zero = _mm256_setzero_si256();
+    auto limit = [&](__m256i v) { return _mm256_min_epi32(_mm256_max_epi32(v, zero), top); };
+    // -1 in the lanes of green sites: the even lanes or the odd ones.
+    const __m256i green = greenLanes == 0 ? _mm256_setr_epi32(-1, 0, -1, 0, -1, 0, -1, 0)
+                                          : _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1);
+    int x = 2;
+    for (; x + 7 <= width - 3; x += 8) {
+        const uint16_t* r = raw + x;
+        uint16_t* p = candidate + 3 * x;
+        auto difference = [&](ptrdiff_t rawOffset, ptrdiff_t pixelOffset) {
+            return _mm256_sub_epi32(Raw(r + rawOffset), Greens(p + pixelOffset));
+        };
+        const __m256i g = Greens(p);
+        const __m256i along = limit(_mm256_add_epi32(
+            g, _mm256_add_epi32(Half(difference(-1, -3)), Half(difference(1, 3)))));
+        const __m256i across = limit(_mm256_add_epi32(
+            g, _mm256_add_epi32(Half(difference(-width, -line)), Half(difference(width, line)))));
+        const __m256i diagonal = limit(_mm256_add_epi32(
+            g, _mm256_add_epi32(_mm256_add_epi32(Quarter(difference(-width - 1, -line - 3)),
+                                                 Quarter(difference(-width + 1, -line + 3))),
+                                _mm256_add_epi32(Quarter(difference(width - 1, line - 3)),
+                                                 Quarter(difference(width + 1, line + 3))))));
+        // Green sites: the row's colour along the row, the other across it; the
+        // row's colour sites keep their sample and take the other diagonally.
+        const __m256i own = _mm256_blendv_epi8(Raw(r), along, green);
+        const __m256i other = _mm256_blendv_epi8(diagonal, across, green);
+        __m128i planes[3];
+        planes[1] = Narrow(g);
+        planes[rowColour] = Narrow(own);
+        planes[2 - rowColour] = Narrow(other);
+        Store(p, planes);
+    }
+    return x;
+}
+
+}  // namespace vandrel

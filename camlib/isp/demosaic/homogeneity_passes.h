@@ -1,0 +1,73 @@
+#pragma once
+// The passes of the homogeneity-directed demosaic one by one, for the method
+// itself and for comparisons that replace single passes. Defined for uint8_t
+// and uint16_t samples.
+#include <cstddef>
+#include <cstdint>
+
+#include "isp/demosaic/bayer_view.h"
+#include "isp/simd_tier.h"
+
+namespace vandrel {
+namespace homogeneity {
+
+// The working images of one frame: candidates and their luma/chroma with 3
+// samples per pixel in rows of 3 x width samples (row y in row y), count maps
+// of width x height entries.
+template <typename T>
+struct Images {
+    T* candidateH;
+    T* candidateV;
+    T* yccH;
+    T* yccV;
+    uint8_t* countsH;
+    uint8_t* countsV;
+};
+
+template <typename T>
+inline T* PixelOf(T* image, int width, int x, int y) {
+    return image + (static_cast<size_t>(y) * width + x) * 3;
+}
+
+// Pass 1: green of both candidates at the interior pixels, along the row and
+// along the column: (2 (a + b + c) - d - e) >> 2, limited.
+template <typename T>
+void GreenPass(const BayerView<T>& v, const Images<T>& im);
+
+// The cells one pixel outside the interior, which later passes read: every
+// channel of both candidates from the border fill's output.
+template <typename T>
+void FillRing(const BayerView<T>& v, const Images<T>& im);
+
+// Pass 2: red and blue of both candidates from their own greens.
+// Avx2 (which the processor must have) runs the vector form for 16-bit
+// samples, with the same result.
+template <typename T>
+void ColourPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier = SimdTier::Plain);
+
+// Pass 3: luma and chroma of both candidates, interior and ring cells; red is
+// channel 2 of the candidates when `colorBgr`, else channel 0.
+template <typename T>
+void YccPass(const BayerView<T>& v, const Images<T>& im, bool colorBgr);
+
+// Passes 4 and 5: limits and counts (homogeneity_maps.h); Avx2 (which the
+// processor must have) runs the 256-bit form where it applies, with the same
+// counts.
+template <typename T>
+void HomogeneityPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier = SimdTier::Plain);
+
+// Pass 6: each interior output pixel takes the candidate with the larger 3x3
+// sum of counts; equal sums take the vertical one.
+// Avx2 (which the processor must have) runs the vector form, with the same result.
+template <typename T>
+void ChoosePass(const BayerView<T>& v, const Images<T>& im, SimdTier tier = SimdTier::Plain);
+
+// Pass 7: in place on the output, raster order: red and blue from green plus
+// the median of the eight neighbours' differences, then green from the new red
+// and blue and the medians of the four nearer neighbours' differences.
+// Avx2 (which the processor must have) runs the vector form, with the same result.
+template <typename T>
+void RefinePass(const BayerView<T>& v, SimdTier tier = SimdTier::Plain);
+
+}  // namespace homogeneity
+}  // namespace vandrel
