@@ -10,7 +10,7 @@
 
 #include "control/process_frame.h"
 #include "control_fixture.h"
-#include "isp/output_format.h"
+#include "isp/output/output_format.h"
 #include "pipeline/pl_workers.h"
 
 namespace {

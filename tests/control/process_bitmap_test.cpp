@@ -5,7 +5,7 @@
 #include "control/process_frame.h"
 #include "control_fixture.h"
 #include "isp/frame_pitch.h"
-#include "isp/output_format.h"
+#include "isp/output/output_format.h"
 #include "pipeline/pl_setters.h"
 #include "pipeline/pl_tables.h"
 

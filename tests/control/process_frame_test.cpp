@@ -8,8 +8,8 @@
 #include "control/frame_geometry.h"
 #include "control/stats_trailer.h"
 #include "control_fixture.h"
-#include "isp/demosaic_dispatch.h"
-#include "isp/output_format.h"
+#include "isp/demosaic/demosaic_dispatch.h"
+#include "isp/output/output_format.h"
 #include "pipeline/pl_workers.h"
 
 namespace vandrel {

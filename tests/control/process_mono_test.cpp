@@ -7,7 +7,7 @@
 #include "control/process_frame.h"
 #include "control/stats_trailer.h"
 #include "control_fixture.h"
-#include "isp/output_format.h"
+#include "isp/output/output_format.h"
 #include "pipeline/pl_setters.h"
 
 namespace vandrel {

@@ -10,10 +10,10 @@
 #include <mutex>
 #include <thread>
 
-#include "api/base_impl.h"
-#include "api/camera_interfaces.h"
-#include "api/model_catalog.h"
-#include "api/pl_base_owner.h"
+#include "api/camera/base_impl.h"
+#include "api/camera/camera_interfaces.h"
+#include "api/camera/pl_base_owner.h"
+#include "api/models/model_catalog.h"
 #include "control/frame_geometry.h"
 #include "control/frame_steps.h"
 #include "isp/frame_pitch.h"

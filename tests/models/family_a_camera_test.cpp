@@ -3,11 +3,11 @@
 // on the model's device, streaming through the pipeline's frame read.
 #include <vector>
 
-#include "api/base_impl.h"
-#include "api/model_catalog.h"
-#include "api/open_road.h"
-#include "api/pl_base_owner.h"
-#include "api/stream_callbacks.h"
+#include "api/camera/base_impl.h"
+#include "api/camera/pl_base_owner.h"
+#include "api/camera/stream_callbacks.h"
+#include "api/models/model_catalog.h"
+#include "api/open/open_road.h"
 #include "model_fixture.h"
 #include "pipeline/pl_intake.h"
 #include "settings/settings_fixtures.h"

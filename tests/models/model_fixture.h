@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/model_table.h"
+#include "api/models/model_table.h"
 #include "base/private_flags.h"
 #include "models/driver/model_pipeline.h"
 #include "sim/usb/profiles/direct_cmos_profile.h"

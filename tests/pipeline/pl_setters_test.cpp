@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "isp/builtin_curve.h"
+#include "isp/tone/builtin_curve.h"
 #include "pipeline/pl_new.h"
 #include "pipeline_fixture.h"
 

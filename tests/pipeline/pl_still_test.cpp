@@ -7,12 +7,12 @@
 #include <string>
 #include <thread>
 
+#include "isp/balance/wb_lut.h"
 #include "isp/bayer_order.h"
-#include "isp/demosaic_basic.h"
-#include "isp/demosaic_dispatch.h"
+#include "isp/demosaic/demosaic_basic.h"
+#include "isp/demosaic/demosaic_dispatch.h"
 #include "isp/frame_pitch.h"
 #include "isp/luma_weights.h"
-#include "isp/wb_lut.h"
 #include "pipeline/pl_new.h"
 #include "pipeline/pl_setters.h"
 #include "pipeline/pl_state.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "isp/vignetting.h"
+#include "isp/filter/vignetting.h"
 #include "pipeline/pl_new.h"
 #include "pipeline/pl_setters.h"
 #include "pipeline_fixture.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "isp/histogram.h"
+#include "isp/measure/histogram.h"
 #include "pipeline/pl_owner.h"
 #include "pipeline/pl_stages.h"
 #include "pipeline/pl_workers.h"
