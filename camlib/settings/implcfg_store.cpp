@@ -83,9 +83,15 @@ void Implcfg::loadImage(SettingsMemory* memory) {
     }
     VLOG_DEBUG("%s: inlen = %u, outlen = %u", "init", header.textLength, header.compressedLength);
     if (!header.LengthsReadable()) return;
-    if (uint64_t{*address} + kSettingsImageHeaderSize + header.compressedLength >
-        (uint64_t{1} << 32))
+    // A stream that would end past the memory is a damaged image, not a failed
+    // transfer: the next write replaces it.
+    const uint64_t streamEnd =
+        uint64_t{*address} + kSettingsImageHeaderSize + header.compressedLength;
+    const uint32_t memorySize = memory->MemorySize();
+    if (streamEnd > (uint64_t{1} << 32) || (memorySize != 0 && streamEnd > memorySize)) {
+        VLOG_ERROR("%s: image beyond memory, outlen = %u", "init", header.compressedLength);
         return;
+    }
 
     std::vector<uint8_t> stream(header.compressedLength);
     const int32_t streamGot = memory->ReadMemory(*address + kSettingsImageHeaderSize, stream.data(),

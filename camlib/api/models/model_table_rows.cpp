@@ -20,7 +20,8 @@ ModelEntry* RegisterOne(ModelTable& table, const ModelRowSpec& spec, bool usb2Tw
     std::copy(ids, ids + kProductIdsPerRow, entry->productIds);
     entry->designation = id.designation;
     entry->factory = spec.factory;
-    entry->info.maxspeed = spec.maxSpeed;
+    // The legacy record was copied at registration, before the row set this.
+    entry->info.maxspeed = entry->legacy.maxspeed = spec.maxSpeed;
     entry->info.maxfanspeed = spec.maxFanSpeed;
     entry->info.ioctrol = 0;
     entry->info.xpixsz = entry->info.ypixsz = spec.pixelSize;

@@ -190,6 +190,10 @@ void BaseImpl::still_grab(const StillRequest& request) {
         header.size = sizeof header;
         header.planes = 1;
         if (pipeline_->IsRotated90()) std::swap(header.width, header.height);
+        // The still path leaves the size out of its frame information; a
+        // pull treats a zero size as no frame at all.
+        result.info.width = static_cast<uint32_t>(header.width);
+        result.info.height = static_cast<uint32_t>(header.height);
         DeliverStill(request, static_cast<uint8_t*>(b1), static_cast<uint8_t*>(b2),
                      static_cast<uint8_t*>(b3), header, result, std::move(spare));
         if (pipeline_->IsRotated90()) std::swap(header.width, header.height);

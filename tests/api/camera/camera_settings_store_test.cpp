@@ -12,6 +12,7 @@
 #include "api/camera_fixture.h"
 #include "api/stored_settings_fixture.h"
 #include "settings/implcfg.h"
+#include "settings/settings_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace vandrel {
@@ -92,6 +93,26 @@ TEST_F(CameraSettingsStoreTest, AnImageTheCameraCouldNotDeliverIsNotOverwritten)
     // Asked for explicitly, the write goes ahead.
     EXPECT_GE(camera->PutDumpCfg(-1), 0);
     EXPECT_TRUE(Contains(ImageText(sim_), "FrameRate=0"));
+}
+
+TEST_F(CameraSettingsStoreTest, AnImageReachingPastTheMemoryIsDamagedAndReplacedAtTheNextStop) {
+    // The host window of the camera's memory holds 65344 bytes: a stream of
+    // 65332 bytes after the header at 0 ends at its last byte, one more past it.
+    for (uint32_t compressed : {65332u, 65333u, 65535u}) {
+        SCOPED_TRACE(compressed);
+        StoreHeader(compressed, 1);
+        test::LogCapture log;
+        TestCamera* camera = OpenKept(Eeprom());
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->ResolutionIndex(), 0u) << "opened with an empty tree";
+        EXPECT_FALSE(log.Has("short read")) << log.Text();
+        sim_.ClearJournal();
+        camera->SaveSettingsOnStop();
+        EXPECT_GT(MemoryWrites(), 0u) << "the damaged image is replaced";
+        EXPECT_TRUE(ImageText(sim_).has_value()) << "by a readable one";
+        Vandrelcam_Close(handle);
+        handle = nullptr;
+    }
 }
 
 TEST_F(CameraSettingsStoreTest, ATooLargeImageIsNeverWritten) {

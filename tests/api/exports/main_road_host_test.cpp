@@ -3,12 +3,11 @@
 // information, stop and close. The pipeline object passes raw frames through.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <condition_variable>
 
 #include "api/delivery_stream_fixture.h"
+#include "api/loaded_library.h"
 
 namespace vandrel::test {
 namespace {
@@ -168,38 +167,21 @@ TEST_F(MainRoad, WithTheCallbackThreadEventsArriveInOrderOnItsThread) {
 }
 
 // The same road as a host program takes it: the shared library loaded by
-// name, its own model table and pipeline object, the simulated Model09 on
-// the bus the library sees.
-struct LoadedLibrary {
-    void* handle = nullptr;
-    decltype(&Vandrelcam_EnumV2) enumerate = nullptr;
-    decltype(&Vandrelcam_Open) open = nullptr;
-    decltype(&Vandrelcam_StartPullModeWithCallback) startPull = nullptr;
-    decltype(&Vandrelcam_WaitImageV3) wait = nullptr;
-    decltype(&Vandrelcam_PullImageV3) pull = nullptr;
-    decltype(&Vandrelcam_Stop) stop = nullptr;
-    decltype(&Vandrelcam_Close) close = nullptr;
+// name, its own model table and pipeline, the simulated Model09 on the bus the
+// library sees.
+struct HostRoad {
+    LoadedLibrary library;
+    decltype(&Vandrelcam_EnumV2) enumerate = VANDREL_EXPORT(library, Vandrelcam_EnumV2);
+    decltype(&Vandrelcam_Open) open = VANDREL_EXPORT(library, Vandrelcam_Open);
+    decltype(&Vandrelcam_StartPullModeWithCallback) startPull =
+        VANDREL_EXPORT(library, Vandrelcam_StartPullModeWithCallback);
+    decltype(&Vandrelcam_WaitImageV3) wait = VANDREL_EXPORT(library, Vandrelcam_WaitImageV3);
+    decltype(&Vandrelcam_PullImageV3) pull = VANDREL_EXPORT(library, Vandrelcam_PullImageV3);
+    decltype(&Vandrelcam_Stop) stop = VANDREL_EXPORT(library, Vandrelcam_Stop);
+    decltype(&Vandrelcam_Close) close = VANDREL_EXPORT(library, Vandrelcam_Close);
 
-    LoadedLibrary() {
-        handle = dlopen(VANDRELCAM_SO_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return;
-        Resolve(enumerate, "Vandrelcam_EnumV2");
-        Resolve(open, "Vandrelcam_Open");
-        Resolve(startPull, "Vandrelcam_StartPullModeWithCallback");
-        Resolve(wait, "Vandrelcam_WaitImageV3");
-        Resolve(pull, "Vandrelcam_PullImageV3");
-        Resolve(stop, "Vandrelcam_Stop");
-        Resolve(close, "Vandrelcam_Close");
-    }
-    ~LoadedLibrary() {
-        if (handle) dlclose(handle);
-    }
-    template <class T>
-    void Resolve(T& slot, const char* name) {
-        slot = reinterpret_cast<T>(dlsym(handle, name));
-    }
     bool Complete() const {
-        return handle && enumerate && open && startPull && wait && pull && stop && close;
+        return library.Loaded() && enumerate && open && startPull && wait && pull && stop && close;
     }
 };
 
@@ -208,7 +190,7 @@ struct LoadedHostEvents {
     std::mutex mutex;
     std::vector<unsigned> codes;
     std::vector<int> queuedAtImage;
-    LoadedLibrary* lib = nullptr;
+    HostRoad* lib = nullptr;
     HVandrelcam handle = nullptr;
     static void Callback(unsigned code, void* context) {
         auto* self = static_cast<LoadedHostEvents*>(context);
@@ -224,16 +206,8 @@ struct LoadedHostEvents {
 };
 
 TEST(MainRoadLoadedLibrary, PullModeThroughTheModelsOwnPipeline) {
-    usbsim::Reset();
-    usbsim::PlugSpec spec;
-    spec.bus = 1;
-    spec.address = 9;
-    spec.productId = modelids::Identity(modelids::kModel09).usb2[0];
-    spec.profile = std::make_shared<usbsim::DirectCmosProfile>(modelids::kModel09);
-    usbsim::Device cam = usbsim::Plug(spec);
-    cam.SetJournalling(false);
-
-    LoadedLibrary lib;
+    usbsim::Device cam = PlugModel09();
+    HostRoad lib;
     ASSERT_TRUE(lib.Complete()) << dlerror();
     OrvixcamDeviceV2 list[VANDRELCAM_MAX]{};
     ASSERT_EQ(lib.enumerate(list), 1u);
