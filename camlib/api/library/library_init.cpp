@@ -4,6 +4,7 @@
 #include "api/library/system_report.h"
 #include "api/models/model_table.h"
 #include "base/log.h"
+#include "net/gige_engine.h"
 
 namespace vandrel {
 
@@ -14,6 +15,11 @@ void LibraryLoad() {
     RegisterAllModels();
 }
 
-void LibraryUnload() { CloseLogFile(); }
+// The network engine's threads end before the log closes, so their last
+// lines are written.
+void LibraryUnload() {
+    gige_fini();
+    CloseLogFile();
+}
 
 }  // namespace vandrel

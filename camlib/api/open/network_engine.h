@@ -13,6 +13,8 @@ namespace vandrel {
 
 class BaseImpl;
 class Implcfg;
+class GCam;
+class GNet;
 
 // One camera the engine discovered.
 class NetCamera {
@@ -58,6 +60,15 @@ class NetworkEngine {
 NetworkEngine* RunningNetworkEngine();
 // The engine registers itself when it runs and passes null before it stops.
 void SetRunningNetworkEngine(NetworkEngine* engine);
+
+// The enable entry: the first call starts the process's engine and
+// registers it here (0); later calls answer 1 and change nothing.
+HRESULT EnableNetworkEngine(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context);
+// The seam served by an engine: the process's own, or one a test runs.
+std::unique_ptr<NetworkEngine> MakeNetworkEngineSeam(GNet& engine);
+// The engine's camera behind a camera that such a seam handed out; null for
+// any other camera.
+std::shared_ptr<GCam> EngineCameraOf(const NetCamera& camera);
 
 // Bytes of one raw frame buffer of a network camera whose first resolution is
 // width × height: one 8-bit frame and a spare row, three bytes a sample for

@@ -1,0 +1,103 @@
+#include "net/gige_engine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "base/log.h"
+#include "net/udp_socket.h"
+
+namespace vandrel {
+namespace {
+
+std::mutex g_enableMutex;
+std::atomic<uint32_t> g_enableCalls{0};
+// Kept for the whole process: unload stops the threads, nothing frees it.
+std::atomic<GNet*> g_engine{nullptr};
+
+AdapterSourceFactory& Factory() {
+    static AdapterSourceFactory factory;
+    return factory;
+}
+
+void PutAddress(uint8_t* at, const std::string& text) {
+    if (text.empty()) return;
+    const uint32_t value = AddrToHostOrder(text.c_str());
+    std::memcpy(at, &value, 4);  // little-endian: the last byte holds the first number
+}
+
+}  // namespace
+
+HRESULT GigeEnable(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context) {
+    std::lock_guard<std::mutex> lock(g_enableMutex);
+    if (g_enableCalls.fetch_add(1) != 0) return S_FALSE;
+    gige_init(callback, context);
+    return S_OK;
+}
+
+void gige_init(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context) {
+    VLOG_DEBUG("%s", "gige_init");
+    std::unique_ptr<AdapterSource> source =
+        Factory() ? Factory()() : std::make_unique<SystemAdapterSource>();
+    auto* engine = new GNet(std::move(source), callback, context);
+    g_engine.store(engine, std::memory_order_release);
+    engine->Start();
+}
+
+void gige_fini() {
+    GNet* engine = g_engine.load(std::memory_order_acquire);
+    if (!engine) return;
+    VLOG_DEBUG("%s", "gige_fini");
+    engine->Stop();
+}
+
+GNet* GlobalEngine() {
+    return g_engine.load(std::memory_order_acquire);
+}
+
+void SetAdapterSourceFactory(AdapterSourceFactory factory) {
+    Factory() = std::move(factory);
+}
+
+std::shared_ptr<GCam> LookupCamera(const char* id) {
+    GNet* engine = GlobalEngine();
+    if (!engine || !id) return nullptr;
+    return engine->FindCamera(id);
+}
+
+void AppendGigeCameras(std::vector<OrvixcamDeviceV2>& list) {
+    if (GNet* engine = GlobalEngine()) engine->AppendGigeCameras(list);
+}
+
+HRESULT GigeCameraAddress(const char* id, std::string& address) {
+    GNet* engine = GlobalEngine();
+    if (!engine) return E_UNEXPECTED;
+    const std::shared_ptr<GCam> camera = engine->FindCamera(id);
+    if (!camera) return E_INVALIDARG;
+    address = camera->desc().ip;
+    return S_OK;
+}
+
+HRESULT ReadDescribedId(const GCam& camera, int32_t kind, void* buffer, uint32_t length) {
+    if (!buffer || length == 0) return E_INVALIDARG;
+    const GDesc& d = camera.desc();
+    uint8_t record[kAddressRecordBytes] = {};
+    uint32_t size = 0;
+    if (kind == 0) {
+        std::memcpy(record, d.mac.data(), d.mac.size());
+        size = static_cast<uint32_t>(d.mac.size());
+    } else if (kind == 1) {
+        record[0] = d.idByte;
+        PutAddress(record + 1, d.ip);
+        PutAddress(record + 17, d.addr2);
+        PutAddress(record + 33, d.addr3);
+        size = kAddressRecordBytes;
+    } else {
+        return E_INVALIDARG;
+    }
+    std::memcpy(buffer, record, std::min(size, length));
+    return static_cast<HRESULT>(size);
+}
+
+}  // namespace vandrel

@@ -1,0 +1,46 @@
+#pragma once
+// The one engine of the process: started by the first enable call, stopped
+// when the library unloads, never restarted within one load.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/adapter.h"
+#include "net/gcam.h"
+#include "net/gnet.h"
+#include "vandrelcam.h"
+
+namespace vandrel {
+
+// Counts the calls: the first starts the engine (gige_init) and answers 0,
+// every later one answers 1 and changes nothing.
+HRESULT GigeEnable(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context);
+void gige_init(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context);
+// Stops and joins the engine's threads; nothing when it never started. The
+// engine object and its cameras stay.
+void gige_fini();
+
+// The engine, or null when it never started.
+GNet* GlobalEngine();
+
+// Where the engine takes its adapter scans from; the system's interfaces
+// unless a test installs a source of its own before the first enable call.
+using AdapterSourceFactory = std::function<std::unique_ptr<AdapterSource>()>;
+void SetAdapterSourceFactory(AdapterSourceFactory factory);
+
+// Lookups on the engine: empty, or nothing appended, when it never started.
+std::shared_ptr<GCam> LookupCamera(const char* id);
+void AppendGigeCameras(std::vector<OrvixcamDeviceV2>& list);
+// 0 and the camera's address text; 0x80070057 for an unknown id;
+// 0x8000FFFF when the engine never started.
+HRESULT GigeCameraAddress(const char* id, std::string& address);
+
+// The camera's identity as the description gives it: kind 0 the 6 MAC
+// bytes, kind 1 the 49-byte address record. The byte count, 0x80070057 for a
+// null buffer, a zero length, or a kind that needs the camera's answer.
+constexpr uint32_t kAddressRecordBytes = 49;
+HRESULT ReadDescribedId(const GCam& camera, int32_t kind, void* buffer, uint32_t length);
+
+}  // namespace vandrel

@@ -1,0 +1,106 @@
+#pragma once
+// The library-wide network engine: the usable adapters, the map of
+// discovered cameras, the engine thread that does all discovery traffic and
+// the watcher thread that notices adapters coming and going.
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/adapter.h"
+#include "net/gcam.h"
+#include "net/udp_socket.h"
+#include "vandrelcam.h"
+
+namespace vandrel {
+
+// What the engine has done, for supervision and tests.
+struct GNetCounters {
+    std::atomic<uint32_t> discoveryBroadcasts{0};  // requests sent, all adapters
+    std::atomic<uint32_t> passes{0};               // engine thread passes
+    std::atomic<uint32_t> rescans{0};              // adapter re-scans run
+};
+
+// One listed adapter as a host thread may see it.
+struct ListedAdapter {
+    AdapterInfo info;
+    bool open = false;  // its discovery sockets exist
+};
+
+class GNet {
+  public:
+    using Callback = PVANDRELCAM_HOTPLUG_CALLBACK;
+
+    GNet(std::unique_ptr<AdapterSource> source, Callback callback, void* context);
+    ~GNet();
+    GNet(const GNet&) = delete;
+    GNet& operator=(const GNet&) = delete;
+
+    // Starts the engine thread (which starts the watcher); once.
+    void Start();
+    // Clears running, wakes and joins both threads. Nothing when never started.
+    void Stop();
+    bool running() const { return running_.load(std::memory_order_acquire); }
+
+    // "~key": that camera; "#a.b.c.d": the last camera in key order with that
+    // address; anything else or no match: empty.
+    std::shared_ptr<GCam> FindCamera(const char* id) const;
+    // The device record of every camera in key order.
+    void AppendGigeCameras(std::vector<OrvixcamDeviceV2>& list) const;
+    // The camera's user-assigned name, read under the engine's mutex.
+    std::string NameOf(const GCam& camera) const;
+
+    // Next session id: never 0, 255 is followed by 1.
+    uint8_t NextSessionId();
+    // One byte "t" to the engine thread's wake socket.
+    void Wake() const;
+
+    size_t CameraCount() const;
+    std::vector<ListedAdapter> Adapters() const;
+    const GNetCounters& counters() const { return counters_; }
+
+    // Ms a camera nobody opened may stay silent before it leaves the map.
+    static constexpr uint32_t kSilentCameraMs = 3000;
+    static constexpr uint32_t kDiscoveryIntervalMs = 1000;
+    static constexpr uint32_t kPassWaitMs = 10;
+
+  private:
+    void loop();
+    void notifyloop();
+    void notifyproc();
+    void cleanadapter(bool rescan);
+    void ListAdapters();
+    void BroadcastDiscovery();
+    void ReadReplySocket(const std::shared_ptr<GAdapter>& adapter);
+    void ReadCommandSocket(GCam& camera);
+    void discovery(const uint8_t* body, size_t length, const std::shared_ptr<GAdapter>& adapter,
+                   const sockaddr_in& sender);
+    bool RemoveSilentCameras(uint32_t now);
+    bool Referenced(const GAdapter& adapter) const;
+    void Notify() const;
+
+    std::unique_ptr<AdapterSource> source_;
+    Callback callback_;
+    void* context_;
+    std::atomic<bool> running_{false};
+    bool started_ = false;
+    mutable std::mutex mutex_;  // the camera map and the adapter list
+    UdpSocket wake_;
+    UdpSocket watcherWake_;
+    std::vector<std::shared_ptr<GAdapter>> adapters_;
+    std::map<std::string, std::shared_ptr<GCam>> cameras_;
+    std::thread engineThread_;
+    std::thread watcherThread_;
+    std::atomic<uint32_t> changes_{0};
+    std::atomic<uint8_t> sessionIds_{0};
+    uint32_t lastDiscovery_ = 0;
+    GNetCounters counters_;
+};
+
+}  // namespace vandrel
