@@ -1,8 +1,9 @@
 // sample_capture: lists the cameras, opens the first, pulls frames in pull
-// mode, saves one snapshot as a PPM file and prints the frame rate.
+// mode, saves one snapshot as a PNG file and prints the frame rate.
 //
 //   sample_capture [--library PATH] [--frames N] [--out FILE]
 #include <dlfcn.h>
+#include <png.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -17,10 +18,14 @@
 
 namespace {
 
+#ifndef SAMPLE_DEFAULT_LIBRARY
+#define SAMPLE_DEFAULT_LIBRARY "libvandrelcam.so"
+#endif
+
 struct Options {
-    std::string library = "libvandrelcam.so";
+    std::string library = SAMPLE_DEFAULT_LIBRARY;
     int frames = 30;
-    std::string out = "snapshot.ppm";
+    std::string out = "snapshot.png";
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -97,14 +102,22 @@ struct EventQueue {
     }
 };
 
-// Rows of a 24-bit pull are padded to 4 bytes; PPM wants them packed.
-bool SavePpm(const std::string& path, const std::vector<unsigned char>& image, unsigned width, unsigned height) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) return false;
-    fprintf(file, "P6\n%u %u\n255\n", width, height);
-    const size_t stride = (width * 3 + 3) / 4 * 4;
-    for (unsigned y = 0; y < height; ++y) fwrite(image.data() + y * stride, 1, width * 3, file);
-    return fclose(file) == 0;
+// A 24-bit pull holds R, G, B pixels in rows padded to 4 bytes, the bottom
+// row first; a PNG file starts with the top row.
+bool SavePng(const std::string& path, const std::vector<unsigned char>& image, unsigned width,
+             unsigned height) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = width;
+    png.height = height;
+    png.format = PNG_FORMAT_RGB;
+    const auto stride = static_cast<png_int_32>((width * 3 + 3) / 4 * 4);
+    // A negative row stride tells the writer that the bottom row comes first.
+    const bool ok =
+        png_image_write_to_file(&png, path.c_str(), 0, image.data(), -stride, nullptr) != 0;
+    png_image_free(&png);
+    return ok;
 }
 
 int Capture(Library& lib, const OrvixcamDeviceV2& device, const Options& options) {
@@ -137,17 +150,20 @@ int Capture(Library& lib, const OrvixcamDeviceV2& device, const Options& options
         }
         if (code != VANDRELCAM_EVENT_IMAGE) continue;
         if (image.empty()) {
-            if (lib.pull(camera, nullptr, 24, &width, &height) < 0) continue;  // learn the size first
+            if (lib.pull(camera, nullptr, 24, &width, &height) < 0)
+                continue;  // learn the size first
             image.resize(static_cast<size_t>((width * 3 + 3) / 4 * 4) * height);
         }
         if (lib.pull(camera, image.data(), 24, &width, &height) < 0) continue;
         ++pulled;
-        if (!saved) saved = SavePpm(options.out, image, width, height);
+        if (!saved) saved = SavePng(options.out, image, width, height);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     lib.close(camera);
     if (pulled == 0) return 1;
-    printf("%d frames of %ux%u in %.2f s: %.1f fps\n", pulled, width, height, seconds, pulled / seconds);
+    printf("%d frames of %ux%u in %.2f s: %.1f fps\n", pulled, width, height, seconds,
+           pulled / seconds);
     if (saved) printf("snapshot saved to %s\n", options.out.c_str());
     return 0;
 }
@@ -170,6 +186,7 @@ int main(int argc, char** argv) {
         printf("no camera is attached\n");
         return 0;
     }
-    for (unsigned i = 0; i < count; ++i) printf("%u: %s (%s)\n", i, devices[i].displayname, devices[i].id);
+    for (unsigned i = 0; i < count; ++i)
+        printf("%u: %s (%s)\n", i, devices[i].displayname, devices[i].id);
     return Capture(lib, devices[0], options);
 }

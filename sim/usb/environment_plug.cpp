@@ -46,7 +46,7 @@ void PlugListed(const char* list) {
         spec.productId = identity.usb3[0] ? identity.usb3[0] : identity.usb2[0];
         spec.speed = identity.usb3[0] ? LIBUSB_SPEED_SUPER : LIBUSB_SPEED_HIGH;
         auto profile = std::make_shared<DirectCmosProfile>(model);
-        profile->SetPattern(PatternKind::kRamp);  // host programs save what they get
+        profile->ShowScene();  // host programs show and save what they get
         spec.profile = profile;
         Plug(spec).SetJournalling(false);
     }

@@ -12,6 +12,7 @@ namespace proto = vandrel::usbproto;
 namespace {
 
 std::shared_ptr<const FramePattern> PatternFor(const FrameStreamSpec& spec) {
+    if (spec.scene) return nullptr;
     if (spec.sharedPattern && spec.sharedPattern->Length() == spec.frameLength)
         return spec.sharedPattern;
     return std::make_shared<FramePattern>(spec.frameLength, spec.pattern);
@@ -23,6 +24,7 @@ FrameStream::FrameStream(const FrameStreamSpec& spec)
     : frameLength_(spec.frameLength),
       packetisation_(spec.packetisation),
       pattern_(PatternFor(spec)),
+      scene_(spec.scene),
       interval_(spec.frameIntervalUs),
       faults_(spec.faults),
       framesLeft_(spec.frames) {}
@@ -82,6 +84,7 @@ bool FrameStream::StartFrame() {
     block_ = 0;
     offset_ = 0;
     ++stats_.framesStarted;
+    if (scene_) scene_->BeginFrame(frame_, core_);
     if (core_ && core_->HwEventOn(proto::kHwEventExposureStart))
         core_->PostEventRecord(proto::kEventExposureStart, frame_);
     return true;
@@ -111,7 +114,10 @@ BulkFill FrameStream::Send(uint8_t* buffer, size_t capacity, size_t nominal, int
     const int64_t wanted = static_cast<int64_t>(nominal) + change;
     const auto deliver = static_cast<size_t>(std::max<int64_t>(wanted, 0));
     const size_t length = std::min(deliver, capacity);
-    if (length) pattern_->Render(frame_, offset_, buffer, length);
+    if (length && scene_)
+        scene_->Render(frame_, offset_, buffer, length);
+    else if (length)
+        pattern_->Render(frame_, offset_, buffer, length);
     stats_.bytes += length;
     BulkFill fill;
     fill.ready = true;

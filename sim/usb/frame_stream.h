@@ -19,10 +19,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "sim/usb/bulk_source.h"
 #include "sim/usb/frame_pattern.h"
+#include "sim/usb/scene/scene_frames.h"
 #include "sim/usb/sim_export.h"
 
 namespace vandrel::usbsim {
@@ -53,6 +55,11 @@ struct FrameStreamSpec {
     PatternSpec pattern;
     // A pattern built before (of frameLength bytes); else one is built.
     std::shared_ptr<const FramePattern> sharedPattern;
+    // When set, frames show the scene of this geometry and light instead of
+    // a pattern (the streaming profile builds `scene` from them).
+    std::optional<SceneGeometry> sceneGeometry;
+    SceneLight sceneLight;
+    std::shared_ptr<SceneFrames> scene;
     uint32_t frameIntervalUs =
         0;                // pacing: a frame starts no earlier than this after the last; 0 = none
     int64_t frames = -1;  // frames to send, then silence until Release; -1 = no end
@@ -79,9 +86,12 @@ class VANDREL_USBSIM_API FrameStream : public BulkSource {
     // Ends a silence.
     void Resume();
     FrameStreamStats Stats() const;
+    // The pattern of the frames (streams that show a scene have none).
     const FramePattern& Pattern() const { return *pattern_; }
     std::shared_ptr<const FramePattern> SharedPattern() const { return pattern_; }
     uint32_t FrameLength() const { return frameLength_; }
+    // The scene the frames show, or null.
+    std::shared_ptr<const SceneFrames> Scene() const { return scene_; }
 
   private:
     enum class Phase : uint8_t { kIdle, kData, kExtra, kZeroLength };
@@ -97,6 +107,7 @@ class VANDREL_USBSIM_API FrameStream : public BulkSource {
     const uint32_t frameLength_;
     const Packetisation packetisation_;
     const std::shared_ptr<const FramePattern> pattern_;
+    const std::shared_ptr<SceneFrames> scene_;
     const std::chrono::microseconds interval_;
 
     mutable std::mutex mutex_;

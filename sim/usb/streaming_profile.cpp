@@ -16,9 +16,23 @@ void StreamingProfile::OnStreamChange(CameraCore& core, bool streaming) {
 
 void StreamingProfile::RefreshStream(CameraCore& core) {
     if (!streaming_) return;
-    const uint32_t length = StreamSpec(core).frameLength;
-    if (stream_ ? stream_->FrameLength() == length : length == 0) return;
+    const FrameStreamSpec spec = StreamSpec(core);
+    if (!stream_ && spec.frameLength == 0) return;
+    if (stream_ && stream_->FrameLength() == spec.frameLength && SameScene(*stream_, spec)) return;
     Attach(core);
+}
+
+bool StreamingProfile::SameScene(const FrameStream& stream, const FrameStreamSpec& spec) {
+    const auto scene = stream.Scene();
+    if (!scene || !spec.sceneGeometry) return !scene && !spec.sceneGeometry;
+    return scene->Geometry() == *spec.sceneGeometry;
+}
+
+std::shared_ptr<SceneFrames> StreamingProfile::SceneFor(const FrameStreamSpec& spec) {
+    if (!spec.sceneGeometry) return nullptr;
+    if (!radiance_ || radiance_->Geometry() != *spec.sceneGeometry)
+        radiance_ = std::make_shared<SceneRadiance>(DefaultScenePhoto(), *spec.sceneGeometry);
+    return std::make_shared<SceneFrames>(radiance_, spec.sceneLight);
 }
 
 void StreamingProfile::Attach(CameraCore& core) {
@@ -28,7 +42,8 @@ void StreamingProfile::Attach(CameraCore& core) {
         stream_.reset();
         return;
     }
-    if (!spec.sharedPattern) {
+    spec.scene = SceneFor(spec);
+    if (!spec.scene && !spec.sharedPattern) {
         if (!pattern_ || pattern_->Length() != spec.frameLength ||
             !(pattern_->Spec() == spec.pattern))
             pattern_ = std::make_shared<FramePattern>(spec.frameLength, spec.pattern);

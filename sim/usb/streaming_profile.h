@@ -35,10 +35,15 @@ class VANDREL_USBSIM_API StreamingProfile : public CameraProfile {
 
   private:
     void Attach(CameraCore& core);
+    static bool SameScene(const FrameStream& stream, const FrameStreamSpec& spec);
+    // The frames of the scene a spec asks for (its radiance kept across
+    // starts of the same geometry), or null.
+    std::shared_ptr<SceneFrames> SceneFor(const FrameStreamSpec& spec);
 
     bool streaming_ = false;
     std::shared_ptr<FrameStream> stream_;
-    std::shared_ptr<const FramePattern> pattern_;  // kept across starts of the same shape
+    std::shared_ptr<const FramePattern> pattern_;    // kept across starts of the same shape
+    std::shared_ptr<const SceneRadiance> radiance_;  // likewise
     std::vector<StreamFault> pending_;
 };
 

@@ -1,5 +1,8 @@
 #include "sim/usb/profiles/direct_cmos_profile.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "sim/usb/camera_core.h"
 #include "usb/usb_protocol.h"
 
@@ -22,6 +25,65 @@ uint32_t AddressedCount(uint32_t first, uint32_t last, uint32_t inc) {
 
 uint32_t AddressModeFactor(uint32_t mode) {
     return (mode & 0x0F) + 1;
+}
+
+// The pixel array each model's photograph covers, the window registers
+// (first and last column, first and last row; 0 when the window starts at
+// the array's corner), the colour filter at the window's start and the
+// exposure (time x gain, µs) that brings white to full scale: twice the
+// model's default exposure, so a camera opened with its defaults shows a
+// well exposed picture.
+struct SceneFacts {
+    Model model;
+    uint32_t sensorWidth, sensorHeight;
+    uint16_t x0, x1, y0, y1;
+    uint8_t order;
+    double fullScaleUs;
+};
+// clang-format off
+constexpr SceneFacts kSceneFacts[] = {
+    {Model::kModel01, 4384, 3318, 0x0344, 0x0348, 0x0346, 0x034A, kSceneGBRG, 170000},
+    {Model::kModel02, 3656, 2754, 0x0344, 0x0348, 0x0346, 0x034A, kSceneGBRG, 300000},
+    {Model::kModel04, 3400, 2558, 0x0344, 0x0348, 0x0346, 0x034A, kSceneGBRG, 300000},
+    {Model::kModel06, 2560, 1922, 0, 0, 0, 0, kSceneRGGB, 140000},
+    {Model::kModel08, 2182, 1544, 0x3004, 0x3008, 0x3002, 0x3006, kSceneGBRG, 188000},
+    {Model::kModel09, 1282, 964, 0x3004, 0x3008, 0x3002, 0x3006, kSceneGBRG, 170000},
+};
+// clang-format on
+
+const SceneFacts& SceneFactsOf(Model model) {
+    for (const SceneFacts& f : kSceneFacts)
+        if (f.model == model) return f;
+    return kSceneFacts[std::size(kSceneFacts) - 1];
+}
+
+// Gain codes as the sensors read them, as factors of unit gain.
+double AptinaStepGain(uint16_t code) {  // Model01: multiplier in the top nibble
+    return (code >> 12) * (code & 0x0FFF) / 105.0;
+}
+double RangedGain(uint16_t code) {  // Model02, Model04
+    double x = code;
+    if (code >= 0x2980)
+        x = (code - 0x2980) * 8.0;
+    else if (code >= 0x1980)
+        x = (code - 0x1980) * 8.0;
+    else if (code >= 0x1180)
+        x = (code - 0x1180) * 4.0;
+    else if (code >= 0x1080)
+        x = (code - 0x1080) * 2.0;
+    else if (code >= 0x1000)
+        x = code - 0x1000;
+    return x / 105.0;
+}
+double HalfStepGain(uint16_t code) {  // Model06: twelfths of unit gain
+    const double c = code >= 0x160 ? (code - 0x140) * 2.0 : code - 256.0;
+    return c / 12.0;
+}
+double SteppedGain(uint16_t code) {  // Model08: percent bound of each code
+    constexpr uint16_t kBounds[] = {103, 107, 112, 117, 122, 129, 136, 143, 152, 161, 172, 185, 185,
+                                    199, 199, 216, 216, 235, 235, 259, 259, 288, 288, 300, 300};
+    if (code < 6) return 1.0;
+    return kBounds[std::min<size_t>(code - 6, std::size(kBounds) - 1)] / 100.0;
 }
 
 }  // namespace
@@ -126,11 +188,71 @@ uint32_t DirectCmosProfile::Height(const CameraCore& core) const {
     }
 }
 
+SceneGeometry DirectCmosProfile::SceneGeometryOf(const CameraCore& core) const {
+    const SceneFacts& facts = SceneFactsOf(model_);
+    SceneGeometry g;
+    g.width = Width(core);
+    g.height = Height(core);
+    g.sensorWidth = facts.sensorWidth;
+    g.sensorHeight = facts.sensorHeight;
+    g.colorOrder = facts.order;
+    if (facts.x0) {
+        g.x0 = Reg(core, facts.x0);
+        g.y0 = Reg(core, facts.y0);
+        const uint32_t spanX = Reg(core, facts.x1) + 1 - std::min(g.x0, Reg(core, facts.x1) + 1);
+        const uint32_t spanY = Reg(core, facts.y1) + 1 - std::min(g.y0, Reg(core, facts.y1) + 1);
+        g.stepX = g.width ? std::max(1u, spanX / g.width) : 1;
+        g.stepY = g.height ? std::max(1u, spanY / g.height) : 1;
+    } else {
+        g.stepX = AddressModeFactor(Reg(core, 0x23));
+        g.stepY = AddressModeFactor(Reg(core, 0x22));
+    }
+    return g;
+}
+
+double DirectCmosProfile::SceneExposure(const CameraCore& core) const {
+    const double rows = Reg(core, 0x3012);
+    const double line = Reg(core, 0x300C);
+    // A gain register the host never wrote holds the sensor's reset value: unit gain.
+    auto gain = [&](uint16_t reg, double (*decode)(uint16_t)) {
+        const uint16_t code = static_cast<uint16_t>(Reg(core, reg));
+        return code ? decode(code) : 1.0;
+    };
+    switch (model_) {
+        case Model::kModel01: {
+            const double clock = variantB_ ? 99.0 : 95.83;
+            return (rows * line + 1340) / clock * gain(0x3056, AptinaStepGain);
+        }
+        case Model::kModel02:
+        case Model::kModel04: {
+            const double clock = Reg(core, 0x0306) * 1.25;
+            return clock ? (rows * line + 1010) / clock * gain(0x3056, RangedGain) : 0;
+        }
+        case Model::kModel06: {
+            // The line length is the driver's; its nominal value at full resolution.
+            const double count = ((Reg(core, 0x08) & 0xF) << 16) | Reg(core, 0x09);
+            return count * 3460 / 84 * gain(0x2B, HalfStepGain);
+        }
+        case Model::kModel08: {
+            const double clock = Reg(core, 0x3030) * 2.0 / 3.0;
+            return clock ? rows * line * 2 / clock * gain(0x3060, SteppedGain) : 0;
+        }
+        default:
+            return rows * line / 48 * gain(0x3056, [](uint16_t c) { return c / 32.0; });
+    }
+}
+
 FrameStreamSpec DirectCmosProfile::StreamSpec(const CameraCore& core) const {
     FrameStreamSpec spec;
     const uint32_t pixels = Width(core) * Height(core);
     spec.frameLength = pixels ? pixels + (HasTrailer() && core.Revision() > 2 ? 1 : 0) : 0;
-    if (patternKind_ == PatternKind::kRamp) spec.pattern = {PatternKind::kRamp, Width(core), 1};
+    if (scene_) {
+        spec.sceneGeometry = SceneGeometryOf(core);
+        spec.sceneLight.exposure = [this](const CameraCore& c) { return SceneExposure(c); };
+        spec.sceneLight.fullScaleExposure = SceneFactsOf(model_).fullScaleUs;
+    } else if (patternKind_ == PatternKind::kRamp) {
+        spec.pattern = {PatternKind::kRamp, Width(core), 1};
+    }
     return spec;
 }
 

@@ -43,8 +43,17 @@ class VANDREL_USBSIM_API DirectCmosProfile : public StreamingProfile {
     uint32_t Width(const CameraCore& core) const;
     uint32_t Height(const CameraCore& core) const;
     // What the frames show: an offset hash (the default: any misplaced block
-    // shows) or a ramp a person can recognise in a saved image.
-    void SetPattern(PatternKind kind) { patternKind_ = kind; }
+    // shows), a ramp of exact values, or (ShowScene) the built-in photograph
+    // lit by the exposure the host programmed.
+    void SetPattern(PatternKind kind) {
+        patternKind_ = kind;
+        scene_ = false;
+    }
+    void ShowScene() { scene_ = true; }
+    // The scene's window on the pixel array and its exposure, decoded from
+    // the registers the host wrote.
+    SceneGeometry SceneGeometryOf(const CameraCore& core) const;
+    double SceneExposure(const CameraCore& core) const;
     // The last line width told by request 13 (B variant).
     uint16_t LineWidth() const { return lineWidth_; }
 
@@ -61,6 +70,7 @@ class VANDREL_USBSIM_API DirectCmosProfile : public StreamingProfile {
     modelids::Model model_;
     bool variantB_;
     PatternKind patternKind_ = PatternKind::kOffsetHash;
+    bool scene_ = false;
     uint16_t identityReg_;
     uint16_t identity_;
     uint16_t lineWidth_ = 0;
