@@ -57,13 +57,16 @@ enum Request : uint8_t {
     kReqDefectWrite = 0x21,
     kReqTripletBlock = 0x22,
     kReqHostOs = 0x23,
+    kReqFwRead = 0x28,   // firmware over the camera's I2C line: value = offset, index = offset >> 16
+    kReqFwWrite = 0x29,  // value = offset, index 0
     kReqFlush = 0x2A,
     kReqDeviceValue = 0x2B,
     kReqModeWrite = 0x2F,
     kReqReset = 0x30,
-    kReqSpiCommand = 0x31,
-    kReqFlashRead = 0x32,
-    kReqSpiStatus = 0x34,
+    kReqSpiCommand = 0x31,  // also the flash block write (index = flash address)
+    kReqFlashRead = 0x32,   // also the reply read of the FPGA programmer (index 1)
+    kReqFlashErase = 0x33,  // one byte read; index = sector
+    kReqSpiStatus = 0x34,   // also the flash status (index 0); programmer phases 1 and 3
     kReqProgramMode = 0x35,
     kReqFeedPipe = 0x36,
     kReqBulkStop = 0x37,
@@ -86,6 +89,7 @@ enum Request : uint8_t {
     kReqLed = 0xED,
     kReqEepromWrite = 0xEE,
     kReqEepromRead = 0xEF,
+    kReqRestart = 0xFE,  // the camera restarts from its freshly written FPGA flash
 };
 
 constexpr uint16_t kLegacyStreamIndex = 0x000F;
@@ -142,6 +146,25 @@ constexpr size_t kDefectChunkMax = 4096;
 constexpr size_t kDefectImageSlack = 32;
 constexpr size_t kGammaBlockBytes = 2048;
 constexpr size_t kVersionTextLength = 16;
+
+// Flash memory of the update interface: a USB camera counts flash addresses
+// (the index of requests 0x31 and 0x32) in units of 256 bytes, is written in
+// blocks of 4096 bytes and erased in sectors of 64 KiB (request 0x33, the
+// sector number modulo 256 as index).
+constexpr uint32_t kFlashAddressUnit = 256;
+constexpr uint32_t kFlashBlockBytes = 4096;
+constexpr uint32_t kFlashSectorBytes = 65536;
+// Program modes of request 0x35: the firmware flash, the FPGA flash (or, on a
+// camera with an FPGA programmer, the programmer's port).
+constexpr uint8_t kProgramModeFirmware = 0;
+constexpr uint8_t kProgramModeFpga = 1;
+// Status phases of the FPGA programmer (request 0x34) and its reply read
+// (request 0x32).
+constexpr uint16_t kSpiPhaseCommand = 1;
+constexpr uint16_t kSpiPhaseReply = 3;
+constexpr uint16_t kSpiReplyIndex = 1;
+// Bytes of one chunk of the I2C firmware transfer (requests 0x28, 0x29).
+constexpr uint32_t kFwChunkBytes = 64;
 
 // Name block at EEPROM address 0: magic, then the name zero-padded to 64 bytes.
 constexpr char kNameMagic[] = "$NAMEV1$";
