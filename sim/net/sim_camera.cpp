@@ -337,6 +337,7 @@ void SimCamera::OnCommand(int fd, bool broadcast) {
     std::vector<uint8_t> reply;
     if (retry && !lastReply_.empty()) {
         reply = lastReply_;  // a repeated request is answered, not done twice
+        request.repeated = true;
     } else {
         reply = Execute(p, n, request);
         if (type != np::kOpen && type != np::kClose) lastReply_ = reply;

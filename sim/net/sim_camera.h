@@ -61,6 +61,7 @@ struct Request {
     size_t length = 0;   // datagram length as received
     bool broadcast = false;
     bool answered = false;
+    bool repeated = false;  // a retransmission answered with the earlier result
 };
 
 struct SimConfig {
