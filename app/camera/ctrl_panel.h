@@ -1,0 +1,75 @@
+#pragma once
+// The camera control panel in the left dock: it lists the cameras, opens
+// and closes them and holds the parameter panels. This first form lists the
+// cameras of the camera library again on every hot-plug notice and takes
+// the network library's events, both on the GUI thread; opening cameras and
+// the parameter panels come with the camera room.
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include "camera/camera_events.h"
+#include "panels/save_param.h"
+#include "shell/adv_bar.h"
+#include "shell/view.h"
+
+class QListWidget;
+class ZxCamera;
+
+class ZxCtrlPanel : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ZxCtrlPanel(QWidget* parent);
+
+    // The open camera, none while no camera is open.
+    ZxCamera* camera() const { return m_camera; }
+    // The display names of the cameras found by the last listing.
+    const QStringList& cameraNames() const { return m_cameraNames; }
+
+    // One notice handled, as the tests of the shell read them until the
+    // camera room records its own: what came, and whether on the GUI thread.
+    struct Notice {
+        QString kind;  // "hotplug" or "event"
+        unsigned event = 0;
+        unsigned param = 0;
+        bool onGuiThread = false;
+    };
+    const QList<Notice>& handledNotices() const { return m_notices; }
+
+    void getTriggerTimeString(QString& shortest, QString& longest) const;
+    void resetTriggerCounter();
+    void enablePanels(bool on);
+    void reLayoutPanels();
+    void setIOControlParams(const IOParam& params);
+
+  signals:
+    void notifyFpsInfo(QString text);
+    void notifyTempInfo(QString text);
+    void notifyRecordInfo(QString text);
+    void notifyAutoCapInfo(QString text);
+    void notifyProfileInfo();
+    void errorOccured(eErrors code);
+    void warnOccured(eWarnings code);
+    void openTriggerOptionDlg();
+    void autoCaptureFinished();
+    // Emitted from library threads too: its handler runs on the GUI thread.
+    void eventHotPlug(QString text);
+
+  public slots:
+    void notifyEvent(uint event, uint param);
+    void onQuickSaveImage();
+    void onProcess(eAdvMode mode);
+    void closeView(eViewType type);
+
+  private slots:
+    void onEventHotPlug(QString text);
+
+  private:
+    void listCameras();
+    void record(const QString& kind, unsigned event, unsigned param);
+
+    ZxCamera* m_camera = nullptr;
+    QListWidget* m_cameraList;
+    QStringList m_cameraNames;
+    QList<Notice> m_notices;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The advanced tool bar: starts and stops live stitching and extended depth
+// of field; while one runs, the other's action is disabled.
+#include <QToolBar>
+
+class QAction;
+
+enum eAdvMode : int { AdvStitch = 0, AdvEdf = 1 };
+
+class ZxAdvBar : public QToolBar {
+    Q_OBJECT
+  public:
+    explicit ZxAdvBar(QWidget* parent = nullptr);
+
+    void enableAdv(bool on);
+    // Stops the mode its own actions started, through `process`.
+    void reset();
+
+    QAction* stitchAction() const { return m_stitchAct; }
+    QAction* edfAction() const { return m_edfAct; }
+
+  signals:
+    void process(eAdvMode mode);
+
+  public slots:
+    void onEVFActionClicked();
+    void onEDFActionClicked();
+
+  private:
+    QAction* m_stitchAct;
+    QAction* m_edfAct;
+    bool m_stitchOn = false;
+    bool m_edfOn = false;
+};

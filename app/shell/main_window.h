@@ -1,0 +1,190 @@
+#pragma once
+// The program's only top-level window: the camera control panel in the left
+// dock, the view tabs in the centre, the measurement table in the bottom
+// dock, three tool bars and six status items. It keeps the application
+// settings while the program runs and receives the notifications of both
+// camera libraries.
+#include <QFileInfo>
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include "camera/camera_events.h"
+#include "measure/measure_types.h"
+#include "panels/save_param.h"
+
+class QAction;
+class QComboBox;
+class QDockWidget;
+class QTabWidget;
+class QToolButton;
+class ZxAdvBar;
+class ZxAutoCaptureDlg;
+class ZxCalibrationDlg;
+class ZxCtrlPanel;
+class ZxDockBar;
+class ZxMeasureBar;
+class ZxMeasureInfo;
+class ZxSetDlg;
+class ZxStatusBarItem;
+class ZxTabWidget;
+class ZxTriggerOptionDlg;
+class ZxView;
+struct OrvixnamEventExtra;
+
+// The about box's rich text, with the link line only for a domain of more
+// than one character.
+QString buildAboutText(const QString& domain);
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void loadSettings();
+    void saveSettings();
+    // True when the key is one of the window's own keys.
+    bool handleKeyEvent(int key);
+    QSize sizeHint() const override { return QSize(1000, 800); }
+
+    // Handed to the libraries; both only emit signals queued to the GUI thread.
+    static void OrvixcamHotPlugCallback(void* context);
+    static void OrvixnamEventCallback(uint event, uint param, void* context,
+                                      OrvixnamEventExtra* extra);
+
+    // What the other rooms read through g_mw.
+    const QString& language() const { return m_lang; }
+    const SSParam& saveParam() const { return m_saveParam; }
+    const IOParam& ioParam() const { return m_ioParam; }
+    const QList<bool>& measureStates() const { return m_measureStates; }
+    const QList<tagShapeProperty>& shapeProps() const { return m_shapeProps; }
+    // The default pen of any shape type: the stored one for Rect to
+    // CalibrationLine, else the type's default colour, width 0, solid.
+    tagShapeProperty shapeProperty(int type) const;
+    const QList<Calibration>& calibrations() const { return m_calibrations; }
+    const QString& workDir() const { return m_workDir; }
+    const QString& imgFmt() const { return m_imgFmt; }
+    int panelWidth() const { return m_panelWidth; }
+    eTriggerShowMode triggerShowMode() const { return m_triggerShowMode; }
+    int calibrationIndex() const { return m_calibrationIndex; }
+    bool withLayer() const { return m_withLayer; }
+    ZxView* curView() const { return m_curView; }
+    ZxCtrlPanel* ctrlPanel() const { return m_ctrlPanel; }
+
+    Calibration getCurCalibration() const;
+    double getResolution() const;
+    eUnit getUnit() const;
+    void setCapOem(const bool& oem);
+    void enableAutoCap(bool on);
+    void resetAdvStatus(bool enable);
+    void updateStatusBar();
+    void initZoomComboBox();
+    void resetMeasureStatus();
+
+  signals:
+    void orvixnamEvent(uint event, uint param);
+
+  public slots:
+    void onOpenAbout();
+    void onOpenImage();
+    void onShowImage(QFileInfo file);
+    void onSaveImage();
+    void onAutoCap();
+    void onCurZoomScaleIndexChanged(int index);
+    void onCurTabChanged(int index);
+    void onCurMeasureTabChanged(int index);
+    void onCanUndoChanged(bool canUndo);
+    void onSetting();
+    void onOpenTriggerOptionDlg();
+    void onMultiTrigger(QImage image);
+    void onTriggerCounterReset();
+    void onHideSideDocks();
+    void onShowSideDocks(const bool& hidden);
+    void onUpdateList(QString text);
+    void handleError(eErrors code);
+    void handleWarning(eWarnings code);
+    void reLayoutActions();
+    void onShapeClicked(eActType act);
+    void onScaleBarClicked();
+    void onMagnifyIndexChanged(int index);
+    void onUnitIndexChanged(int index);
+    void onCalibrationClicked();
+    void onCalibrationComplete(const Calibration& calibration);
+    void onCalibrationApply(const double& resolution);
+    void onDeleteAllClicked();
+    void onRecvCustomMsg(eMMsg msg, int value);
+    void onRecvProMsg(int* data, int count, bool on);
+    void onRecvTableMsg(eMMsg msg, int value);
+    void onHistImageChanged(QImage& image);
+    void onInfoBtnClicked();
+    void onResLabelDoubleClicked();
+    void onExportClicked();
+    void onNotifyProfile();
+    void setWithLayer(const bool& on);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+
+  private:
+    void createStatusBar();
+    void createControlPanel();
+    void createDisplayPanel();
+    void createToolBar();
+    void announceToLibraries();
+    void setTimeLapseLook(bool running);
+
+    friend struct MainWindowTestAccess;
+
+    ZxTabWidget* m_tabWidget = nullptr;
+    QTabWidget* m_measureTabs = nullptr;
+    ZxCtrlPanel* m_ctrlPanel = nullptr;
+    ZxTriggerOptionDlg* m_triggerOptionDlg = nullptr;
+    ZxAutoCaptureDlg* m_autoCaptureDlg = nullptr;
+    ZxCalibrationDlg* m_calibrationDlg = nullptr;
+    QComboBox* m_zoomBox = nullptr;
+    QAction* m_actOpen = nullptr;
+    QAction* m_actSave = nullptr;
+    QAction* m_actQuickSave = nullptr;
+    QAction* m_actTimeLapse = nullptr;
+    QAction* m_actOption = nullptr;
+    QAction* m_actAbout = nullptr;
+    ZxStatusBarItem* m_recordItem = nullptr;
+    ZxStatusBarItem* m_fpsItem = nullptr;
+    ZxStatusBarItem* m_tempItem = nullptr;
+    ZxStatusBarItem* m_canvasSizeItem = nullptr;
+    ZxStatusBarItem* m_resolutionItem = nullptr;
+    ZxStatusBarItem* m_autoCapItem = nullptr;
+    QString m_workDir;
+    QString m_imgFmt;
+    ZxSetDlg* m_setDlg = nullptr;
+    int m_imageTabCount = 0;
+    int m_edfTabCount = 0;
+    int m_stitchTabCount = 0;
+    bool m_mousePressed = false;
+    int m_panelWidth = 0;
+    int m_measureDockHeight = 0;
+    QDockWidget* m_ctrlDock = nullptr;
+    QDockWidget* m_measureDock = nullptr;
+    ZxDockBar* m_dockBar = nullptr;
+    ZxView* m_curView = nullptr;
+    SSParam m_saveParam;
+    IOParam m_ioParam;
+    QString m_lang;
+    QList<bool> m_measureStates;
+    QList<tagShapeProperty> m_shapeProps;
+    eTriggerShowMode m_triggerShowMode = TriggerShowLive;
+    QList<Calibration> m_calibrations;
+    int m_calibrationIndex = 1;
+    QToolButton* m_infoBtn = nullptr;
+    ZxMeasureInfo* m_measureInfo = nullptr;
+    ZxMeasureBar* m_measureBar = nullptr;
+    ZxAdvBar* m_advBar = nullptr;
+    bool m_withLayer = true;
+    bool m_capOem = false;
+};

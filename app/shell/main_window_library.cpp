@@ -1,0 +1,67 @@
+// The main window's side of both libraries: the announcement at start, the
+// two callbacks the libraries call from their own threads, and the
+// finalisation at close.
+#include <mutex>
+#include <set>
+
+#include "camera/ctrl_panel.h"
+#include "camera/lib_loader.h"
+#include "shell/build_constants.h"
+#include "shell/main_window.h"
+
+namespace {
+
+// The windows the callbacks may reach. The camera library's network engine
+// runs until the library is unloaded, so a callback can come after its
+// window is gone; such a callback is dropped instead of reaching freed memory.
+struct LiveWindows {
+    std::recursive_mutex mutex;
+    std::set<const void*> windows;
+};
+
+LiveWindows& liveWindows() {
+    static LiveWindows live;
+    return live;
+}
+
+}  // namespace
+
+void MainWindow::announceToLibraries() {
+    {
+        LiveWindows& live = liveWindows();
+        std::lock_guard<std::recursive_mutex> lock(live.mutex);
+        live.windows.insert(this);
+    }
+    if (!g_lib) return;
+    if (g_lib->hotPlug) g_lib->hotPlug.fn(&MainWindow::OrvixcamHotPlugCallback, this);
+    if (g_lib->gigeEnable) g_lib->gigeEnable.fn(&MainWindow::OrvixcamHotPlugCallback, this);
+    connect(this, &MainWindow::orvixnamEvent, m_ctrlPanel, &ZxCtrlPanel::notifyEvent);
+    if (g_lib->namInit) g_lib->namInit.fn(&MainWindow::OrvixnamEventCallback, this);
+    if (g_lib->namPriFlag) {
+        g_lib->namPriFlag.fn(0, 1);
+        if (!get__SUPPORT_NAM()) g_lib->namPriFlag.fn(0, 2);
+    }
+}
+
+MainWindow::~MainWindow() {
+    LiveWindows& live = liveWindows();
+    std::lock_guard<std::recursive_mutex> lock(live.mutex);
+    live.windows.erase(this);
+    if (g_mw == this) g_mw = nullptr;
+}
+
+void MainWindow::OrvixcamHotPlugCallback(void* context) {
+    LiveWindows& live = liveWindows();
+    std::lock_guard<std::recursive_mutex> lock(live.mutex);
+    if (!live.windows.count(context)) return;
+    // The panel's own connection queues the handling to the GUI thread.
+    emit static_cast<MainWindow*>(context)->m_ctrlPanel->eventHotPlug(QString());
+}
+
+void MainWindow::OrvixnamEventCallback(uint event, uint param, void* context,
+                                       OrvixnamEventExtra* /*extra*/) {
+    LiveWindows& live = liveWindows();
+    std::lock_guard<std::recursive_mutex> lock(live.mutex);
+    if (!live.windows.count(context)) return;
+    emit static_cast<MainWindow*>(context)->orvixnamEvent(event, param);
+}

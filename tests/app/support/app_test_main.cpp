@@ -1,0 +1,34 @@
+// The desktop program's test programs start like the program: identity,
+// application object, both libraries bound from the program's folder, the
+// English translation table; then the tests run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdio>
+
+#include "camera/lib_loader.h"
+#include "shell/app_resources.h"
+#include "shell/build_constants.h"
+#include "shell/map_loader.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testing::InitGoogleTest(&argc, argv);
+    g_langcnt = 19;
+    g_zoomcnt = 13;
+    QCoreApplication::setOrganizationName(QString::fromLatin1(get__APP_ORG_NAME()));
+    QCoreApplication::setApplicationName(QString::fromLatin1(get__APP_NAME()));
+    QApplication application(argc, argv);
+    // Tests close windows without an event loop; closing the last one must
+    // not post a quit that would end a later dialog's loop.
+    application.setQuitOnLastWindowClosed(false);
+    initAppResources();
+    ZXLibLoader loader;
+    if (!loader.initLoader()) {
+        fprintf(stderr, "test: %s\n", qPrintable(loader.errorString()));
+        return 1;
+    }
+    MapLoader translations;
+    translations.init(QStringLiteral("en"), QCoreApplication::applicationDirPath());
+    return RUN_ALL_TESTS();
+}
