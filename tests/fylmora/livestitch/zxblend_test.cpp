@@ -392,6 +392,32 @@ TEST(CanvasView, InvalidRegionsAndDestinationsAreRefusedUntouched) {
     }
 }
 
+TEST(CanvasView, FrameSizedCopiesForTheEngineAgreeWithTheOutsideTest) {
+    TexturedCanvas c;  // frames 100 x 80 on 800 x 640
+    struct Case {
+        cv::Point at;
+        bool copied;
+    };
+    const Case cases[] = {{{0, 0}, true},    {{700, 560}, true}, {{450, 300}, true},
+                          {{701, 0}, false}, {{0, 561}, false},  {{-1, 0}, false}};
+    const CZxBlend::CanvasLayout layout = c.blend->canvasLayout();
+    for (const Case& k : cases) {
+        cv::Mat out(2, 2, CV_8UC3, cv::Scalar::all(7));
+        const cv::Mat before = out;
+        EXPECT_EQ(c.blend->getRoiImg(k.at.x, k.at.y, out), k.copied) << k.at;
+        EXPECT_EQ(c.blend->isOffsetInValid(k.at.x, k.at.y), !k.copied) << k.at;
+        if (!k.copied) {
+            EXPECT_EQ(out.data, before.data) << k.at;
+            continue;
+        }
+        ASSERT_EQ(out.size(), cv::Size(kW, kH));
+        EXPECT_EQ(cv::norm(out, c.whole(cv::Rect(k.at, out.size())), cv::NORM_INF), 0);
+        const bool ownMemory =
+            out.data < layout.data || out.data >= layout.data + layout.step * layout.height;
+        EXPECT_TRUE(ownMemory) << k.at;
+    }
+}
+
 TEST(CanvasCrop, BoundingBoxOfTheReportedFramesClippedToTheCanvas) {
     struct Case {
         const char* what;

@@ -79,8 +79,9 @@ double tenengrad(const cv::Mat& image) {
     return cv::mean(gx.mul(gx) + gy.mul(gy))[0];
 }
 
-double seamStep(const cv::Mat& image, const cv::Mat& side, int clearance) {
+double seamStep(const cv::Mat& image, const cv::Mat& side, const cv::Mat& valid, int clearance) {
     CV_Assert(image.size() == side.size() && side.type() == CV_8UC1);
+    CV_Assert(valid.empty() || (valid.size() == side.size() && valid.type() == CV_8UC1));
     const cv::Mat grey = greyFloat(image);
     // Distance of every pixel from the boundary: zero on both sides of it.
     cv::Mat boundary(side.size(), CV_8UC1, cv::Scalar(255));
@@ -98,6 +99,9 @@ double seamStep(const cv::Mat& image, const cv::Mat& side, int clearance) {
     double seamSum = 0, interiorSum = 0;
     long long seamCount = 0, interiorCount = 0;
     const auto pair = [&](int x0, int y0, int x1, int y1) {
+        if (!valid.empty() && (valid.at<uchar>(y0, x0) == 0 || valid.at<uchar>(y1, x1) == 0)) {
+            return;
+        }
         const double step = std::abs(grey.at<float>(y1, x1) - grey.at<float>(y0, x0));
         const bool across = (side.at<uchar>(y0, x0) != 0) != (side.at<uchar>(y1, x1) != 0);
         if (across) {

@@ -22,8 +22,10 @@ double meanAbsDiff(const cv::Mat& a, const cv::Mat& b, const cv::Mat& mask = cv:
 // How visible the boundary of `side` (non-zero on one side of a seam) is in
 // `image`: the mean grey step between neighbours across the boundary divided
 // by the mean step between neighbours at least `clearance` pixels away from
-// it. About 1 for an invisible seam, larger for a visible one.
-double seamStep(const cv::Mat& image, const cv::Mat& side, int clearance = 8);
+// it. About 1 for an invisible seam, larger for a visible one. With `valid`,
+// only neighbours that both lie in it count (e.g. the covered canvas).
+double seamStep(const cv::Mat& image, const cv::Mat& side, const cv::Mat& valid = cv::Mat(),
+                int clearance = 8);
 
 struct RegistrationError {
     double mean = 0;
