@@ -277,6 +277,7 @@ void GNet::notifyloop() {
         VLOG_DEBUG("%s: -->", "notifyloop");
         return;
     }
+    counters_.watching.store(true);
     while (running_.load(std::memory_order_acquire)) {
         pollfd fds[2] = {{watch.fd(), POLLIN, 0}, {watcherWake_.fd(), POLLIN, 0}};
         if (::poll(fds, 2, kWatcherWaitMs) <= 0) continue;

@@ -25,6 +25,7 @@ struct GNetCounters {
     std::atomic<uint32_t> discoveryBroadcasts{0};  // requests sent, all adapters
     std::atomic<uint32_t> passes{0};               // engine thread passes
     std::atomic<uint32_t> rescans{0};              // adapter re-scans run
+    std::atomic<bool> watching{false};             // the watcher hears routing changes
 };
 
 // One listed adapter as a host thread may see it.

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace netsim {
@@ -35,6 +36,7 @@ std::vector<uint8_t> ResEntries(const std::vector<vandrel::ResEntry>& res) {
 }  // namespace
 
 void BodyWriter::Bytes(const void* data, size_t length) {
+    if (length == 0) return;
     const auto* p = static_cast<const uint8_t*>(data);
     bytes_.insert(bytes_.end(), p, p + length);
 }
@@ -44,7 +46,7 @@ void BodyWriter::Text(const std::string& text, int capacity) {
     Put<uint8_t>(static_cast<uint8_t>(c));
     Put<uint8_t>(static_cast<uint8_t>(text.size()));
     std::vector<uint8_t> area(c, 0);
-    std::memcpy(area.data(), text.data(), std::min(c, text.size()));
+    std::copy_n(text.begin(), std::min(c, text.size()), area.begin());
     Bytes(area.data(), area.size());
 }
 
@@ -60,7 +62,7 @@ void BodyWriter::List(uint8_t count, const std::vector<uint8_t>& entries, int se
     Put<uint16_t>(static_cast<uint16_t>(s));
     Put<uint8_t>(count);
     std::vector<uint8_t> area(s, 0);
-    std::memcpy(area.data(), entries.data(), std::min(s, entries.size()));
+    std::copy_n(entries.begin(), std::min(s, entries.size()), area.begin());
     Bytes(area.data(), area.size());
 }
 

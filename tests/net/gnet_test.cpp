@@ -198,6 +198,7 @@ TEST(Engine, AddressChangeOfAnAdapterAnyCameraNeeds) {
     ASSERT_TRUE(camera);
     TestEngine t;
     ASSERT_TRUE(WaitUntil([&] { return t.engine->CameraCount() == 1; }, kDiscoveryWaitMs));
+    ASSERT_TRUE(t.engine->counters().watching.load());
 
     // The interface moves to another address; a routing notice triggers the
     // re-scan. The entry the camera was found on stays, closed.
@@ -229,7 +230,8 @@ TEST(Engine, AddressChangeOfAnAdapterAnyCameraNeeds) {
 TEST(Engine, AddressChangeWithoutCamerasRelistsInOnePass) {
     REQUIRE_PRIVATE_NETWORK();
     TestEngine t;
-    ASSERT_TRUE(WaitUntil([&] { return t.engine->Adapters().size() == 1; }, 1000));
+    ASSERT_TRUE(WaitUntil([&] { return t.engine->counters().watching.load(); }, 1000));
+    ASSERT_EQ(t.engine->Adapters().size(), 1u);
     t.adapters().Set({LoopbackAdapter(1500, "127.0.0.10")});
     const uint32_t rescans = t.engine->counters().rescans.load();
     ASSERT_TRUE(nettest::AddAddress("lo", "127.0.0.10", 32));

@@ -75,6 +75,7 @@ TEST_F(VethLink, TheSystemScanFindsTheLinkAndTheCameraBehindIt) {
 TEST_F(VethLink, AddressChangesRescanAndKeepTheEntryACameraNeeds) {
     StartEngine();
     ASSERT_TRUE(WaitUntil([&] { return engine_->CameraCount() == 1; }, 4000));
+    ASSERT_TRUE(engine_->counters().watching.load());
     const uint32_t rescans = engine_->counters().rescans.load();
 
     // The interface moves to 192.0.2.3: the watcher hears it and the engine
