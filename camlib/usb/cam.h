@@ -338,6 +338,9 @@ class Cam {
     uint8_t TriggerMode() const { return triggerMode_; }
     void SetTriggerMode(uint8_t mode) { triggerMode_ = mode; }
     uint8_t Binning() const { return binning_; }
+    // Mode 2 runs the sequencer on each external trigger (TRIGGER option 3).
+    bool SyncMark() const { return sync_ != 0; }
+    void SetSyncMark(bool on) { sync_ = on ? 1 : 0; }
     // Frame memory delivers in real time (1) or buffered (0), as last chosen.
     uint8_t RealTimeByte() const { return realTime_; }
     void SetRealTimeByte(uint8_t on) { realTime_ = on; }

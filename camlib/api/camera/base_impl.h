@@ -16,6 +16,7 @@
 
 #include "api/camera/camera_interfaces.h"
 #include "api/camera/frame_queues.h"
+#include "api/camera/option_values.h"
 #include "api/camera/front_buffer_ring.h"
 #include "api/camera/pipeline_owner.h"
 #include "api/camera/stream_callbacks.h"
@@ -123,6 +124,9 @@ class BaseImpl : public ImplBase,
 
     // ---- ICam ----
     HRESULT get_FrameRate(uint32_t* frames, uint32_t* ms, uint32_t* total) override;
+    // Options by number (api/options).
+    HRESULT put_Option(uint32_t id, int32_t value) override;
+    HRESULT get_Option(uint32_t id, int32_t* value) override;
     HRESULT read_EEPROM(uint32_t address, uint8_t* buffer, uint32_t length) override;
     HRESULT write_EEPROM(uint32_t address, const uint8_t* buffer, uint32_t length) override;
     void Close() override;
@@ -374,6 +378,9 @@ class BaseImpl : public ImplBase,
     FrameQueues& Queues() { return queues_; }
 
   protected:
+    // The option rows read and write the camera's own option state.
+    friend struct OptionCall;
+
     // ---- Pull core (pull_ops.cpp) ----
     HRESULT pullimageExt(void* destination, int32_t bits, int32_t rowPitch,
                          OrvixcamFrameInfo* info);
@@ -487,6 +494,8 @@ class BaseImpl : public ImplBase,
     int16_t cachedTemperature_ = kNoTemperature;
 
     StreamCounters counters_;
+    // Option values that no other part of the camera holds.
+    OptionValues optionValues_;
 
     // ---- Data and event callbacks (installed by start) ----
     StreamCallbacks callbacks_;

@@ -44,6 +44,10 @@ class ICam : public IUnknown {
     // Slot 92: frames and milliseconds of the statistics window and the total
     // of grabbed frames; null outputs are skipped, all three null 0x80004003.
     virtual HRESULT get_FrameRate(uint32_t* frames, uint32_t* ms, uint32_t* total) = 0;
+    // Slots 93, 94: an option by number (VANDRELCAM_OPTION_*); the option
+    // table holds each option's rules.
+    virtual HRESULT put_Option(uint32_t id, int32_t value) = 0;
+    virtual HRESULT get_Option(uint32_t id, int32_t* value) = 0;
     // Slot 101: one-shot black balance.
     virtual HRESULT AbbOnce(PVANDRELCAM_BLACKBALANCE_CALLBACK callback, void* context) = 0;
     // Slots 119, 120: the camera memory window of the host (bytes moved or a

@@ -1,5 +1,8 @@
 #include "api/camera/stream_threads.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <exception>
 #include <system_error>
 
@@ -41,6 +44,14 @@ bool StreamThreads::Join(StreamThread kind) {
 
 bool StreamThreads::Runs(StreamThread kind) const {
     return Of(kind).exists.load();
+}
+
+bool StreamThreads::SetScheduling(StreamThread kind, int policy, int priority) {
+    Slot& slot = Of(kind);
+    if (!slot.exists.load() || !slot.thread.joinable()) return false;
+    sched_param param{};
+    param.sched_priority = priority;
+    return pthread_setschedparam(slot.thread.native_handle(), policy, &param) == 0;
 }
 
 bool StreamThreads::AnyRuns() const {

@@ -33,6 +33,9 @@ class StreamThreads {
     // The calling thread is one of the running stream threads.
     bool IsCurrent() const;
     bool IsCurrentThread(StreamThread kind) const;
+    // Changes the scheduling of the running thread `kind`; false when it
+    // does not run or the system refused.
+    bool SetScheduling(StreamThread kind, int policy, int priority);
 
   private:
     struct Slot {

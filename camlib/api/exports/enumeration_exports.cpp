@@ -1,5 +1,5 @@
 // Exports of enumeration, open and the cameras known by identifier.
-#include "api/exports/export_traces.h"
+#include "api/exports/export_table.h"
 #include "api/open/camera_by_id.h"
 #include "api/open/enumeration.h"
 #include "api/open/open_road.h"
@@ -31,17 +31,17 @@ VANDRELCAM_API unsigned Vandrelcam_Enum(OrvixcamDeviceLegacy arr[VANDRELCAM_MAX]
 }
 
 VANDRELCAM_API HVandrelcam Vandrelcam_Open(const char* id) {
-    VTRACE_EXPORT(kTrace_Open, id ? id : "");
+    VANDREL_TRACE(Vandrelcam_Open, id ? id : "");
     return HandleOfCamera(OpenCamera(id));
 }
 
 VANDRELCAM_API HVandrelcam DllOpen(const char* id) {
-    VTRACE_EXPORT(kTrace_DllOpen, id ? id : "");
+    VANDREL_TRACE(DllOpen, id ? id : "");
     return HandleOfCamera(OpenCamera(id));
 }
 
 VANDRELCAM_API HVandrelcam Vandrelcam_OpenByIndex(unsigned index) {
-    VTRACE_EXPORT(kTrace_OpenByIndex, index);
+    VANDREL_TRACE(Vandrelcam_OpenByIndex, index);
     return HandleOfCamera(OpenByIndex(index));
 }
 
@@ -58,12 +58,12 @@ namespace {
 
 HRESULT PutName(const char* id, const char* name) {
     if (!id || !*id || !name) return E_INVALIDARG;
-    VTRACE_EXPORT(kTrace_put_Name, id, name);
+    VANDREL_TRACE(Vandrelcam_put_Name, id, name);
     return PutNameOfCamera(id, name);
 }
 
 HRESULT Replug(const char* id) {
-    VTRACE_EXPORT(kTrace_Replug, id ? id : "");
+    VANDREL_TRACE(Vandrelcam_Replug, id ? id : "");
     if (!id || !*id) return E_INVALIDARG;
     return ReplugCamera(id);
 }
@@ -94,7 +94,7 @@ VANDRELCAM_API HRESULT DllGigeReadId(const char* id, char kind, unsigned length,
 VANDRELCAM_API HRESULT DllGigeWriteId(const char* id, char kind, unsigned length,
                                       const void* data) {
     if (!id || !*id) return E_INVALIDARG;
-    VTRACE_EXPORT(kTrace_DllGigeWriteId, id, kind, length, data);
+    VANDREL_TRACE(DllGigeWriteId, id, kind, length, data);
     return WriteNetworkId(id, kind, length, data);
 }
 

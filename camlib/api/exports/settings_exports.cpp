@@ -1,14 +1,13 @@
 // Exports of the settings store.
-#include "api/camera/camera_interfaces.h"
-#include "vandrelcam.h"
+#include "api/exports/export_table.h"
 
 using namespace vandrel;
 
 extern "C" {
 
 VANDRELCAM_API HRESULT Vandrelcam_export_Cfg(HVandrelcam h, const char* cfgFile) {
-    if (!h) return E_INVALIDARG;
-    return CameraOf(h)->export_Cfg(cfgFile);
+    if (!h) return kNullHandle;
+    return VANDREL_REACH(Vandrelcam_export_Cfg, HRESULT, h, camera.export_Cfg(cfgFile));
 }
 
 }  // extern "C"

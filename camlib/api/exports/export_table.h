@@ -1,0 +1,361 @@
+#pragma once
+// Every C export of the library in one table: its name, the record of its
+// trace line (export_traces.h; NoTrace for an export without one), the camera
+// operation it reaches, and whether that operation is joined yet. The export
+// bodies take their trace line and their reach from their row, the tests
+// take the list of names, so the three cannot drift apart.
+//
+// An export whose operation is still `pending` keeps its trace line, its
+// null-handle rule and its own checks, and answers 0x80004001 (a pointer
+// result: null) in place of the call. Joining it to its operation, once the
+// camera object has it, is the change of `pending` to `joined` in its row.
+#include <cstddef>
+#include <type_traits>
+
+#include "api/camera/base_impl.h"
+#include "api/camera/camera_interfaces.h"
+#include "api/exports/export_traces.h"
+#include "vandrelcam.h"
+
+namespace vandrel {
+
+constexpr ExportTrace kTrace_NoTrace{nullptr, nullptr};
+
+struct ExportRow {
+    const char* name;
+    ExportTrace trace;      // tag and argument format, or none
+    const char* operation;  // ICam slot or secondary-interface operation; "" without a handle
+    bool joined;
+};
+
+// X(export, trace record, operation, joined | pending), in the order of the
+// public header.
+#define VANDREL_EXPORT_TABLE(X)                                                                    \
+    /* Identity, log and private flags */                                                          \
+    X(Vandrelcam_Version, NoTrace, "", joined)                                                     \
+    X(DllVersion, NoTrace, "", joined)                                                             \
+    X(DllPrefix, NoTrace, "", joined)                                                              \
+    X(DllCompany, NoTrace, "", joined)                                                             \
+    X(DllMmgrName, NoTrace, "", joined)                                                            \
+    X(DllCamName, NoTrace, "", joined)                                                             \
+    X(DllAppName, NoTrace, "", joined)                                                             \
+    X(Vandrelcam_log_Level, NoTrace, "", joined)                                                   \
+    X(Vandrelcam_log_File, NoTrace, "", joined)                                                    \
+    X(DllgetPrivateFlag, NoTrace, "", joined)                                                      \
+    X(DllputPrivateFlag, NoTrace, "", joined)                                                      \
+    /* Enumeration, open and the cameras known by identifier */                                    \
+    X(Vandrelcam_EnumV2, NoTrace, "", joined)                                                      \
+    X(DllEnumV2, NoTrace, "", joined)                                                              \
+    X(DllEnumCamera, NoTrace, "", joined)                                                          \
+    X(Vandrelcam_EnumWithName, NoTrace, "", joined)                                                \
+    X(Vandrelcam_Enum, NoTrace, "", joined)                                                        \
+    X(Vandrelcam_Open, Open, "", joined)                                                           \
+    X(DllOpen, DllOpen, "", joined)                                                                \
+    X(Vandrelcam_OpenByIndex, OpenByIndex, "", joined)                                             \
+    X(Vandrelcam_get_Name, NoTrace, "", joined)                                                    \
+    X(DllgetName, NoTrace, "", joined)                                                             \
+    X(Vandrelcam_put_Name, put_Name, "", joined)                                                   \
+    X(DllputName, put_Name, "", joined)                                                            \
+    X(Vandrelcam_Replug, Replug, "", joined)                                                       \
+    X(DllReplug, Replug, "", joined)                                                               \
+    X(DllGigeReadId, NoTrace, "", joined)                                                          \
+    X(DllGigeWriteId, DllGigeWriteId, "", joined)                                                  \
+    X(Vandrelcam_Update, Update, "", pending) /* the firmware update engine */                     \
+    /* Hot plug and the network engine */                                                          \
+    X(Vandrelcam_HotPlug, HotPlug, "", pending)                                                    \
+    X(Vandrelcam_GigeEnable, NoTrace, "", pending)                                                 \
+    X(DllGigeEnable, NoTrace, "", pending)                                                         \
+    /* Model table and stateless utilities */                                                      \
+    X(Vandrelcam_get_Model, NoTrace, "", joined)                                                   \
+    X(Vandrelcam_all_Model, NoTrace, "", joined)                                                   \
+    X(Vandrelcam_get_PixelFormatName, NoTrace, "", joined)                                         \
+    X(Vandrelcam_deBayer, NoTrace, "", joined)                                                     \
+    X(Vandrelcam_deBayerV2, NoTrace, "", joined)                                                   \
+    X(Vandrelcam_calc_ClarityFactor, NoTrace, "", joined)                                          \
+    X(Vandrelcam_calc_ClarityFactorV2, NoTrace, "", joined)                                        \
+    X(Vandrelcam_TempTint2Gain, NoTrace, "", joined)                                               \
+    X(Vandrelcam_Gain2TempTint, NoTrace, "", joined)                                               \
+    X(DllGetDefAE, NoTrace, "", joined)                                                            \
+    X(DllAwbOnce, NoTrace, "", joined)                                                             \
+    /* Streaming: start, stop, pause */                                                            \
+    X(Vandrelcam_StartPushMode, StartPushMode, "start", joined)                                    \
+    X(Vandrelcam_StartPushModeV2, StartPushModeV2, "start", joined)                                \
+    X(Vandrelcam_StartPushModeV3, StartPushModeV3, "start", joined)                                \
+    X(Vandrelcam_StartPullModeWithCallback, StartPullModeWithCallback, "start", joined)            \
+    X(DllStartPullModeWithCallback, StartPullModeWithCallback, "start", joined)                    \
+    X(Vandrelcam_Stop, Stop, "stop", joined)                                                       \
+    X(Vandrelcam_Pause, Pause, "Pause", joined)                                                    \
+    X(Vandrelcam_Close, Close, "Close", joined)                                                    \
+    X(Vandrelcam_Flush, Flush, "Flush", joined)                                                    \
+    /* Pulling and waiting for frames */                                                           \
+    X(Vandrelcam_PullImageWithRowPitchV2, PullImageWithRowPitchV2, "PullImage", joined)            \
+    X(DllPullImageWithRowPitchV2, PullImageWithRowPitchV2, "PullImage", joined)                    \
+    X(Vandrelcam_PullImageV2, PullImageWithRowPitchV2, "PullImage", joined)                        \
+    X(Vandrelcam_PullImageWithRowPitch, PullImageWithRowPitch, "PullImage", joined)                \
+    X(Vandrelcam_PullImage, PullImageWithRowPitch, "PullImage", joined)                            \
+    X(Vandrelcam_PullStillImageWithRowPitchV2, PullStillImageWithRowPitchV2, "PullStillImage",     \
+      joined)                                                                                      \
+    X(Vandrelcam_PullStillImageV2, PullStillImageWithRowPitchV2, "PullStillImage", joined)         \
+    X(Vandrelcam_PullStillImageWithRowPitch, PullStillImageWithRowPitch, "PullStillImage", joined) \
+    X(Vandrelcam_PullStillImage, PullStillImageWithRowPitch, "PullStillImage", joined)             \
+    X(Vandrelcam_WaitImageV3, WaitImageV3, "WaitImageV3", joined)                                  \
+    X(Vandrelcam_PullImageV3, PullImageV3, "WaitImageV3", joined)                                  \
+    X(DllPullImageV3, PullImageV3, "WaitImageV3", joined)                                          \
+    X(DllPullImageExt, DllPullImageExt, "PullImageWithTimeout", joined)                            \
+    X(Vandrelcam_get_FrameRate, NoTrace, "get_FrameRate", joined)                                  \
+    /* Still capture and trigger */                                                                \
+    X(Vandrelcam_Snap, Snap, "Snap", joined)                                                       \
+    X(Vandrelcam_SnapN, SnapN, "Snap", joined)                                                     \
+    X(Vandrelcam_SnapR, SnapR, "Snap", joined)                                                     \
+    X(Vandrelcam_Trigger, Trigger, "Trigger", joined)                                              \
+    X(Vandrelcam_TriggerSync, TriggerSync, "TriggerSync", joined)                                  \
+    X(Vandrelcam_put_SelfTrigger, put_SelfTrigger, "put_SelfTrigger", pending)                     \
+    X(Vandrelcam_get_SelfTrigger, NoTrace, "get_SelfTrigger", pending)                             \
+    /* Resolution, region and readout */                                                           \
+    X(Vandrelcam_put_Size, put_Size, "put_Size", joined)                                           \
+    X(Vandrelcam_get_Size, NoTrace, "get_Size", pending)                                           \
+    X(Vandrelcam_put_eSize, put_eSize, "put_eSize", joined)                                        \
+    X(Vandrelcam_get_eSize, NoTrace, "get_eSize", joined)                                          \
+    X(Vandrelcam_get_FinalSize, NoTrace, "get_FinalSize", pending)                                 \
+    X(Vandrelcam_get_ResolutionNumber, NoTrace, "get_ResolutionNumber", pending)                   \
+    X(Vandrelcam_get_Resolution, NoTrace, "get_Resolution", pending)                               \
+    X(Vandrelcam_get_ResolutionRatio, NoTrace, "get_ResolutionRatio", pending)                     \
+    X(Vandrelcam_get_StillResolution, NoTrace, "IStillImage::get_StillResolution", pending)        \
+    X(Vandrelcam_get_StillResolutionNumber, NoTrace, "IStillImage::get_StillResolutionNumber",     \
+      pending)                                                                                     \
+    X(Vandrelcam_put_Roi, put_Roi, "put_Roi", joined)                                              \
+    X(Vandrelcam_get_Roi, NoTrace, "get_Roi", joined)                                              \
+    X(Vandrelcam_put_RoiN, NoTrace, "put_RoiN", joined)                                            \
+    X(Vandrelcam_put_RoiMode, put_RoiMode, "put_RoiMode", joined)                                  \
+    X(Vandrelcam_get_RoiMode, NoTrace, "get_RoiMode", joined)                                      \
+    X(Vandrelcam_put_XY, put_XY, "put_XY", pending)                                                \
+    X(Vandrelcam_get_PixelSize, NoTrace, "get_PixelSize", pending)                                 \
+    X(Vandrelcam_get_Field, NoTrace, "get_Field", pending)                                         \
+    X(Vandrelcam_put_Mode, put_Mode, "put_Mode", pending)                                          \
+    X(Vandrelcam_get_Mode, NoTrace, "get_Mode", pending)                                           \
+    X(Vandrelcam_get_RawFormat, NoTrace, "get_RawFormat", pending)                                 \
+    X(Vandrelcam_get_PixelFormatSupport, NoTrace, "get_PixelFormatSupport", pending)               \
+    X(Vandrelcam_get_MaxBitDepth, NoTrace, "get_MaxBitDepth", pending)                             \
+    X(Vandrelcam_get_MonoMode, NoTrace, "get_MonoMode", pending)                                   \
+    X(Vandrelcam_put_Speed, put_Speed, "put_Speed", pending)                                       \
+    X(Vandrelcam_get_Speed, NoTrace, "get_Speed", pending)                                         \
+    X(Vandrelcam_get_MaxSpeed, NoTrace, "get_MaxSpeed", pending)                                   \
+    X(Vandrelcam_put_HZ, put_HZ, "put_HZ", pending)                                                \
+    X(Vandrelcam_get_HZ, NoTrace, "get_HZ", pending)                                               \
+    X(Vandrelcam_put_RealTime, put_RealTime, "put_RealTime", pending)                              \
+    X(Vandrelcam_get_RealTime, NoTrace, "get_RealTime", joined)                                    \
+    /* Exposure and gain */                                                                        \
+    X(Vandrelcam_put_AutoExpoEnable, put_AutoExpoEnable, "put_AutoExpoEnable", pending)            \
+    X(Vandrelcam_get_AutoExpoEnable, NoTrace, "get_AutoExpoEnable", pending)                       \
+    X(Vandrelcam_put_AutoExpoTarget, put_AutoExpoTarget, "put_AutoExpoTarget", pending)            \
+    X(Vandrelcam_get_AutoExpoTarget, NoTrace, "get_AutoExpoTarget", pending)                       \
+    X(Vandrelcam_put_ExpoTime, put_ExpoTime, "put_ExpoTime", pending)                              \
+    X(Vandrelcam_get_ExpoTime, NoTrace, "get_ExpoTime", pending)                                   \
+    X(Vandrelcam_get_RealExpoTime, NoTrace, "get_RealExpoTime", pending)                           \
+    X(Vandrelcam_get_ExpTimeRange, NoTrace, "get_ExpTimeRange", pending)                           \
+    X(Vandrelcam_put_ExpoAGain, put_ExpoAGain, "put_ExpoAGain", pending)                           \
+    X(Vandrelcam_get_ExpoAGain, NoTrace, "get_ExpoAGain", pending)                                 \
+    X(Vandrelcam_get_ExpoAGainRange, NoTrace, "get_ExpoAGainRange", pending)                       \
+    X(Vandrelcam_put_MaxAutoExpoTimeAGain, put_MaxAutoExpoTimeAGain, "put_MaxAutoExpoTimeAGain",   \
+      pending)                                                                                     \
+    X(Vandrelcam_get_MaxAutoExpoTimeAGain, NoTrace, "get_MaxAutoExpoTimeAGain", pending)           \
+    X(Vandrelcam_put_MinAutoExpoTimeAGain, put_MinAutoExpoTimeAGain, "put_MinAutoExpoTimeAGain",   \
+      pending)                                                                                     \
+    X(Vandrelcam_get_MinAutoExpoTimeAGain, NoTrace, "get_MinAutoExpoTimeAGain", pending)           \
+    X(Vandrelcam_put_AutoExpoRange, put_AutoExpoRange, "put_AutoExpoRange", pending)               \
+    X(Vandrelcam_get_AutoExpoRange, NoTrace, "get_AutoExpoRange", pending)                         \
+    X(Vandrelcam_put_ExpoCallback, put_ExpoCallback, "put_ExpoCallback", pending)                  \
+    X(Vandrelcam_put_AEAuxRect, put_AEAuxRect, "put_AEAuxRect", pending)                           \
+    X(Vandrelcam_get_AEAuxRect, NoTrace, "get_AEAuxRect", pending)                                 \
+    /* White balance, black balance and colour */                                                  \
+    X(Vandrelcam_put_TempTint, put_TempTint, "put_TempTint", pending)                              \
+    X(Vandrelcam_get_TempTint, NoTrace, "get_TempTint", pending)                                   \
+    X(Vandrelcam_put_WhiteBalanceGain, put_WhiteBalanceGain, "put_WhiteBalanceGain", pending)      \
+    X(Vandrelcam_get_WhiteBalanceGain, NoTrace, "get_WhiteBalanceGain", pending)                   \
+    X(Vandrelcam_AwbOnce, AwbOnce, "AwbOnce", joined)                                              \
+    X(Vandrelcam_AwbOnePush, AwbOnce, "AwbOnce", joined)                                           \
+    X(Vandrelcam_AwbInit, AwbInit, "AwbInit", joined)                                              \
+    X(Vandrelcam_put_AWBAuxRect, put_AWBAuxRect, "put_AWBAuxRect", pending)                        \
+    X(Vandrelcam_get_AWBAuxRect, NoTrace, "get_AWBAuxRect", pending)                               \
+    X(Vandrelcam_put_InitWBGain, put_InitWBGain, "put_InitWBGain", pending)                        \
+    X(Vandrelcam_put_BlackBalance, put_BlackBalance, "put_BlackBalance", pending)                  \
+    X(Vandrelcam_get_BlackBalance, NoTrace, "get_BlackBalance", pending)                           \
+    X(Vandrelcam_AbbOnce, AbbOnce, "AbbOnce", joined)                                              \
+    X(Vandrelcam_AbbOnePush, AbbOnce, "AbbOnce", joined)                                           \
+    X(Vandrelcam_put_ABBAuxRect, put_ABBAuxRect, "put_ABBAuxRect", pending)                        \
+    X(Vandrelcam_get_ABBAuxRect, NoTrace, "get_ABBAuxRect", pending)                               \
+    X(Vandrelcam_put_Hue, put_Hue, "put_Hue", pending)                                             \
+    X(Vandrelcam_get_Hue, NoTrace, "get_Hue", pending)                                             \
+    X(Vandrelcam_put_Saturation, put_Saturation, "put_Saturation", pending)                        \
+    X(Vandrelcam_get_Saturation, NoTrace, "get_Saturation", pending)                               \
+    X(Vandrelcam_put_Brightness, put_Brightness, "put_Brightness", pending)                        \
+    X(Vandrelcam_get_Brightness, NoTrace, "get_Brightness", pending)                               \
+    X(Vandrelcam_put_Contrast, put_Contrast, "put_Contrast", pending)                              \
+    X(Vandrelcam_get_Contrast, NoTrace, "get_Contrast", pending)                                   \
+    X(Vandrelcam_put_Gamma, put_Gamma, "put_Gamma", pending)                                       \
+    X(Vandrelcam_get_Gamma, NoTrace, "get_Gamma", pending)                                         \
+    X(Vandrelcam_put_Chrome, put_Chrome, "put_Chrome", pending)                                    \
+    X(Vandrelcam_get_Chrome, NoTrace, "get_Chrome", pending)                                       \
+    X(Vandrelcam_put_ChromeCallback, put_ChromeCallback, "put_ChromeCallback", pending)            \
+    X(Vandrelcam_put_ColorMatrix, put_ColorMatrix, "put_ColorMatrix", pending)                     \
+    X(Vandrelcam_put_Demosaic, put_Demosaic, "put_Demosaic", pending)                              \
+    /* Tone, level range, orientation and histogram */                                             \
+    X(Vandrelcam_put_VFlip, put_VFlip, "put_VFlip", pending)                                       \
+    X(Vandrelcam_get_VFlip, NoTrace, "get_VFlip", pending)                                         \
+    X(Vandrelcam_put_HFlip, put_HFlip, "put_HFlip", pending)                                       \
+    X(Vandrelcam_get_HFlip, NoTrace, "get_HFlip", pending)                                         \
+    X(Vandrelcam_put_Negative, put_Negative, "put_Negative", pending)                              \
+    X(Vandrelcam_get_Negative, NoTrace, "get_Negative", pending)                                   \
+    X(Vandrelcam_put_LevelRange, put_LevelRange, "put_LevelRange", pending)                        \
+    X(Vandrelcam_get_LevelRange, NoTrace, "get_LevelRange", pending)                               \
+    X(Vandrelcam_put_LevelRangeV2, put_LevelRangeV2, "put_LevelRangeV2", pending)                  \
+    X(Vandrelcam_get_LevelRangeV2, NoTrace, "get_LevelRangeV2", pending)                           \
+    X(Vandrelcam_LevelRangeAuto, LevelRangeAuto, "LevelRangeAuto", pending)                        \
+    X(Vandrelcam_put_Linear, put_Linear, "put_Linear", pending)                                    \
+    X(Vandrelcam_put_Curve, put_Curve, "put_Curve", pending)                                       \
+    X(Vandrelcam_put_VignetEnable, put_VignetEnable, "put_VignetEnable", pending)                  \
+    X(Vandrelcam_get_VignetEnable, NoTrace, "get_VignetEnable", pending)                           \
+    X(Vandrelcam_put_VignetAmountInt, put_VignetAmountInt, "put_VignetAmountInt", pending)         \
+    X(Vandrelcam_get_VignetAmountInt, NoTrace, "get_VignetAmountInt", pending)                     \
+    X(Vandrelcam_put_VignetMidPointInt, put_VignetMidPointInt, "put_VignetMidPointInt", pending)   \
+    X(Vandrelcam_get_VignetMidPointInt, NoTrace, "get_VignetMidPointInt", pending)                 \
+    X(Vandrelcam_GetHistogram, NoTrace, "GetHistogram", pending)                                   \
+    X(Vandrelcam_GetHistogramV2, NoTrace, "GetHistogramV2", pending)                               \
+    /* Field corrections and defect tables */                                                      \
+    X(Vandrelcam_FfcOnce, FfcOnce, "FfcOnce", pending)                                             \
+    X(Vandrelcam_FfcOnePush, FfcOnce, "FfcOnce", pending)                                          \
+    X(Vandrelcam_DfcOnce, DfcOnce, "DfcOnce", pending)                                             \
+    X(Vandrelcam_DfcOnePush, DfcOnce, "DfcOnce", pending)                                          \
+    X(Vandrelcam_FpncOnce, FpncOnce, "FpncOnce", pending)                                          \
+    X(Vandrelcam_FfcImport, FfcImport, "FfcImport", pending)                                       \
+    X(Vandrelcam_FfcExport, NoTrace, "FfcExport", pending)                                         \
+    X(Vandrelcam_DfcImport, DfcImport, "DfcImport", pending)                                       \
+    X(Vandrelcam_DfcExport, NoTrace, "DfcExport", pending)                                         \
+    X(Vandrelcam_FpncImport, FpncImport, "FpncImport", pending)                                    \
+    X(Vandrelcam_FpncExport, NoTrace, "FpncExport", pending)                                       \
+    X(DllReadDefect, NoTrace, "ReadDefect", pending)                                               \
+    X(DllWriteDefect, NoTrace, "WriteDefect", pending)                                             \
+    X(DllResetDefect, NoTrace, "ResetDefect", pending)                                             \
+    X(DllWrAdOffset, NoTrace, "WrAdOffset", pending)                                               \
+    X(DllRdAdOffset, NoTrace, "RdAdOffset", pending)                                               \
+    /* Temperature, cooling and options */                                                         \
+    X(Vandrelcam_put_Temperature, put_Temperature, "put_Temperature", pending)                     \
+    X(Vandrelcam_get_Temperature, NoTrace, "get_Temperature", pending)                             \
+    X(Vandrelcam_get_FanMaxSpeed, NoTrace, "get_FanMaxSpeed", pending)                             \
+    X(Vandrelcam_put_Option, put_Option, "put_Option", joined)                                     \
+    X(Vandrelcam_get_Option, NoTrace, "get_Option", joined)                                        \
+    X(DllIspEnable, NoTrace, "put_Option", joined)                                                 \
+    /* Device input/output, memory and raw access */                                               \
+    X(Vandrelcam_IoControl, IoControl, "IoControl", pending)                                       \
+    X(Vandrelcam_put_LEDState, put_LEDState, "put_LEDState", pending)                              \
+    X(Vandrelcam_read_EEPROM, NoTrace, "read_EEPROM", pending)                                     \
+    X(Vandrelcam_write_EEPROM, write_EEPROM, "write_EEPROM", pending)                              \
+    X(DllRdEEPROM, NoTrace, "RdEEPROM", pending)                                                   \
+    X(DllWrEEPROM, NoTrace, "WrEEPROM", pending)                                                   \
+    X(Vandrelcam_read_UART, NoTrace, "read_UART", pending)                                         \
+    X(Vandrelcam_write_UART, write_UART, "write_UART", pending)                                    \
+    X(Vandrelcam_read_Pipe, NoTrace, "read_Pipe", pending)                                         \
+    X(Vandrelcam_write_Pipe, write_Pipe, "write_Pipe", pending)                                    \
+    X(Vandrelcam_feed_Pipe, feed_Pipe, "feed_Pipe", pending)                                       \
+    X(Vandrelcam_rwc_Flash, rwc_Flash, "rwc_Flash", pending)                                       \
+    X(DllRwcFlash, DllRwcFlash, "rwc_Flash", pending)                                              \
+    X(DllWriteFlashBlock, NoTrace, "IUpdate::WriteFlashBlock", pending)                            \
+    X(DllVenReq, NoTrace, "VenReq", pending)                                                       \
+    X(DllSetHwEvent, NoTrace, "SetHwEvent", pending)                                               \
+    X(Vandrelcam_ST4PlusGuide, ST4PlusGuide, "ST4PlusGuide", pending)                              \
+    X(Vandrelcam_ST4PlusGuideState, NoTrace, "ST4PlusGuideState", pending)                         \
+    /* Identity, names and settings */                                                             \
+    X(Vandrelcam_get_SerialNumber, NoTrace, "ISerialNumber::get_SerialNumber", pending)            \
+    X(Vandrelcam_get_FwVersion, NoTrace, "IVersion::get_FwVersion", pending)                       \
+    X(Vandrelcam_get_HwVersion, NoTrace, "IVersion::get_HwVersion", pending)                       \
+    X(Vandrelcam_get_ProductionDate, NoTrace, "IVersion::get_ProductionDate", pending)             \
+    X(Vandrelcam_get_FpgaVersion, NoTrace, "IVersion::get_FpgaVersion", pending)                   \
+    X(Vandrelcam_get_Revision, NoTrace, "IVersion::get_Revision", pending)                         \
+    X(Vandrelcam_query_Model, NoTrace, "query_Model", pending)                                     \
+    X(Vandrelcam_set_Name, set_Name, "set_Name", pending)                                          \
+    X(Vandrelcam_query_Name, NoTrace, "query_Name", pending)                                       \
+    X(Vandrelcam_export_Cfg, NoTrace, "export_Cfg", joined)                                        \
+    /* Lens and focus */                                                                           \
+    X(Vandrelcam_get_FocusMotor, NoTrace, "get_FocusMotor", pending)                               \
+    X(Vandrelcam_get_LensInfo, NoTrace, "get_LensInfo", pending)                                   \
+    X(Vandrelcam_get_AFState, NoTrace, "get_AFState", pending)                                     \
+    X(Vandrelcam_put_AFMode, NoTrace, "put_AFMode", pending)                                       \
+    X(Vandrelcam_put_AFRoi, NoTrace, "put_AFRoi", pending)                                         \
+    X(Vandrelcam_put_AFAperture, NoTrace, "put_AFAperture", pending)                               \
+    X(Vandrelcam_put_AFFMPos, NoTrace, "put_AFFMPos", pending)                                     \
+    X(Vandrelcam_AAF, AAF, "AAF", pending)                                                         \
+    /* Network camera access */                                                                    \
+    X(DllGigeRead, NoTrace, "GigeRead", pending)                                                   \
+    X(DllGigeWrite, DllGigeWrite, "GigeWrite", pending)                                            \
+    X(DllGigeVendor, DllGigeVendor, "GigeVendor", pending)
+
+#define VANDREL_EXPORT_STATE_joined true
+#define VANDREL_EXPORT_STATE_pending false
+#define VANDREL_DEFINE_EXPORT_ROW(name, trace, operation, state)         \
+    constexpr ExportRow kExport_##name{#name, kTrace_##trace, operation, \
+                                       VANDREL_EXPORT_STATE_##state};
+VANDREL_EXPORT_TABLE(VANDREL_DEFINE_EXPORT_ROW)
+#undef VANDREL_DEFINE_EXPORT_ROW
+
+#define VANDREL_LIST_EXPORT_ROW(name, trace, operation, state) kExport_##name,
+constexpr ExportRow kExportTable[] = {VANDREL_EXPORT_TABLE(VANDREL_LIST_EXPORT_ROW)};
+#undef VANDREL_LIST_EXPORT_ROW
+constexpr std::size_t kExportCount = sizeof kExportTable / sizeof kExportTable[0];
+static_assert(kExportCount == 236, "the library exports 236 functions");
+
+// ---- What an export body takes from its row ----
+
+// The trace line of the row (nothing for an export without one).
+template <const ExportRow& Row, class... Args>
+inline void TraceExport(Args... args) {
+    if constexpr (Row.trace.format != nullptr) VTRACE(Row.trace.tag, Row.trace.format, args...);
+}
+
+// The answer to a null handle: 0x80070057, or null for a pointer result.
+struct NullHandleAnswer {
+    constexpr operator HRESULT() const { return E_INVALIDARG; }
+    template <class T>
+    constexpr operator T*() const {
+        return nullptr;
+    }
+};
+constexpr NullHandleAnswer kNullHandle{};
+
+// What a pending export answers in place of its operation.
+template <class Result>
+constexpr Result PendingAnswer() {
+    if constexpr (std::is_pointer_v<Result>)
+        return nullptr;
+    else if constexpr (!std::is_void_v<Result>)
+        return E_NOTIMPL;
+}
+
+// The row's operation on the camera of `handle`: `call` (a generic lambda
+// taking the camera object) when the row is joined, else the pending answer.
+// A pending call is never compiled against the camera object, so the row's
+// operation need not exist yet.
+template <const ExportRow& Row, class Result, class Call>
+inline Result ReachCamera(HVandrelcam handle, Call&& call) {
+    if constexpr (Row.joined)
+        return call(*static_cast<BaseImpl*>(CameraOf(handle)));
+    else
+        return (void)handle, (void)call, PendingAnswer<Result>();
+}
+
+// A secondary interface of the camera: `call` on it, or 0x80004001 when the
+// camera does not offer it.
+template <class Interface, class Call>
+inline HRESULT OnInterface(ICam& camera, const Iid& iid, Call&& call) {
+    void* found = nullptr;
+    if (camera.QueryInterface(iid, &found) < 0 || !found) return E_NOTIMPL;
+    return call(*static_cast<Interface*>(found));
+}
+
+}  // namespace vandrel
+
+// Export bodies: the trace line, and the operation reached through the row.
+#define VANDREL_TRACE(exportName, ...) \
+    ::vandrel::TraceExport<::vandrel::kExport_##exportName>(__VA_ARGS__)
+#define VANDREL_REACH(exportName, Result, handle, expression)        \
+    ::vandrel::ReachCamera<::vandrel::kExport_##exportName, Result>( \
+        handle, [&](auto& camera) -> Result { return expression; })
