@@ -6,8 +6,10 @@
 
 #include "base/private_flags.h"
 #include "net/gige_engine.h"
+#include "net/net_protocol.h"
 #include "tests/net/engine_fixture.h"
 #include "tests/net/net_namespaces.h"
+#include "tests/net/packet_capture.h"
 #include "tests/net/private_network.h"
 
 namespace vandrel {
@@ -262,6 +264,29 @@ TEST(Engine, StopJoinsAndAnUnstartedEngineStopsQuietly) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000))
         << "both threads leave at once on their wake byte";
     t.engine->Stop();
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST(EngineOnTheWire, DiscoveryRequestLayout) {
+    REQUIRE_PRIVATE_NETWORK();
+    nettest::PacketCapture capture(netproto::kDiscoveryPort);
+    ASSERT_TRUE(capture.ok());
+    TestEngine t;
+    const std::vector<nettest::CapturedDatagram> seen = capture.Take(1, 2500);
+    ASSERT_EQ(seen.size(), 1u);
+    const nettest::CapturedDatagram& d = seen[0];
+    EXPECT_EQ(FormatHostPort(d.to), "255.255.255.255:59018");
+    EXPECT_EQ(DottedAddress(d.from), "127.0.0.1");
+    std::vector<uint8_t> expected(30, 0);
+    expected[0] = 'X', expected[1] = 'W', expected[3] = 'B';
+    EXPECT_EQ(d.payload, expected);
+    // The reply socket listens at the discovery socket's port.
+    ASSERT_EQ(t.engine->Adapters().size(), 1u);
 }
 
 }  // namespace
