@@ -121,6 +121,7 @@ void CZxBlend::threadProcess() {
             report(StitchEventBlended);
         }
     } catch (const cv::Exception& e) {
+        // The worker ends here; queued frames wait until the canvas goes.
         report(e.code == cv::Error::StsNoMem ? StitchEventNoMemory : StitchEventError);
     } catch (const std::bad_alloc&) {
         report(StitchEventNoMemory);
