@@ -1,0 +1,170 @@
+// The engine thread wakes at least every 10 ms; idle it must stay under 1 %
+// of a core. Ours: the engine (engine thread and watcher) over one loopback
+// adapter with nothing to discover. Reference: one bare thread that waits
+// 10 ms at a time on one socket, the least such a cadence costs. Floor: the
+// 1 % target.
+//
+// Also the reply path of a new camera (unpack, checks, default format) beside
+// a copy of the same bytes.
+#include <benchmark/benchmark.h>
+#include <net/if.h>
+#include <poll.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "net/description.h"
+#include "net/description_rules.h"
+#include "net/gnet.h"
+#include "sim/net/description_codec.h"
+#include "tests/net/private_network.h"
+
+namespace vandrel {
+namespace {
+
+double ProcessCpuSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+class LoopbackOnly : public AdapterSource {
+  public:
+    std::vector<AdapterInfo> Enumerate() override {
+        AdapterInfo a;
+        a.address = MakeSockAddr("127.0.0.1", 0);
+        a.mac = {2, 0, 0, 0, 0, 1};
+        a.ifindex = static_cast<int32_t>(if_nametoindex("lo"));
+        a.mtu = 1500;
+        a.name = "lo";
+        return {a};
+    }
+};
+
+// Share of one core used while `run` lasts, measured over `seconds`.
+template <typename Start, typename Stop>
+double IdleShare(Start start, Stop stop, double seconds) {
+    start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // set-up done
+    const double cpu0 = ProcessCpuSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double cpu = ProcessCpuSeconds() - cpu0;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    stop();
+    return cpu / wall;
+}
+
+double g_ours = 0, g_reference = 0;
+
+void BM_EngineIdle(benchmark::State& state) {
+    for (auto _ : state) {
+        std::unique_ptr<GNet> engine;
+        g_ours = IdleShare(
+            [&] {
+                engine = std::make_unique<GNet>(std::make_unique<LoopbackOnly>(), nullptr, nullptr);
+                engine->Start();
+            },
+            [&] { engine->Stop(); }, 2.0);
+        state.SetIterationTime(2.0);
+    }
+    state.counters["core_percent"] = g_ours * 100;
+}
+BENCHMARK(BM_EngineIdle)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_BareTenMillisecondWaits(benchmark::State& state) {
+    for (auto _ : state) {
+        std::atomic<bool> running{true};
+        std::thread waiter;
+        UdpSocket sock = MakeLoopbackSocket();
+        g_reference = IdleShare(
+            [&] {
+                waiter = std::thread([&] {
+                    while (running) {
+                        pollfd p{sock.fd(), POLLIN, 0};
+                        poll(&p, 1, 10);
+                    }
+                });
+            },
+            [&] {
+                running = false;
+                waiter.join();
+            },
+            2.0);
+        state.SetIterationTime(2.0);
+    }
+    state.counters["core_percent"] = g_reference * 100;
+}
+BENCHMARK(BM_BareTenMillisecondWaits)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+double g_unpackNs = 0, g_copyNs = 0;
+
+void BM_NewCameraReply(benchmark::State& state) {
+    const std::vector<uint8_t> body = netsim::EncodeBody(netsim::MinimalDescription());
+    for (auto _ : state) {
+        GDesc d;
+        const bool ok = gige_unpack(body.data(), body.size(), "127.0.0.2", d);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(fix_camera(d).failedRule);
+        fix_deffmt(d);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_NewCameraReply);
+
+void BM_CopyOfTheReply(benchmark::State& state) {
+    const std::vector<uint8_t> body = netsim::EncodeBody(netsim::MinimalDescription());
+    std::vector<uint8_t> copy(body.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), body.data(), body.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_CopyOfTheReply);
+
+// Keeps the per-iteration times of the reply benchmarks for the table.
+class Recorder : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            const std::string name = r.benchmark_name();
+            if (name.find("BM_NewCameraReply") == 0) g_unpackNs = r.GetAdjustedRealTime();
+            if (name.find("BM_CopyOfTheReply") == 0) g_copyNs = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+}  // namespace vandrel
+
+int main(int argc, char** argv) {
+    if (!nettest::InPrivateNetwork()) {
+        std::fprintf(stderr, "bench_net needs a private network namespace: %s\n",
+                     nettest::PrivateNetworkProblem().c_str());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    vandrel::Recorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    using namespace vandrel;
+    std::printf("\n%-34s %12s %12s %8s %12s\n", "measure", "ours", "reference", "ratio",
+                "floor ratio");
+    if (g_ours > 0 && g_reference > 0)
+        std::printf("%-34s %11.3f%% %11.3f%% %8.2f %12.3f\n", "engine idle, share of a core",
+                    g_ours * 100, g_reference * 100, g_ours / g_reference, g_ours / 0.01);
+    if (g_unpackNs > 0 && g_copyNs > 0)
+        std::printf("%-34s %10.0fns %10.0fns %8.1f %12s\n", "new camera reply vs its copy",
+                    g_unpackNs, g_copyNs, g_unpackNs / g_copyNs, "-");
+    benchmark::Shutdown();
+    return 0;
+}
