@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -365,14 +366,22 @@ TEST_F(MainWindowTest, CallbacksForAWindowThatIsGoneAreDropped) {
 }
 
 TEST_F(MainWindowTest, TheEventFilterKeepsTheDockSizes) {
+    QSettings(QStringLiteral("VANDRELWERK"), QStringLiteral("Ostrivo2.0Ziv"))
+        .setValue(QStringLiteral("PanelWidth"), 500);
     MainWindow window(nullptr);
     window.resize(1400, 1000);
-    window.show();
     qApp->installEventFilter(&window);
-    window.onInfoBtnClicked();  // the measurement dock shown
+    window.show();
     QApplication::processEvents();
     QDockWidget* ctrlDock = Access::ctrlDock(window);
     QDockWidget* measureDock = Access::measureDock(window);
+
+    // The layout changes (shown, a dock shown): the docks get the remembered sizes.
+    EXPECT_NEAR(ctrlDock->width(), 500, 2);
+    Access::measureDockHeight(window) = 300;
+    window.onInfoBtnClicked();
+    QApplication::processEvents();
+    EXPECT_NEAR(measureDock->height(), 300, 2);
 
     // Dragging (a button held): the docks' new sizes are remembered.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
@@ -382,7 +391,6 @@ TEST_F(MainWindowTest, TheEventFilterKeepsTheDockSizes) {
     window.resizeDocks({ctrlDock}, {450}, Qt::Horizontal);
     window.resizeDocks({measureDock}, {230}, Qt::Vertical);
     QApplication::processEvents();
-    EXPECT_EQ(Access::panelWidth(window), ctrlDock->width());
     EXPECT_NEAR(Access::panelWidth(window), 450, 2);
     EXPECT_NEAR(Access::measureDockHeight(window), 230, 2);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
@@ -390,7 +398,9 @@ TEST_F(MainWindowTest, TheEventFilterKeepsTheDockSizes) {
     QApplication::sendEvent(window.centralWidget(), &release);
     EXPECT_FALSE(Access::mousePressed(window));
 
-    // Any other layout change gives them back.
+    // Hidden and shown again, the measurement dock keeps the dragged height.
+    window.onInfoBtnClicked();
+    window.onInfoBtnClicked();
     window.resize(1200, 900);
     QApplication::processEvents();
     EXPECT_NEAR(ctrlDock->width(), 450, 2);

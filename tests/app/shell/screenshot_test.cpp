@@ -42,9 +42,8 @@ TEST(ScreenshotTest, TheWindowsOfTheProgram) {
     apptest::clearStore();
     MainWindow window(nullptr);
     showMainWindow(window);
-    const QSize main = shoot(window, "main_window.png");
-    EXPECT_GE(main.width(), 1000);
-    EXPECT_GE(main.height(), 800);
+    EXPECT_FALSE(shoot(window, "main_window.png").isEmpty());
+    EXPECT_TRUE(window.isMaximized());
 
     ZxMessageBox about(&window, buildAboutText(QStringLiteral("vandrelwerk.example")), MsgOk,
                        MsgOk);
