@@ -22,6 +22,9 @@ constexpr uint32_t kEventTries = 10;
 constexpr size_t kHistoryFrames = 8;
 constexpr uint32_t kFlashPage = 1024;
 constexpr uint32_t kFirmwareFlashBytes = 256 * 1024;
+// Without frames (trigger mode, a slow rate) the stream still shows it is
+// alive: the host's supervision counts control packets only.
+constexpr uint32_t kStreamKeepAliveMs = 500;
 
 uint32_t NowMs() {
     timespec ts;
@@ -196,6 +199,15 @@ void SimCamera::PostEvent(uint32_t code, uint32_t value) {
     np::PutU32(&e[12], value);
     pendingEvents_[seq] = {e, NowMs() + kEventResendMs, 1};
     SendTo(commandUnicast_.fd(), e, host_);
+}
+
+void SimCamera::WriteFlash(uint32_t index, uint32_t offset, const std::vector<uint8_t>& bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<uint8_t>* area = index == 0xFF           ? &firmwareFlash_
+                                 : index < flash_.size() ? &flash_[index]
+                                                         : nullptr;
+    if (!area || offset > area->size() || bytes.size() > area->size() - offset) return;
+    std::copy(bytes.begin(), bytes.end(), area->begin() + offset);
 }
 
 void SimCamera::DropSession() {
@@ -481,7 +493,15 @@ void SimCamera::SendNow(const std::vector<uint8_t>& bytes) {
 }
 
 void SimCamera::RunTimers(uint32_t now) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (streaming_ && !streamFaults_.noControl && now - lastControlMs_ >= kStreamKeepAliveMs) {
+        lastControlMs_ = now;
+        const sockaddr_in host = stream_.host;
+        const uint32_t frame = history_.empty() ? 0 : history_.rbegin()->first;
+        lock.unlock();
+        SendControl(np::kAck, frame, host);
+        lock.lock();
+    }
     while (!pendingReplies_.empty() &&
            static_cast<int32_t>(now - pendingReplies_.front().due) >= 0) {
         SendNow(pendingReplies_.front().bytes);
@@ -527,7 +547,10 @@ void SimCamera::OnStreamControl(int fd) {
             setup.host = from;
             if (!streaming_) streamStarts_.fetch_add(1);
             // The host repeats "S" until data flows; a repeat changes nothing.
-            if (!streaming_) stream_ = setup;
+            if (!streaming_) {
+                stream_ = setup;
+                lastControlMs_ = NowMs();
+            }
             streaming_ = true;
             streamWake_.notify_all();
             break;
@@ -715,7 +738,11 @@ void SimCamera::StreamLoop() {
             SendPacket(big, setup.host);
         }
         framesSent_.fetch_add(static_cast<uint32_t>(frames.size()));
-        if (!faults.noControl) SendControl(np::kAck, frame, setup.host);
+        if (!faults.noControl) {
+            SendControl(np::kAck, frame, setup.host);
+            std::lock_guard<std::mutex> lock(mutex_);
+            lastControlMs_ = NowMs();
+        }
         // Frame pacing.
         const uint64_t period = static_cast<uint64_t>(1e9 / std::max(1.0, config_.framesPerSecond));
         nextFrameNs += period;

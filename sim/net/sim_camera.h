@@ -97,6 +97,8 @@ class SimCamera {
     void PostEvent(uint32_t code, uint32_t value);
     // Pretends the camera lost its session (another host took it, say).
     void DropSession();
+    // Puts bytes into a flash area (0xFF: firmware flash), e.g. a defect table.
+    void WriteFlash(uint32_t index, uint32_t offset, const std::vector<uint8_t>& bytes);
 
     const SimConfig& config() const { return config_; }
     std::string Name() const;
@@ -183,8 +185,8 @@ class SimCamera {
     uint32_t triggerCredits_ = 0;
     StreamSetup stream_;
     std::map<uint32_t, std::vector<Packet>> history_;  // recent frames, for resends
-    uint64_t pacingCredit_ = 0;
     uint64_t pacingClockNs_ = 0;
+    uint32_t lastControlMs_ = 0;  // a control packet goes out at least this often while streaming
 
     std::atomic<uint32_t> discoveryRequests_{0}, framesSent_{0}, notificationAcks_{0},
         eventAcks_{0}, lostRequests_{0}, streamStarts_{0}, hostAcks_{0};

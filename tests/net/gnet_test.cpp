@@ -291,3 +291,24 @@ TEST(EngineOnTheWire, DiscoveryRequestLayout) {
 
 }  // namespace
 }  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST(Engine, CameraWithoutKeyIsListedByAddressAndSerial) {
+    REQUIRE_PRIVATE_NETWORK();
+    GDesc desc = netsim::MinimalDescription();
+    desc.mac = {0x00, 0x11, 0x22, 0xAA, 0xBB, 0xCC};
+    auto camera = StartCamera(20, "", desc);
+    ASSERT_TRUE(camera);
+    TestEngine t;
+    ASSERT_TRUE(WaitUntil([&] { return t.engine->CameraCount() == 1; }, kDiscoveryWaitMs));
+    std::vector<OrvixcamDeviceV2> list;
+    t.engine->AppendGigeCameras(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_STREQ(list[0].id, "~127.0.0.20~001122AABBCC");
+    EXPECT_EQ(t.engine->FindCamera("~127.0.0.20~001122AABBCC")->desc().sn, "001122AABBCC");
+}
+
+}  // namespace
+}  // namespace vandrel

@@ -201,6 +201,12 @@ TEST_F(SimCommand, MemoryReadsAndWrites) {
     ASSERT_FALSE(host->Ask(WithWords(Command(kSid, 'P', 74, 0x14006), 0, 4096)).empty());
     EXPECT_EQ(camera->FlashArea(1)[1024 + 7], 0xFF);
 
+    // A defect table seeded into area 1: its length in the first word.
+    camera->WriteFlash(1, 0, {12, 0, 0, 0, 0xAB});
+    const Bytes table = Get(84, 0x14004, 0);
+    EXPECT_EQ(np::GetU32(&table[12 + 8]), 12u);
+    EXPECT_EQ(table[12 + 8 + 4], 0xAB);
+
     // Firmware flash: page 5 / read 4, erase 6.
     Bytes firmware = WithWords(Command(kSid, 'P', 75, 5, 1040), 2048);
     firmware[16] = 0x42;

@@ -142,10 +142,16 @@ TEST_F(SimStream, TriggerModeSendsOnlyTheTriggeredFrames) {
     Put(0x2028, 1);
     Put(0x10000002, 1);
     host->StartStream(kSid, 1, false, 0);
-    EXPECT_TRUE(Receive(host->data.fd(), 150).empty());
+    // No frame without a trigger, but the stream shows it is alive.
+    const Received waiting = CollectFrames(1, 900);
+    EXPECT_TRUE(waiting.Data(0).empty() && waiting.Data(1).empty());
+    EXPECT_EQ(waiting.Controls('A'), (std::vector<uint32_t>{0}));
     Put(0x2029, 2);
-    const Received r = CollectFrames(3, 600);
-    EXPECT_EQ(r.Controls('A'), (std::vector<uint32_t>{1, 2}));
+    const Received r = CollectFrames(2, 600);
+    EXPECT_EQ(r.Data(1).size(), 10u);
+    EXPECT_EQ(r.Data(2).size(), 10u);
+    EXPECT_TRUE(r.Data(3).empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(camera->FramesSent(), 2u);
 }
 
