@@ -49,13 +49,13 @@ class VANDREL_USBSIM_API FlashArea {
 struct VANDREL_USBSIM_API SpiFpga {
     // What the device answers.
     uint32_t deviceId = 0x0F8101CF;
-    uint8_t deviceInfo[16] = {};          // byte 7 bits 1 and 2: keys wanted
-    std::vector<uint8_t> keyA, keyB;      // 32 bytes each: the frames that unlock
-    bool refuseEnable = false;            // the enable reply has bit 0 set
-    uint8_t replyStatus = 0;              // first byte of every reply
-    bool digestFailed = false;            // the digest reply's second byte is 64
-    int failFrame = 0;                    // the status before frame n (from 1) fails
-    int failStatusAfterCommands = -1;     // every status after that many commands fails
+    uint8_t deviceInfo[16] = {};       // byte 7 bits 1 and 2: keys wanted
+    std::vector<uint8_t> keyA, keyB;   // 32 bytes each: the frames that unlock
+    bool refuseEnable = false;         // the enable reply has bit 0 set
+    uint8_t replyStatus = 0;           // first byte of every reply
+    bool digestFailed = false;         // the digest reply's second byte is 64
+    int failFrame = 0;                 // the status before frame n (from 1) fails
+    int failStatusAfterCommands = -1;  // every status after that many commands fails
 
     // What the host did.
     std::vector<std::vector<uint8_t>> commands;  // opcode and data of each command
