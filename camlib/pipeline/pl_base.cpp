@@ -138,41 +138,6 @@ uint8_t PlBase::DeviceView::QueryAntiShutter() {
     return owner_.device_ && owner_.device_->HasAntiShutter() ? 1 : 0;
 }
 
-// ---- Services of the exposure and defect code ----
-
-HRESULT PlBase::CallExpoProcBoth() {
-    if (!device_) return E_NOTIMPL;
-    const PlPipeline* p = Live();
-    const uint32_t time = p ? p->curExpoTime : curExpoTime;
-    const uint16_t gain = p ? p->curGain : curGain;
-    const HRESULT hr = device_->SetExpoTimeInternal(time);
-    if (hr < 0) return hr;
-    return device_->SetExpoAGainInternal(gain);
-}
-
-HRESULT PlBase::CallExpoProcTime() {
-    if (!device_ || !started) return S_FALSE;
-    const PlPipeline* p = Live();
-    return device_->SetExpoTimeInternal(p ? p->curExpoTime : curExpoTime);
-}
-
-void PlBase::SetAutoExpoEnable(bool on) {
-    if (PlPipeline* p = Live()) p->settings.aeEnable = on ? 1 : 0;
-}
-
-HRESULT PlBase::SetMaxAutoExpoTimeGain(uint32_t time, uint16_t gain) {
-    aeMaxTime = time;
-    aeMaxGain = gain;
-    PL_SetAutoExpoRange(Live(), time, 0, gain, 0);
-    return S_OK;
-}
-
-HRESULT PlBase::SetExpoTime(uint32_t time) {
-    curExpoTime = time;
-    const HRESULT hr = PL_SetExpoTime(Live(), time);
-    return started ? CallExpoProcTime() : hr;
-}
-
 // ---- Exposure limits ----
 
 PlExposureLimits PlBase::ExposureLimits() const {
@@ -329,7 +294,7 @@ HRESULT PlBase::InitPipeLineStep2() {
     if (PlPipeline* p = Live()) {
         VLOG_DEBUG("%s", "PL_Start");
         PL_Start(*this, p);
-        SetAutoExpoEnable(p->settings.aeEnable != 0);
+        SetAutoExpoEnable(p->settings.aeEnable);
     }
     SendHardwarePercent();
     SendPendingAndHdr();
@@ -412,10 +377,7 @@ HRESULT PlBase::SetSpeed(uint16_t level, bool force) {
 }
 
 HRESULT PlBase::SetLightFrequency(uint8_t mode) {
-    PlPipeline* p = Live();
-    if (!p) return E_UNEXPECTED;
-    p->settings.lightFrequency = mode;
-    return S_OK;
+    return PL_SetLightFrquency(mode);
 }
 
 void PlBase::SendBitDepth(uint8_t high) {

@@ -5,7 +5,9 @@
 // to the device), runs the two start-up steps of a stream and switches the
 // pipeline when the pixel format changes. The options live in
 // pl_base_options.cpp, the pixel-format road in pl_base_format.cpp, the
-// pipeline callbacks in pl_base_callbacks.cpp.
+// pipeline callbacks in pl_base_callbacks.cpp; the exposure time and gain on
+// their way to the device in control/exposure_procs.cpp and
+// control/exposure_setters.cpp.
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -127,14 +129,36 @@ class PlBase : public PlOwner, public Preset {
     HRESULT CopyExtraBlock(uint8_t out[32]) const;
     const uint8_t* ExtraBlock() const { return extraBlockValid ? extraBlock : nullptr; }
 
-    // ---- Services of the exposure and defect code, used by the steps ----
+    // ---- Exposure time and gain (defined in control/exposure_*.cpp) ----
+    // The live pipeline's time rounded to the flicker step; E_UNEXPECTED
+    // (and `time` untouched) without a pipeline.
+    HRESULT GetRealExpoTime(uint32_t* time);
+    // Send the time or gain when it differs from the last one sent, or when forced.
+    HRESULT ExpoProcTime(bool force);
+    HRESULT ExpoProcGain(uint16_t gain, bool force);
+    // The pipeline's exposure procedure: its rounded time and `gain`.
+    void ExpoProcBoth(uint16_t gain);
+    // The device writes (only while streaming).
+    HRESULT PlbSetExpoTime(uint32_t time);
+    HRESULT PlbSetExpoGain(uint16_t gain);
+    // Forced re-application of the current time, gain, or both (time first).
     virtual HRESULT CallExpoProcBoth();
     virtual HRESULT CallExpoProcTime();
-    virtual void SetAutoExpoEnable(bool on);
-    virtual HRESULT SetMaxAutoExpoTimeGain(uint32_t time, uint16_t gain);
+    virtual HRESULT CallExpoProcGain();
+    // The host's setters.
     virtual HRESULT SetExpoTime(uint32_t time);
+    HRESULT SetExpoGain(uint16_t gain);
+    // 0 off, 2 once, any other value continuous.
+    virtual HRESULT SetAutoExpoEnable(uint32_t mode);
+    // Light-frequency mode: 0 mains 60 Hz, 1 mains 50 Hz, 2 DC.
+    HRESULT PL_SetLightFrquency(uint8_t mode);
+    virtual HRESULT SetMaxAutoExpoTimeGain(uint32_t time, uint16_t gain);
+    HRESULT SetAutoExpoTarget(uint16_t target);
+    // ---- Defect code (its own issue fills these in) ----
     virtual void ReadDefectsOnce() {}
     virtual void ReloadDefects() {}
+    // The static defect list applied to a raw frame just read.
+    virtual void CorrectFrameDefects(FrontBuffer& frame) { (void)frame; }
     // One automatic level range from the live pipeline's last histograms.
     virtual HRESULT CalcLevelRangeAuto();
 
@@ -174,6 +198,7 @@ class PlBase : public PlOwner, public Preset {
     // ---- Camera options ----
     HRESULT SetBandwidthLoose(uint32_t percent);
     HRESULT PlbSetBandwidth(uint8_t percent, bool precise);
+    // The precise frame rate, within the device's limits (control/exposure_setters.cpp).
     HRESULT SetPrecise(uint32_t value);
     HRESULT SetOverclock(uint8_t value);
     HRESULT SetGlobalReset(uint8_t value);
@@ -266,6 +291,13 @@ class PlBase : public PlOwner, public Preset {
     // The software sharpening values, kept across pipeline re-creation.
     uint8_t softUsmRadius = 2;
     uint8_t softUsmThreshold = 0;
+    // The exposure time and gain last sent to the device.
+    uint32_t appliedTime = 0;
+    uint16_t appliedGain = 0;
+    // Exposure times of the sequencer's entries 1 to n (entry k at index k - 1).
+    std::vector<uint32_t> sequencerTimes;
+    // The AUTOEXPO_TRIGGER option: automatic exposure also in trigger mode.
+    uint8_t autoExpoTrigger = 0;
 
   protected:
     bool HasFlag(uint64_t flag) const { return (entry_.flags & flag) != 0; }

@@ -29,9 +29,9 @@ void EventProc(uint32_t code, void* context) {
     if (b.onEvent) b.onEvent(code);
 }
 
-void ExpoChanged(uint16_t gain, void* context) {
-    PlBase& b = Self(context);
-    if (b.onExposure) b.onExposure(gain);
+// The automatic exposure's new setting on its way to the device.
+void ExpoProc(uint16_t gain, void* context) {
+    Self(context).ExpoProcBoth(gain);
 }
 
 void TempTintResult(int32_t temp, int32_t tint, void* context) {
@@ -83,7 +83,7 @@ void HwTone(const uint16_t* table, uint8_t, void* context) {
 PlCallbacks PlBase::Callbacks() {
     PlCallbacks c;
     c.eventCallback = EventProc;
-    c.expoCallback = ExpoChanged;
+    c.expoCallback = ExpoProc;
     c.tempTintResultCallback = TempTintResult;
     c.gainResultCallback = GainResult;
     c.blackResultCallback = BlackResult;

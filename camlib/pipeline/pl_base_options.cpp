@@ -51,12 +51,6 @@ HRESULT PlBase::SetBandwidthLoose(uint32_t percent) {
     return hr;
 }
 
-HRESULT PlBase::SetPrecise(uint32_t value) {
-    precise = value;
-    if (!device_) return S_FALSE;
-    return device_->SetPreciseFrameRate(value);
-}
-
 HRESULT PlBase::SetOverclock(uint8_t value) {
     VLOG_DEBUG("%s: %d", "SetOverclock", value);
     if (value == overclock) {

@@ -37,6 +37,10 @@ struct PlModelInfo {
     uint16_t gainMin = 100;
     uint16_t gainMax = 100;
     uint16_t gainDefault = 100;
+    // Frames a new exposure setting takes to reach the image; the automatic
+    // exposure evaluates every aeInterval-th frame taken before it settled
+    // (0: only settled frames).
+    uint32_t aeInterval = 0;
     uint8_t defLowNoise = 0;
     uint8_t defConversionGain = 0;
     uint8_t defAntiShutterEffect = 0;

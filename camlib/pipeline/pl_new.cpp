@@ -130,6 +130,7 @@ std::unique_ptr<PlPipeline> Create(PlOwner& owner, bool sixteenBit, const PlStat
     DefaultPipelineState(*p, &p->settings);
     p->settings.processFlags = 0xff;
     FillCreationTables(*p);
+    p->aeHistogram.assign(size_t{1} << (sixteenBit ? std::min<uint8_t>(p->bitDepth, 16) : 8), 0);
     AllocWorkBuffer(*p);
     MakeDemosaicScratch(*p);
     UpdateCurveTable(*p);
@@ -162,14 +163,14 @@ void PlbNew(PlOwner& owner, const PlState* state) {
     std::unique_ptr<PlPipeline>& slot = sixteenBit ? owner.pipeline16 : owner.pipeline8;
     const PlResolution frame = owner.CurrentFrame();
     if (frame.width < 1 || frame.height < 1) {
-        slot.reset();
+        ReplaceSlot(owner, slot, nullptr).reset();
         return;
     }
     try {
-        slot = Create(owner, sixteenBit, state);
+        ReplaceSlot(owner, slot, Create(owner, sixteenBit, state)).reset();
     } catch (const std::exception& e) {
         VLOG_ERROR("ex = %s", e.what());
-        slot.reset();
+        ReplaceSlot(owner, slot, nullptr).reset();
         return;
     }
     PlPipeline* p = slot.get();

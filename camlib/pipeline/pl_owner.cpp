@@ -32,6 +32,14 @@ bool PlOwner::LaunchWorker(uint32_t, std::thread& thread, std::function<void()> 
     }
 }
 
+std::unique_ptr<PlPipeline> ReplaceSlot(PlOwner& owner, std::unique_ptr<PlPipeline>& slot,
+                                        std::unique_ptr<PlPipeline> fresh) {
+    PlLock slots(owner.slotMutex);
+    // Without the lock nobody can be told; the swap itself is still one move.
+    slot.swap(fresh);
+    return fresh;
+}
+
 PlResolution PlOwner::CurrentFrame() const {
     return model ? model->FrameOf(resIndex) : PlResolution{0, 0};
 }

@@ -127,6 +127,10 @@ class PlOwner {
     // still for its stages, setters for a table rebuild, re-creation
     // throughout. Recursive, so a callback may call a setter.
     PlMutex processing{true};
+    // Held while a pipeline slot changes, and by the threads that use a
+    // pipeline without the processing lock (the grab thread's exposure step,
+    // the exposure procedures) for as long as they use it. Recursive.
+    PlMutex slotMutex{true};
     std::unique_ptr<PlPipeline> pipeline8;
     std::unique_ptr<PlPipeline> pipeline16;
 
@@ -134,6 +138,11 @@ class PlOwner {
     PlPipeline* Live() const { return pipeline8 ? pipeline8.get() : pipeline16.get(); }
     PlResolution CurrentFrame() const;
 };
+
+// Puts `fresh` into `slot` under the slot lock and hands back what was there,
+// to be destroyed after the lock is released.
+std::unique_ptr<PlPipeline> ReplaceSlot(PlOwner& owner, std::unique_ptr<PlPipeline>& slot,
+                                        std::unique_ptr<PlPipeline> fresh);
 
 // The live frame thread's hold on the owner for one frame: the still, the
 // setters and a re-creation wait until it is released.

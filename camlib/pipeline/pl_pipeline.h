@@ -132,24 +132,31 @@ struct PlPipeline {
     int32_t markerCounter = 0;
     int32_t wbGain[3] = {256, 256, 256};
     int32_t initWbGain[3] = {256, 256, 256};
+    // The exposure as set: settings.expoTime and settings.expoGain are the
+    // time and gain the automatic exposure works on; curExpoTime and curGain
+    // the last ones handed to the exposure procedure.
     uint16_t curGain = 0;
-    uint16_t aeMinGain = 0;
+    uint16_t aeMinGain = 0;  // automatic-exposure gain range
     uint16_t aeMaxGain = 0;
-    uint32_t expoMin = 0;
+    uint32_t expoMin = 0;  // the camera's exposure-time range, µs
     uint32_t expoMax = 0;
     uint32_t expoDefault = 0;
-    uint32_t aeMinTime = 0;
+    uint32_t aeMinTime = 0;  // automatic-exposure time range, µs
     uint32_t aeMaxTime = 0;
     uint32_t curExpoTime = 0;
-    // Auto-exposure state, kept by the AE core.
-    uint32_t aeFrameCount = 0;
-    uint32_t aeAux = 0;
-    int32_t aeStatus = 0;
-    int32_t aeFlag = -1;
+    // Automatic-exposure search state (control/ae_step.h). Points 1 to 4 at
+    // indices 0 to 3.
+    uint32_t frameCounter = 0;  // frames counted while a new setting is in flight
+    uint32_t overPolicy = 0;    // 0 jump to the minimum, 1 none, 2+ cap in thousandths
+    int32_t aeStatus = 0;       // 0 to 4
+    int32_t stable = -1;        // -1 before the first step, 1 after a step in band
     int32_t aeRefBri[4] = {};
     uint32_t aeRefTime[4] = {};
     int32_t aeRefGain[4] = {};
     int32_t aeLastBri = 0;
+    // Counters of the brightest-percent measure: 256, or 2^bitDepth in the
+    // 16-bit pipeline; made with the pipeline, so a frame allocates nothing.
+    std::vector<uint32_t> aeHistogram;
 
     // ---- Owner callbacks and hooks ----
     PlCallbacks callbacks;

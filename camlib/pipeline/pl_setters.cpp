@@ -35,7 +35,7 @@ HRESULT PL_SetExpoTime(PlPipeline* p, uint32_t time) {
     if (!state.locked()) return E_FAIL;
     p->curExpoTime = time;
     p->settings.expoTime = time;
-    p->aeFrameCount = 0;
+    p->frameCounter = 0;
     p->aeStatus = 0;
     return S_OK;
 }

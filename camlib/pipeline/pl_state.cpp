@@ -145,7 +145,7 @@ HRESULT SetPipelineState(PlPipeline* p, const PlState* s) {
             PlLock state(p->stateMutex);
             if (!state.locked()) return E_FAIL;
             std::memcpy(&p->settings, &copy, kPlSettingsBytes);
-            p->aeFrameCount = 0;
+            p->frameCounter = 0;
             p->aeStatus = 0;
             p->curExpoTime = p->settings.expoTime;
             p->curGain = p->settings.expoGain;

@@ -58,7 +58,7 @@ void Recreate(PlOwner& owner, std::unique_ptr<PlPipeline>& slot, uint8_t newForm
         for (uint16_t& v : s.blackOffset) v = ShiftToDepth(v, from, to);
     }
     PlSaveSettings(old);
-    PL_Delete(std::move(slot));
+    PL_Delete(ReplaceSlot(owner, slot, nullptr));
     owner.pixelFormat = newFormat;
     PlbNew(owner, &s);
     PL_SetBlackBalance(owner, s.blackOffset);
@@ -80,7 +80,7 @@ bool PlbInit(PlOwner& owner, uint8_t newFormat, bool presetLoad) {
                 Recreate(owner, *slot, newFormat, presetLoad);
                 return S_OK;
             }) != S_OK) {
-            slot->reset();
+            ReplaceSlot(owner, *slot, nullptr).reset();
             owner.pixelFormat = newFormat;
         }
         return true;

@@ -81,6 +81,8 @@ class Cam {
     virtual HRESULT SetExpoBothInternal(uint32_t us, uint16_t percent) {
         return (void)us, (void)percent, E_NOTIMPL;
     }
+    // The device takes time and gain in one command (SetExpoBothInternal).
+    virtual bool TakesExpoBoth() const { return false; }
     virtual HRESULT SetSpeedInternal(uint16_t level) { return (void)level, E_NOTIMPL; }
 
     // The whole defect table into a buffer of kDefectMemorySize bytes; bytes read or 0.

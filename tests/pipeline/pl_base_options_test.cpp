@@ -219,12 +219,12 @@ TEST(PlBaseOptions, SpeedBandwidthAndModes) {
          S_FALSE,
          {}},
         {"speed forced while streaming",
-         kNone,
+         MF_SENSOR0,
          kStarted,
-         {},
+         [](BaseRig& r) { r.base->CreatePipeline(); },
          [](PlBase& b) { return b.SetSpeed(3, true); },
          S_OK,
-         {"Speed(3)", "ExpoTime(0)"}},
+         {"Speed(3)", "ExpoTime(10000)"}},
         {"speed not started: stored",
          kNone,
          kIdle,
@@ -238,7 +238,19 @@ TEST(PlBaseOptions, SpeedBandwidthAndModes) {
          [](BaseRig& r) { r.device.preciseMax = 50; },
          [](PlBase& b) { return b.SetSpeed(1, false); },
          S_OK,
-         {"Bandwidth(50,1)", "Precise(50)"}},
+         {"Bandwidth(50,1)"}},
+        // The precise frame rate reaches the device with the exposure time:
+        // once from the precise value, once from the speed.
+        {"speed as bandwidth while streaming",
+         pbflag::kBandwidthSpeed | MF_SENSOR0,
+         kStarted,
+         [](BaseRig& r) {
+             r.device.preciseMax = 50;
+             r.base->CreatePipeline();
+         },
+         [](PlBase& b) { return b.SetSpeed(1, false); },
+         S_OK,
+         {"Bandwidth(50,1)", "ExpoTime(10000)", "ExpoTime(10000)"}},
         {"bin/skip same truth value",
          pbflag::kBinSkip,
          kStarted,

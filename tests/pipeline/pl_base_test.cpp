@@ -83,12 +83,12 @@ TEST(PlBaseConstruction, OrderCodeFourIsMonochrome) {
     EXPECT_STREQ(colour.base->RawFormatName(), "RGGB");
 }
 
-// A model with the precise frame rate, the cooler group, black level and
-// conversion gain; the device has denoise, sharpening, the AE percentage,
-// HDR and global reset.
+// A model with exposure controls, the precise frame rate, the cooler group,
+// black level and conversion gain; the device has denoise, sharpening, the
+// AE percentage, HDR and global reset.
 struct StepRig : BaseRig {
     StepRig(uint64_t extra = 0)
-        : BaseRig(pbflag::kPreciseMode | pbflag::kBlackLevel | kCoolerGroup |
+        : BaseRig(MF_SENSOR0 | pbflag::kPreciseMode | pbflag::kBlackLevel | kCoolerGroup |
                   pbflag::kConversionGain | kRaw8 | kRaw12 | extra) {
         device.denoise = device.sharpening = device.hdr = device.globalReset = true;
         device.hwPercent = 1;
@@ -116,7 +116,9 @@ TEST(PlBaseStep2, DeviceCallsInOrder) {
     EXPECT_EQ(b.InitPipeLineStep2(), S_OK);
     const Calls expected = {
         "Bandwidth(100,0)",
-        "Precise(45)",  // FixPrecise(0) with max 50
+        // The precise value (FixPrecise(0) with max 50: 45) reaches a USB
+        // device with the exposure time, which sets its frame length.
+        "ExpoTime(" + std::to_string(time) + ")",
         "Denoise(3)",
         "Usm(100,2,0)",
         "HwPercent(" + std::to_string(percent) + ")",
@@ -134,6 +136,7 @@ TEST(PlBaseStep2, DeviceCallsInOrder) {
         "CG(0)",
     };
     EXPECT_EQ(rig.device.calls, expected);
+    EXPECT_EQ(b.precise, 45u);
 }
 
 TEST(PlBaseStep2, HdrValuesEqualToTheModelsAreNotSent) {
@@ -156,7 +159,9 @@ TEST(PlBaseStep2, WithoutPreciseModeBandwidthFollowsSpeed) {
     rig.base->InitPipeLineStep2();
     ASSERT_GE(rig.device.calls.size(), 2u);
     EXPECT_EQ(rig.device.calls[0], "Bandwidth(50,0)");
-    EXPECT_EQ(rig.device.calls[1], "Precise(50)");  // the frame-rate limit
+    EXPECT_EQ(rig.base->precise, 50u);  // the frame-rate limit
+    EXPECT_EQ(rig.device.calls[1],
+              "ExpoTime(" + std::to_string(rig.base->Live()->curExpoTime) + ")");
 }
 
 TEST(PlBaseStep2, HardwareIspWithSwitchOffGetsNeutralValues) {

@@ -87,7 +87,7 @@ TEST(PlbNew, CreationValues) {
     EXPECT_EQ(p.aeRect[3], 288);
     EXPECT_EQ(p.initWbGain[0], 300);
     EXPECT_EQ(p.initWbGain[2], 400);
-    EXPECT_EQ(p.aeFlag, -1);
+    EXPECT_EQ(p.stable, -1);
     EXPECT_EQ(p.usmRadius, 2);
     EXPECT_EQ(p.curGain, 150);
     EXPECT_EQ(p.curExpoTime, 10000u);

@@ -24,12 +24,12 @@ class Setters : public ::testing::Test {
 };
 
 TEST_F(Setters, ExposureTimeIsClampedAndResetsTheAeCore) {
-    p->aeFrameCount = 9;
+    p->frameCounter = 9;
     p->aeStatus = 3;
     EXPECT_EQ(PL_SetExpoTime(p, 9000000), S_OK);
     EXPECT_EQ(p->settings.expoTime, 2000000u);
     EXPECT_EQ(p->curExpoTime, 2000000u);
-    EXPECT_EQ(p->aeFrameCount, 0u);
+    EXPECT_EQ(p->frameCounter, 0u);
     EXPECT_EQ(p->aeStatus, 0);
     PL_SetExpoTime(p, 1);
     EXPECT_EQ(p->settings.expoTime, 100u);

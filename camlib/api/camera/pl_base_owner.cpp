@@ -4,6 +4,7 @@
 
 #include "api/camera/camera_interfaces.h"
 #include "api/models/model_table.h"
+#include "control/auto_exposure.h"
 #include "control/process_frame.h"
 #include "pipeline/pl_intake.h"
 #include "pipeline/pl_setters.h"
@@ -35,6 +36,7 @@ void FromEntry(const ModelEntry& e, PlBaseModel& m) {
     std::copy(e.colorMatrix, e.colorMatrix + 9, m.colorMatrix);
     if (e.wbGains[0] || e.wbGains[1] || e.wbGains[2])
         for (int i = 0; i < 3; ++i) m.wbGain[i] = static_cast<int32_t>(e.wbGains[i]);
+    m.aeInterval = e.aeSettleCount;
     if (e.gainMax) {
         m.gainMin = e.gainMin;
         m.gainMax = e.gainMax;
@@ -222,6 +224,10 @@ bool PlBaseOwner::UpsideDown() const {
 int32_t PlBaseOwner::GrabFrame(FrameRecord& record, uint32_t width, uint32_t height,
                                const PlRect* transfer, const RunFlag* running) {
     return PlbGrabFrame(base_, record, width, height, transfer, running);
+}
+
+void PlBaseOwner::AutoExposure(FrameRecord& record) {
+    PL_AutoExposure(base_, record);
 }
 
 void PlBaseOwner::InitPipeLineStep2() {

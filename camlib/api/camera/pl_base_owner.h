@@ -42,6 +42,7 @@ class PlBaseOwner final : public PipelineOwner {
     bool UpsideDown() const override;
     int32_t GrabFrame(FrameRecord& record, uint32_t width, uint32_t height, const PlRect* transfer,
                       const RunFlag* running) override;
+    void AutoExposure(FrameRecord& record) override;
     void InitPipeLineStep2() override;
     void SendIspRects() override;
     void Fini() override;

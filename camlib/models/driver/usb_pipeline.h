@@ -66,11 +66,7 @@ class UsbPipeline final : public PlBase, public ModelPipeline {
     HRESULT InitPipeLineStep1(uint8_t index) override { return PlBase::InitPipeLineStep1(index); }
     HRESULT SetSpeed(uint16_t level, bool force) override { return PlBase::SetSpeed(level, force); }
     HRESULT CallExpoProcTime() override { return PlBase::CallExpoProcTime(); }
-    HRESULT CallExpoProcGain() override {
-        if (!started || !model_) return S_FALSE;
-        const PlPipeline* p = Live();
-        return model_->SetExpoAGainInternal(p ? p->curGain : curGain);
-    }
+    HRESULT CallExpoProcGain() override { return PlBase::CallExpoProcGain(); }
     void ReloadDefectsForRes() override { PlBase::ReloadDefectsForRes(); }
     HRESULT SetLightFrequency(uint8_t mode) override { return PlBase::SetLightFrequency(mode); }
 

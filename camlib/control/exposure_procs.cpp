@@ -1,0 +1,164 @@
+// PlBase: the exposure procedures that carry the live pipeline's time (rounded
+// to the flicker step) and gain to the device. A value equal to the last one
+// sent is not sent again unless forced; the last-sent values are kept only
+// once the device took them, so a failed write is retried by the next call.
+// While the stream is not running the values are kept and notified, and the
+// stream's start sends them with the forced procedures.
+#include <algorithm>
+
+#include "base/log.h"
+#include "control/anti_flicker.h"
+#include "pipeline/pl_base.h"
+#include "usb/cam.h"
+
+namespace vandrel {
+namespace {
+
+// The device has exposure controls the library drives.
+constexpr uint64_t kExposureControls = MF_SENSOR0 | MF_SENSOR1 | MF_SENSOR2;
+
+const char* TrueFalse(bool v) {
+    return v ? "true" : "false";
+}
+
+template <typename T>
+T Within(T v, T lo, T hi) {
+    return v > hi ? (hi < lo ? lo : hi) : (v < lo ? lo : v);
+}
+
+}  // namespace
+
+HRESULT PlBase::GetRealExpoTime(uint32_t* time) {
+    PlLock slots(slotMutex);
+    const PlPipeline* p = Live();
+    if (!p) return E_UNEXPECTED;
+    if (time) *time = AntiFlickerExpoTime(p, p->settings.expoTime);
+    return S_OK;
+}
+
+HRESULT PlBase::PlbSetExpoTime(uint32_t time) {
+    VLOG_DEBUG("%s: %u", "PlbSetExpoTime", time);
+    // Such a device takes no exposure time before it has a precise frame rate.
+    if (HasFlag(MF_PRECISE_FRAMERATE) && precise == 0) {
+        VLOG_DEBUG("%s: sfalse, precise is zero", "PlbSetExpoTime");
+        return S_FALSE;
+    }
+    if (!started || !device_) return S_OK;
+    HRESULT hr = device_->SetExpoTimeInternal(time);
+    if (hr < 0) return hr;
+    if (device_->HasSequencer()) {
+        hr = device_->SetSequencerExpoTime(0, time);
+        if (hr < 0) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT PlBase::PlbSetExpoGain(uint16_t gain) {
+    if (!HasFlag(kExposureControls)) return S_OK;
+    VLOG_DEBUG("%s: %hu", "PlbSetExpoGain", gain);
+    if (!started || !device_) return S_OK;
+    HRESULT hr = device_->SetExpoAGainInternal(gain);
+    if (hr < 0) return hr;
+    if (device_->HasSequencer()) {
+        hr = device_->SetSequencerExpoGain(0, gain);
+        if (hr < 0) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT PlBase::ExpoProcTime(bool force) {
+    uint32_t t = 0;
+    const HRESULT real = GetRealExpoTime(&t);
+    if (real < 0) return real;
+    const PlExposureLimits limits = ExposureLimits();
+    t = Within(t, limits.min, limits.max);
+    VLOG_DEBUG("%s: %u, force = %s", "ExpoProcTime", t, TrueFalse(force));
+    if (!force && t == appliedTime) return S_OK;
+    VLOG_DEBUG("%s: real = %u", "ExpoProcTime", t);
+    if (HasFlag(kExposureControls)) {
+        const HRESULT hr = PlbSetExpoTime(t);
+        if (hr < 0) return hr;
+        // Nothing reached the sensor (no precise frame rate yet): neither
+        // kept as sent nor announced; the start sends it again.
+        if (hr == S_FALSE) return S_OK;
+    }
+    appliedTime = t;
+    if (onExposure) onExposure(appliedGain);
+    return S_OK;
+}
+
+HRESULT PlBase::ExpoProcGain(uint16_t gain, bool force) {
+    VLOG_DEBUG("%s: %hu, force = %s", "ExpoProcGain", gain, TrueFalse(force));
+    gain = Within(gain, entry_.gainMin, entry_.gainMax);
+    if (!force && gain == appliedGain) return S_OK;
+    VLOG_DEBUG("%s: %hu", "ExpoProcGain", gain);
+    const HRESULT hr = PlbSetExpoGain(gain);
+    if (hr < 0) return hr;
+    appliedGain = gain;
+    if (onExposure) onExposure(gain);
+    return S_OK;
+}
+
+void PlBase::ExpoProcBoth(uint16_t gain) {
+    VLOG_DEBUG("%s: %hu, force = %s", "ExpoProcBoth", gain, "false");
+    uint32_t t = 0;
+    if (GetRealExpoTime(&t) < 0) return;
+    gain = Within(gain, entry_.gainMin, entry_.gainMax);
+    const PlExposureLimits limits = ExposureLimits();
+    t = Within(t, limits.min, limits.max);
+    if (gain == appliedGain && t == appliedTime) return;
+
+    if (device_ && device_->TakesExpoBoth()) {
+        VLOG_DEBUG("%s: both = %u, %hu", "ExpoProcBoth", t, gain);
+        VLOG_DEBUG("%s: %u, %hu", "PlbSetExpoBoth", t, gain);
+        if (started) {
+            if (device_->SetExpoBothInternal(t, gain) < 0) return;
+            if (device_->HasSequencer()) {
+                if (device_->SetSequencerExpoTime(0, t) < 0) return;
+                if (device_->SetSequencerExpoGain(0, gain) < 0) return;
+            }
+        }
+        appliedTime = t;
+        appliedGain = gain;
+    } else {
+        if (t != appliedTime) {
+            VLOG_DEBUG("%s: time, real = %u", "ExpoProcBoth", t);
+            HRESULT hr = S_OK;
+            if (HasFlag(kExposureControls)) hr = PlbSetExpoTime(t);
+            if (hr < 0) return;
+            if (hr == S_OK) appliedTime = t;
+        }
+        if (gain != appliedGain) {
+            VLOG_DEBUG("%s: gain = %hu", "ExpoProcBoth", gain);
+            if (PlbSetExpoGain(gain) < 0) return;
+            appliedGain = gain;
+        }
+    }
+    if (onExposure) onExposure(gain);
+}
+
+HRESULT PlBase::CallExpoProcTime() {
+    VLOG_DEBUG("%s", "CallExpoProcTime");
+    return ExpoProcTime(true);
+}
+
+HRESULT PlBase::CallExpoProcGain() {
+    VLOG_DEBUG("%s", "CallExpoProcGain");
+    uint16_t gain = 0;
+    {
+        PlLock slots(slotMutex);
+        const PlPipeline* p = Live();
+        if (!p) return E_UNEXPECTED;
+        gain = p->settings.expoGain;
+    }
+    return ExpoProcGain(gain, true);
+}
+
+HRESULT PlBase::CallExpoProcBoth() {
+    VLOG_DEBUG("%s", "CallExpoProcBoth");
+    const HRESULT hr = CallExpoProcTime();
+    if (hr < 0) return hr;
+    return CallExpoProcGain();
+}
+
+}  // namespace vandrel

@@ -1,0 +1,177 @@
+// PlBase: the host's exposure setters (time, gain, automatic exposure on or
+// off, its target and maximum, the light frequency) and the precise frame
+// rate. Each checks its value, changes the live pipeline under its state
+// lock, then hands the result to the exposure procedures.
+#include <algorithm>
+
+#include "base/log.h"
+#include "pipeline/pl_base.h"
+#include "pipeline/pl_setters.h"
+#include "settings/settings_keys.h"
+#include "usb/cam.h"
+
+namespace vandrel {
+namespace {
+
+constexpr uint32_t kDefaultAeMaxTime = 350000;
+constexpr uint32_t kAeMaxTimeLimit = 5000000;
+constexpr uint16_t kDefaultAeMaxGain = 500;
+constexpr uint16_t kAeMaxGainLimit = 5000;
+constexpr uint16_t kAeTargetMin = 16;
+constexpr uint16_t kAeTargetMax = 220;
+
+// Frames counted before the next evaluation after a restart of the search.
+uint32_t RestartCount(const PlPipeline& p) {
+    const uint32_t n = p.model ? p.model->aeInterval : 0;
+    return n ? n - 1 : 0;
+}
+
+}  // namespace
+
+HRESULT PlBase::SetExpoTime(uint32_t time) {
+    VLOG_DEBUG("%s: %u", "SetExpoTime", time);
+    const PlExposureLimits limits = ExposureLimits();
+    if (time < limits.min || time > limits.max) return E_INVALIDARG;
+    HRESULT set = E_UNEXPECTED;
+    {
+        PlLock slots(slotMutex);
+        set = PL_SetExpoTime(Live(), time);
+    }
+    if (set < 0) return set;
+    if (device_ && device_->TriggerMode())
+        triggerExpoTime = time;
+    else
+        videoExpoTime = time;
+    const HRESULT hr = ExpoProcTime(false);
+    return hr < 0 ? hr : set;
+}
+
+HRESULT PlBase::SetExpoGain(uint16_t gain) {
+    VLOG_DEBUG("%s: %hu", "SetExpoGain", gain);
+    if (gain < entry_.gainMin || gain > entry_.gainMax) return E_INVALIDARG;
+    {
+        PlLock slots(slotMutex);
+        PlPipeline* p = Live();
+        if (!p) return E_UNEXPECTED;
+        VLOG_DEBUG("%s: %hu", "PL_SetExpoGain", gain);
+        PlLock state(p->stateMutex);
+        if (!state.locked()) return E_FAIL;
+        p->settings.expoGain = gain;
+        p->curGain = gain;
+        p->frameCounter = 0;
+        p->aeStatus = 0;
+    }
+    const HRESULT hr = ExpoProcGain(gain, false);
+    return hr < 0 ? hr : S_OK;
+}
+
+HRESULT PlBase::SetAutoExpoEnable(uint32_t mode) {
+    VLOG_DEBUG("%s: %d", "SetAutoExpoEnable", static_cast<int>(mode));
+    {
+        PlLock slots(slotMutex);
+        PlPipeline* p = Live();
+        if (!p) return E_UNEXPECTED;
+        VLOG_DEBUG("%s: %d", "PL_SetAutoExpoEnable", static_cast<int>(mode));
+        PlLock state(p->stateMutex);
+        if (!state.locked()) return E_FAIL;
+        if (mode != 0) {
+            p->aeStatus = 0;
+            p->settings.aeEnable = mode;
+            p->frameCounter = RestartCount(*p);
+        } else {
+            p->settings.aeEnable = 0;
+        }
+    }
+    return ExpoProcTime(false);
+}
+
+HRESULT PlBase::SetAutoExpoTarget(uint16_t target) {
+    VLOG_DEBUG("%s: %hu", "SetAutoExpoTarget", target);
+    if (target < kAeTargetMin || target > kAeTargetMax) return E_INVALIDARG;
+    PlLock slots(slotMutex);
+    PlPipeline* p = Live();
+    if (!p) return E_UNEXPECTED;
+    PlLock state(p->stateMutex);
+    if (!state.locked()) return E_FAIL;
+    if (p->settings.aeTarget == target) return S_FALSE;
+    p->settings.aeTarget = static_cast<uint8_t>(target);
+    p->aeStatus = 0;
+    p->frameCounter = RestartCount(*p);
+    return S_OK;
+}
+
+HRESULT PlBase::PL_SetLightFrquency(uint8_t mode) {
+    if (mode > 2) return E_INVALIDARG;
+    {
+        PlLock slots(slotMutex);
+        PlPipeline* p = Live();
+        if (!p) return E_UNEXPECTED;
+        VLOG_DEBUG("%s: %u", "PL_SetLightFrquency", mode);
+        if (p->settings.lightFrequency == mode) return S_FALSE;
+        p->settings.lightFrequency = mode;
+    }
+    // The new rounding reaches the device at once.
+    ExpoProcTime(false);
+    return S_OK;
+}
+
+HRESULT PlBase::SetPrecise(uint32_t value) {
+    VLOG_DEBUG("%s: %u", "SetPrecise", value);
+    if (value == 0) return S_OK;
+    const uint32_t deviceMin = device_ ? device_->GetPreciseFrameRateMin() : 0;
+    const uint32_t deviceMax = device_ ? device_->GetPreciseFrameRateMax() : 0;
+    const uint32_t min = deviceMin ? deviceMin : 1;
+    const uint32_t max = deviceMax > min ? deviceMax : min + 1;
+    VLOG_DEBUG("%s: %u, min = %u, max = %u", "SetPrecise", value, min, max);
+    precise = std::clamp(value, min, max);
+    // A network camera applies the frame rate itself; a USB camera takes it
+    // with the next exposure time, which sets its frame length.
+    if (HasFlag(MF_NETWORK)) return device_ ? device_->SetPreciseFrameRate(precise) : S_FALSE;
+    HRESULT hr = CallExpoProcTime();
+    if (!device_) return hr;
+    for (size_t k = 1; k <= sequencerTimes.size() && k <= 0xFFFF; ++k) {
+        const HRESULT written =
+            device_->SetSequencerExpoTime(static_cast<uint16_t>(k), sequencerTimes[k - 1]);
+        if (hr >= 0 && written < 0) hr = written;
+    }
+    return hr;
+}
+
+HRESULT PlBase::SetMaxAutoExpoTimeGain(uint32_t maxTime, uint16_t maxGain) {
+    VLOG_DEBUG("%s: %u, %hu", "SetMaxAutoExpoTimeGain", maxTime, maxGain);
+    if (maxTime == 0) maxTime = kDefaultAeMaxTime;
+    if (maxTime > kAeMaxTimeLimit) return E_INVALIDARG;
+    const bool gainRange = entry_.HasGainRange();
+    if (gainRange) {
+        if (maxGain == 0) maxGain = kDefaultAeMaxGain;
+        if (maxGain > kAeMaxGainLimit) return E_INVALIDARG;
+        if (maxTime < aeMinTime || maxGain < aeMinGain) {
+            VLOG_DEBUG("%s: min = %u, %hu, set = %u, %hu", "SetMaxAutoExpoTimeGain", aeMinTime,
+                       aeMinGain, maxTime, maxGain);
+            return E_INVALIDARG;
+        }
+    } else if (maxTime < aeMinTime) {
+        VLOG_DEBUG("%s: min = %u, set = %u", "SetMaxAutoExpoTimeGain", aeMinTime, maxTime);
+        return E_INVALIDARG;
+    }
+    aeMaxTime = maxTime;
+    if (HasTreeData()) cfg->putInt<uint32_t>(keys::kAeMaxTime, maxTime);
+    if (gainRange) {
+        aeMaxGain = maxGain;
+        if (HasTreeData()) cfg->putInt<uint16_t>(keys::kAeMaxGain, maxGain);
+    }
+
+    PlLock slots(slotMutex);
+    PlPipeline* p = Live();
+    if (!p) return E_UNEXPECTED;
+    const uint32_t time = std::min(maxTime, p->expoMax);
+    if (time >= p->expoMin) p->aeMaxTime = time;
+    if (gainRange && maxGain != 0) {
+        const uint16_t gain = std::min(maxGain, entry_.gainMax);
+        if (gain >= entry_.gainMin) p->aeMaxGain = gain;
+    }
+    VLOG_DEBUG("%s: %u, %hu", "PL_SetMaxAutoExpoTimeGain", p->aeMaxTime, p->aeMaxGain);
+    return S_OK;
+}
+
+}  // namespace vandrel
