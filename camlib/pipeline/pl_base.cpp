@@ -124,8 +124,11 @@ bool PlBase::DeviceView::TakeSensorRectPending() {
 }
 HRESULT PlBase::DeviceView::bWriteRoi(const PlRect& r) {
     if (!owner_.device_) return E_NOTIMPL;
-    owner_.device_->bWriteRoi(DeviceRect{r.left, r.top, r.right, r.bottom});
-    return S_OK;
+    const HRESULT hr = owner_.device_->bWriteRoi(DeviceRect{r.left, r.top, r.right, r.bottom});
+    // The pending window is written on a stream thread, where no caller sees
+    // the result: the host learns of the failure as a stream error.
+    if (hr < 0 && owner_.onEvent) owner_.onEvent(VANDRELCAM_EVENT_ERROR);
+    return hr;
 }
 uint8_t PlBase::DeviceView::QuerySoftwareTone() {
     // Device answer A is 0 when tone and curve stay in software.

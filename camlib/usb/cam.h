@@ -100,9 +100,11 @@ class Cam {
     // ---- Region of interest ----
     // The requested region aligned to the sensor's steps.
     virtual DeviceRect AlignRoi(const DeviceRect& rect) const = 0;
-    virtual void bWriteRoi(const DeviceRect& rect) { (void)rect; }
-    virtual void bWriteRoi(const DeviceRect* list, uint32_t count, const DeviceRect& rect) {
-        (void)list, (void)count, (void)rect;
+    // Writes the region to the camera: 0, or the failure of the write (a
+    // camera left unprogrammed must not look like a success).
+    virtual HRESULT bWriteRoi(const DeviceRect& rect) { return (void)rect, S_OK; }
+    virtual HRESULT bWriteRoi(const DeviceRect* list, uint32_t count, const DeviceRect& rect) {
+        return (void)list, (void)count, (void)rect, S_OK;
     }
     // Whether the device reads several regions: its failure (0x80004001
     // where it cannot), else 0 with the rectangle bounding them, which is
@@ -317,6 +319,10 @@ class Cam {
     virtual HRESULT GetCtrlReg(uint16_t reg, uint16_t* value) {
         return (void)reg, (void)value, E_NOTIMPL;
     }
+    // The defect-offset record of cameras whose defect lists are shifted per
+    // resolution (model flag 18): x, y pairs, one for all lists, one per
+    // list or one per resolution; empty where the device has none.
+    virtual std::vector<uint16_t> DefectOffsets() { return {}; }
     // The camera corrects defective pixels itself (model flag).
     virtual bool HasHwDefect() { return HasFlag(MF_HW_DEFECT); }
     virtual HRESULT SetHwDefect(uint8_t on) { return (void)on, E_NOTIMPL; }

@@ -79,10 +79,12 @@ class CUsb : public Cam {
     // Hands the pairing word to the device (plain form; the bridge class
     // overrides it with the challenge form).
     virtual HRESULT bCheckSelf();
-    // The model writes its sensor window for a region (bWriteRoi calls them).
-    virtual void SetRoiInternal(const DeviceRect& rect) { (void)rect; }
-    virtual void SetRoiNInternal(const DeviceRect* list, uint32_t count, const DeviceRect& rect) {
-        (void)list, (void)count, (void)rect;
+    // The model writes its sensor window for a region (bWriteRoi calls them):
+    // 0, or the failure that left the window unwritten.
+    virtual HRESULT SetRoiInternal(const DeviceRect& rect) { return (void)rect, S_OK; }
+    virtual HRESULT SetRoiNInternal(const DeviceRect* list, uint32_t count,
+                                    const DeviceRect& rect) {
+        return (void)list, (void)count, (void)rect, S_OK;
     }
 
     // Stream start and stop of the start and stop steps: request 0x8A / 0x8B
@@ -91,16 +93,20 @@ class CUsb : public Cam {
     HRESULT bStopStream();
 
     // ---- Region of interest (region.cpp) ----
-    // Writes the device's region rectangle; a bridge device only when its size
-    // differs from width x height. Clears the pending-region byte.
-    void ApplyRoi(int32_t width, int32_t height);
+    // Writes the device's region again after a still (the pipeline thread): the
+    // transfer rectangle, the one the frame read expects; a bridge device only
+    // when its size differs from width x height. Clears the pending-region
+    // byte. A failed write goes to the event sink as a stream error (no caller
+    // waits for it) and is returned; 1 when nothing was written.
+    HRESULT ApplyRoi(int32_t width, int32_t height);
     // With MF_HW_ROI: left and top down, right and bottom up to even values;
     // without: four zeros.
     DeviceRect AlignRoi(const DeviceRect& rect) const override;
     // SetRoiInternal bracketed by the level-range pause on MF_HW_LEVELRANGE
-    // models, then event 11 to the event sink.
-    void bWriteRoi(const DeviceRect& rect) override;
-    void bWriteRoi(const DeviceRect* list, uint32_t count, const DeviceRect& rect) override;
+    // models, then event 11 to the event sink once the window is written.
+    // The window write's result.
+    HRESULT bWriteRoi(const DeviceRect& rect) override;
+    HRESULT bWriteRoi(const DeviceRect* list, uint32_t count, const DeviceRect& rect) override;
 
     bool IsOpen() const override;
     void GetLinkStats(LinkStats& out) const override;

@@ -371,7 +371,7 @@ ControlReply CameraCore::SelfCheck(const Setup& s, uint8_t* data) {
 }
 
 ControlReply CameraCore::LegacyFini(const Setup& s, uint8_t* data) {
-    if (revision_ <= proto::kLegacyFiniInUpToRevision) {
+    if (revision_ <= proto::kLegacyFiniInUpToRevision && !settings_.legacyFiniOut) {
         REQUIRE(s.IsIn() && s.length == 2);
         data[0] = data[1] = 0;
     } else {

@@ -107,6 +107,7 @@ class VANDREL_USBSIM_API CameraCore {
         uint8_t spiStatus = 0;
         bool eepromWriteProtected = false;  // EEPROM writes accepted but not stored
         uint8_t eventPipe = 2;              // bulk IN pipe of the hardware event records
+        bool legacyFiniOut = false;  // the stream end 0x17 is OUT at every revision (bridge)
     };
     Settings& Config() { return settings_; }
 

@@ -378,17 +378,20 @@ template <class Base>
 class RegionDevice : public Base {
   public:
     using Base::Base;
-    void SetRoiInternal(const DeviceRect& rect) override {
+    HRESULT SetRoiInternal(const DeviceRect& rect) override {
         writes.push_back(rect);
         // Marks the moment in the journal.
         this->WriteCtrlReg(0x7777, static_cast<uint16_t>(rect.right));
+        return result;
     }
-    void SetRoiNInternal(const DeviceRect* list, uint32_t count, const DeviceRect&) override {
+    HRESULT SetRoiNInternal(const DeviceRect* list, uint32_t count, const DeviceRect&) override {
         listCount = count;
         if (count) this->WriteCtrlReg(0x7778, static_cast<uint16_t>(list[0].right));
+        return result;
     }
     std::vector<DeviceRect> writes;
     uint32_t listCount = 0;
+    HRESULT result = S_OK;  // what the window write answers
 };
 
 class RegionWrite : public test::UsbTest {
@@ -465,8 +468,9 @@ TEST_F(RegionWrite, ApplyRoiWritesAlwaysButOnTheBridgeOnlyANewSize) {
     auto cmos = Open<RegionDevice<CCmos>>(MF_HW_ROI);
     ASSERT_TRUE(cmos);
     cmos->SetRegionRect({0, 0, 640, 480});
+    cmos->SetTransferRect({0, 0, 640, 480});
     cmos->SetPendingRegion(true);
-    cmos->ApplyRoi(640, 480);
+    EXPECT_EQ(cmos->ApplyRoi(640, 480), S_OK);
     EXPECT_EQ(cmos->writes.size(), 1u);
     EXPECT_FALSE(cmos->PendingRegion());
     cmos.reset();
@@ -474,14 +478,40 @@ TEST_F(RegionWrite, ApplyRoiWritesAlwaysButOnTheBridgeOnlyANewSize) {
     auto bridge = Open<RegionDevice<C2630>>(MF_HW_ROI, 1);
     ASSERT_TRUE(bridge);
     bridge->SetRegionRect({0, 0, 640, 480});
+    bridge->SetTransferRect({0, 0, 640, 480});
     bridge->SetPendingRegion(true);
-    bridge->ApplyRoi(640, 480);
+    EXPECT_EQ(bridge->ApplyRoi(640, 480), S_FALSE);
     EXPECT_TRUE(bridge->writes.empty()) << "the bridge already sends that size";
     EXPECT_FALSE(bridge->PendingRegion());
-    bridge->SetRegionRect({0, 0, 320, 480});
-    bridge->ApplyRoi(640, 480);
+    // The aligned transfer rectangle is written, not the requested one: the
+    // frame read asks for the aligned size.
+    bridge->SetRegionRect({2, 0, 322, 480});
+    bridge->SetTransferRect({0, 0, 328, 480});
+    EXPECT_EQ(bridge->ApplyRoi(640, 480), S_OK);
     ASSERT_EQ(bridge->writes.size(), 1u);
-    EXPECT_EQ(bridge->writes[0], (DeviceRect{0, 0, 320, 480}));
+    EXPECT_EQ(bridge->writes[0], (DeviceRect{0, 0, 328, 480}));
+}
+
+TEST_F(RegionWrite, AFailedWindowWriteIsReturnedAndPostsNoRewriteEvent) {
+    auto device = Open<RegionDevice<C2630>>(MF_HW_ROI, 1);
+    ASSERT_TRUE(device);
+    std::vector<uint32_t> events;
+    device->SetEventSink([&](uint32_t code) { events.push_back(code); });
+    device->result = VANDRELCAM_E_GEN_FAILURE;
+    EXPECT_EQ(device->bWriteRoi({0, 0, 320, 240}), VANDRELCAM_E_GEN_FAILURE);
+    const DeviceRect list[1] = {{0, 0, 64, 64}};
+    EXPECT_EQ(device->bWriteRoi(list, 1, {0, 0, 64, 64}), VANDRELCAM_E_GEN_FAILURE);
+    EXPECT_TRUE(events.empty()) << "the region was not rewritten";
+
+    // After a still the write runs on the pipeline thread: its failure
+    // reaches the host as a stream error.
+    device->SetTransferRect({0, 0, 320, 240});
+    EXPECT_EQ(device->ApplyRoi(640, 480), VANDRELCAM_E_GEN_FAILURE);
+    EXPECT_EQ(events, std::vector<uint32_t>{VANDRELCAM_EVENT_ERROR});
+
+    device->result = S_OK;
+    EXPECT_EQ(device->bWriteRoi({0, 0, 320, 240}), S_OK);
+    EXPECT_EQ(events.back(), kEventRoiRewritten);
 }
 
 class BridgeLegacy : public test::UsbTest {

@@ -533,8 +533,9 @@ class BaseImpl : public ImplBase,
     // startStep's parts.
     void ResetStreamState();
     HRESULT StartTheCamera();
-    void WritePendingRegion();
-    void WriteRegion();
+    // The region write of the start step: 0, or the write's failure.
+    HRESULT WritePendingRegion();
+    HRESULT WriteRegion();
     HRESULT StartStreamThreads();
     void JoinStreamThreads();
     void LogStreamStats();

@@ -1,5 +1,5 @@
 #pragma once
-// The factories of the family A direct models, as the model table's rows
+// The factories of the family A models, as the model table's rows
 // name them. They are defined with the open road (api/open), which joins the
 // camera object to the model's device class.
 #include <memory>
@@ -12,9 +12,15 @@ std::unique_ptr<BaseImpl> CreateModel01(const char* identifier, std::unique_ptr<
                                         const OrvixcamModelInfo* info);
 std::unique_ptr<BaseImpl> CreateModel02(const char* identifier, std::unique_ptr<Implcfg> cfg,
                                         const OrvixcamModelInfo* info);
+std::unique_ptr<BaseImpl> CreateModel03(const char* identifier, std::unique_ptr<Implcfg> cfg,
+                                        const OrvixcamModelInfo* info);
 std::unique_ptr<BaseImpl> CreateModel04(const char* identifier, std::unique_ptr<Implcfg> cfg,
                                         const OrvixcamModelInfo* info);
+std::unique_ptr<BaseImpl> CreateModel05(const char* identifier, std::unique_ptr<Implcfg> cfg,
+                                        const OrvixcamModelInfo* info);
 std::unique_ptr<BaseImpl> CreateModel06(const char* identifier, std::unique_ptr<Implcfg> cfg,
+                                        const OrvixcamModelInfo* info);
+std::unique_ptr<BaseImpl> CreateModel07(const char* identifier, std::unique_ptr<Implcfg> cfg,
                                         const OrvixcamModelInfo* info);
 std::unique_ptr<BaseImpl> CreateModel08(const char* identifier, std::unique_ptr<Implcfg> cfg,
                                         const OrvixcamModelInfo* info);

@@ -26,11 +26,11 @@ constexpr ResolutionRow kModel09Res[] = {{1280, 960, 30, 1, 1}, {640, 480, 60, 2
 const ModelRowSpec kRows[] = {
     {Model::kModel01, kCamera | MF_BINSKIP | MF_USB3, 3, 3, 3, kModel01Res, 1.4f, 100, 300, 100, kMatrixAptina, 256, 0, 0, 0, CreateModel01},
     {Model::kModel02, kCamera | MF_BINSKIP | MF_USB3, 3, 3, 3, kModel02Res, 1.67f, 100, 300, 100, kMatrixAptina, 256, 0, 0, 0, CreateModel02},
-    {Model::kModel03, kCamera | MF_HW_ROI | MF_USB3, 2, 3, 3, kModel03Res, 1.67f, 100, 5000, 100, kMatrixSony, 256, 0, 0, 0, nullptr},
+    {Model::kModel03, kCamera | MF_HW_ROI | MF_USB3, 2, 3, 3, kModel03Res, 1.67f, 100, 5000, 100, kMatrixSony, 256, 0, 0, 0, CreateModel03},
     {Model::kModel04, kCamera | MF_BINSKIP | MF_USB3, 3, 2, 2, kModel04Res, 1.85f, 100, 300, 100, kMatrixAptina, 256, 0, 0, 0, CreateModel04},
-    {Model::kModel05, kCamera | MF_HW_ROI | MF_USB3, 2, 2, 2, kModel05Res, 1.85f, 100, 5000, 100, kMatrixSony, 256, 0, 0, 0, nullptr},
+    {Model::kModel05, kCamera | MF_HW_ROI | MF_USB3, 2, 2, 2, kModel05Res, 1.85f, 100, 5000, 100, kMatrixSony, 256, 0, 0, 0, CreateModel05},
     {Model::kModel06, kCamera | MF_BINSKIP | MF_USB3, 6, 3, 3, kModel06Res, 2.2f, 100, 300, 100, kMatrixOmni, 256, 0, 0, 0, CreateModel06},
-    {Model::kModel07, kCamera | MF_HW_ROI | MF_BINSKIP | MF_USB3, 2, 3, 3, kModel07Res, 2.2f, 100, 500, 100, kMatrixAptina, 256, 0, 0, 0, nullptr},
+    {Model::kModel07, kCamera | MF_HW_ROI | MF_BINSKIP | MF_USB3, 2, 3, 3, kModel07Res, 2.2f, 100, 500, 100, kMatrixAptina, 256, 0, 0, 0, CreateModel07},
     {Model::kModel08, kCamera | MF_USB3, 2, 2, 2, kModel08Res, 3.2f, 100, 300, 100, kMatrixAptina, 256, 0, 0, 0, CreateModel08},
     {Model::kModel09, kCamera, 5, 2, 2, kModel09Res, 3.75f, 100, 300, 100, kMatrixAptina, 256, 0, 0, 0, CreateModel09},
 };

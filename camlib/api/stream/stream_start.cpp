@@ -131,7 +131,13 @@ HRESULT BaseImpl::startStep(bool startCamera) {
             return hr;
         }
     }
-    WritePendingRegion();
+    const HRESULT region = WritePendingRegion();
+    if (region < 0) {
+        VLOG_ERROR("%s: roi = 0x%08x", "startStep", static_cast<unsigned>(region));
+        fini_frontbuffer();
+        mosaicScratch_.reset();
+        return region;
+    }
 
     const HRESULT threads = StartStreamThreads();
     if (threads < 0) return threads;
@@ -160,7 +166,11 @@ HRESULT BaseImpl::StartTheCamera() {
     pipeline_->InitPipeLineStep2();
     if (!device_->TransferRect().IsZero()) {
         device_->SetPendingRegion(false);
-        WriteRegion();
+        const HRESULT region = WriteRegion();
+        if (region < 0) {
+            VLOG_ERROR("%s: roi = 0x%08x", "startStep", static_cast<unsigned>(region));
+            return region;
+        }
         if (HasModelFlag(MF_ISP)) pipeline_->SendIspRects();
     }
     hr = device_->StartCapture();
@@ -175,19 +185,17 @@ HRESULT BaseImpl::StartTheCamera() {
     return S_OK;
 }
 
-void BaseImpl::WriteRegion() {
+HRESULT BaseImpl::WriteRegion() {
     const std::vector<DeviceRect>& list = device_->RegionList();
-    if (list.empty())
-        device_->bWriteRoi(device_->TransferRect());
-    else
-        device_->bWriteRoi(list.data(), static_cast<uint32_t>(list.size()),
-                           device_->TransferRect());
+    if (list.empty()) return device_->bWriteRoi(device_->TransferRect());
+    return device_->bWriteRoi(list.data(), static_cast<uint32_t>(list.size()),
+                              device_->TransferRect());
 }
 
-void BaseImpl::WritePendingRegion() {
-    if (!device_->PendingRegion()) return;
+HRESULT BaseImpl::WritePendingRegion() {
+    if (!device_->PendingRegion()) return S_OK;
     device_->SetPendingRegion(false);
-    WriteRegion();
+    return WriteRegion();
 }
 
 HRESULT BaseImpl::StartStreamThreads() {

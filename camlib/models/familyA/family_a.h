@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "models/driver/model_constants.h"
 #include "models/driver/model_pipeline.h"
 #include "models/driver/usb_adapter.h"
 #include "usb/ccmos.h"
@@ -14,22 +15,7 @@ namespace vandrel {
 
 constexpr uint32_t kFamilyAMaxExposureUs = 2000000;
 
-// What a model's factory builds it with.
-struct FamilyAConstants {
-    modelids::Model model;
-    uint32_t rawBufferBytes;
-    uint32_t transferBytes;
-    uint8_t endpoint;  // bulk IN endpoint number (read from 0x80 | endpoint)
-    uint32_t transfers;
-    uint8_t bridge;
-    uint8_t colorFilterOrder;  // 0 GBRG, 1 RGGB
-    uint32_t readoutModes;
-    uint32_t minExposureUs;
-    uint32_t defaultExposureUs;
-    const uint8_t* linearTable;  // the default 8-bit linear table, or null
-    bool legacyOpen;             // bOpenUSB with legacy initialisation
-    bool pauseAfterOpen;         // 50 ms after a good open, and the open result 0
-};
+using FamilyAConstants = ModelConstants;
 
 // Constants of Model01 ... Model09; null for another model.
 const FamilyAConstants* FamilyAConstantsOf(modelids::Model model);
