@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control/field_stages.h"
 #include "control/frame_geometry.h"
 #include "control/frame_steps.h"
 #include "control/one_push.h"
@@ -115,6 +116,7 @@ void ProcessBitmapByte(PlPipeline* p, uint8_t* image, const int32_t* roi, uint32
     const BalanceFrame balance = BalanceOf(f, trailer);
     const bool mono = p->settings.monochrome != 0;
 
+    RunFieldStagesBitmap(*p, image, f.g.width, f.g.height, f.pitch);
     BlackBalanceStep(f, balance);
     WhiteBalanceStep(f, balance);
     LinearStep(f);

@@ -1,5 +1,6 @@
 #include "control/process_colour.h"
 
+#include "control/field_stages.h"
 #include "control/frame_geometry.h"
 #include "control/frame_steps.h"
 #include "control/one_push.h"
@@ -104,6 +105,7 @@ void RunColour(ColourFrame<T>& f) {
     f.balance.trailerBb = bytes + samples * sizeof(T);
     f.balance.trailerWb = bytes + samples * TrailerPixelBytes(p.pixelFormat) * sizeof(T);
 
+    RunFieldStagesRaw<T>(p, f.raw, f.g.width, f.g.height, f.code, false);
     BlackBalanceStep(f);
     WhiteBalanceStep(f);
     if (LinearTableOn<T>(p))

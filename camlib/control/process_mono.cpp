@@ -1,5 +1,6 @@
 #include "control/process_mono.h"
 
+#include "control/field_stages.h"
 #include "control/frame_geometry.h"
 #include "control/frame_steps.h"
 #include "control/one_push.h"
@@ -97,6 +98,7 @@ void RunMono(MonoFrame<T>& f) {
     const size_t samples = static_cast<size_t>(f.g.rawWidth) * f.g.rawHeight;
     f.trailer = reinterpret_cast<const uint8_t*>(f.raw) + samples * sizeof(T);
 
+    RunFieldStagesRaw<T>(p, f.raw, f.g.width, f.g.height, 0, true);
     BlackLevelStep(f);
     if (LinearTableOn<T>(p))
         ApplyLinearTable<T>(p, f.raw, static_cast<size_t>(f.g.width) * f.g.height);

@@ -59,7 +59,6 @@ PlBase::PlBase(const PlBaseModel& entryModel, Implcfg* settings, uint8_t order,
     }
 
     ConstructFormats();
-    defectLists.assign(size_t{resolutionCount} * 16, 0);
 }
 
 void PlBase::ConstructFormats() {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "pipeline/pl_defects.h"
 #include "pipeline/pl_owner.h"
 #include "settings/implcfg.h"
 #include "settings/stored_presets.h"
@@ -154,11 +155,31 @@ class PlBase : public PlOwner, public Preset {
     HRESULT PL_SetLightFrquency(uint8_t mode);
     virtual HRESULT SetMaxAutoExpoTimeGain(uint32_t time, uint16_t gain);
     HRESULT SetAutoExpoTarget(uint16_t target);
-    // ---- Defect code (its own issue fills these in) ----
-    virtual void ReadDefectsOnce() {}
-    virtual void ReloadDefects() {}
-    // The static defect list applied to a raw frame just read.
-    virtual void CorrectFrameDefects(FrontBuffer& frame) { (void)frame; }
+    // ---- Defect-pixel table (defined in control/defect_owner.cpp) ----
+    // Reads, decodes and sorts the camera's table: 0, or 0x80004005 when no
+    // lists resulted (the camera then goes without repair).
+    HRESULT PlbInitDefect();
+    // 1 when the table is read already or the device corrects defects
+    // itself, else PlbInitDefect.
+    virtual HRESULT ReadDefectsOnce();
+    // Frees every list; the number of lists there were.
+    uint32_t FreeDefects();
+    // Prepares the list of the current resolution.
+    virtual void ReloadDefects();
+    // The list of a resolution shifted by the device's offsets, built on
+    // first use; null when the device shifts no list. The caller holds
+    // defects.mutex.
+    const DefectList* LoadDefects(uint32_t resolution);
+    // Repairs the listed defect pixels of a raw frame just read.
+    virtual void CorrectFrameDefects(FrontBuffer& frame);
+    // Drops the table and reads it again; the read's result.
+    HRESULT ReloadDefectTable();
+    // "20" and the date digits of the production record; 0x80004001
+    // without a valid record (network models ask the device).
+    HRESULT GetProductionDate(char out[10]);
+    uint32_t DefectListCount() const;
+    uint32_t DefectListIndex(uint32_t resolution) override;
+    void CorrectStillDefects(PlPipeline& p, const PlStillDefects& request) override;
     // One automatic level range from the live pipeline's last histograms.
     virtual HRESULT CalcLevelRangeAuto();
 
@@ -258,10 +279,7 @@ class PlBase : public PlOwner, public Preset {
     uint8_t readoutMode = 0;
     uint8_t extraBlockValid = 0;
     uint8_t extraBlock[32] = {};
-    uint32_t defectCount = 0;
-    uint32_t defectIndex = 0;
-    std::vector<uint8_t> defectLists;  // resolutionCount x 16 bytes
-    std::vector<uint8_t> defectBuffer;
+    PlDefects defects;
     uint32_t modeTimeMin = 0, modeTimeMax = 0, videoModeTime = 0;
     uint8_t started = 0;
     uint8_t ispActive = 0;

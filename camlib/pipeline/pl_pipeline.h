@@ -26,6 +26,7 @@
 #include "isp/tone/pseudo_color.h"
 #include "isp/tone/tone_lut_update.h"
 #include "pipeline/pixel_formats.h"
+#include "pipeline/pl_corrections.h"
 #include "pipeline/pl_lock.h"
 #include "pipeline/pl_model.h"
 #include "pipeline/pl_state.h"
@@ -109,6 +110,7 @@ struct PlPipeline {
     uint8_t ffcEnabled = 0, ffcCapture = 0, ffcReady = 0;
     uint8_t dfcEnabled = 0, dfcCapture = 0, dfcReady = 0;
     uint8_t fpncEnabled = 0, fpncCapture = 0, fpncReady = 0;
+    PlFieldTables fields;  // each kind under its mutex below
     uint8_t ippEnabled = 0;
     uint8_t simdEnabled = 0;
     uint8_t PseudoActive = 0;

@@ -32,7 +32,7 @@ TEST(PlBaseConstruction, FormatsFromFlags) {
         PlBase base(m, &cfg, 1, 4, 1000);
         EXPECT_EQ(base.formatCount, c.count) << c.flags;
         EXPECT_EQ(base.pixelFormat, c.expected) << c.flags;
-        EXPECT_EQ(base.defectLists.size(), 64u);
+        EXPECT_TRUE(base.defects.factory.empty()) << "no defect table before the first read";
     }
 }
 

@@ -149,6 +149,29 @@ class BaseImpl : public ImplBase,
     HRESULT AwbOnce(PVANDRELCAM_TEMPTINT_CALLBACK callback, void* context) override;
     HRESULT AwbInit(PVANDRELCAM_WBGAIN_CALLBACK callback, void* context) override;
     HRESULT AbbOnce(PVANDRELCAM_BLACKBALANCE_CALLBACK callback, void* context) override;
+    // Field corrections, defect table, analogue offset (camera_corrections.cpp).
+    // One-shot captures: 0x8000FFFF while the camera is not streaming.
+    HRESULT FfcOnce();
+    HRESULT DfcOnce();
+    HRESULT FpncOnce();
+    // Correction files (path passed to the file open unchanged).
+    HRESULT FfcImport(const char* path);
+    HRESULT FfcExport(const char* path);
+    HRESULT DfcImport(const char* path);
+    HRESULT DfcExport(const char* path);
+    HRESULT FpncImport(const char* path);
+    HRESULT FpncExport(const char* path);
+    // The FFC, DFC and FPNC options: the status switch and its report.
+    HRESULT PutCorrectionStatus(FieldKind kind, int32_t value);
+    int32_t GetCorrectionStatus(FieldKind kind);
+    // Reads the camera's defect table again, the stream stopped around it
+    // (the device's own reset where it corrects defects itself).
+    HRESULT ResetDefect();
+    // The analogue-offset record of `length` data bytes (at most 14).
+    HRESULT WrAdOffset(const void* data, uint8_t length);
+    HRESULT RdAdOffset(void* data, uint8_t length);
+    // "20" and the production date digits, NUL-terminated (10 bytes).
+    HRESULT GetProductionDate(char* out);
 
     // ---- ImplCallback (one_shot_hooks.cpp) ----
     int OnExposure() override;

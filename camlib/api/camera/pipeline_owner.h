@@ -10,6 +10,7 @@
 
 #include "api/camera/delivery_pipeline.h"
 #include "api/camera/front_buffer_ring.h"
+#include "pipeline/pl_corrections.h"
 #include "settings/camera_settings.h"
 #include "usb/cam.h"
 #include "vandrelcam.h"
@@ -122,6 +123,25 @@ class PipelineOwner {
     virtual uint8_t BayerOrder() const { return 0; }
     // Corrects the defective pixels of a frame just unpacked.
     virtual void CorrectFrameDefects(FrameRecord& record) { (void)record; }
+
+    // ---- Field corrections, defect table, production record ----
+    // A field correction's one-shot start, status switch, correction files
+    // and status report; 0x8000FFFF (a report of 0) without a pipeline.
+    virtual HRESULT CorrectionOnce(FieldKind kind) { return (void)kind, E_UNEXPECTED; }
+    virtual HRESULT CorrectionStatus(FieldKind kind, uint32_t value) {
+        return (void)kind, (void)value, E_UNEXPECTED;
+    }
+    virtual HRESULT CorrectionImport(FieldKind kind, const char* path) {
+        return (void)kind, (void)path, E_UNEXPECTED;
+    }
+    virtual HRESULT CorrectionExport(FieldKind kind, const char* path) {
+        return (void)kind, (void)path, E_UNEXPECTED;
+    }
+    virtual int32_t CorrectionReport(FieldKind kind) { return (void)kind, 0; }
+    // Drops the camera's defect table and reads it again.
+    virtual HRESULT ReloadDefectTable() { return E_NOTIMPL; }
+    // "20" and the date digits of the production record (10 bytes).
+    virtual HRESULT ProductionDate(char* out) { return (void)out, E_NOTIMPL; }
     // Processes one raw frame into the output image (and the second one);
     // false when the pipeline object cannot, and the frame is not delivered.
     virtual bool ProcessFrame(const FrameProcessCall& call) { return (void)call, false; }

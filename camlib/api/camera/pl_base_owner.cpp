@@ -5,6 +5,8 @@
 #include "api/camera/camera_interfaces.h"
 #include "api/models/model_table.h"
 #include "control/auto_exposure.h"
+#include "control/correction_size.h"
+#include "control/field_corrections.h"
 #include "control/process_frame.h"
 #include "pipeline/pl_intake.h"
 #include "pipeline/pl_setters.h"
@@ -340,6 +342,44 @@ void PlBaseOwner::SetEventHooks(ImplCallback* target, std::function<void(uint32_
     base_.dfcHook = [target](int, int, int, int, int) { target->OnDfcDone(); };
     base_.fpncHook = [target](int, int, int, int, int) { target->OnFpncDone(); };
     base_.onEvent = std::move(post);
+}
+
+void PlBaseOwner::CorrectFrameDefects(FrameRecord& record) {
+    base_.CorrectFrameDefects(record);
+}
+
+void PlBaseOwner::ResetFieldCorrections() {
+    ClearFields(base_);
+}
+
+// ---- Field corrections, defect table, production record ----
+
+HRESULT PlBaseOwner::CorrectionOnce(FieldKind kind) {
+    return OnceField(base_, kind);
+}
+
+HRESULT PlBaseOwner::CorrectionStatus(FieldKind kind, uint32_t value) {
+    return SetFieldStatus(base_, kind, value);
+}
+
+HRESULT PlBaseOwner::CorrectionImport(FieldKind kind, const char* path) {
+    return ImportField(base_, kind, path, GetCorrectionSize(base_));
+}
+
+HRESULT PlBaseOwner::CorrectionExport(FieldKind kind, const char* path) {
+    return ExportField(base_, kind, path, GetCorrectionSize(base_));
+}
+
+int32_t PlBaseOwner::CorrectionReport(FieldKind kind) {
+    return FieldReport(base_, kind);
+}
+
+HRESULT PlBaseOwner::ReloadDefectTable() {
+    return base_.ReloadDefectTable();
+}
+
+HRESULT PlBaseOwner::ProductionDate(char* out) {
+    return base_.GetProductionDate(out);
 }
 
 }  // namespace vandrel

@@ -60,6 +60,16 @@ class PlBaseOwner final : public PipelineOwner {
     void InstallResultHook(Measurement kind, ImplCallback* target) override;
     void RequestMeasurement(Measurement kind) override;
     void SetEventHooks(ImplCallback* target, std::function<void(uint32_t)> post) override;
+    void CorrectFrameDefects(FrameRecord& record) override;
+    void ResetFieldCorrections() override;
+    // ---- Field corrections, defect table, production record ----
+    HRESULT CorrectionOnce(FieldKind kind) override;
+    HRESULT CorrectionStatus(FieldKind kind, uint32_t value) override;
+    HRESULT CorrectionImport(FieldKind kind, const char* path) override;
+    HRESULT CorrectionExport(FieldKind kind, const char* path) override;
+    int32_t CorrectionReport(FieldKind kind) override;
+    HRESULT ReloadDefectTable() override;
+    HRESULT ProductionDate(char* out) override;
 
     PlBase& Base() const { return base_; }
 

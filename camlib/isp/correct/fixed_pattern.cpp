@@ -69,19 +69,39 @@ void ApplyPlanes(uint32_t width, uint32_t height, uint8_t* buffer, uint32_t chan
 }  // namespace
 
 bool CalcFpncRaw(const uint32_t* sums, uint32_t width, uint32_t height, const uint8_t channelMap[4],
-                 uint8_t frameCount, std::vector<int32_t>& offsets) {
-    if (!sums || frameCount == 0) return false;
+                 uint8_t frameCount, int32_t* offsets) {
+    if (!sums || !offsets || frameCount == 0) return false;
     const ChannelTotals totals = SumRawChannels(sums, width, height, channelMap);
     if (!EveryChannelLit(totals)) return false;
     const double frames = frameCount;
     double mean[3];
     for (int c = 0; c < 3; ++c) mean[c] = totals.sum[c] / (totals.count[c] * frames);
-    offsets.resize(Samples(width, height));
     for (uint32_t y = 0; y < height; ++y) {
         const size_t row = static_cast<size_t>(y) * width;
         for (uint32_t x = 0; x < width; ++x)
             offsets[row + x] = Offset(sums[row + x], frames, mean[RawChannel(channelMap, x, y)]);
     }
+    return true;
+}
+
+bool CalcFpncRaw(const uint32_t* sums, uint32_t width, uint32_t height, const uint8_t channelMap[4],
+                 uint8_t frameCount, std::vector<int32_t>& offsets) {
+    std::vector<int32_t> built(Samples(width, height));
+    if (!CalcFpncRaw(sums, width, height, channelMap, frameCount, built.data())) return false;
+    offsets.swap(built);
+    return true;
+}
+
+bool BuildFpncMono(const uint32_t* sums, uint32_t width, uint32_t height, uint8_t frameCount,
+                   int32_t* offsets) {
+    if (!sums || !offsets || frameCount == 0) return false;
+    const size_t n = Samples(width, height);
+    uint64_t total = 0;
+    for (size_t i = 0; i < n; ++i) total += sums[i];
+    if (total == 0) return false;
+    const double frames = frameCount;
+    const double frameMean = static_cast<double>(total) / (static_cast<double>(n) * frames);
+    for (size_t i = 0; i < n; ++i) offsets[i] = Offset(sums[i], frames, frameMean);
     return true;
 }
 

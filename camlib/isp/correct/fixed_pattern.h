@@ -12,6 +12,16 @@ namespace vandrel {
 // sum is not above 0 or N is 0.
 bool CalcFpncRaw(const uint32_t* sums, uint32_t width, uint32_t height, const uint8_t channelMap[4],
                  uint8_t frameCount, std::vector<int32_t>& offsets);
+// The same into width x height offsets the caller holds.
+bool CalcFpncRaw(const uint32_t* sums, uint32_t width, uint32_t height, const uint8_t channelMap[4],
+                 uint8_t frameCount, int32_t* offsets);
+
+// Offsets of a monochrome capture of N frames: S the sum of all sums, P the
+// pixel count, each offset (int)(sum / N - S / (P x N)), the pixel's mean
+// minus the frame's mean, truncated. False, with the offsets untouched, when
+// S is not above 0 or N is 0.
+bool BuildFpncMono(const uint32_t* sums, uint32_t width, uint32_t height, uint8_t frameCount,
+                   int32_t* offsets);
 
 struct FixedPatternPlanes {
     uint32_t width = 0;

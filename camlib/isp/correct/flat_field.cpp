@@ -21,6 +21,59 @@ size_t Samples(uint32_t width, uint32_t height) {
     return static_cast<size_t>(width) * height;
 }
 
+// A product of a byte and its gain above this is beyond 255 once shifted.
+constexpr uint32_t kRgbProductLimit = 0xFFFFF;
+
+template <int kRed, int kBlue>
+bool CalcFfcPlanes(const uint32_t* sums, uint32_t width, uint32_t height, uint8_t bitDepth,
+                   FlatFieldPlanes& planes) {
+    if (!sums) return false;
+    const size_t n = Samples(width, height);
+    uint64_t total[3] = {};
+    for (size_t i = 0; i < n; ++i) {
+        total[0] += sums[3 * i + kRed];
+        total[1] += sums[3 * i + 1];
+        total[2] += sums[3 * i + kBlue];
+    }
+    if (total[0] == 0 || total[1] == 0 || total[2] == 0) return false;
+    const double pixels = static_cast<double>(n);
+    planes.width = width;
+    planes.height = height;
+    planes.red.resize(n);
+    planes.green.resize(n);
+    planes.blue.resize(n);
+    const double t[3] = {static_cast<double>(total[0]), static_cast<double>(total[1]),
+                         static_cast<double>(total[2])};
+    for (size_t i = 0; i < n; ++i) {
+        planes.red[i] = CalcFfcGain(bitDepth, sums[3 * i + kRed], t[0], pixels);
+        planes.green[i] = CalcFfcGain(bitDepth, sums[3 * i + 1], t[1], pixels);
+        planes.blue[i] = CalcFfcGain(bitDepth, sums[3 * i + kBlue], t[2], pixels);
+    }
+    return true;
+}
+
+uint8_t GainByte(uint8_t v, uint32_t gain) {
+    const uint32_t product = uint32_t{v} * gain;
+    return static_cast<uint8_t>(product > kRgbProductLimit ? 255 : product >> 12);
+}
+
+template <int kRed, int kBlue>
+void ApplyFfcPlanes(uint32_t width, uint32_t height, uint8_t* buffer, uint32_t channels,
+                    const FlatFieldPlanes& planes) {
+    if (!buffer || channels < 3 || planes.width != width || planes.height != height) return;
+    if (planes.red.size() < Samples(width, height)) return;
+    const size_t pitch = (static_cast<size_t>(width) * channels + 3) / 4 * 4;
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* p = buffer + y * pitch;
+        const size_t base = static_cast<size_t>(y) * width;
+        for (uint32_t x = 0; x < width; ++x, p += channels) {
+            p[kRed] = GainByte(p[kRed], planes.red[base + x]);
+            p[1] = GainByte(p[1], planes.green[base + x]);
+            p[kBlue] = GainByte(p[kBlue], planes.blue[base + x]);
+        }
+    }
+}
+
 }  // namespace
 
 uint32_t CalcFfcGain(uint8_t bitDepth, uint32_t pixelSum, double channelSum, double channelCount) {
@@ -31,20 +84,59 @@ uint32_t CalcFfcGain(uint8_t bitDepth, uint32_t pixelSum, double channelSum, dou
 }
 
 bool CalcFfcRaw(const uint32_t* sums, uint32_t width, uint32_t height, const uint8_t channelMap[4],
-                uint8_t bitDepth, std::vector<uint32_t>& gainTable) {
-    if (!sums) return false;
+                uint8_t bitDepth, uint32_t* gains) {
+    if (!sums || !gains) return false;
     const ChannelTotals totals = SumRawChannels(sums, width, height, channelMap);
     if (!EveryChannelLit(totals)) return false;
-    gainTable.resize(Samples(width, height));
     for (uint32_t y = 0; y < height; ++y) {
         const size_t row = static_cast<size_t>(y) * width;
         for (uint32_t x = 0; x < width; ++x) {
             const uint32_t c = RawChannel(channelMap, x, y);
-            gainTable[row + x] =
-                CalcFfcGain(bitDepth, sums[row + x], totals.sum[c], totals.count[c]);
+            gains[row + x] = CalcFfcGain(bitDepth, sums[row + x], totals.sum[c], totals.count[c]);
         }
     }
     return true;
+}
+
+bool CalcFfcRaw(const uint32_t* sums, uint32_t width, uint32_t height, const uint8_t channelMap[4],
+                uint8_t bitDepth, std::vector<uint32_t>& gainTable) {
+    if (!sums) return false;
+    std::vector<uint32_t> gains(Samples(width, height));
+    if (!CalcFfcRaw(sums, width, height, channelMap, bitDepth, gains.data())) return false;
+    gainTable.swap(gains);
+    return true;
+}
+
+bool BuildFfcMono(const uint32_t* sums, uint32_t width, uint32_t height, uint8_t bitDepth,
+                  uint32_t* gains) {
+    if (!sums || !gains) return false;
+    const size_t n = Samples(width, height);
+    uint64_t total = 0;
+    for (size_t i = 0; i < n; ++i) total += sums[i];
+    if (total == 0) return false;
+    const double s = static_cast<double>(total), pixels = static_cast<double>(n);
+    for (size_t i = 0; i < n; ++i) gains[i] = CalcFfcGain(bitDepth, sums[i], s, pixels);
+    return true;
+}
+
+bool CalcFfcRgb(const uint32_t* sums, uint32_t width, uint32_t height, uint8_t bitDepth,
+                FlatFieldPlanes& planes) {
+    return CalcFfcPlanes<0, 2>(sums, width, height, bitDepth, planes);
+}
+
+bool CalcFfcRgbBgr(const uint32_t* sums, uint32_t width, uint32_t height, uint8_t bitDepth,
+                   FlatFieldPlanes& planes) {
+    return CalcFfcPlanes<2, 0>(sums, width, height, bitDepth, planes);
+}
+
+void ApplyFfcRgbByte(uint32_t width, uint32_t height, uint8_t* buffer, uint32_t channels,
+                     const FlatFieldPlanes& planes) {
+    ApplyFfcPlanes<0, 2>(width, height, buffer, channels, planes);
+}
+
+void ApplyFfcRgbByteBgr(uint32_t width, uint32_t height, uint8_t* buffer, uint32_t channels,
+                        const FlatFieldPlanes& planes) {
+    ApplyFfcPlanes<2, 0>(width, height, buffer, channels, planes);
 }
 
 void ApplyFfcPlainUshort(size_t count, uint16_t* frame, const uint32_t* gain, uint32_t maximum) {

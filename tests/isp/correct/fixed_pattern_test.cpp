@@ -41,6 +41,18 @@ TEST(FixedPattern, ApplyClampsToTheDepth) {
     EXPECT_EQ(bytes, (std::vector<uint8_t>{255, 6}));
 }
 
+TEST(FixedPattern, MonochromeOffsetsFromTheFrameMean) {
+    // N = 2, S = 160 over P = 4: the frame's mean is 20 a frame.
+    const std::vector<uint32_t> sums = {40, 35, 45, 40};
+    std::vector<int32_t> offsets(4, 9);
+    ASSERT_TRUE(BuildFpncMono(sums.data(), 2, 2, 2, offsets.data()));
+    EXPECT_EQ(offsets, (std::vector<int32_t>{0, -2, 2, 0})) << "17.5 - 20 and 22.5 - 20 truncated";
+    const std::vector<uint32_t> dark(4, 0);
+    EXPECT_FALSE(BuildFpncMono(dark.data(), 2, 2, 2, offsets.data()));
+    EXPECT_FALSE(BuildFpncMono(sums.data(), 2, 2, 0, offsets.data()));
+    EXPECT_EQ(offsets, (std::vector<int32_t>{0, -2, 2, 0}));
+}
+
 TEST(FixedPattern, ThreeChannelPlanesInBothOrders) {
     // 2 x 1 pixels, one frame: position sums (10, 20, 30) and (14, 20, 40).
     const std::vector<uint32_t> sums = {10, 20, 30, 14, 20, 40};

@@ -62,6 +62,49 @@ TEST(FlatField, ApplyLimitsToTheDepth) {
     EXPECT_EQ(bytes, (std::vector<uint8_t>{255, 100}));
 }
 
+TEST(FlatField, MonochromeGainsFromTheWholeFrame) {
+    // S = 1200 over P = 4 pixels: gain = 4096 x 1200 / (sum x 4).
+    const std::vector<uint32_t> sums = {300, 150, 600, 150};
+    std::vector<uint32_t> gain(4, 7);
+    ASSERT_TRUE(BuildFfcMono(sums.data(), 2, 2, 12, gain.data()));
+    EXPECT_EQ(gain, (std::vector<uint32_t>{4096, 8192, 2048, 8192}));
+    const std::vector<uint32_t> dark = {0, 0, 0, 0};
+    EXPECT_FALSE(BuildFfcMono(dark.data(), 2, 2, 12, gain.data())) << "an all-black capture";
+    EXPECT_EQ(gain, (std::vector<uint32_t>{4096, 8192, 2048, 8192})) << "gains untouched";
+    const std::vector<uint32_t> oneLit = {4000, 0, 0, 0};
+    ASSERT_TRUE(BuildFfcMono(oneLit.data(), 2, 2, 12, gain.data()));
+    EXPECT_EQ(gain[1], 1048575u) << "a dark pixel counts as 1 and meets the depth's limit";
+}
+
+TEST(FlatField, ThreeChannelGainsAndTheByteLimit) {
+    // Two pixels, one frame, position sums (100, 50, 200) and (300, 150, 200).
+    const std::vector<uint32_t> sums = {100, 50, 200, 300, 150, 200};
+    FlatFieldPlanes rgb, bgr;
+    ASSERT_TRUE(CalcFfcRgb(sums.data(), 2, 1, 8, rgb));
+    ASSERT_TRUE(CalcFfcRgbBgr(sums.data(), 2, 1, 8, bgr));
+    EXPECT_EQ(rgb.red, (std::vector<uint32_t>{8192, 2730}));
+    EXPECT_EQ(rgb.green, (std::vector<uint32_t>{8192, 2730}));
+    EXPECT_EQ(rgb.blue, (std::vector<uint32_t>{4096, 4096}));
+    EXPECT_EQ(bgr.red, rgb.blue) << "BGR order: position 2 is red";
+    EXPECT_EQ(bgr.blue, rgb.red);
+
+    // Rows of 8 bytes (2 x 3 padded); a product above 0xFFFFF gives 255.
+    std::vector<uint8_t> buffer = {255, 100, 77, 30, 200, 9, 1, 2};
+    FlatFieldPlanes g;
+    g.width = 2;
+    g.height = 1;
+    g.red = {8192, 4096};
+    g.green = {4096, 8192};
+    g.blue = {4096, 8192};
+    ApplyFfcRgbByte(2, 1, buffer.data(), 3, g);
+    EXPECT_EQ(buffer, (std::vector<uint8_t>{255, 100, 77, 30, 255, 18, 1, 2}));
+    ApplyFfcRgbByte(3, 1, buffer.data(), 3, g);
+    EXPECT_EQ(buffer[0], 255) << "planes of another size leave the image";
+    const std::vector<uint32_t> noGreen = {100, 0, 200, 300, 0, 200};
+    EXPECT_FALSE(CalcFfcRgb(noGreen.data(), 2, 1, 8, rgb));
+    EXPECT_EQ(rgb.red, (std::vector<uint32_t>{8192, 2730})) << "planes untouched";
+}
+
 // Every vector body against the plain rule: depths 8 to 16, lengths that leave
 // every possible tail, gains up to the limit.
 template <typename Sample>

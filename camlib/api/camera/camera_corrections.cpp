@@ -1,0 +1,94 @@
+// The camera object's field corrections, defect table and analogue offset:
+// the checks of the camera, then the pipeline object's or the device's part.
+#include "api/camera/base_impl.h"
+#include "base/log.h"
+#include "control/analogue_offset.h"
+
+namespace vandrel {
+namespace {
+
+HRESULT Once(BaseImpl& camera, FieldKind kind) {
+    if (!camera.Started()) return E_UNEXPECTED;
+    PipelineOwner* pipeline = camera.Pipeline();
+    return pipeline ? pipeline->CorrectionOnce(kind) : E_UNEXPECTED;
+}
+
+HRESULT Import(BaseImpl& camera, FieldKind kind, const char* path) {
+    PipelineOwner* pipeline = camera.Pipeline();
+    return pipeline ? pipeline->CorrectionImport(kind, path) : E_UNEXPECTED;
+}
+
+HRESULT Export(BaseImpl& camera, FieldKind kind, const char* path) {
+    PipelineOwner* pipeline = camera.Pipeline();
+    return pipeline ? pipeline->CorrectionExport(kind, path) : E_UNEXPECTED;
+}
+
+}  // namespace
+
+HRESULT BaseImpl::FfcOnce() {
+    return Once(*this, FieldKind::kFlat);
+}
+HRESULT BaseImpl::DfcOnce() {
+    return Once(*this, FieldKind::kDark);
+}
+HRESULT BaseImpl::FpncOnce() {
+    return Once(*this, FieldKind::kPattern);
+}
+
+HRESULT BaseImpl::FfcImport(const char* path) {
+    return Import(*this, FieldKind::kFlat, path);
+}
+HRESULT BaseImpl::FfcExport(const char* path) {
+    return Export(*this, FieldKind::kFlat, path);
+}
+HRESULT BaseImpl::DfcImport(const char* path) {
+    return Import(*this, FieldKind::kDark, path);
+}
+HRESULT BaseImpl::DfcExport(const char* path) {
+    return Export(*this, FieldKind::kDark, path);
+}
+HRESULT BaseImpl::FpncImport(const char* path) {
+    return Import(*this, FieldKind::kPattern, path);
+}
+HRESULT BaseImpl::FpncExport(const char* path) {
+    return Export(*this, FieldKind::kPattern, path);
+}
+
+HRESULT BaseImpl::PutCorrectionStatus(FieldKind kind, int32_t value) {
+    return pipeline_ ? pipeline_->CorrectionStatus(kind, static_cast<uint32_t>(value))
+                     : E_UNEXPECTED;
+}
+
+int32_t BaseImpl::GetCorrectionStatus(FieldKind kind) {
+    return pipeline_ ? pipeline_->CorrectionReport(kind) : 0;
+}
+
+HRESULT BaseImpl::ResetDefect() {
+    VLOG_DEBUG("%s", "ResetDefect");
+    if (device_ && device_->HasHwDefect()) return device_->ResetDefect();
+    if (!pipeline_) return E_UNEXPECTED;
+    const HRESULT open = EnsureOpen();
+    if (open < 0) return open;
+    return RestartInPlace([this] { return pipeline_->ReloadDefectTable(); });
+}
+
+HRESULT BaseImpl::WrAdOffset(const void* data, uint8_t length) {
+    if (!device_) return E_UNEXPECTED;
+    const HRESULT open = EnsureOpen();
+    if (open < 0) return open;
+    return GWrAdOffset(*device_, data, length);
+}
+
+HRESULT BaseImpl::RdAdOffset(void* data, uint8_t length) {
+    if (!device_) return E_UNEXPECTED;
+    const HRESULT open = EnsureOpen();
+    if (open < 0) return open;
+    return GRdAdOffset(*device_, data, length);
+}
+
+HRESULT BaseImpl::GetProductionDate(char* out) {
+    if (!out) return E_POINTER;
+    return pipeline_ ? pipeline_->ProductionDate(out) : E_NOTIMPL;
+}
+
+}  // namespace vandrel
