@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <cstring>
+#include <random>
 
 #include "base/private_flags.h"
 #include "net/gige_engine.h"
@@ -308,6 +311,45 @@ TEST(Engine, CameraWithoutKeyIsListedByAddressAndSerial) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_STREQ(list[0].id, "~127.0.0.20~001122AABBCC");
     EXPECT_EQ(t.engine->FindCamera("~127.0.0.20~001122AABBCC")->desc().sn, "001122AABBCC");
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST(EngineOnTheWire, GarbageRepliesHarmNothing) {
+    REQUIRE_PRIVATE_NETWORK();
+    nettest::PacketCapture capture(netproto::kDiscoveryPort);
+    ASSERT_TRUE(capture.ok());
+    TestEngine t;
+    const std::vector<nettest::CapturedDatagram> seen = capture.Take(1, 2500);
+    ASSERT_EQ(seen.size(), 1u);
+    const uint16_t replyPort = ntohs(seen[0].from.sin_port);
+
+    // Damaged descriptions, short and long datagrams, from a stranger.
+    UdpSocket stranger = socknew(MakeSockAddr("127.0.0.3", 0), true);
+    ASSERT_TRUE(stranger.valid());
+    const sockaddr_in target = SockAddrOf(INADDR_BROADCAST, replyPort);
+    const std::vector<uint8_t> valid = netsim::EncodeReply(netsim::MinimalDescription());
+    std::mt19937 random(35);
+    for (int i = 0; i < 3000; ++i) {
+        std::vector<uint8_t> d = valid;
+        if (i % 3 == 0) d.resize(random() % 40);
+        for (int k = 0; k < 6 && d.size() > 4; ++k)
+            d[4 + random() % (d.size() - 4)] ^= static_cast<uint8_t>(random());
+        if (i % 7 == 0) d.resize(3000, 0x55);
+        if (!d.empty())
+            sendto(stranger.fd(), d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+                   sizeof target);
+        if (i % 200 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // Whatever the stranger got listed, a proper camera is still found.
+    auto camera = StartCamera(2, "AFTERNOISE");
+    ASSERT_TRUE(camera);
+    EXPECT_TRUE(WaitUntil([&] { return bool(t.engine->FindCamera("~AFTERNOISE")); }, 3000));
+    EXPECT_TRUE(t.engine->running());
 }
 
 }  // namespace
