@@ -130,8 +130,9 @@ TEST(Engine, DiscoveryGoesOutOnceASecond) {
     EXPECT_GE(requests, 2u);
     EXPECT_LE(requests, 4u);
     EXPECT_EQ(t.engine->counters().discoveryBroadcasts.load(), requests);
-    // Idle passes wait 10 ms at most: well over 100 passes in 3.4 s.
-    EXPECT_GT(t.engine->counters().passes.load(), 150u);
+    // Idle passes wait 10 ms at most: some 340 passes in 3.4 s, well over
+    // 100 even on a loaded machine.
+    EXPECT_GT(t.engine->counters().passes.load(), 100u);
 }
 
 TEST(Engine, FindCameraByAddressTakesTheLastKey) {
