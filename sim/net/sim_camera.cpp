@@ -331,6 +331,7 @@ void SimCamera::OnCommand(int fd, bool broadcast) {
         host_ = from;
         hostKnown_ = true;
     }
+    lastHostMs_ = NowMs();
     // A heartbeat only keeps the session.
     if (type == np::kPut && request.para == np::kParaHeartbeat && request.seq == 0) {
         journal_.push_back(request);
@@ -494,6 +495,15 @@ void SimCamera::SendNow(const std::vector<uint8_t>& bytes) {
 
 void SimCamera::RunTimers(uint32_t now) {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (sid_ && config_.sessionTimeoutMs) {
+        const bool longMode = params_.count(60) && params_[60] == 1;
+        const uint32_t limit = config_.sessionTimeoutMs * (longMode ? 10 : 1);
+        if (now - lastHostMs_ > limit) {
+            sid_ = 0;
+            streaming_ = false;
+            firstPush_ = false;
+        }
+    }
     if (streaming_ && !streamFaults_.noControl && now - lastControlMs_ >= kStreamKeepAliveMs) {
         lastControlMs_ = now;
         const sockaddr_in host = stream_.host;

@@ -68,6 +68,10 @@ struct SimConfig {
     std::string ip = "127.0.0.2";  // the camera's own loopback address
     GDesc desc;                    // ports, MAC, texts and tables
     double framesPerSecond = 100;
+    // A session the host stops feeding (no request, no heartbeat) ends after
+    // this long, ten times as long in the camera's long time-out mode
+    // (parameter 60 = 1); 0 keeps sessions for ever.
+    uint32_t sessionTimeoutMs = 0;
 };
 
 // Payload bytes of a stream payload code (1 -> 1408, 2 -> 4000, else 8000).
@@ -186,7 +190,9 @@ class SimCamera {
     StreamSetup stream_;
     std::map<uint32_t, std::vector<Packet>> history_;  // recent frames, for resends
     uint64_t pacingClockNs_ = 0;
-    uint32_t lastControlMs_ = 0;  // a control packet goes out at least this often while streaming
+    uint32_t lastControlMs_ = 0;
+    uint32_t lastHostMs_ = 0;  // last request of the session's host  // a control packet goes out
+                               // at least this often while streaming
 
     std::atomic<uint32_t> discoveryRequests_{0}, framesSent_{0}, notificationAcks_{0},
         eventAcks_{0}, lostRequests_{0}, streamStarts_{0}, hostAcks_{0};

@@ -280,3 +280,41 @@ TEST_F(SimCommand, DiscoveryReplyFitsOneDatagram) {
 
 }  // namespace
 }  // namespace nettest
+
+namespace nettest {
+namespace {
+
+TEST(SimSession, EndsWithoutHeartbeatsUnlessTheLongModeIsOn) {
+    REQUIRE_PRIVATE_NETWORK();
+    netsim::SimConfig config;
+    config.ip = "127.0.0.4";
+    config.desc = netsim::MinimalDescription();
+    config.desc.port = 43000;
+    config.desc.streamPort = 43001;
+    config.sessionTimeoutMs = 300;
+    netsim::SimCamera camera(config);
+    ASSERT_TRUE(camera.Start());
+    HostClient host(camera);
+    ASSERT_FALSE(host.Open(3).empty());
+    // Heartbeats keep it.
+    for (int i = 0; i < 6; ++i) {
+        host.SendBroadcast(Command(3, 'P', 0, 62, 12));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(camera.SessionSid(), 3);
+    // Silence ends it.
+    EXPECT_TRUE(WaitUntil([&] { return camera.SessionSid() == 0; }, 1000));
+
+    // In the long mode the same silence does not.
+    ASSERT_FALSE(host.Open(4).empty());
+    ASSERT_FALSE(host.Ask(WithWords(Command(4, 'P', 1, 60), 1)).empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(camera.SessionSid(), 4);
+    const std::vector<netsim::Request> journal = camera.Journal();
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [](const netsim::Request& r) { return r.para == 62 && r.seq == 0; }),
+              6);
+}
+
+}  // namespace
+}  // namespace nettest
