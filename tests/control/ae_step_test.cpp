@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "control/ae_fixture.h"
@@ -40,6 +41,7 @@ class Stepper {
     // One frame of uniform `brightness`; the events it raised.
     std::vector<uint32_t> Frame(uint8_t brightness, bool settled) {
         std::fill(pixels_.begin(), pixels_.end(), brightness);
+        if (hotAt_ < pixels_.size()) pixels_[hotAt_] = hotValue_;
         frame_.info = {};
         if (settled) {
             frame_.info.expotime = P().settings.expoTime;
@@ -48,6 +50,12 @@ class Stepper {
         rig_.events.clear();
         PL_AutoExposure(*rig_.base, frame_);
         return rig_.events;
+    }
+    // A pixel of the next frames set apart (memory row, column).
+    void HotPixel(int32_t x, int32_t row, uint8_t value) {
+        hotAt_ = static_cast<size_t>(row) * static_cast<size_t>(rig_.base->CurrentFrame().width) +
+                 static_cast<size_t>(x);
+        hotValue_ = value;
     }
     uint32_t Time() { return P().settings.expoTime; }
     uint16_t Gain() { return P().settings.expoGain; }
@@ -60,6 +68,8 @@ class Stepper {
     SceneRig rig_;
     std::vector<uint8_t> pixels_;
     FrontBuffer frame_;
+    size_t hotAt_ = SIZE_MAX;
+    uint8_t hotValue_ = 0;
 };
 
 size_t Count(const std::vector<uint32_t>& events, uint32_t code) {
@@ -271,6 +281,26 @@ TEST(AeStep, PolicyOneNarrowsToOneFlickerStepThenSearchesInGain) {
             EXPECT_GE(rig.device.sensorTime, 40000u);
             EXPECT_LE(rig.device.sensorTime, 50000u);
         }
+    }
+}
+
+// The listed defect pixels are repaired before the frame is measured: with
+// the brightest 1 % of the 120 pixels measured, one hot pixel would read as an
+// over-exposed frame.
+TEST(AeStep, DefectPixelsAreRepairedBeforeTheMeasure) {
+    for (bool listed : {false, true}) {
+        Stepper s(3);
+        s.Set(10000, 150);
+        s.P().settings.aePercent = 1;
+        s.HotPixel(30, 24, 255);
+        PlBase& b = *s.Rig().base;
+        if (listed) {
+            b.defects.read = true;
+            b.defects.factory.resize(b.DefectListCount());
+            b.defects.factory[b.DefectListIndex(b.resIndex)].decoded = {{30, 24, 0}};
+        }
+        s.Frame(60, true);
+        EXPECT_EQ(s.Time(), listed ? 20000u : s.P().aeMinTime) << listed;
     }
 }
 

@@ -301,7 +301,9 @@ TEST(ExposureProcs, MaximumAutoExposureTimeAndGain) {
         EXPECT_EQ(rig.cfg->getInt<uint32_t>(keys::kAeMaxTime, 0, 0, 0xFFFFFFFF), c.storedTime)
             << c.name;
         EXPECT_EQ(rig.P().aeMaxTime, std::min<uint32_t>(c.storedTime, 2000000)) << c.name;
-        if (c.gainRange) EXPECT_EQ(rig.P().aeMaxGain, c.storedGain) << c.name;
+        if (c.gainRange) {
+            EXPECT_EQ(rig.P().aeMaxGain, c.storedGain) << c.name;
+        }
     }
     SceneRig bare;
     bare.base->aeMaxTime = 1;
