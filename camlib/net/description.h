@@ -35,10 +35,10 @@ struct ParaEntry {
 };
 
 struct GDesc {
-    // Part 1.
+    // Identity texts.
     uint8_t type = 0;
     std::string key, sn, name, pdate;
-    // Part 2.
+    // Hardware, formats and ports.
     std::array<uint8_t, 6> mac{};
     uint8_t idByte = 0;
     std::string addr2, addr3;
@@ -50,14 +50,14 @@ struct GDesc {
     std::array<double, 9> defMatrix{};
     uint16_t port = 0, streamPort = 0;
     std::vector<uint32_t> flashLens;
-    // Part 3.
+    // Memory and versions.
     uint32_t flashBlock = 0, eepromSize = 0;
     std::string model, oem, fwver, hwver, fpgaver;
-    // Part 4.
+    // Region steps and image-processor offsets.
     std::array<uint16_t, 4> roifactor{};
     std::array<uint16_t, 2> roimin{};
     std::vector<uint16_t> ispoffset;
-    // Part 5.
+    // Timing, frame information, resolutions and parameters.
     uint32_t vminmargin = 0, sensorclock = 0, vminmax = 0;
     uint32_t aux0 = 0, aux1 = 0, aux2 = 0;
     uint32_t extrabytes = 0, word268 = 0;
@@ -106,7 +106,7 @@ constexpr int32_t kFan = 0x101C;
 // Bytes of a frame-information kind (0 for unknown kinds).
 uint32_t FrameInfoSize(uint16_t kind);
 
-// Reads part 1 and the MAC only (what a known camera's reply is looked at
+// Reads the identity texts and the MAC only (what a known camera's reply is looked at
 // for); false when the body is too short for them.
 bool UnpackIdentity(const uint8_t* body, size_t length, GDesc& out);
 // Reads the whole body; false when it is not a full description or a field

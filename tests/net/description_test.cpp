@@ -105,7 +105,7 @@ TEST(Description, IdentityComesFromTheMacAndTheSender) {
     EXPECT_EQ(Unpacked(EncodeBody(in), "127.0.0.20").key, "own");
 }
 
-// A body whose part 1 holds the given first text field.
+// A body whose first text field (the key) is the given one.
 std::vector<uint8_t> BodyWithKeyField(const std::function<void(BodyWriter&)>& keyField) {
     const std::vector<uint8_t> full = EncodeBody(MinimalDescription());
     BodyWriter w;
@@ -173,7 +173,7 @@ TEST(Description, EveryCutBodyIsRefused) {
 
 TEST(Description, IdentityNeedsPartOneAndTheMac) {
     GDesc in = MinimalDescription();
-    in.type = 7;  // not a full description: only part 1 and the MAC count
+    in.type = 7;  // not a full description: only the identity texts and the MAC count
     in.name = "n";
     const std::vector<uint8_t> body = EncodeBody(in);
     GDesc d;
@@ -181,7 +181,7 @@ TEST(Description, IdentityNeedsPartOneAndTheMac) {
     EXPECT_EQ(d.name, "n");
     EXPECT_EQ(d.mac, in.mac);
     EXPECT_FALSE(gige_unpack(body.data(), body.size(), "127.0.0.2", d));
-    // Part 1 is 1 + 4 text fields (empty key, sn, a name field of 32, pdate 8).
+    // The type byte and 4 text fields (empty key, sn, a name field of 32, pdate 8).
     const size_t identityBytes = 1 + 2 + 2 + 34 + 10 + 6;
     EXPECT_TRUE(UnpackIdentity(body.data(), identityBytes, d));
     EXPECT_FALSE(UnpackIdentity(body.data(), identityBytes - 1, d));
