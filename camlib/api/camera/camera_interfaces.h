@@ -26,21 +26,139 @@ class IUnknown {
 
 class ICam : public IUnknown {
   public:
+    // Operations that change a setting return 1 when the value is already
+    // the stored one, 0x80070057 for a value out of range and 0x80004001 when
+    // the model lacks the capability; those that need the live pipeline
+    // (8-bit first, else 16-bit) return 0x8000FFFF without one. Null outputs
+    // return 0x80004003 unless an operation says they are optional.
+
     // Slot 3: the first preview resolution of that width and/or height
     // (put_eSize rules); none: 0x80070057.
     virtual HRESULT put_Size(uint32_t width, uint32_t height) = 0;
+    // Slot 4: the current preview resolution's size (outputs optional).
+    virtual HRESULT get_Size(uint32_t* width, uint32_t* height) = 0;
     // Slots 5, 6: the preview resolution by index; the current index.
     virtual HRESULT put_eSize(uint32_t index) = 0;
     virtual HRESULT get_eSize(uint32_t* index) = 0;
+    // Slot 7: one automatic level range from the next frames (streaming only).
+    virtual HRESULT LevelRangeAuto() = 0;
+    // Slot 8: the histogram of the next frame (continuously with the
+    // HISTOGRAM option); streaming only.
+    virtual HRESULT GetHistogram(PVANDRELCAM_HISTOGRAM_CALLBACK callback, void* context) = 0;
+    // Slot 9: called after event 1 whenever the automatic exposure changes
+    // the exposure.
+    virtual HRESULT put_ExpoCallback(PVANDRELCAM_EXPOSURE_CALLBACK callback, void* context) = 0;
+    // Slots 10 to 13: automatic exposure (0 off, 1 continuous, 2 once) and
+    // its brightness target (16 to 220).
+    virtual HRESULT get_AutoExpoEnable(int32_t* mode) = 0;
+    virtual HRESULT put_AutoExpoEnable(int32_t mode) = 0;
+    virtual HRESULT get_AutoExpoTarget(uint16_t* target) = 0;
+    virtual HRESULT put_AutoExpoTarget(uint16_t target) = 0;
     // Slot 14: one-shot white balance as RGB gains (gain result callback).
     virtual HRESULT AwbInit(PVANDRELCAM_WBGAIN_CALLBACK callback, void* context) = 0;
+    // Slots 15, 16: the white-balance window, stored like put_AWBAuxRect.
+    virtual HRESULT put_WBRect(const OrvixcamRect* rect) = 0;
+    virtual HRESULT get_WBRect(OrvixcamRect* rect) = 0;
+    // Slots 17, 18: the blinking highlight of the exposure window.
+    virtual HRESULT put_AEAuxRectBlink(int32_t on) = 0;
+    virtual HRESULT get_AEAuxRectBlink(int32_t* on) = 0;
+    // Slots 19 to 24: vignetting switch, amount and mid-point.
+    virtual HRESULT put_VignetEnable(int32_t on) = 0;
+    virtual HRESULT get_VignetEnable(int32_t* on) = 0;
+    virtual HRESULT put_VignetAmount(double amount) = 0;
+    virtual HRESULT get_VignetAmount(double* amount) = 0;
+    virtual HRESULT put_VignetMidPoint(double midPoint) = 0;
+    virtual HRESULT get_VignetMidPoint(double* midPoint) = 0;
+    // Slots 25, 26: white-balance gains (RGB-gain mode), -127 to 127 each.
+    virtual HRESULT put_WhiteBalanceGain(const int32_t gains[3]) = 0;
+    virtual HRESULT get_WhiteBalanceGain(int32_t gains[3]) = 0;
+    // Slots 27 to 32: hue (-180..180), saturation (0..255), brightness
+    // (-128..128); colour models only.
+    virtual HRESULT put_Hue(int32_t hue) = 0;
+    virtual HRESULT get_Hue(int32_t* hue) = 0;
+    virtual HRESULT put_Saturation(int32_t saturation) = 0;
+    virtual HRESULT get_Saturation(int32_t* saturation) = 0;
+    virtual HRESULT put_Brightness(int32_t brightness) = 0;
+    virtual HRESULT get_Brightness(int32_t* brightness) = 0;
+    // Slots 33 to 36: exposure time (µs) and analogue gain (percent).
+    virtual HRESULT get_ExpoTime(uint32_t* time) = 0;
+    virtual HRESULT put_ExpoTime(uint32_t time) = 0;
+    virtual HRESULT get_ExpoAGain(uint16_t* gain) = 0;
+    virtual HRESULT put_ExpoAGain(uint16_t gain) = 0;
+    // Slots 37, 38: the software level range, low and high of four channels.
+    virtual HRESULT put_LevelRange(const uint16_t low[4], const uint16_t high[4]) = 0;
+    virtual HRESULT get_LevelRange(uint16_t low[4], uint16_t high[4]) = 0;
+    // Slots 39 to 44: contrast (-150..150), gamma (20..180), monochrome view.
+    virtual HRESULT get_Contrast(int32_t* contrast) = 0;
+    virtual HRESULT put_Contrast(int32_t contrast) = 0;
+    virtual HRESULT get_Gamma(int32_t* gamma) = 0;
+    virtual HRESULT put_Gamma(int32_t gamma) = 0;
+    virtual HRESULT get_Chrome(int32_t* mono) = 0;
+    virtual HRESULT put_Chrome(int32_t mono) = 0;
+    // Slots 45 to 48: mirroring.
+    virtual HRESULT get_VFlip(int32_t* on) = 0;
+    virtual HRESULT put_VFlip(int32_t on) = 0;
+    virtual HRESULT get_HFlip(int32_t* on) = 0;
+    virtual HRESULT put_HFlip(int32_t on) = 0;
+    // Slots 49 to 51: sensor speed level (0 to the model's maximum); the
+    // maximum as the result.
+    virtual HRESULT put_Speed(uint16_t speed) = 0;
+    virtual HRESULT get_Speed(uint16_t* speed) = 0;
+    virtual HRESULT get_MaxSpeed() = 0;
+    // Slots 52, 53: light frequency (0 60 Hz, 1 50 Hz, 2 direct current).
+    virtual HRESULT put_HZ(int32_t mode) = 0;
+    virtual HRESULT get_HZ(int32_t* mode) = 0;
+    // Slots 54, 55: bin (0) or skip (1) readout.
+    virtual HRESULT put_Mode(int32_t skip) = 0;
+    virtual HRESULT get_Mode(int32_t* skip) = 0;
+    // Slot 56: called after event 3 when the monochrome view changes.
+    virtual HRESULT put_ChromeCallback(PVANDRELCAM_CHROME_CALLBACK callback, void* context) = 0;
+    // Slots 57, 58: the sensor's exposure-time range and the model's gain
+    // range (outputs optional).
+    virtual HRESULT get_ExpTimeRange(uint32_t* min, uint32_t* max, uint32_t* def) = 0;
+    virtual HRESULT get_ExpoAGainRange(uint16_t* min, uint16_t* max, uint16_t* def) = 0;
+    // Slots 59, 60: the number of preview resolutions (as the result); the
+    // size of one (outputs optional).
+    virtual HRESULT get_ResolutionNumber() = 0;
+    virtual HRESULT get_Resolution(uint32_t index, uint32_t* width, uint32_t* height) = 0;
+    // Slots 61, 62: colour temperature (1000..25000) and tint (100..2500),
+    // temperature/tint mode only.
+    virtual HRESULT put_TempTint(int32_t temperature, int32_t tint) = 0;
+    virtual HRESULT get_TempTint(int32_t* temperature, int32_t* tint) = 0;
+    // Slots 63 to 66: vignetting amount and mid-point as integers.
+    virtual HRESULT put_VignetAmountInt(int32_t amount) = 0;
+    virtual HRESULT get_VignetAmountInt(int32_t* amount) = 0;
+    virtual HRESULT put_VignetMidPointInt(int32_t midPoint) = 0;
+    virtual HRESULT get_VignetMidPointInt(int32_t* midPoint) = 0;
     // Slot 67: one-shot white balance as temperature/tint.
     virtual HRESULT AwbOnce(PVANDRELCAM_TEMPTINT_CALLBACK callback, void* context) = 0;
+    // Slots 68 to 71: the white-balance and automatic-exposure windows
+    // {left, top, right, bottom} in pixels of the delivered image.
+    virtual HRESULT put_AWBAuxRect(const OrvixcamRect* rect) = 0;
+    virtual HRESULT get_AWBAuxRect(OrvixcamRect* rect) = 0;
+    virtual HRESULT put_AEAuxRect(const OrvixcamRect* rect) = 0;
+    virtual HRESULT get_AEAuxRect(OrvixcamRect* rect) = 0;
+    // Slot 72: 0 on a monochrome model, 1 on a colour model.
+    virtual HRESULT get_MonoMode() = 0;
+    // Slot 73: the automatic exposure's largest time and gain.
+    virtual HRESULT put_MaxAutoExpoTimeAGain(uint32_t maxTime, uint16_t maxGain) = 0;
+    // Slot 74: the exposure time rounded to the light frequency.
+    virtual HRESULT get_RealExpoTime(uint32_t* time) = 0;
+    // Slots 75 to 77: the model's deepest bit depth (as the result); more
+    // than 8 bits (1) or not (0) in the current pixel format.
+    virtual HRESULT get_MaxBitDepth() = 0;
+    virtual HRESULT get_BitDepth(int32_t* high) = 0;
+    virtual HRESULT put_BitDepth(int32_t high) = 0;
     // Slots 80, 81: the region of interest in the current preview resolution
     // (all four 0 clears it; restarts a streaming camera); the region, or the
     // whole frame without one. Outputs are optional.
     virtual HRESULT put_Roi(uint32_t x, uint32_t y, uint32_t width, uint32_t height) = 0;
     virtual HRESULT get_Roi(uint32_t* x, uint32_t* y, uint32_t* width, uint32_t* height) = 0;
+    // Slot 86: binning factor and pixel-size divisor of a preview resolution.
+    virtual HRESULT get_ResolutionRatio(uint32_t index, int32_t* numerator,
+                                        int32_t* denominator) = 0;
+    // Slot 89: the device's field value.
+    virtual HRESULT get_Field(uint32_t* field) = 0;
     // Slot 92: frames and milliseconds of the statistics window and the total
     // of grabbed frames; null outputs are skipped, all three null 0x80004003.
     virtual HRESULT get_FrameRate(uint32_t* frames, uint32_t* ms, uint32_t* total) = 0;
@@ -48,18 +166,64 @@ class ICam : public IUnknown {
     // table holds each option's rules.
     virtual HRESULT put_Option(uint32_t id, int32_t value) = 0;
     virtual HRESULT get_Option(uint32_t id, int32_t* value) = 0;
+    // Slots 95, 96: the host's linear and curve tables (256 bytes, 65536
+    // 16-bit values), copied; a null table falls back to the built-in one.
+    virtual HRESULT put_Linear(const uint8_t* table8, const uint16_t* table16) = 0;
+    virtual HRESULT put_Curve(const uint8_t* table8, const uint16_t* table16) = 0;
+    // Slots 97, 98: the colour matrix (null: the model's) and the initial
+    // white-balance gains.
+    virtual HRESULT put_ColorMatrix(const double matrix[9]) = 0;
+    virtual HRESULT put_InitWBGain(const uint16_t gains[3]) = 0;
+    // Slots 99, 100: black-balance offsets, below 2^bits of the data.
+    virtual HRESULT put_BlackBalance(const uint16_t offsets[3]) = 0;
+    virtual HRESULT get_BlackBalance(uint16_t offsets[3]) = 0;
     // Slot 101: one-shot black balance.
     virtual HRESULT AbbOnce(PVANDRELCAM_BLACKBALANCE_CALLBACK callback, void* context) = 0;
+    // Slots 102, 103: the black-balance window.
+    virtual HRESULT put_ABBAuxRect(const OrvixcamRect* rect) = 0;
+    virtual HRESULT get_ABBAuxRect(OrvixcamRect* rect) = 0;
+    // Slots 104, 105: the PIXEL_FORMAT option.
+    virtual HRESULT get_PixelFormat(int32_t* format) = 0;
+    virtual HRESULT put_PixelFormat(int32_t format) = 0;
+    // Slot 113: real-time delivery, -2 to 2.
+    virtual HRESULT put_RealTime(int32_t mode) = 0;
+    // Slots 116, 117: the negative image.
+    virtual HRESULT put_Negative(int32_t on) = 0;
+    virtual HRESULT get_Negative(int32_t* on) = 0;
     // Slots 119, 120: the camera memory window of the host (bytes moved or a
     // negative HRESULT).
     virtual HRESULT read_EEPROM(uint32_t address, uint8_t* buffer, uint32_t length) = 0;
     virtual HRESULT write_EEPROM(uint32_t address, const uint8_t* buffer, uint32_t length) = 0;
+    // Slots 130 to 132: the automatic exposure's limits (outputs optional).
+    virtual HRESULT get_MaxAutoExpoTimeAGain(uint32_t* maxTime, uint16_t* maxGain) = 0;
+    virtual HRESULT put_MinAutoExpoTimeAGain(uint32_t minTime, uint16_t minGain) = 0;
+    virtual HRESULT get_MinAutoExpoTimeAGain(uint32_t* minTime, uint16_t* minGain) = 0;
+    // Slot 134: the size of the delivered image (region, binning, rotation).
+    virtual HRESULT get_FinalSize(uint32_t* width, uint32_t* height) = 0;
+    // Slots 135, 136: the level range with its mode and measuring window.
+    virtual HRESULT put_LevelRangeV2(uint16_t mode, const OrvixcamRect* window,
+                                     const uint16_t low[4], const uint16_t high[4]) = 0;
+    virtual HRESULT get_LevelRangeV2(uint16_t* mode, OrvixcamRect* window, uint16_t low[4],
+                                     uint16_t high[4]) = 0;
+    // Slot 137: FourCC of the raw data and its bits per pixel (optional each).
+    virtual HRESULT get_RawFormat(uint32_t* fourCc, uint32_t* bitsPerPixel) = 0;
     // Slot 138: software trigger of `count` frames (0xFFFF without end, 0
     // cancels).
     virtual HRESULT Trigger(uint16_t count) = 0;
     // Slot 140: several regions, on devices that can read them.
     virtual HRESULT put_RoiN(const uint32_t* x, const uint32_t* y, const uint32_t* width,
                              const uint32_t* height, uint32_t count) = 0;
+    // Slots 141, 142: all four automatic-exposure limits at once.
+    virtual HRESULT put_AutoExpoRange(uint32_t maxTime, uint32_t minTime, uint16_t maxGain,
+                                      uint16_t minGain) = 0;
+    virtual HRESULT get_AutoExpoRange(uint32_t* maxTime, uint32_t* minTime, uint16_t* maxGain,
+                                      uint16_t* minGain) = 0;
+    // Slots 144, 145: the camera's self trigger (models with MF_SELF_TRIGGER).
+    virtual HRESULT put_SelfTrigger(const OrvixcamSelfTriggerSettings* settings) = 0;
+    virtual HRESULT get_SelfTrigger(OrvixcamSelfTriggerSettings* settings) = 0;
+    // Slot 146: index -1 the number of supported pixel formats, else the
+    // index-th supported format.
+    virtual HRESULT get_PixelFormatSupport(int8_t index, int32_t* format) = 0;
     // Slots 153, 154: installs the callbacks and starts streaming; stops.
     virtual HRESULT start(const StreamCallbacks& callbacks) = 0;
     virtual HRESULT stop() = 0;
@@ -79,6 +243,10 @@ class ICam : public IUnknown {
     // Slots 160, 161: no model has a region mode (0x80004001).
     virtual HRESULT put_RoiMode(int32_t mode, uint32_t x, uint32_t y) = 0;
     virtual HRESULT get_RoiMode(int32_t* mode, uint32_t* x, uint32_t* y) = 0;
+    // Slots 165, 166: the full-depth histogram of every frame; the host's
+    // demosaic in place of the library's.
+    virtual HRESULT GetHistogramV2(PVANDRELCAM_HISTOGRAM_CALLBACK_V2 callback, void* context) = 0;
+    virtual void put_Demosaic(PVANDRELCAM_DEMOSAIC_CALLBACK callback, void* context) = 0;
     // Slot 173: grabbed and delivered frames of the statistics window.
     virtual HRESULT get_FrameStats(uint32_t* frames, uint32_t* ms, uint32_t* totalGrabbed,
                                    uint32_t* delivered, uint32_t* totalDelivered) = 0;
@@ -111,6 +279,17 @@ class ImplBase : public ICam {
 };
 
 class IStillImage : public IUnknown {
+  public:
+    // The still resolution by size or by index (not beyond the still count:
+    // 0x80070057), the current one, and the rows of the still table.
+    virtual HRESULT put_StillSize(uint32_t width, uint32_t height) = 0;
+    virtual HRESULT get_StillSize(uint32_t* width, uint32_t* height) = 0;
+    virtual HRESULT put_eStillSize(uint32_t index) = 0;
+    virtual HRESULT get_eStillSize(uint32_t* index) = 0;
+    // The still count as the result.
+    virtual HRESULT get_StillResolutionNumber() = 0;
+    virtual HRESULT get_StillResolution(uint32_t index, uint32_t* width, uint32_t* height) = 0;
+
   protected:
     ~IStillImage() = default;
 };
@@ -119,6 +298,19 @@ class ISerialNumber : public IUnknown {
     ~ISerialNumber() = default;
 };
 class IInternal : public IUnknown {
+  public:
+    // The exposure time of the trigger mode (flag non-zero) or the video
+    // mode, applied at once when the device is in that mode; models with a
+    // trigger only.
+    virtual HRESULT put_ModeTime(int32_t trigger, uint32_t time) = 0;
+    virtual HRESULT get_ModeTime(int32_t trigger, uint32_t* time) = 0;
+    // The live pipeline's process switches.
+    virtual HRESULT put_ProcessFlags(uint8_t flags) = 0;
+    virtual HRESULT get_ProcessFlags(uint8_t* flags) = 0;
+    // The histogram callback with the caller's mode (streaming only).
+    virtual HRESULT put_PipelineHook(PVANDRELCAM_HISTOGRAM_CALLBACK callback, void* context,
+                                     uint32_t mode) = 0;
+
   protected:
     ~IInternal() = default;
 };

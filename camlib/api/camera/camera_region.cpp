@@ -118,6 +118,10 @@ HRESULT BaseImpl::put_RoiN(const uint32_t* x, const uint32_t* y, const uint32_t*
         VLOG_DEBUG("%s: %u = [%u, %u, %u, %u]", "put_RoiN", i, x[i], y[i], width[i], height[i]);
         if (width[i] == 0 || height[i] == 0 || ((x[i] | y[i] | width[i] | height[i]) & 1))
             return E_INVALIDARG;
+        // Every rectangle within the frame, as put_Roi's: the device must
+        // never be handed a window beyond the sensor.
+        const HRESULT bound = CheckRegion(x[i], y[i], width[i], height[i]);
+        if (bound < 0) return bound;
         list.push_back(DeviceRegionOf(x[i], y[i], width[i], height[i]));
     }
     if (!device_) return E_UNEXPECTED;

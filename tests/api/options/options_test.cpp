@@ -397,9 +397,9 @@ TEST_F(OptionsTest, OptionExportsReachTheOperationAndDllIspEnableIsTheIspOption)
     Build();
     EXPECT_EQ(DllIspEnable(h, 1), E_NOTIMPL);  // the model has no image processor
     EXPECT_EQ(Vandrelcam_get_Option(h, VANDRELCAM_OPTION_ISP, nullptr), E_NOTIMPL);
-    // The exports' own checks come before their pending operations.
+    // The exports' own checks come before their operations, joined or pending.
     EXPECT_EQ(Vandrelcam_put_AutoExpoEnable(h, 3), E_INVALIDARG);
-    EXPECT_EQ(Vandrelcam_put_AutoExpoEnable(h, 2), E_NOTIMPL);
+    EXPECT_EQ(Vandrelcam_put_AutoExpoEnable(h, 2), S_OK);
     EXPECT_EQ(Vandrelcam_rwc_Flash(h, 0x1000000, 0, 4, nullptr), E_INVALIDARG);
     EXPECT_EQ(DllRwcFlash(h, 0x1000000, 0, 4, nullptr), E_NOTIMPL);
     EXPECT_EQ(Vandrelcam_query_Model(h), nullptr);

@@ -1,0 +1,279 @@
+// Exposure time, analogue gain, their ranges, the limits within which the
+// automatic exposure may move them, the light frequency, the exposure
+// callback and the exposure times kept for the trigger and video modes. The
+// camera object checks and stores; PlBase applies (control/exposure_*.cpp).
+#include <algorithm>
+#include <mutex>
+
+#include "api/camera/base_impl.h"
+#include "api/settings_ops/pipeline_reach.h"
+#include "base/log.h"
+#include "pipeline/pl_setters.h"
+#include "settings/settings_keys.h"
+#include "usb/cam.h"
+
+namespace vandrel {
+namespace {
+
+constexpr uint32_t kDefaultAeMaxTime = 350000;
+constexpr uint32_t kAeMaxTimeLimit = 5000000;
+constexpr uint16_t kDefaultAeMaxGain = 500;
+constexpr uint16_t kDefaultAeMinGain = 100;
+constexpr uint16_t kAeGainLow = 100;
+constexpr uint16_t kAeGainHigh = 5000;
+
+constexpr uint64_t kTriggerModels = MF_TRIGGER_SOFT | MF_TRIGGER_EXT;
+
+// The model has an analogue gain (its maximum above its minimum).
+bool HasAnalogueGain(const PlBase& pl) {
+    return pl.Entry().HasGainRange();
+}
+
+template <class T>
+void Put(T* out, T value) {
+    if (out) *out = value;
+}
+
+}  // namespace
+
+HRESULT BaseImpl::get_ExpoTime(uint32_t* time) {
+    if (!time) return E_POINTER;
+    return ReadLive(*this, [&](const PlPipeline& p) {
+        *time = p.settings.expoTime;
+        return S_OK;
+    });
+}
+
+HRESULT BaseImpl::put_ExpoTime(uint32_t time) {
+    VLOG_DEBUG("%s: %u", "put_ExpoTime", time);
+    PlBase* pl = PipelineObjectOf(*this);
+    if (!pl) return E_UNEXPECTED;
+    return pl->SetExpoTime(time);
+}
+
+HRESULT BaseImpl::get_RealExpoTime(uint32_t* time) {
+    if (!time) return E_POINTER;
+    PlBase* pl = PipelineObjectOf(*this);
+    if (!pl) return E_UNEXPECTED;
+    return pl->GetRealExpoTime(time);
+}
+
+HRESULT BaseImpl::get_ExpTimeRange(uint32_t* min, uint32_t* max, uint32_t* def) {
+    PlBase* pl = PipelineObjectOf(*this);
+    const PlExposureLimits limits = pl ? pl->ExposureLimits() : PlExposureLimits{};
+    Put(min, limits.min);
+    Put(max, limits.max);
+    Put(def, limits.defaultTime);
+    return S_OK;
+}
+
+HRESULT BaseImpl::get_ExpoAGain(uint16_t* gain) {
+    PlBase* pl = PipelineObjectOf(*this);
+    if (!pl) return E_UNEXPECTED;
+    // Refused before the output is looked at: a host may ask with null.
+    if (!HasAnalogueGain(*pl)) return E_NOTIMPL;
+    if (!gain) return E_POINTER;
+    return ReadLive(*this, [&](const PlPipeline& p) {
+        *gain = p.settings.expoGain;
+        return S_OK;
+    });
+}
+
+HRESULT BaseImpl::put_ExpoAGain(uint16_t gain) {
+    VLOG_DEBUG("%s: %hu", "put_ExpoAGain", gain);
+    PlBase* pl = PipelineObjectOf(*this);
+    if (!pl) return E_UNEXPECTED;
+    if (!HasAnalogueGain(*pl)) return E_NOTIMPL;
+    return pl->SetExpoGain(gain);
+}
+
+HRESULT BaseImpl::get_ExpoAGainRange(uint16_t* min, uint16_t* max, uint16_t* def) {
+    PlBase* pl = PipelineObjectOf(*this);
+    const PlModelInfo model = pl ? static_cast<const PlModelInfo&>(pl->Entry()) : PlModelInfo{};
+    Put(min, model.gainMin);
+    Put(max, model.gainMax);
+    Put(def, model.gainDefault);
+    return S_OK;
+}
+
+HRESULT BaseImpl::put_AutoExpoRange(uint32_t maxTime, uint32_t minTime, uint16_t maxGain,
+                                    uint16_t minGain) {
+    constexpr const char* kTag = "SetAutoExpoRange";
+    VLOG_DEBUG("%s: %u, %u, %hu, %hu", kTag, maxTime, minTime, maxGain, minGain);
+    PlBase* pl = PipelineObjectOf(*this);
+    if (!pl) return E_UNEXPECTED;
+    if (maxTime == 0) maxTime = kDefaultAeMaxTime;
+    if (maxTime > kAeMaxTimeLimit) return E_INVALIDARG;
+    if (HasAnalogueGain(*pl)) {
+        if (maxGain == 0) maxGain = kDefaultAeMaxGain;
+        if (maxGain < kAeGainLow || maxGain > kAeGainHigh) return E_INVALIDARG;
+        if (minGain == 0) minGain = kDefaultAeMinGain;
+        if (minGain < kAeGainLow) return E_INVALIDARG;
+        if (maxTime < minTime || maxGain < minGain) {
+            VLOG_DEBUG("%s: bad range, %u, %u, %hu, %hu", kTag, maxTime, minTime, maxGain, minGain);
+            return E_INVALIDARG;
+        }
+        pl->aeMaxGain = maxGain;
+        pl->aeMinGain = minGain;
+    } else if (maxTime < minTime) {
+        VLOG_DEBUG("%s: bad range, %u, %u", kTag, maxTime, minTime);
+        return E_INVALIDARG;
+    }
+    pl->aeMaxTime = maxTime;
+    pl->aeMinTime = minTime;
+    PlLock slots(pl->slotMutex);
+    PlPipeline* live = pl->Live();
+    if (!live) return E_UNEXPECTED;
+    PL_SetAutoExpoRange(live, maxTime, minTime, maxGain, minGain);
+    return S_OK;
+}
+
+HRESULT BaseImpl::get_AutoExpoRange(uint32_t* maxTime, uint32_t* minTime, uint16_t* maxGain,
+                                    uint16_t* minGain) {
+    PlBase* pl = PipelineObjectOf(*this);
+    if (!pl) return E_UNEXPECTED;
+    Put(maxTime, pl->aeMaxTime);
+    Put(minTime, pl->aeMinTime);
+    if (HasAnalogueGain(*pl)) {
+        Put(maxGain, pl->aeMaxGain);
+        Put(minGain, pl->aeMinGain);
+    }
+    return S_OK;
+}
+
+HRESULT BaseImpl::put_MaxAutoExpoTimeAGain(uint32_t maxTime, uint16_t maxGain) {
+    PlBase* pl = PipelineObjectOf(*this);
+    if (!pl) return E_UNEXPECTED;
+    return pl->SetMaxAutoExpoTimeGain(maxTime, maxGain);
+}
+
+HRESULT BaseImpl::get_MaxAutoExpoTimeAGain(uint32_t* maxTime, uint16_t* maxGain) {
+    PlBase* pl = PipelineObjectOf(*this);
+    if (!pl) return E_UNEXPECTED;
+    Put(maxTime, pl->aeMaxTime);
+    if (HasAnalogueGain(*pl)) Put(maxGain, pl->aeMaxGain);
+    return S_OK;
+}
+
+HRESULT BaseImpl::put_MinAutoExpoTimeAGain(uint32_t minTime, uint16_t minGain) {
+    constexpr const char* kTag = "SetMinAutoExpoTimeGain";
+    VLOG_DEBUG("%s: %u, %hu", kTag, minTime, minGain);
+    PlBase* pl = PipelineObjectOf(*this);
+    if (!pl) return E_UNEXPECTED;
+    const bool gainRange = HasAnalogueGain(*pl);
+    if (minTime > pl->aeMaxTime || minGain > pl->aeMaxGain) {
+        if (gainRange)
+            VLOG_DEBUG("%s: max = %u, %hu, set = %u, %hu", kTag, pl->aeMaxTime, pl->aeMaxGain,
+                       minTime, minGain);
+        else
+            VLOG_DEBUG("%s: max = %u, set = %u", kTag, pl->aeMaxTime, minTime);
+        return E_INVALIDARG;
+    }
+    pl->aeMinTime = minTime;
+    if (gainRange) pl->aeMinGain = minGain;
+
+    PlLock slots(pl->slotMutex);
+    PlPipeline* p = pl->Live();
+    if (!p) return E_UNEXPECTED;
+    if (minTime != 0) {
+        const uint32_t time = std::max(minTime, p->expoMin);
+        if (time <= p->expoMax) p->aeMinTime = time;
+    }
+    const PlModelInfo& model = pl->Entry();
+    if (minGain != 0 && model.HasGainRange()) {
+        const uint16_t gain = std::max(minGain, model.gainMin);
+        if (gain <= model.gainMax) p->aeMinGain = gain;
+    }
+    VLOG_DEBUG("%s: %u, %hu", "PL_SetMinAutoExpoTimeGain", p->aeMinTime, p->aeMinGain);
+    return S_OK;
+}
+
+HRESULT BaseImpl::get_MinAutoExpoTimeAGain(uint32_t* minTime, uint16_t* minGain) {
+    PlBase* pl = PipelineObjectOf(*this);
+    if (!pl) return E_UNEXPECTED;
+    Put(minTime, pl->aeMinTime);
+    if (HasAnalogueGain(*pl)) Put(minGain, pl->aeMinGain);
+    return S_OK;
+}
+
+HRESULT BaseImpl::put_HZ(int32_t mode) {
+    PlBase* pl = PipelineObjectOf(*this);
+    if (!pl) return E_UNEXPECTED;
+    // Narrowed only after the check, so 258 is not taken for 2.
+    if (mode < 0 || mode > 2) return E_INVALIDARG;
+    return pl->PL_SetLightFrquency(static_cast<uint8_t>(mode));
+}
+
+HRESULT BaseImpl::get_HZ(int32_t* mode) {
+    if (!mode) return E_POINTER;
+    return ReadLive(*this, [&](const PlPipeline& p) {
+        *mode = p.settings.lightFrequency;
+        return S_OK;
+    });
+}
+
+HRESULT BaseImpl::put_ExpoCallback(PVANDRELCAM_EXPOSURE_CALLBACK callback, void* context) {
+    std::lock_guard<std::mutex> lock(resultCallbackMutex_);
+    exposureCallback_ = callback;
+    exposureContext_ = context;
+    return S_OK;
+}
+
+HRESULT BaseImpl::put_ModeTime(int32_t trigger, uint32_t time) {
+    if (!HasModelFlag(kTriggerModels)) return E_NOTIMPL;
+    PlBase* pl = PipelineObjectOf(*this);
+    if (!pl) return E_UNEXPECTED;
+    const bool inTriggerMode = device_ && device_->TriggerMode() != 0;
+    const bool forTrigger = trigger != 0;
+    (forTrigger ? pl->triggerExpoTime : pl->videoExpoTime) = time;
+    // The time of the present mode takes effect at once; the other waits
+    // for its mode.
+    if (forTrigger == inTriggerMode) (void)pl->SetExpoTime(time);
+    if (Implcfg* store = SettingsStoreOf(*this))
+        store->putInt<uint32_t>(forTrigger ? keys::kTriggerModeTime : keys::kVideoModeTime, time);
+    return S_OK;
+}
+
+HRESULT BaseImpl::get_ModeTime(int32_t trigger, uint32_t* time) {
+    if (!time) return E_POINTER;
+    if (!HasModelFlag(kTriggerModels)) return E_NOTIMPL;
+    PlBase* pl = PipelineObjectOf(*this);
+    if (!pl) return E_UNEXPECTED;
+    *time = trigger != 0 ? pl->triggerExpoTime : pl->videoExpoTime;
+    return S_OK;
+}
+
+HRESULT BaseImpl::get_AutoExpoEnable(int32_t* mode) {
+    if (!mode) return E_POINTER;
+    return ReadLive(*this, [&](const PlPipeline& p) {
+        *mode = static_cast<int32_t>(p.settings.aeEnable);
+        return S_OK;
+    });
+}
+
+HRESULT BaseImpl::put_AutoExpoEnable(int32_t mode) {
+    PlBase* pl = PipelineObjectOf(*this);
+    if (!pl) return E_UNEXPECTED;
+    const HRESULT hr = pl->SetAutoExpoEnable(static_cast<uint32_t>(mode));
+    // The camera's frame memory delivers in real time while the automatic
+    // exposure runs, unless the DDR_DEPTH option chose otherwise.
+    if (ddrDepth_ == 0 && HasModelFlag(MF_DDR) && Started()) (void)SetDdrRealtime();
+    return hr;
+}
+
+HRESULT BaseImpl::get_AutoExpoTarget(uint16_t* target) {
+    if (!target) return E_POINTER;
+    const HRESULT hr = ReadLive(*this, [&](const PlPipeline& p) {
+        *target = p.settings.aeTarget;
+        return S_OK;
+    });
+    return hr == E_UNEXPECTED ? E_FAIL : hr;
+}
+
+HRESULT BaseImpl::put_AutoExpoTarget(uint16_t target) {
+    PlBase* pl = PipelineObjectOf(*this);
+    if (!pl) return E_UNEXPECTED;
+    return pl->SetAutoExpoTarget(target);
+}
+
+}  // namespace vandrel
