@@ -63,6 +63,20 @@ int32_t BaseImpl::GetCorrectionStatus(FieldKind kind) {
     return pipeline_ ? pipeline_->CorrectionReport(kind) : 0;
 }
 
+HRESULT BaseImpl::ReadDefect(uint32_t length, void* buffer) {
+    if (!device_) return E_UNEXPECTED;
+    const HRESULT open = EnsureOpen();
+    if (open < 0) return open;
+    return device_->ReadDefect(length, static_cast<uint8_t*>(buffer));
+}
+
+HRESULT BaseImpl::WriteDefect(uint32_t length, const void* buffer) {
+    if (!device_) return E_UNEXPECTED;
+    const HRESULT open = EnsureOpen();
+    if (open < 0) return open;
+    return device_->WriteDefect(length, static_cast<const uint8_t*>(buffer));
+}
+
 HRESULT BaseImpl::ResetDefect() {
     VLOG_DEBUG("%s", "ResetDefect");
     if (device_ && device_->HasHwDefect()) return device_->ResetDefect();

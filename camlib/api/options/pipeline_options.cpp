@@ -312,38 +312,34 @@ bool CorrectionStatusValid(int32_t value) {
     return (code & 0xFFFFFF00u) == 0xFF000000u && frames >= 1;
 }
 
-// The correction-status setters belong to the field corrections, which the
-// pipeline object does not carry yet: a valid code answers 0x80004001.
-HRESULT PutCorrection(OptionCall&, int32_t value) {
-    if (!CorrectionStatusValid(value)) return E_INVALIDARG;
-    return E_NOTIMPL;
-}
-
 namespace {
 
-// 1 on with data, 2 data but off, 0 otherwise.
-int32_t CorrectionReport(uint8_t enabled, uint8_t ready) {
-    if (!ready) return 0;
-    return enabled ? 1 : 2;
+// The correction of a status option's id.
+FieldKind CorrectionOf(uint32_t id) {
+    if (id == VANDRELCAM_OPTION_DFC) return FieldKind::kDark;
+    if (id == VANDRELCAM_OPTION_FPNC) return FieldKind::kPattern;
+    return FieldKind::kFlat;
 }
 
 }  // namespace
 
+HRESULT PutCorrection(OptionCall& call, int32_t value) {
+    if (!CorrectionStatusValid(value)) return E_INVALIDARG;
+    return call.camera.PutCorrectionStatus(CorrectionOf(call.id), value);
+}
+
 HRESULT GetFfc(OptionCall& call, int32_t* value) {
-    const PlPipeline* p = call.Live();
-    *value = p ? CorrectionReport(p->ffcEnabled, p->ffcReady) : 0;
+    *value = call.camera.GetCorrectionStatus(FieldKind::kFlat);
     return S_OK;
 }
 
 HRESULT GetDfc(OptionCall& call, int32_t* value) {
-    const PlPipeline* p = call.Live();
-    *value = p ? CorrectionReport(p->dfcEnabled, p->dfcReady) : 0;
+    *value = call.camera.GetCorrectionStatus(FieldKind::kDark);
     return S_OK;
 }
 
 HRESULT GetFpnc(OptionCall& call, int32_t* value) {
-    const PlPipeline* p = call.Live();
-    *value = p ? CorrectionReport(p->fpncEnabled, p->fpncReady) : 0;
+    *value = call.camera.GetCorrectionStatus(FieldKind::kPattern);
     return S_OK;
 }
 

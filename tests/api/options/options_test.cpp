@@ -225,10 +225,12 @@ TEST_F(OptionsTest, PipelineOptionsOfAColourEightBitModel) {
         {VANDRELCAM_OPTION_PSEUDO_COLOR_START, 0x0000FF, S_OK},
         {VANDRELCAM_OPTION_PSEUDO_COLOR_ENABLE, 24, kNot},
         {VANDRELCAM_OPTION_PSEUDO_COLOR_ENABLE, -1, S_OK},
-        // The corrections' status codes; the corrections themselves are not here yet.
+        // The corrections' status codes; no table yet to switch on or discard.
         {VANDRELCAM_OPTION_FFC, static_cast<int32_t>(0xFF000000u), kNot},
         {VANDRELCAM_OPTION_FFC, 2, kNot},
-        {VANDRELCAM_OPTION_FFC, static_cast<int32_t>(0xFF000010u), E_NOTIMPL},
+        {VANDRELCAM_OPTION_FFC, static_cast<int32_t>(0xFF000010u), S_OK},
+        {VANDRELCAM_OPTION_DFC, 1, E_UNEXPECTED},
+        {VANDRELCAM_OPTION_FPNC, -1, S_FALSE},
         {VANDRELCAM_OPTION_BYTEORDER, 1, S_OK},
         {VANDRELCAM_OPTION_BYTEORDER, 1, S_FALSE},
         {VANDRELCAM_OPTION_UPSIDE_DOWN, 1, S_OK},
