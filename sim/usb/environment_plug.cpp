@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "sim/usb/profiles/bridge_profile.h"
 #include "sim/usb/profiles/direct_cmos_profile.h"
 #include "sim/usb/usbsim.h"
 
@@ -17,9 +18,15 @@ constexpr const char* kVariable = "VANDREL_USBSIM_CAMERAS";
 constexpr modelids::Model kDirectModels[] = {modelids::kModel01, modelids::kModel02,
                                              modelids::kModel04, modelids::kModel06,
                                              modelids::kModel08, modelids::kModel09};
+constexpr modelids::Model kBridgeModels[] = {
+    modelids::kModel03, modelids::kModel05, modelids::kModel07, modelids::kModel13,
+    modelids::kModel14, modelids::kModel16, modelids::kModel24};
+// The bridge cameras' firmware counts its own small revisions.
+constexpr uint16_t kBridgeRevision = 3;
 
-bool ModelNamed(const std::string& name, modelids::Model& model) {
-    for (modelids::Model m : kDirectModels) {
+template <size_t N>
+bool Named(const std::string& name, const modelids::Model (&models)[N], modelids::Model& model) {
+    for (modelids::Model m : models) {
         if (name == modelids::Identity(m).designation) {
             model = m;
             return true;
@@ -35,19 +42,29 @@ void PlugListed(const char* list) {
     while (std::getline(names, name, ',')) {
         if (name.empty()) continue;
         modelids::Model model;
-        if (!ModelNamed(name, model)) {
+        const bool bridge = Named(name, kBridgeModels, model);
+        if (!bridge && !Named(name, kDirectModels, model)) {
             std::fprintf(stderr, "%s: no simulated camera %s\n", kVariable, name.c_str());
             continue;
         }
         const modelids::ModelIdentity& identity = modelids::Identity(model);
+        const bool usb3 = identity.usb3[0] != 0;
         PlugSpec spec;
         spec.bus = 1;
         spec.address = address++;
-        spec.productId = identity.usb3[0] ? identity.usb3[0] : identity.usb2[0];
-        spec.speed = identity.usb3[0] ? LIBUSB_SPEED_SUPER : LIBUSB_SPEED_HIGH;
-        auto profile = std::make_shared<DirectCmosProfile>(model);
-        profile->ShowScene();  // host programs show and save what they get
-        spec.profile = profile;
+        spec.productId = usb3 ? identity.usb3[0] : identity.usb2[0];
+        spec.speed = usb3 ? LIBUSB_SPEED_SUPER : LIBUSB_SPEED_HIGH;
+        // Host programs show and save what they get.
+        if (bridge) {
+            auto profile = std::make_shared<BridgeProfile>(model, usb3);
+            profile->ShowScene();
+            spec.profile = profile;
+            spec.revision = kBridgeRevision;
+        } else {
+            auto profile = std::make_shared<DirectCmosProfile>(model);
+            profile->ShowScene();
+            spec.profile = profile;
+        }
         Plug(spec).SetJournalling(false);
     }
 }

@@ -69,12 +69,13 @@ class BridgeCamera : public ModelTest {
 
     // Opens the model's simulated camera by its identifier and streams it in
     // pull mode at `video`.
-    void OpenAndStream(Model model, bool usb2, unsigned video) {
+    void OpenAndStream(Model model, bool usb2, unsigned video,
+                       uint16_t revision = kBridgeRevision) {
         const modelids::ModelIdentity& identity = modelids::Identity(model);
         usbsim::PlugSpec spec;
         spec.address = 30;
         spec.productId = identity.twinName && !usb2 ? identity.usb3[0] : identity.usb2[0];
-        spec.revision = kBridgeRevision;
+        spec.revision = revision;
         bridge = std::make_shared<usbsim::BridgeProfile>(model);
         spec.profile = bridge;
         cam = usbsim::Plug(spec);
@@ -151,7 +152,7 @@ TEST_P(BridgeCameraRoad, StreamsRegionsStillsAndSettingChanges) {
     PlBase& base = Base();
     cam.ClearJournal();
     ASSERT_EQ(base.SetExpoTime(40000), S_OK);
-    ASSERT_EQ(camera->Device()->SetExpoAGainInternal(200), S_OK);
+    ASSERT_EQ(base.SetExpoGain(200), S_OK);
     ASSERT_EQ(base.SetSpeed(0, false), S_OK);
     if (IsWordSensor(c.model)) {
         EXPECT_TRUE(WroteSensor(0x305E, 0x2010)) << "gain";
@@ -191,6 +192,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CameraCase>& info) {
         return std::string(modelids::Identity(info.param.model).designation);
     });
+
+// The bridge firmware's generations: the oldest settle with pauses, later
+// ones answer the bulk-stop poll, new firmware opens and streams with its own
+// requests. Each streams, stops and streams again.
+TEST_F(BridgeCamera, EachFirmwareGenerationStreamsAgainAfterAStop) {
+    for (uint16_t revision : {uint16_t{1}, kBridgeRevision, uint16_t{0x0100}}) {
+        SCOPED_TRACE(revision);
+        OpenAndStream(Model::kModel24, true, 2, revision);
+        EXPECT_EQ(NextFrame(), std::make_pair(896u, 684u));
+        EXPECT_EQ(Vandrelcam_Stop(handle), S_OK);
+        ASSERT_EQ(Vandrelcam_StartPullModeWithCallback(handle, &HostEvents::Callback, &events),
+                  S_OK);
+        EXPECT_EQ(NextFrame(), std::make_pair(896u, 684u)) << "after a stop";
+        EXPECT_EQ(Vandrelcam_Stop(handle), S_OK);
+        EXPECT_EQ(cam.Requests(usbproto::kReqNewOpen).size(), revision >= 0x0100 ? 1u : 0u);
+        EXPECT_EQ(cam.Requests(usbproto::kReqStreamStart).size(), revision >= 0x0100 ? 2u : 0u);
+        Vandrelcam_Close(handle);
+        handle = nullptr;
+        usbsim::Reset();
+    }
+    EXPECT_EQ(events.Count(VANDRELCAM_EVENT_ERROR), 0u);
+}
 
 // put_Roi on a streaming camera whose sensor no longer answers: the region
 // write's failure is put_Roi's result, and the host hears of the stream error.

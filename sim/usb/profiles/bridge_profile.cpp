@@ -24,6 +24,35 @@ constexpr uint16_t kWordControlReg = 0x301A;
 constexpr uint16_t kWordStreamBit = 0x0004;
 constexpr uint16_t kGroupHold = 0x0104;
 
+// The pixel array the photograph covers (the widest window any resolution
+// reads) and the exposure (time x gain, µs) that brings white to full scale:
+// twice the models' default exposure.
+struct SceneFacts {
+    Model model;
+    uint32_t width, height;
+};
+constexpr SceneFacts kSceneFacts[] = {
+    {Model::kModel03, 3872, 2920}, {Model::kModel05, 3704, 2804}, {Model::kModel07, 2606, 1958},
+    {Model::kModel13, 3800, 2858}, {Model::kModel14, 3664, 2750}, {Model::kModel16, 2606, 1958},
+    {Model::kModel24, 3848, 2912},
+};
+constexpr double kFullScaleUs = 140000;
+// The word sensor's column address of the picture's right edge plus one (its
+// full window at resolution 0 starts at 4 and the bridge crops 4 more).
+constexpr uint32_t kWordColumnsFromRight = 2600;
+// Row clocks (pixel clocks per µs) of the sensor kinds.
+constexpr double kByteRowClockUsb2 = 168.0;
+constexpr double kByteRowClockUsb3 = 420.0;
+constexpr double kWordRowClock = 191.325;
+
+// The word sensor's gain code as a factor of unit gain: 1/32 steps above
+// twice, 1/16.67 steps of the first octave below.
+double WordSensorGain(uint16_t code) {
+    if (code >= 0x2010 && (code & 0x7F) == 0x10) return ((code - 0x10) >> 7) / 32.0;
+    if (code >= 0x2000) return 1.0 + (code - 0x2000) / 16.666666;
+    return 1.0;
+}
+
 bool IsWordSensor(Model model) {
     return model == Model::kModel07 || model == Model::kModel16;
 }
@@ -41,8 +70,9 @@ uint32_t Passed(uint32_t sensorOutput, uint32_t crop, uint32_t picture, uint32_t
 
 }  // namespace
 
-BridgeProfile::BridgeProfile(modelids::Model model)
+BridgeProfile::BridgeProfile(modelids::Model model, bool usb3)
     : model_(model),
+      usb3_(usb3),
       wordSensor_(IsWordSensor(model)),
       identity_(IsWordSensor(model) ? kWordIdentity : kByteIdentity) {}
 
@@ -131,12 +161,62 @@ uint32_t BridgeProfile::Height(const CameraCore& core) const {
                   format_.height);
 }
 
+SceneGeometry BridgeProfile::SceneGeometryOf(const CameraCore& core) const {
+    SceneGeometry g;
+    g.width = Width(core);
+    g.height = Height(core);
+    for (const SceneFacts& f : kSceneFacts)
+        if (f.model == model_) g.sensorWidth = f.width, g.sensorHeight = f.height;
+    g.colorOrder = kSceneRGGB;
+    auto word = [&](uint16_t reg) {
+        return wordSensor_ ? core.ControlRegister(reg)
+                           : ((core.ControlRegister(reg) & 0xFF) << 8) |
+                                 (core.ControlRegister(reg + 1) & 0xFF);
+    };
+    const uint32_t xs = word(0x0344), xe = word(0x0348), ys = word(0x0346), ye = word(0x034A);
+    const uint32_t ow = word(0x034C), oh = word(0x034E);
+    // Array pixels per output pixel: the window's span over its output.
+    auto step = [](uint32_t first, uint32_t last, uint32_t out) {
+        if (out == 0 || last < first) return 1u;
+        return std::max(1u, (last - first + 1 + out / 2) / out);
+    };
+    g.stepX = step(xs, xe, ow);
+    g.stepY = step(ys, ye, oh);
+    // The bridge drops its crop at the window's start.
+    const uint32_t first = xs + ByteField(core, 0x2720, 0x2721) * g.stepX;
+    g.y0 = ys + ByteField(core, 0x2722, 0x2723) * g.stepY;
+    // The word sensor counts its columns from the picture's right edge.
+    const uint32_t end = first + g.width * g.stepX;
+    g.x0 = wordSensor_ ? kWordColumnsFromRight - std::min(kWordColumnsFromRight, end) : first;
+    return g;
+}
+
+double BridgeProfile::SceneExposure(const CameraCore& core) const {
+    auto reg = [&](uint16_t r) { return static_cast<double>(core.ControlRegister(r)); };
+    if (wordSensor_)
+        return reg(0x3012) * reg(0x300C) / kWordRowClock *
+               WordSensorGain(core.ControlRegister(0x305E));
+    auto byte = [&](uint16_t r) { return core.ControlRegister(r) & 0xFF; };
+    const double rows = static_cast<double>(((byte(0x0202) << 8) | byte(0x0203))
+                                            << (core.ControlRegister(0x3100) & 0x0F));
+    const double line = (byte(0x0342) << 8) | byte(0x0343);
+    const uint32_t code = ((byte(0x0204) & 3) << 8) | byte(0x0205);
+    const double gain = 1024.0 / (1024.0 - code);
+    return rows * line / (usb3_ ? kByteRowClockUsb3 : kByteRowClockUsb2) * gain;
+}
+
 FrameStreamSpec BridgeProfile::StreamSpec(const CameraCore& core) const {
     FrameStreamSpec spec;
     spec.packetisation = Packetisation::kBridge;
     if (!SensorStreaming(core)) return spec;
     spec.frameLength = Width(core) * Height(core);
-    if (patternKind_ == PatternKind::kRamp) spec.pattern = {PatternKind::kRamp, Width(core), 1};
+    if (scene_) {
+        spec.sceneGeometry = SceneGeometryOf(core);
+        spec.sceneLight.exposure = [this](const CameraCore& c) { return SceneExposure(c); };
+        spec.sceneLight.fullScaleExposure = kFullScaleUs;
+    } else if (patternKind_ == PatternKind::kRamp) {
+        spec.pattern = {PatternKind::kRamp, Width(core), 1};
+    }
     return spec;
 }
 

@@ -17,6 +17,9 @@
 // The sensor answers its identity (0x0016/0x0017 in the high byte: 0x05,
 // 0x77; or 0x0000: 0x0457) only once the bridge is configured: legacy mode
 // 2, then the bridge set-up's last pair (0x376C = 0).
+// With ShowScene the frames show the built-in photograph through the window
+// and the exposure (rows x line length, gain) the host wrote; the first kind
+// counts its rows at the pixel clock of its link.
 #include <cstdint>
 
 #include "sim/usb/sim_export.h"
@@ -27,7 +30,8 @@ namespace vandrel::usbsim {
 
 class VANDREL_USBSIM_API BridgeProfile : public StreamingProfile {
   public:
-    explicit BridgeProfile(modelids::Model model);
+    // `usb3`: the camera is on a USB 3 link (its row clock).
+    explicit BridgeProfile(modelids::Model model, bool usb3 = false);
 
     std::string Name() const override;
     void Configure(CameraCore& core) override;
@@ -47,8 +51,15 @@ class VANDREL_USBSIM_API BridgeProfile : public StreamingProfile {
     // Width and height of the frames the registers now describe.
     uint32_t Width(const CameraCore& core) const;
     uint32_t Height(const CameraCore& core) const;
-    // What the frames show (an offset hash by default, or a ramp).
-    void SetPattern(PatternKind kind) { patternKind_ = kind; }
+    // What the frames show: an offset hash (the default), a ramp, or
+    // (ShowScene) the built-in photograph.
+    void SetPattern(PatternKind kind) {
+        patternKind_ = kind;
+        scene_ = false;
+    }
+    void ShowScene() { scene_ = true; }
+    SceneGeometry SceneGeometryOf(const CameraCore& core) const;
+    double SceneExposure(const CameraCore& core) const;
 
   protected:
     FrameStreamSpec StreamSpec(const CameraCore& core) const override;
@@ -62,12 +73,14 @@ class VANDREL_USBSIM_API BridgeProfile : public StreamingProfile {
     };
 
     modelids::Model model_;
+    bool usb3_;
     bool wordSensor_;
     Format format_;
     uint16_t identity_;
     bool configured_ = false;
     bool sensorReachable_ = false;
     PatternKind patternKind_ = PatternKind::kOffsetHash;
+    bool scene_ = false;
 };
 
 }  // namespace vandrel::usbsim
