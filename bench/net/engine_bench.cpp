@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -45,19 +46,25 @@ class LoopbackOnly : public AdapterSource {
     }
 };
 
-// Share of one core used while `run` lasts, measured over `seconds`.
+// Share of one core used between `start` and `stop`: the median of five
+// one-second windows, so a burst of other work on a shared machine counts once.
 template <typename Start, typename Stop>
-double IdleShare(Start start, Stop stop, double seconds) {
+double IdleShare(Start start, Stop stop) {
     start();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // set-up done
-    const double cpu0 = ProcessCpuSeconds();
-    const auto wall0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double cpu = ProcessCpuSeconds() - cpu0;
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    std::vector<double> shares;
+    for (int window = 0; window < 5; ++window) {
+        const double cpu0 = ProcessCpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double cpu = ProcessCpuSeconds() - cpu0;
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        shares.push_back(cpu / wall);
+    }
     stop();
-    return cpu / wall;
+    std::sort(shares.begin(), shares.end());
+    return shares[shares.size() / 2];
 }
 
 double g_ours = 0, g_reference = 0;
@@ -70,8 +77,8 @@ void BM_EngineIdle(benchmark::State& state) {
                 engine = std::make_unique<GNet>(std::make_unique<LoopbackOnly>(), nullptr, nullptr);
                 engine->Start();
             },
-            [&] { engine->Stop(); }, 2.0);
-        state.SetIterationTime(2.0);
+            [&] { engine->Stop(); });
+        state.SetIterationTime(5.0);
     }
     state.counters["core_percent"] = g_ours * 100;
 }
@@ -94,9 +101,8 @@ void BM_BareTenMillisecondWaits(benchmark::State& state) {
             [&] {
                 running = false;
                 waiter.join();
-            },
-            2.0);
-        state.SetIterationTime(2.0);
+            });
+        state.SetIterationTime(5.0);
     }
     state.counters["core_percent"] = g_reference * 100;
 }
