@@ -337,10 +337,15 @@ void SimCamera::OnCommand(int fd, bool broadcast) {
         journal_.push_back(request);
         return;
     }
-    const bool retry = type != np::kOpen && type != np::kClose && request.seq == lastSeq_;
+    // A retransmission repeats sequence number, type and parameter.
+    const bool session = type != np::kOpen && type != np::kClose;
+    const bool retry =
+        session && request.seq == lastSeq_ && type == lastType_ && request.para == lastPara_;
     transmissions_ = retry ? transmissions_ + 1 : 1;
-    if (!retry && type != np::kOpen && type != np::kClose) {
+    if (!retry && session) {
         lastSeq_ = request.seq;
+        lastType_ = type;
+        lastPara_ = request.para;
         lastReply_.clear();
     }
     if (transmissions_ <= commandFaults_.dropFirst) {

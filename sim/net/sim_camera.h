@@ -179,7 +179,8 @@ class SimCamera {
     std::vector<std::vector<uint8_t>> flash_;
     std::vector<uint8_t> firmwareFlash_, firmwareBlocks_;
     std::vector<Request> journal_;
-    uint32_t lastSeq_ = 0xFFFFFFFF;
+    uint32_t lastSeq_ = 0xFFFFFFFF, lastPara_ = 0;
+    uint8_t lastType_ = 0;
     uint32_t transmissions_ = 0;
     std::vector<uint8_t> lastReply_;
     std::deque<PendingReply> pendingReplies_;
