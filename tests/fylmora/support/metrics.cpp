@@ -137,4 +137,28 @@ RegistrationError registrationError(const std::vector<cv::Point2d>& measured,
     return error;
 }
 
+ErrorStats errorStats(const std::vector<cv::Point2d>& measured,
+                      const std::vector<cv::Point2d>& truth) {
+    CV_Assert(measured.size() == truth.size());
+    ErrorStats stats;
+    std::vector<double> d;
+    for (size_t i = 0; i < measured.size(); ++i) d.push_back(cv::norm(measured[i] - truth[i]));
+    stats.count = d.size();
+    if (d.empty()) return stats;
+    std::sort(d.begin(), d.end());
+    const size_t n = d.size();
+    stats.median = n % 2 == 1 ? d[n / 2] : 0.5 * (d[n / 2 - 1] + d[n / 2]);
+    const auto rank = static_cast<size_t>(std::ceil(0.95 * static_cast<double>(n)));
+    stats.p95 = d[std::max<size_t>(rank, 1) - 1];
+    stats.max = d.back();
+    return stats;
+}
+
+cv::Point2d phaseOffset(const cv::Mat& frame, const cv::Mat& reference) {
+    CV_Assert(frame.size() == reference.size());
+    cv::Mat window;
+    cv::createHanningWindow(window, frame.size(), CV_32F);
+    return cv::phaseCorrelate(greyFloat(frame), greyFloat(reference), window);
+}
+
 }  // namespace fylmora::testkit

@@ -36,4 +36,19 @@ struct RegistrationError {
 RegistrationError registrationError(const std::vector<cv::Point2d>& measured,
                                     const std::vector<cv::Point2d>& truth);
 
+// The distribution of those distances.
+struct ErrorStats {
+    size_t count = 0;
+    double median = 0;
+    double p95 = 0;  // 95th percentile (nearest rank)
+    double max = 0;
+};
+ErrorStats errorStats(const std::vector<cv::Point2d>& measured,
+                      const std::vector<cv::Point2d>& truth);
+
+// The accuracy baseline of registration: full-resolution phase correlation of
+// the grey frames (Hanning window). A point x of `frame` shows what x + the
+// result shows in `reference`.
+cv::Point2d phaseOffset(const cv::Mat& frame, const cv::Mat& reference);
+
 }  // namespace fylmora::testkit

@@ -1,0 +1,234 @@
+// Processing one frame on the worker: the start frame, registration and its
+// report, keyframes, the end of a lost state or an armed repair; and the
+// report itself (canvas position, sharpness test, growth, hand-off, callback).
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+
+#include "fylmora/livestitch/zxprocessor.h"
+
+namespace fylmora {
+
+namespace {
+
+// A confident frame this far from its reference (share of the frame) may
+// become the next reference, when it is sharp enough in the overlap.
+constexpr double kKeyframeShare = 0.3;
+constexpr double kKeyframeSharpnessShare = 0.75;
+constexpr double kKeyframeSharpness = 0.1;
+constexpr int kKeyframeReduction = 4;
+
+// The sharpness test of a confident frame against its reference.
+constexpr double kSharpShare = 0.95;
+constexpr double kSharpShareFar = 0.9;  // for frames over 80 % of a frame away
+constexpr double kFarShare = 0.8;
+
+int rounded(double v) {
+    return static_cast<int>(std::round(v));
+}
+
+// The overlap of the reference and a frame `shift` (whole pixels) from it, as
+// seen by each: the reference part and the frame part. Empty when they do not
+// overlap. `limit` caps the size.
+struct Overlap {
+    cv::Rect reference;
+    cv::Rect frame;
+};
+
+Overlap overlapOf(cv::Point shift, bool rightward, bool downward, cv::Size frame, cv::Size limit) {
+    const int w = std::min(frame.width - std::abs(shift.x), limit.width);
+    const int h = std::min(frame.height - std::abs(shift.y), limit.height);
+    if (w < 1 || h < 1) return {};
+    return {cv::Rect(std::max(shift.x, 0), std::max(shift.y, 0), w, h),
+            cv::Rect(rightward ? 0 : std::abs(shift.x), downward ? 0 : std::abs(shift.y), w, h)};
+}
+
+}  // namespace
+
+void CZxProcessor::processBuffer(const cv::Mat& frame, uint64_t sequence) {
+    applyRequests();
+    if (frame.size() != m_frameSize) {
+        throw std::invalid_argument("CZxProcessor: a frame of another size than the engine's");
+    }
+    m_observation = FylmoraFrameObservation();
+    m_observation.sequence = sequence;
+    m_observation.sharpness = m_sharpness;
+
+    cv::Mat grey;
+    if (frame.channels() == 3) {
+        cv::cvtColor(frame, grey, cv::COLOR_RGB2GRAY);
+    } else {
+        grey = frame.clone();
+    }
+    grey.convertTo(grey, CV_32F);
+
+    if (m_refFrame.empty() || m_restartPending) {
+        startFrame(frame, grey, sequence);
+        return;
+    }
+
+    const int m0 = m_mode;
+    if (m0 == 5) {
+        doStitchCallBack(frame, m_curPos, StitchQualityGood, m_sharpness);
+    } else if (m0 == 3 && !m_repairArmed) {
+        doStitchCallBack(frame, m_curPos, StitchQualityLost, m_sharpness);
+    }
+
+    m_observation.referenceSequence = m_refSequence;
+    m_observation.referencePosition = m_refPos;
+    double dx = 0, dy = 0;
+    eFylmoraStitchQuality q = doRegister(grey, m_refGray, dx, dy);
+    m_observation.offset = cv::Point2d(dx, dy);
+    m_observation.position = m_curPos;
+    if (m_far) q = StitchQualityLost;
+    doStitchCallBack(frame, m_curPos, q, m_sharpness);
+
+    if (q == StitchQualityGood) {
+        if (keyframeTest(frame, dx, dy)) {
+            m_refFrame = frame;
+            m_refGray = grey;  // made for this frame alone
+            m_refSharpness = m_sharpness;
+            m_refPos = m_curPos;
+            m_refSequence = sequence;
+            m_observation.keyframe = true;
+        }
+        int lost = 2;
+        if (m0 == 2 && m_mode.compare_exchange_strong(lost, 1)) {
+            doEventCallBack(StitchEventFound);
+            return;
+        }
+    }
+    if (m_mode == 3 && m_repairArmed.exchange(false)) {
+        int repair = 3;
+        if (q == StitchQualityGood && m_mode.compare_exchange_strong(repair, 1)) {
+            doEventCallBack(StitchEventRepairOff);
+        } else {
+            doEventCallBack(StitchEventRepairFailed);
+        }
+    }
+}
+
+void CZxProcessor::startFrame(const cv::Mat& frame, const cv::Mat& grey, uint64_t sequence) {
+    m_refFrame = frame;
+    m_refGray = grey;
+    m_refSequence = sequence;
+    // A frame below the region size leaves this square: the matrix library
+    // raises, and the worker ends with event 1.
+    const cv::Rect centre((frame.cols - m_roiSize.width) / 2, (frame.rows - m_roiSize.height) / 2,
+                          m_roiSize.width, m_roiSize.height);
+    m_refSharpness = calFV(frame(centre));
+    m_observation.startFrame = true;
+    m_observation.referenceSequence = sequence;
+    m_observation.position = m_refPos;
+    m_observation.referencePosition = m_refPos;
+    m_observation.score = 1;
+    m_observation.sharpness = m_refSharpness;
+    doStitchCallBack(frame, m_refPos, StitchQualityGood, m_refSharpness);
+    m_restartPending = false;
+}
+
+bool CZxProcessor::keyframeTest(const cv::Mat& frame, double dx, double dy) {
+    const cv::Point shift(static_cast<int>(std::trunc(dx)), static_cast<int>(std::trunc(dy)));
+    if (std::abs(shift.x) <= kKeyframeShare * frame.cols &&
+        std::abs(shift.y) <= kKeyframeShare * frame.rows) {
+        return false;
+    }
+    const Overlap overlap = overlapOf(shift, dx > 0, dy > 0, frame.size(), frame.size());
+    const cv::Size reduced(overlap.frame.width / kKeyframeReduction,
+                           overlap.frame.height / kKeyframeReduction);
+    if (reduced.empty()) return false;  // (next to) no overlap: nothing to compare
+    cv::Mat referencePart, framePart;
+    cv::resize(m_refFrame(overlap.reference), referencePart, reduced, 0, 0, cv::INTER_LINEAR);
+    cv::resize(frame(overlap.frame), framePart, reduced, 0, 0, cv::INTER_LINEAR);
+    return calFV(framePart) > kKeyframeSharpnessShare * calFV(referencePart) &&
+           m_sharpness > kKeyframeSharpness;
+}
+
+void CZxProcessor::doStitchCallBack(const cv::Mat& frame, cv::Point2d viewPos,
+                                    eFylmoraStitchQuality quality, double sharpness) {
+    if (frame.empty()) return;
+    int x = rounded(viewPos.x);
+    int y = rounded(viewPos.y);
+    bool far = false;
+    bool outside = false;
+    const bool valid = m_blend->offsetToView(x, y, far, outside);
+    m_far = far;
+
+    bool sharpEnough = true;
+    if (quality == StitchQualityGood && valid) {
+        const std::optional<bool> verdict = sharpnessTest(frame, x, y);
+        if (verdict) {
+            sharpEnough = *verdict;
+            m_blend->setSharp(sharpEnough);
+        }
+    }
+
+    bool handedOff = false;
+    if (!m_firstPushed) {
+        m_firstPushed = true;
+        handedOff = m_blend->pushFrameToBlend(frame, x, y);
+        m_okCount = 0;
+        m_refFrame = frame.clone();
+        m_refSharpness = m_sharpness;
+        m_refPos = m_curPos;
+    } else if (!m_far) {
+        if (outside) growCanvas(x, y);
+        if (quality == StitchQualityGood && valid && sharpEnough) {
+            handedOff = m_blend->pushFrameToBlend(frame, x, y);
+        }
+    }
+    if (handedOff) {
+        ++m_handedOff;
+        m_observation.handedOff = true;
+    }
+    m_observation.quality = quality;
+
+    const CZxBlend::CanvasLayout canvas = m_blend->canvasLayout();
+    // Taken before the call, so a blend finished during it is not lost.
+    const int updated = m_updated.exchange(0);
+    const int sizeChanged = m_sizeChanged.exchange(0);
+    m_stitchCallBack(m_userData, const_cast<unsigned char*>(canvas.data),
+                     static_cast<int>(canvas.step), canvas.width, canvas.height, frame.cols,
+                     frame.rows, frame.type(), x, y, quality, static_cast<float>(sharpness),
+                     updated, sizeChanged);
+}
+
+std::optional<bool> CZxProcessor::sharpnessTest(const cv::Mat& frame, int canvasX, int canvasY) {
+    int vx = canvasX;
+    int vy = canvasY;
+    m_blend->offsetFromView(vx, vy);
+    const cv::Point shift(static_cast<int>(std::trunc(vx - m_refPos.x)),
+                          static_cast<int>(std::trunc(vy - m_refPos.y)));
+    const Overlap overlap = overlapOf(shift, shift.x > 0, shift.y > 0, frame.size(), m_roiSize);
+    // No overlap with the reference (a restart position far from it): the
+    // test cannot be made and counts as not run.
+    if (overlap.frame.empty() || m_refFrame.size() != frame.size()) return std::nullopt;
+    const double current = calFV(frame(overlap.frame));
+    const double reference = calFV(m_refFrame(overlap.reference));
+    if (current > kSharpShare * reference) return true;
+    if (std::abs(shift.x) > kFarShare * frame.cols || std::abs(shift.y) > kFarShare * frame.rows) {
+        return current > kSharpShareFar * reference;
+    }
+    return false;
+}
+
+void CZxProcessor::growCanvas(int& x, int& y) {
+    doEventCallBack(StitchEventExpanding);
+    m_sizeChanged = 1;
+    eFylmoraStitchEvent outcome = StitchEventExpanded;
+    try {
+        m_blend->expandImg(x, y);
+    } catch (const cv::Exception& e) {
+        outcome = e.code == cv::Error::StsNoMem ? StitchEventNoMemory : StitchEventExpandFailed;
+    } catch (const std::bad_alloc&) {
+        outcome = StitchEventNoMemory;
+    } catch (const std::exception&) {
+        outcome = StitchEventExpandFailed;
+    }
+    doEventCallBack(outcome);
+}
+
+}  // namespace fylmora
