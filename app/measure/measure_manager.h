@@ -1,13 +1,20 @@
 #pragma once
 // The measurement manager of one view: its tool, its shapes and their
 // selection. This first form keeps shapes as positioned records so that the
-// main window's tools, keys and deletion act on something real; the shape
-// classes and undo come with the measurement rooms.
+// main window's tools, keys and deletion and the drawing widgets' mouse,
+// paint and save roads act on something real; it records the mouse calls it
+// gets. The shape classes and the editing come with the measurement rooms.
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <Qt>
 
 #include "measure/measure_types.h"
+
+class QMouseEvent;
+class QPainter;
+class QUndoStack;
+class ZxShape;
 
 struct ZxPlacedShape {
     int type = Rect;  // eShapeType
@@ -15,6 +22,19 @@ struct ZxPlacedShape {
     bool selected = false;
     float length = 0;  // scale bars: the length in `unit`
     int unit = UnitPx;
+};
+
+// Paints a placed shape: a square of kPlacedShapeSide image pixels around
+// its position shifted by `offset`, in its type's default colour.
+constexpr int kPlacedShapeSide = 9;
+void paintPlacedShape(QPainter& painter, const ZxPlacedShape& shape, const QPointF& offset);
+
+// One mouse call the manager received, in image pixels.
+struct ZxManagerCall {
+    enum Kind { Press, Move, Release, DoubleClick };
+    Kind kind;
+    QPointF point;
+    Qt::MouseButton button;
 };
 
 class ZxMeasureManager : public QObject {
@@ -34,14 +54,47 @@ class ZxMeasureManager : public QObject {
     double resolution() const { return m_resolution; }
     void setResolution(double pixelsPerMetre) { m_resolution = pixelsPerMetre; }
 
+    // Adds a shape through the undo stack.
     void addShape(const ZxPlacedShape& shape);
     const QList<ZxPlacedShape>& shapes() const { return m_shapes; }
+    const QList<ZxPlacedShape>& getShapeListRef() const { return m_shapes; }
+    // Removes every shape and clears the undo stack.
+    void reSetMMager();
+
+    // 1 while a polygon or curve is placed point by point, else 0.
+    int drawState() const { return m_drawState; }
+    void setDrawState(int state) { m_drawState = state; }
+    QUndoStack* undoStack() const { return m_undoStack; }
+    // Null clears the current shape; posts message 6.
+    void setCurShape(ZxShape* shape);
+    ZxShape* curShape() const { return m_curShape; }
+
+    void mousePress(QMouseEvent* event, const QPointF& p);
+    void mouseMove(const QPointF& p);
+    void mouseRelease(QMouseEvent* event, const QPointF& p);
+    // True when the double click was used; this form uses none.
+    bool mouseDoubleClick(QMouseEvent* event, const QPointF& p);
+    // Paints every shape in image pixels shifted by ZxShape::m_offset.
+    void paint(QPainter& painter);
+
+    const QList<ZxManagerCall>& calls() const { return m_calls; }
+    void clearCalls() { m_calls.clear(); }
+    int paintCount() const { return m_paintCount; }
 
   signals:
     void postMeasureMsg(eMMsg msg, int value1 = -1, int value2 = -1);
+    void postProfileMsg(QPointF startPt, QPointF endPt);
 
   private:
+    friend class AddPlacedShape;
+    void record(ZxManagerCall::Kind kind, const QPointF& p, QMouseEvent* event);
+
     eMMode m_mode = ModeSelect;
     double m_resolution = 0;
     QList<ZxPlacedShape> m_shapes;
+    int m_drawState = 0;
+    QUndoStack* m_undoStack;
+    ZxShape* m_curShape = nullptr;
+    QList<ZxManagerCall> m_calls;
+    int m_paintCount = 0;
 };

@@ -1,0 +1,38 @@
+#pragma once
+// Stand-in for the measurement layer kept in image metadata: the watermark
+// and the shapes burned into an image are painted for real; `save` records
+// the layer it was given instead of writing it into the file. The metadata
+// room replaces it.
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include "measure/measure_manager.h"
+
+class ZxExiv2Manager {
+  public:
+    static ZxExiv2Manager* sharedInstance();
+
+    // Writes the measurement layer into the image file already saved at
+    // `path`; true on success.
+    bool save(const QString& path, const double& resolution, const QList<ZxPlacedShape>& shapes);
+    // Paints every shape but the calibration line into the image, unselected,
+    // at offset (0, 0); nothing for no shapes or a null image.
+    void burn(const QList<ZxPlacedShape>& shapes, QImage& image);
+    // Paints the text bold at 20 pixels in dark green, right and bottom in
+    // the rectangle (0, 0) to (width - 20, height - 20); nothing for an empty
+    // text or a null image.
+    void burnWatermark(const QString& text, QImage& image);
+
+    // What `save` was given, in order, and whether it is to fail.
+    struct SavedLayer {
+        QString path;
+        double resolution;
+        int shapeCount;
+    };
+    QList<SavedLayer> savedLayers;
+    bool failSave = false;
+
+  private:
+    ZxExiv2Manager() = default;
+};
