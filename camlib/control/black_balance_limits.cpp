@@ -6,19 +6,21 @@
 namespace vandrel {
 
 uint32_t BlackBalanceLimit(const PlOwner& owner) {
+    // The largest sample value of the data: an offset of 2^bits would clear
+    // every sample, and the byte path cannot even hold 256.
     const uint8_t modelBits = owner.model ? owner.model->sensorBits : 8;
-    if (modelBits <= 8 || PixelFormatBits(owner.pixelFormat) <= 8) return 256;
+    if (modelBits <= 8 || PixelFormatBits(owner.pixelFormat) <= 8) return 255;
     switch (modelBits) {
         case 10:
-            return 1024;
+            return 1023;
         case 11:
-            return 2048;
+            return 2047;
         case 12:
-            return 4096;
+            return 4095;
         case 14:
-            return 16384;
+            return 16383;
         default:
-            return 65536;
+            return 65535;
     }
 }
 

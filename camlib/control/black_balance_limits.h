@@ -7,9 +7,9 @@
 
 namespace vandrel {
 
-// Largest offset allowed, inclusive: 256 unless both the model and the
-// current pixel format have more than 8 bits; then 1024, 2048, 4096 or 16384
-// for 10-, 11-, 12- and 14-bit models, else 65536.
+// Largest offset allowed, inclusive: the largest sample value, 255 unless
+// both the model and the current pixel format have more than 8 bits; then
+// 1023, 2047, 4095 or 16383 for 10-, 11-, 12- and 14-bit models, else 65535.
 uint32_t BlackBalanceLimit(const PlOwner& owner);
 
 // The checks of the interface operation, then PL_SetBlackBalance: null

@@ -246,10 +246,12 @@ TEST(PutBlackBalance, DepthLimits) {
         HRESULT result;
     };
     const Case cases[] = {
-        {"12-bit at the limit", 12, kFormatRaw12, false, {4096, 0, 0}, S_OK},
-        {"12-bit above", 12, kFormatRaw12, false, {0, 4097, 0}, E_INVALIDARG},
-        {"12-bit model, 8-bit format", 12, kFormatRaw8, false, {0, 0, 257}, E_INVALIDARG},
-        {"8-bit at 256", 8, kFormatRaw8, false, {256, 256, 256}, S_OK},
+        {"12-bit at the largest sample", 12, kFormatRaw12, false, {4095, 0, 0}, S_OK},
+        {"12-bit at 2^12", 12, kFormatRaw12, false, {0, 4096, 0}, E_INVALIDARG},
+        {"12-bit model, 8-bit format", 12, kFormatRaw8, false, {0, 0, 256}, E_INVALIDARG},
+        {"8-bit at 255", 8, kFormatRaw8, false, {255, 255, 255}, S_OK},
+        {"8-bit at 256", 8, kFormatRaw8, false, {256, 0, 0}, E_INVALIDARG},
+        {"14-bit at 2^14", 14, kFormatRaw14, false, {16384, 0, 0}, E_INVALIDARG},
         {"mono unequal", 12, kFormatRaw12, true, {1, 2, 1}, E_INVALIDARG},
         {"mono equal", 12, kFormatRaw12, true, {9, 9, 9}, S_OK},
     };
@@ -264,7 +266,7 @@ TEST(PutBlackBalance, DepthLimits) {
     }
     ControlOwner owner(ColourModel(16));
     owner.pixelFormat = kFormatRaw16;
-    EXPECT_EQ(BlackBalanceLimit(owner), 65536u);
+    EXPECT_EQ(BlackBalanceLimit(owner), 65535u);
     EXPECT_EQ(PutBlackBalance(owner, nullptr), E_POINTER);
 }
 

@@ -51,9 +51,9 @@ TEST_F(ExposureOps, AutoExposureRangeDefaultsChecksAndKeepsWhatARefusalFinds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        EXPECT_EQ(Vandrelcam_put_AutoExpoRange(h, c.in.maxTime, c.in.minTime, c.in.maxGain,
-                                               c.in.minGain),
-                  c.result);
+        EXPECT_EQ(
+            Vandrelcam_put_AutoExpoRange(h, c.in.maxTime, c.in.minTime, c.in.maxGain, c.in.minGain),
+            c.result);
         EXPECT_TRUE(Range() == c.stored);
         if (c.in.maxTime == 1000) {
             EXPECT_TRUE(log.Has("SetAutoExpoRange: bad range, 1000, 2000"));

@@ -29,7 +29,7 @@ namespace vandrel::test {
 struct RowChange {
     uint64_t add = 0;
     uint64_t remove = 0;
-    uint8_t sensorBits = 0;     // 0 keeps the row's
+    uint8_t sensorBits = 0;       // 0 keeps the row's
     bool noAnalogueGain = false;  // the gain maximum made the minimum
 };
 
@@ -67,6 +67,7 @@ class SettingsOpsTest : public ::testing::Test {
 
     // Opens the camera with the open parameters `params` (after ";").
     void Open(const RowChange& change = {}, const std::string& params = "") {
+        *row_ = *saved_;
         row_->info.flag = (saved_->info.flag | change.add) & ~change.remove;
         if (change.sensorBits) row_->sensorBitDepth = change.sensorBits;
         if (change.noAnalogueGain) row_->gainMax = row_->gainMin;
