@@ -85,10 +85,6 @@ const CameraCore::Handler* CameraCore::FindHandler(uint8_t request) {
         {proto::kReqDeviceValue, &CameraCore::DeviceValue},
         {proto::kReqModeWrite, &CameraCore::ModeWrite},
         {proto::kReqReset, &CameraCore::Reset},
-        {proto::kReqSpiCommand, &CameraCore::SpiCommand},
-        {proto::kReqFlashRead, &CameraCore::FlashRead},
-        {proto::kReqSpiStatus, &CameraCore::SpiStatus},
-        {proto::kReqProgramMode, &CameraCore::ProgramMode},
         {proto::kReqFeedPipe, &CameraCore::FeedPipe},
         {proto::kReqBulkStop, &CameraCore::BulkStop},
         {proto::kReqBridgeReg, &CameraCore::BridgeReg},
@@ -184,7 +180,8 @@ ControlReply CameraCore::HandleControl(const Setup& setup, uint8_t* data) {
         reply = {Answer::kDisconnect, 0};
     } else if ((setup.requestType & 0x60) != 0x40) {
         reply = ControlReply::Stall();  // not a vendor request
-    } else if (!profile_->OnVendorRequest(*this, setup, data, reply)) {
+    } else if (!profile_->OnVendorRequest(*this, setup, data, reply) &&
+               !update_.Handle(setup, data, reply)) {
         const Handler* handler = FindHandler(setup.request);
         reply = handler ? (this->*handler->handle)(setup, data) : ControlReply::Stall();
     }
@@ -448,33 +445,6 @@ ControlReply CameraCore::ModeWrite(const Setup& s, uint8_t* data) {
 ControlReply CameraCore::Reset(const Setup& s, uint8_t*) {
     REQUIRE(IsOut(s));
     HandleReset();
-    return ControlReply::Data(0);
-}
-
-ControlReply CameraCore::SpiCommand(const Setup& s, uint8_t* data) {
-    REQUIRE(IsOut(s));
-    io_.spiCommands.emplace_back(data, data + s.length);
-    return ControlReply::Data(s.length);
-}
-
-ControlReply CameraCore::FlashRead(const Setup& s, uint8_t* data) {
-    REQUIRE(s.IsIn());
-    const auto it = flash_.find(s.index);
-    std::memset(data, 0xFF, s.length);  // erased flash
-    if (it != flash_.end() && !it->second.empty())
-        std::memcpy(data, it->second.data(), std::min<size_t>(it->second.size(), s.length));
-    return ControlReply::Data(s.length);
-}
-
-ControlReply CameraCore::SpiStatus(const Setup& s, uint8_t* data) {
-    REQUIRE(s.IsIn() && s.length >= 1);
-    data[0] = settings_.spiStatus;
-    return ControlReply::Data(1);
-}
-
-ControlReply CameraCore::ProgramMode(const Setup& s, uint8_t*) {
-    REQUIRE(IsOut(s));
-    io_.programMode = static_cast<uint8_t>(s.index & 0xFF);
     return ControlReply::Data(0);
 }
 

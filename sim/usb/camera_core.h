@@ -17,6 +17,7 @@
 #include "sim/usb/camera_profile.h"
 #include "sim/usb/journal.h"
 #include "sim/usb/sim_export.h"
+#include "sim/usb/update_unit.h"
 
 namespace vandrel::usbsim {
 
@@ -92,8 +93,9 @@ class VANDREL_USBSIM_API CameraCore {
 
     std::vector<uint8_t>& Eeprom() { return eeprom_; }
     std::vector<uint8_t>& DefectMemory() { return defect_; }
-    std::map<uint16_t, std::vector<uint8_t>>& FlashBlocks() { return flash_; }
     std::map<uint16_t, std::vector<uint8_t>>& GammaBlocks() { return gamma_; }
+    // The flash memories, the I2C firmware memory and the FPGA programmer.
+    UpdateUnit& Update() { return update_; }
 
     // Identity answers and behaviour switches a profile or test sets.
     struct Settings {
@@ -104,7 +106,6 @@ class VANDREL_USBSIM_API CameraCore {
         std::string hardwareText = "sim-hw";
         uint16_t deviceValue = 0;
         uint8_t fpgaMarker = 8;  // third byte of the FPGA register read
-        uint8_t spiStatus = 0;
         bool eepromWriteProtected = false;  // EEPROM writes accepted but not stored
         uint8_t eventPipe = 2;              // bulk IN pipe of the hardware event records
         bool legacyFiniOut = false;  // the stream end 0x17 is OUT at every revision (bridge)
@@ -116,7 +117,6 @@ class VANDREL_USBSIM_API CameraCore {
         uint16_t hostOsTag = 0, hostOsVersion = 0;
         uint16_t bridgeFormat = 0, bridgeFormat2 = 0;
         uint16_t clockSelect = 0;
-        uint8_t programMode = 0;
         uint16_t heartbeat = 0;
         uint32_t feeds = 0;
         uint16_t lastFeed = 0;
@@ -125,7 +125,6 @@ class VANDREL_USBSIM_API CameraCore {
         std::map<uint16_t, uint8_t> hwEvents;
         std::map<uint8_t, std::pair<uint8_t, uint16_t>> leds;  // LED -> (state, period)
         std::vector<uint8_t> uart;                             // loop-back buffer
-        std::vector<std::vector<uint8_t>> spiCommands;
         int guideDirection = -1;
         uint32_t guideMs = 0;
         Clock::time_point guideEnd{};
@@ -177,10 +176,6 @@ class VANDREL_USBSIM_API CameraCore {
     ControlReply DeviceValue(const Setup& s, uint8_t* data);
     ControlReply ModeWrite(const Setup& s, uint8_t* data);
     ControlReply Reset(const Setup& s, uint8_t* data);
-    ControlReply SpiCommand(const Setup& s, uint8_t* data);
-    ControlReply FlashRead(const Setup& s, uint8_t* data);
-    ControlReply SpiStatus(const Setup& s, uint8_t* data);
-    ControlReply ProgramMode(const Setup& s, uint8_t* data);
     ControlReply FeedPipe(const Setup& s, uint8_t* data);
     ControlReply BulkStop(const Setup& s, uint8_t* data);
     ControlReply BridgeReg(const Setup& s, uint8_t* data);
@@ -209,8 +204,8 @@ class VANDREL_USBSIM_API CameraCore {
     std::map<uint16_t, uint16_t> fpga_;
     std::vector<uint8_t> eeprom_;
     std::vector<uint8_t> defect_;
-    std::map<uint16_t, std::vector<uint8_t>> flash_;
     std::map<uint16_t, std::vector<uint8_t>> gamma_;
+    UpdateUnit update_;
     Settings settings_;
     Peripherals io_;
     std::map<uint8_t, EndpointData> endpoints_;

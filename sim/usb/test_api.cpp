@@ -200,7 +200,7 @@ void Device::WriteDefectMemory(size_t offset, const std::vector<uint8_t>& bytes)
 
 void Device::SetFlashBlock(uint16_t block, const std::vector<uint8_t>& bytes) {
     auto lock = Locked();
-    device_->core.FlashBlocks()[block] = bytes;
+    device_->core.Update().FirmwareFlash().Store(block * usbproto::kFlashAddressUnit, bytes);
 }
 
 std::vector<uint8_t> Device::ReadEeprom(uint16_t address, size_t length) const {

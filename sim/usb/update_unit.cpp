@@ -232,7 +232,8 @@ ControlReply UpdateUnit::SpiReply(const Setup& s, uint8_t* data) {
     if (!s.IsIn() || s.index != proto::kSpiReplyIndex || s.length < 1) return Stall();
     std::memset(data, 0, s.length);
     data[0] = spi_.replyStatus;
-    std::memcpy(data + 1, pendingReply_.data(), std::min<size_t>(pendingReply_.size(), s.length - 1u));
+    std::memcpy(data + 1, pendingReply_.data(),
+                std::min<size_t>(pendingReply_.size(), s.length - 1u));
     pendingReply_.clear();
     return ControlReply::Data(s.length);
 }

@@ -98,6 +98,8 @@ class VANDREL_USBSIM_API Device {
     void SetControlRegister(uint16_t reg, uint16_t value);
     std::vector<uint8_t> ReadDefectMemory(size_t offset, size_t length) const;
     void WriteDefectMemory(size_t offset, const std::vector<uint8_t>& bytes);
+    // Stores bytes in the firmware flash at `block` (the flash address, in
+    // units of 256 bytes), whatever was there.
     void SetFlashBlock(uint16_t block, const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> ReadEeprom(uint16_t address, size_t length) const;
     void WriteEeprom(uint16_t address, const std::vector<uint8_t>& bytes);

@@ -165,7 +165,7 @@ TEST_F(DeviceMemory, FlashBlocksAndProgrammingMode) {
 
     ASSERT_EQ(device->SetProgramMode(2), S_OK);
     uint8_t mode = 0;
-    cam.Access([&](usbsim::CameraCore& core) { mode = core.Io().programMode; });
+    cam.Access([&](usbsim::CameraCore& core) { mode = core.Update().ProgramMode(); });
     EXPECT_EQ(mode, 2);
 }
 

@@ -77,7 +77,7 @@ using SimCamera = test::UsbTest;
 TEST_F(SimCamera, RequestsOutsideTheProtocolStall) {
     Line line(test::Spec(1, 2, 0x1001));
     std::vector<uint8_t> reply;
-    for (uint8_t request : {0x00, 0x02, 0x28, 0x55, 0xFE}) {
+    for (uint8_t request : {0x00, 0x02, 0x27, 0x55, 0xFD}) {
         SCOPED_TRACE(request);
         EXPECT_EQ(line.In(request, 0, 0, reply, 2), LIBUSB_ERROR_PIPE);
         EXPECT_EQ(line.Out(request, 0, 0), LIBUSB_ERROR_PIPE);

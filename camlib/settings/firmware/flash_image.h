@@ -6,6 +6,7 @@
 // at byte addresses.
 #include <cstdint>
 
+#include "base/clock.h"
 #include "settings/firmware/flash_status.h"
 #include "settings/firmware/update_port.h"
 #include "settings/firmware/update_progress.h"
@@ -42,7 +43,7 @@ struct FlashJob {
 // result. A length above the block length, or a block of 0 or more than
 // 65535 bytes, is refused (0x80070057).
 HRESULT WriteFlashBlockVerify(UpdatePort& port, const void* data, uint32_t length, uint32_t address,
-                              uint32_t blockLength, PauseFn pause);
+                              uint32_t blockLength, PauseFn pause = &SleepMs);
 
 // Erases the flash area of an image of `length` bytes; the first failing
 // request's result, else 0.
