@@ -106,8 +106,12 @@ TEST_F(AeSimCamera, ReachesTheTargetThroughTheCInterface) {
         HVandrelcam h = Vandrelcam_Open(IdOf(spec).c_str());
         ASSERT_NE(h, nullptr);
         ASSERT_EQ(Vandrelcam_put_eSize(h, 1), S_OK);  // 640 x 480
-        if (c.startTime) ASSERT_EQ(Vandrelcam_put_ExpoTime(h, c.startTime), S_OK);
-        if (c.startGain) ASSERT_EQ(Vandrelcam_put_ExpoAGain(h, c.startGain), S_OK);
+        if (c.startTime) {
+            ASSERT_EQ(Vandrelcam_put_ExpoTime(h, c.startTime), S_OK);
+        }
+        if (c.startGain) {
+            ASSERT_EQ(Vandrelcam_put_ExpoAGain(h, c.startGain), S_OK);
+        }
         ASSERT_EQ(Vandrelcam_put_AutoExpoEnable(h, c.mode), S_OK);
         unsigned startTime = 0;
         ASSERT_EQ(Vandrelcam_get_ExpoTime(h, &startTime), S_OK);
