@@ -33,6 +33,10 @@ class ControlOwner : public FakeOwner {
         c.HwBbCallback = [](const uint16_t o[3], void* ctx) {
             Self(ctx)->hwBlacks.push_back({o[0], o[1], o[2]});
         };
+        // The field corrections' progress, as the camera object posts it.
+        c.ffcNotify = [](void* ctx) { Self(ctx)->events.push_back(VANDRELCAM_EVENT_FFC); };
+        c.dfcNotify = [](void* ctx) { Self(ctx)->events.push_back(VANDRELCAM_EVENT_DFC); };
+        c.fpncNotify = [](void* ctx) { Self(ctx)->events.push_back(VANDRELCAM_EVENT_FPNC); };
         return c;
     }
 
