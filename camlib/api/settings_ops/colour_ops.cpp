@@ -73,10 +73,8 @@ HRESULT PutToneMember(const BaseImpl& camera, bool gamma, int32_t value, Range r
 }
 
 HRESULT GetToneMember(const BaseImpl& camera, bool gamma, int32_t* value) {
-    if (!value) return E_POINTER;
-    return ReadLive(camera, [&](const PlPipeline& p) {
-        *value = gamma ? p.settings.gamma : p.settings.contrast;
-        return S_OK;
+    return ReadLiveValue(camera, value, [&](const PlPipeline& p) {
+        return gamma ? p.settings.gamma : p.settings.contrast;
     });
 }
 

@@ -37,11 +37,7 @@ void Put(T* out, T value) {
 }  // namespace
 
 HRESULT BaseImpl::get_ExpoTime(uint32_t* time) {
-    if (!time) return E_POINTER;
-    return ReadLive(*this, [&](const PlPipeline& p) {
-        *time = p.settings.expoTime;
-        return S_OK;
-    });
+    return ReadLiveValue(*this, time, [](const PlPipeline& p) { return p.settings.expoTime; });
 }
 
 HRESULT BaseImpl::put_ExpoTime(uint32_t time) {
@@ -72,11 +68,7 @@ HRESULT BaseImpl::get_ExpoAGain(uint16_t* gain) {
     if (!pl) return E_UNEXPECTED;
     // Refused before the output is looked at: a host may ask with null.
     if (!HasAnalogueGain(*pl)) return E_NOTIMPL;
-    if (!gain) return E_POINTER;
-    return ReadLive(*this, [&](const PlPipeline& p) {
-        *gain = p.settings.expoGain;
-        return S_OK;
-    });
+    return ReadLiveValue(*this, gain, [](const PlPipeline& p) { return p.settings.expoGain; });
 }
 
 HRESULT BaseImpl::put_ExpoAGain(uint16_t gain) {
@@ -205,11 +197,8 @@ HRESULT BaseImpl::put_HZ(int32_t mode) {
 }
 
 HRESULT BaseImpl::get_HZ(int32_t* mode) {
-    if (!mode) return E_POINTER;
-    return ReadLive(*this, [&](const PlPipeline& p) {
-        *mode = p.settings.lightFrequency;
-        return S_OK;
-    });
+    return ReadLiveValue(*this, mode,
+                         [](const PlPipeline& p) { return p.settings.lightFrequency; });
 }
 
 HRESULT BaseImpl::put_ExpoCallback(PVANDRELCAM_EXPOSURE_CALLBACK callback, void* context) {
@@ -244,11 +233,7 @@ HRESULT BaseImpl::get_ModeTime(int32_t trigger, uint32_t* time) {
 }
 
 HRESULT BaseImpl::get_AutoExpoEnable(int32_t* mode) {
-    if (!mode) return E_POINTER;
-    return ReadLive(*this, [&](const PlPipeline& p) {
-        *mode = static_cast<int32_t>(p.settings.aeEnable);
-        return S_OK;
-    });
+    return ReadLiveValue(*this, mode, [](const PlPipeline& p) { return p.settings.aeEnable; });
 }
 
 HRESULT BaseImpl::put_AutoExpoEnable(int32_t mode) {
@@ -262,11 +247,8 @@ HRESULT BaseImpl::put_AutoExpoEnable(int32_t mode) {
 }
 
 HRESULT BaseImpl::get_AutoExpoTarget(uint16_t* target) {
-    if (!target) return E_POINTER;
-    const HRESULT hr = ReadLive(*this, [&](const PlPipeline& p) {
-        *target = p.settings.aeTarget;
-        return S_OK;
-    });
+    const HRESULT hr =
+        ReadLiveValue(*this, target, [](const PlPipeline& p) { return p.settings.aeTarget; });
     return hr == E_UNEXPECTED ? E_FAIL : hr;
 }
 

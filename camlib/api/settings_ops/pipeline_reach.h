@@ -44,6 +44,16 @@ HRESULT ReadLive(const BaseImpl& camera, Read&& read) {
     return read(*live);
 }
 
+// `*out` = `value(live)` under the slot lock; 0x80004003 for a null output.
+template <class T, class Value>
+HRESULT ReadLiveValue(const BaseImpl& camera, T* out, Value&& value) {
+    if (!out) return E_POINTER;
+    return ReadLive(camera, [&](const PlPipeline& p) {
+        *out = static_cast<T>(value(p));
+        return S_OK;
+    });
+}
+
 // The pipeline object's settings tree when it holds one.
 inline Implcfg* SettingsStoreOf(const BaseImpl& camera) {
     Implcfg* cfg = camera.Settings();

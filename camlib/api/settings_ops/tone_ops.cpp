@@ -42,11 +42,8 @@ HRESULT PutMirrorBit(const BaseImpl& camera, uint8_t bit, int32_t on) {
 }
 
 HRESULT GetMirrorBit(const BaseImpl& camera, uint8_t bit, int32_t* on) {
-    if (!on) return E_POINTER;
-    return ReadLive(camera, [&](const PlPipeline& p) {
-        *on = (p.settings.mirrorDirection & bit) ? 1 : 0;
-        return S_OK;
-    });
+    return ReadLiveValue(
+        camera, on, [&](const PlPipeline& p) { return (p.settings.mirrorDirection & bit) != 0; });
 }
 
 // A host table of `entries` values as the library's own copy (empty for null).
@@ -65,6 +62,24 @@ bool OneTableMissing(const PlBase& pl, const void* table8, const void* table16) 
     return pl.Entry().sensorBits > 8 && ((table8 == nullptr) != (table16 == nullptr));
 }
 
+// Copies the host's pair of tables into `slot8` and `slot16` and runs
+// `install`, which points the pipelines at them, under the frame lock. The
+// copies are made before the lock, so a frame waits only for the exchange;
+// the old copies go when no frame reads them any more.
+template <class Install>
+HRESULT InstallCopies(PlBase& pl, const uint8_t* table8, const uint16_t* table16,
+                      std::vector<uint8_t>& slot8, std::vector<uint16_t>& slot16,
+                      Install&& install) {
+    if (OneTableMissing(pl, table8, table16)) return E_POINTER;
+    std::vector<uint8_t> copy8 = CopyOf(table8, 256);
+    std::vector<uint16_t> copy16 = CopyOf(table16, 65536);
+    PlLock frames(pl.processing);
+    if (!frames.locked()) return E_FAIL;
+    slot8.swap(copy8);
+    slot16.swap(copy16);
+    return install();
+}
+
 }  // namespace
 
 HRESULT BaseImpl::put_Negative(int32_t on) {
@@ -80,11 +95,8 @@ HRESULT BaseImpl::put_Negative(int32_t on) {
 }
 
 HRESULT BaseImpl::get_Negative(int32_t* on) {
-    if (!on) return E_POINTER;
-    return ReadLive(*this, [&](const PlPipeline& p) {
-        *on = (p.settings.pipeFlags & kPlNegative) ? 1 : 0;
-        return S_OK;
-    });
+    return ReadLiveValue(
+        *this, on, [](const PlPipeline& p) { return (p.settings.pipeFlags & kPlNegative) != 0; });
 }
 
 HRESULT BaseImpl::put_HFlip(int32_t on) {
@@ -178,32 +190,32 @@ HRESULT BaseImpl::put_Curve(const uint8_t* table8, const uint16_t* table16) {
     PlBase* pl = PipelineObjectOf(*this);
     if (!pl) return E_UNEXPECTED;
     if (!pl->Entry().curveSupported) return E_NOTIMPL;
-    if (OneTableMissing(*pl, table8, table16)) return E_POINTER;
-    // Copied before the lock, so a frame waits only for the exchange.
-    std::vector<uint8_t> copy8 = CopyOf(table8, 256);
-    std::vector<uint16_t> copy16 = CopyOf(table16, 65536);
-    PlLock frames(pl->processing);
-    if (!frames.locked()) return E_FAIL;
-    hostTables_.curve8.swap(copy8);
-    hostTables_.curve16.swap(copy16);
-    pl->userCurve8 = DataOf(hostTables_.curve8);
-    pl->userCurve16 = DataOf(hostTables_.curve16);
-    for (PlPipeline* p : {pl->pipeline8.get(), pl->pipeline16.get()})
-        if (p) PL_SetCurveTable(p, pl->userCurve8, pl->userCurve16);
-    return S_OK;
+    return InstallCopies(*pl, table8, table16, hostTables_.curve8, hostTables_.curve16, [&] {
+        pl->userCurve8 = DataOf(hostTables_.curve8);
+        pl->userCurve16 = DataOf(hostTables_.curve16);
+        for (PlPipeline* p : {pl->pipeline8.get(), pl->pipeline16.get()})
+            if (p) PL_SetCurveTable(p, pl->userCurve8, pl->userCurve16);
+        return S_OK;
+    });
 }
 
 HRESULT BaseImpl::put_Linear(const uint8_t* table8, const uint16_t* table16) {
     PlBase* pl = PipelineObjectOf(*this);
     if (!pl) return E_UNEXPECTED;
-    if (OneTableMissing(*pl, table8, table16)) return E_POINTER;
-    std::vector<uint8_t> copy8 = CopyOf(table8, 256);
-    std::vector<uint16_t> copy16 = CopyOf(table16, 65536);
-    PlLock frames(pl->processing);
-    if (!frames.locked()) return E_FAIL;
-    hostTables_.linear8.swap(copy8);
-    hostTables_.linear16.swap(copy16);
-    return pl->SetLinearLut(DataOf(hostTables_.linear8), DataOf(hostTables_.linear16));
+    // The copies being replaced; a pipeline still pointing at one (a null
+    // table installs nothing) is pointed at its successor instead.
+    const uint8_t* old8 = DataOf(hostTables_.linear8);
+    const uint16_t* old16 = DataOf(hostTables_.linear16);
+    return InstallCopies(*pl, table8, table16, hostTables_.linear8, hostTables_.linear16, [&] {
+        const uint8_t* new8 = DataOf(hostTables_.linear8);
+        const uint16_t* new16 = DataOf(hostTables_.linear16);
+        const HRESULT hr = pl->SetLinearLut(new8, new16);
+        for (PlPipeline* p : {pl->pipeline8.get(), pl->pipeline16.get()}) {
+            if (p && old8 && p->linearLut8 == old8) p->linearLut8 = new8;
+            if (p && old16 && p->linearLut16 == old16) p->linearLut16 = new16;
+        }
+        return hr;
+    });
 }
 
 HRESULT BaseImpl::put_ProcessFlags(uint8_t flags) {
@@ -213,11 +225,7 @@ HRESULT BaseImpl::put_ProcessFlags(uint8_t flags) {
 }
 
 HRESULT BaseImpl::get_ProcessFlags(uint8_t* flags) {
-    if (!flags) return E_POINTER;
-    return ReadLive(*this, [&](const PlPipeline& p) {
-        *flags = p.settings.processFlags;
-        return S_OK;
-    });
+    return ReadLiveValue(*this, flags, [](const PlPipeline& p) { return p.settings.processFlags; });
 }
 
 HRESULT BaseImpl::put_VignetEnable(int32_t on) {
@@ -226,11 +234,8 @@ HRESULT BaseImpl::put_VignetEnable(int32_t on) {
 }
 
 HRESULT BaseImpl::get_VignetEnable(int32_t* on) {
-    if (!on) return E_POINTER;
-    return ReadLive(*this, [&](const PlPipeline& p) {
-        *on = p.settings.vignetEnable ? 1 : 0;
-        return S_OK;
-    });
+    return ReadLiveValue(*this, on,
+                         [](const PlPipeline& p) { return p.settings.vignetEnable != 0; });
 }
 
 HRESULT BaseImpl::put_VignetAmount(double amount) {
@@ -240,11 +245,8 @@ HRESULT BaseImpl::put_VignetAmount(double amount) {
 }
 
 HRESULT BaseImpl::get_VignetAmount(double* amount) {
-    if (!amount) return E_POINTER;
-    return ReadLive(*this, [&](const PlPipeline& p) {
-        *amount = p.settings.vignetAmount;
-        return S_OK;
-    });
+    return ReadLiveValue(*this, amount,
+                         [](const PlPipeline& p) { return p.settings.vignetAmount; });
 }
 
 HRESULT BaseImpl::put_VignetMidPoint(double midPoint) {
@@ -254,11 +256,8 @@ HRESULT BaseImpl::put_VignetMidPoint(double midPoint) {
 }
 
 HRESULT BaseImpl::get_VignetMidPoint(double* midPoint) {
-    if (!midPoint) return E_POINTER;
-    return ReadLive(*this, [&](const PlPipeline& p) {
-        *midPoint = p.settings.vignetMidPoint;
-        return S_OK;
-    });
+    return ReadLiveValue(*this, midPoint,
+                         [](const PlPipeline& p) { return p.settings.vignetMidPoint; });
 }
 
 HRESULT BaseImpl::put_VignetAmountInt(int32_t amount) {
@@ -266,10 +265,9 @@ HRESULT BaseImpl::put_VignetAmountInt(int32_t amount) {
 }
 
 HRESULT BaseImpl::get_VignetAmountInt(int32_t* amount) {
-    double value = 0;
-    const HRESULT hr = get_VignetAmount(amount ? &value : nullptr);
-    if (hr >= 0) *amount = Truncated(value / kAmountPerUnit);
-    return hr;
+    return ReadLiveValue(*this, amount, [](const PlPipeline& p) {
+        return Truncated(p.settings.vignetAmount / kAmountPerUnit);
+    });
 }
 
 HRESULT BaseImpl::put_VignetMidPointInt(int32_t midPoint) {
@@ -277,10 +275,9 @@ HRESULT BaseImpl::put_VignetMidPointInt(int32_t midPoint) {
 }
 
 HRESULT BaseImpl::get_VignetMidPointInt(int32_t* midPoint) {
-    double value = 0;
-    const HRESULT hr = get_VignetMidPoint(midPoint ? &value : nullptr);
-    if (hr >= 0) *midPoint = Truncated(value / kMidPointPerUnit);
-    return hr;
+    return ReadLiveValue(*this, midPoint, [](const PlPipeline& p) {
+        return Truncated(p.settings.vignetMidPoint / kMidPointPerUnit);
+    });
 }
 
 }  // namespace vandrel

@@ -149,11 +149,7 @@ HRESULT BaseImpl::put_AEAuxRectBlink(int32_t on) {
 }
 
 HRESULT BaseImpl::get_AEAuxRectBlink(int32_t* on) {
-    if (!on) return E_POINTER;
-    return ReadLive(*this, [&](const PlPipeline& p) {
-        *on = p.aeMarker ? 1 : 0;
-        return S_OK;
-    });
+    return ReadLiveValue(*this, on, [](const PlPipeline& p) { return p.aeMarker != 0; });
 }
 
 HRESULT BaseImpl::GetHistogram(PVANDRELCAM_HISTOGRAM_CALLBACK callback, void* context) {

@@ -16,6 +16,12 @@ struct Size {
     unsigned width = 0, height = 0;
 };
 
+struct RegionCase {
+    const char* name;
+    unsigned x, y, w, h;
+    HRESULT result;
+};
+
 TEST_F(ReadoutOps, PreviewAndStillResolutionsByIndexAndBySize) {
     Open();
     EXPECT_EQ(Vandrelcam_get_ResolutionNumber(h), 2);
@@ -91,12 +97,7 @@ TEST_F(ReadoutOps, FinalSizeFollowsRegionBinningAndRotation) {
 
 TEST_F(ReadoutOps, RegionsAreEvenAtLeastEightAndInsideTheFrame) {
     Open();
-    struct Case {
-        const char* name;
-        unsigned x, y, w, h;
-        HRESULT result;
-    };
-    const Case cases[] = {
+    const RegionCase cases[] = {
         {"odd offset", 1, 0, 100, 100, E_INVALIDARG},
         {"odd height", 0, 0, 100, 101, E_INVALIDARG},
         {"offset only", 2, 2, 0, 0, E_INVALIDARG},
@@ -108,7 +109,7 @@ TEST_F(ReadoutOps, RegionsAreEvenAtLeastEightAndInsideTheFrame) {
         {"the same again", 0, 0, 8, 8, S_FALSE},
         {"at the right edge", 1272, 952, 8, 8, S_OK},
     };
-    for (const Case& c : cases) {
+    for (const RegionCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Vandrelcam_put_Roi(h, c.x, c.y, c.w, c.h), c.result);
     }
@@ -127,19 +128,14 @@ TEST_F(ReadoutOps, RegionsAreEvenAtLeastEightAndInsideTheFrame) {
 // device is asked (this one reads no lists: 0x80004001).
 TEST_F(ReadoutOps, RegionListsAreBoundedByTheFrameBeforeTheDeviceIsAsked) {
     Open();
-    struct Case {
-        const char* name;
-        unsigned x, y, w, h;
-        HRESULT result;
-    };
-    const Case cases[] = {
+    const RegionCase cases[] = {
         {"past the right edge", 1276, 0, 8, 8, E_INVALIDARG},
         {"past the bottom", 0, 956, 8, 8, E_INVALIDARG},
         {"offset wrapping the sum", 0xFFFFFFF0u, 0, 0x20, 8, E_INVALIDARG},
         {"below 8", 0, 0, 4, 8, E_INVALIDARG},
         {"inside", 16, 16, 64, 64, E_NOTIMPL},
     };
-    for (const Case& c : cases) {
+    for (const RegionCase& c : cases) {
         SCOPED_TRACE(c.name);
         const unsigned x[2] = {0, c.x}, y[2] = {0, c.y}, w[2] = {16, c.w}, hh[2] = {16, c.h};
         EXPECT_EQ(Vandrelcam_put_RoiN(h, x, y, w, hh, 2), c.result);

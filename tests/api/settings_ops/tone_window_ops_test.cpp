@@ -127,10 +127,13 @@ TEST_F(ToneOps, TheHostsTablesAreCopied) {
     linear.reset();
     EXPECT_EQ(seenCurve[10], 245);
     EXPECT_EQ(seenLinear[200], 100);
-    // A null table drops the copy, and the built-in curve applies again.
+    // A null table drops the copy, and the built-in curve applies again;
+    // no pipeline is left pointing at a dropped copy.
     ASSERT_EQ(Vandrelcam_put_Curve(h, nullptr, nullptr), S_OK);
     EXPECT_EQ(Live().UserCurve8, nullptr);
     EXPECT_EQ(Pl().userCurve8, nullptr);
+    ASSERT_EQ(Vandrelcam_put_Linear(h, nullptr, nullptr), S_OK);
+    EXPECT_EQ(Live().linearLut8, nullptr);
 }
 
 TEST_F(ToneOps, VignettingValuesReadBackAsTheyWereGiven) {
