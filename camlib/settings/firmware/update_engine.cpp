@@ -118,23 +118,31 @@ class UpdateRun {
 
     HRESULT ThroughNetworkBlock(const uint8_t* image, uint32_t length) {
         camera_.SetLed(kLedBlink, kBlinkPeriodMs);
-        HRESULT hr = camera_.GigeWrite(length, image);
-        if (hr < 0) return hr;
-        progress_.Advance(length);
-        std::vector<uint8_t> back(length, 0);
-        hr = camera_.GigeRead(length, back.data());
-        if (hr < 0) return hr;
-        progress_.Advance(length);
-        return Compare(back, image, static_cast<uint32_t>(hr));
+        return WriteAndReadBack(
+            image, length, [&] { return camera_.GigeWrite(length, image); },
+            [&](uint8_t* back) { return camera_.GigeRead(length, back); });
     }
 
     HRESULT ThroughI2c(const uint8_t* image, uint32_t length) {
-        HRESULT hr = port_.bFWWrite(length, image);
+        return WriteAndReadBack(
+            image, length,
+            [&] {
+                const HRESULT hr = port_.bFWWrite(length, image);
+                // A chunk that went short wrote less than the image.
+                return hr >= 0 && static_cast<uint32_t>(hr) != length ? E_FAIL : hr;
+            },
+            [&](uint8_t* back) { return port_.bFWRead(length, back); });
+    }
+
+    // The image in one transfer, then read back whole: each half advances
+    // the progress by the image; the read-back must be whole and equal.
+    template <class Write, class Read>
+    HRESULT WriteAndReadBack(const uint8_t* image, uint32_t length, Write write, Read read) {
+        HRESULT hr = write();
         if (hr < 0) return hr;
-        if (static_cast<uint32_t>(hr) != length) return E_FAIL;  // a chunk went short
         progress_.Advance(length);
         std::vector<uint8_t> back(length, 0);
-        hr = port_.bFWRead(length, back.data());
+        hr = read(back.data());
         if (hr < 0) return hr;
         progress_.Advance(length);
         return Compare(back, image, static_cast<uint32_t>(hr));
