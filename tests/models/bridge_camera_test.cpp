@@ -215,6 +215,29 @@ TEST_F(BridgeCamera, EachFirmwareGenerationStreamsAgainAfterAStop) {
     EXPECT_EQ(events.Count(VANDRELCAM_EVENT_ERROR), 0u);
 }
 
+// The family B bridge models and Model24 start with the default exposure in
+// video mode and the longest in trigger mode.
+TEST_F(BridgeCamera, FamilyBAndModel24StartWithTheirModeExposures) {
+    for (Model m : {Model::kModel13, Model::kModel14, Model::kModel16, Model::kModel24}) {
+        SCOPED_TRACE(modelids::Identity(m).designation);
+        usbsim::PlugSpec spec;
+        spec.address = 31;
+        spec.productId = modelids::Identity(m).usb2[0];
+        spec.revision = kBridgeRevision;
+        spec.profile = std::make_shared<usbsim::BridgeProfile>(m);
+        cam = usbsim::Plug(spec);
+        handle = Vandrelcam_Open(IdOf(spec).c_str());
+        ASSERT_NE(handle, nullptr);
+        camera = static_cast<BaseImpl*>(CameraOf(handle));
+        EXPECT_EQ(Base().videoExpoTime, 70000u);
+        EXPECT_EQ(Base().triggerExpoTime, 2000000u);
+        EXPECT_EQ(Base().expoMin, m == Model::kModel16 ? 50u : 200u);
+        Vandrelcam_Close(handle);
+        handle = nullptr;
+        usbsim::Reset();
+    }
+}
+
 // put_Roi on a streaming camera whose sensor no longer answers: the region
 // write's failure is put_Roi's result, and the host hears of the stream error.
 TEST_F(BridgeCamera, AFailedRegionWriteIsPutRoisResult) {

@@ -24,6 +24,9 @@ struct UsbModelValues {
     uint32_t maxExposureUs;
     uint32_t defaultExposureUs;
     const uint8_t* linearTable;  // the default 8-bit linear table, or null
+    // Exposure times of video and trigger mode to start with (0: as they are).
+    uint32_t videoModeExposureUs = 0;
+    uint32_t triggerModeExposureUs = 0;
 };
 
 // The model's limits written into a new pipeline object.
@@ -39,6 +42,8 @@ inline void ApplyModelDefaults(PlBase& b, const UsbModelValues& v) {
     b.curExpoTime = v.defaultExposureUs;
     b.expoCeiling = v.maxExposureUs;
     b.curGain = m.gainDefault;
+    if (v.videoModeExposureUs) b.videoExpoTime = v.videoModeExposureUs;
+    if (v.triggerModeExposureUs) b.triggerExpoTime = v.triggerModeExposureUs;
 }
 
 template <class CModel>

@@ -40,9 +40,11 @@ constexpr BridgeModel kModels[] = {
 };
 
 // model, raw buffer, transfer, endpoint, transfers, bridge, colour filter, readout modes,
-// min exposure, default exposure, linear table, legacy open, pause after open
-constexpr ModelConstants kModel24Constants =
-    {Model::kModel24, 9852928, 0x80000, 1, 14, 1, 1, 3, 200, 70000, nullptr, false, false};
+// min exposure, default exposure, linear table, legacy open, pause after open,
+// max exposure, video-mode and trigger-mode exposure
+constexpr ModelConstants kModel24Constants = {
+    Model::kModel24, 9852928, 0x80000, 1, 14, 1, 1, 3, 200, 70000, nullptr, false, false,
+    2000000, 70000, 2000000};
 // clang-format on
 
 }  // namespace

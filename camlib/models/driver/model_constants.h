@@ -23,6 +23,10 @@ struct ModelConstants {
     bool legacyOpen;             // bOpenUSB with legacy initialisation
     bool pauseAfterOpen;         // 50 ms after a good open, and the open result 0
     uint32_t maxExposureUs = 2000000;
+    // The exposure times of video and trigger mode the factory starts with
+    // (0: those the settings give).
+    uint32_t videoModeExposureUs = 0;
+    uint32_t triggerModeExposureUs = 0;
 };
 
 }  // namespace vandrel
