@@ -16,8 +16,9 @@
 
 #include "api/camera/camera_interfaces.h"
 #include "api/camera/frame_queues.h"
-#include "api/camera/option_values.h"
 #include "api/camera/front_buffer_ring.h"
+#include "api/camera/host_tables.h"
+#include "api/camera/option_values.h"
 #include "api/camera/pipeline_owner.h"
 #include "api/camera/stream_callbacks.h"
 #include "api/camera/stream_threads.h"
@@ -264,6 +265,132 @@ class BaseImpl : public ImplBase,
     void InstallRegion(const DeviceRect& rect);
     // Camera-level part of restoring the factory settings.
     void ResetCameraState();
+
+    // ---- Readout: sizes, still size, bit depth, speed, mode (api/settings_ops) ----
+    HRESULT get_Size(uint32_t* width, uint32_t* height) override;
+    HRESULT get_ResolutionNumber() override;
+    HRESULT get_Resolution(uint32_t index, uint32_t* width, uint32_t* height) override;
+    HRESULT get_ResolutionRatio(uint32_t index, int32_t* numerator, int32_t* denominator) override;
+    HRESULT get_FinalSize(uint32_t* width, uint32_t* height) override;
+    HRESULT put_StillSize(uint32_t width, uint32_t height) override;
+    HRESULT get_StillSize(uint32_t* width, uint32_t* height) override;
+    HRESULT put_eStillSize(uint32_t index) override;
+    HRESULT get_eStillSize(uint32_t* index) override;
+    HRESULT get_StillResolutionNumber() override;
+    HRESULT get_StillResolution(uint32_t index, uint32_t* width, uint32_t* height) override;
+    HRESULT get_MaxBitDepth() override;
+    HRESULT get_BitDepth(int32_t* high) override;
+    HRESULT put_BitDepth(int32_t high) override;
+    HRESULT get_PixelFormat(int32_t* format) override;
+    HRESULT put_PixelFormat(int32_t format) override;
+    HRESULT get_RawFormat(uint32_t* fourCc, uint32_t* bitsPerPixel) override;
+    HRESULT get_PixelFormatSupport(int8_t index, int32_t* format) override;
+    HRESULT put_Speed(uint16_t speed) override;
+    HRESULT get_Speed(uint16_t* speed) override;
+    HRESULT get_MaxSpeed() override;
+    HRESULT put_Mode(int32_t skip) override;
+    HRESULT get_Mode(int32_t* skip) override;
+    HRESULT put_RealTime(int32_t mode) override;
+    HRESULT get_Field(uint32_t* field) override;
+    HRESULT put_SelfTrigger(const OrvixcamSelfTriggerSettings* settings) override;
+    HRESULT get_SelfTrigger(OrvixcamSelfTriggerSettings* settings) override;
+
+    // ---- Exposure, gain and their automatic limits (api/settings_ops) ----
+    HRESULT get_ExpoTime(uint32_t* time) override;
+    HRESULT put_ExpoTime(uint32_t time) override;
+    HRESULT get_RealExpoTime(uint32_t* time) override;
+    HRESULT get_ExpTimeRange(uint32_t* min, uint32_t* max, uint32_t* def) override;
+    HRESULT get_ExpoAGain(uint16_t* gain) override;
+    HRESULT put_ExpoAGain(uint16_t gain) override;
+    HRESULT get_ExpoAGainRange(uint16_t* min, uint16_t* max, uint16_t* def) override;
+    HRESULT put_AutoExpoRange(uint32_t maxTime, uint32_t minTime, uint16_t maxGain,
+                              uint16_t minGain) override;
+    HRESULT get_AutoExpoRange(uint32_t* maxTime, uint32_t* minTime, uint16_t* maxGain,
+                              uint16_t* minGain) override;
+    HRESULT put_MaxAutoExpoTimeAGain(uint32_t maxTime, uint16_t maxGain) override;
+    HRESULT get_MaxAutoExpoTimeAGain(uint32_t* maxTime, uint16_t* maxGain) override;
+    HRESULT put_MinAutoExpoTimeAGain(uint32_t minTime, uint16_t minGain) override;
+    HRESULT get_MinAutoExpoTimeAGain(uint32_t* minTime, uint16_t* minGain) override;
+    HRESULT put_HZ(int32_t mode) override;
+    HRESULT get_HZ(int32_t* mode) override;
+    HRESULT put_ExpoCallback(PVANDRELCAM_EXPOSURE_CALLBACK callback, void* context) override;
+    HRESULT put_ModeTime(int32_t trigger, uint32_t time) override;
+    HRESULT get_ModeTime(int32_t trigger, uint32_t* time) override;
+    HRESULT get_AutoExpoEnable(int32_t* mode) override;
+    HRESULT put_AutoExpoEnable(int32_t mode) override;
+    HRESULT get_AutoExpoTarget(uint16_t* target) override;
+    HRESULT put_AutoExpoTarget(uint16_t target) override;
+
+    // ---- Colour (api/settings_ops) ----
+    HRESULT put_Hue(int32_t hue) override;
+    HRESULT get_Hue(int32_t* hue) override;
+    HRESULT put_Saturation(int32_t saturation) override;
+    HRESULT get_Saturation(int32_t* saturation) override;
+    HRESULT put_Brightness(int32_t brightness) override;
+    HRESULT get_Brightness(int32_t* brightness) override;
+    HRESULT put_Contrast(int32_t contrast) override;
+    HRESULT get_Contrast(int32_t* contrast) override;
+    HRESULT put_Gamma(int32_t gamma) override;
+    HRESULT get_Gamma(int32_t* gamma) override;
+    HRESULT put_Chrome(int32_t mono) override;
+    HRESULT get_Chrome(int32_t* mono) override;
+    HRESULT get_MonoMode() override;
+    HRESULT put_ChromeCallback(PVANDRELCAM_CHROME_CALLBACK callback, void* context) override;
+    HRESULT put_ColorMatrix(const double matrix[9]) override;
+    HRESULT put_InitWBGain(const uint16_t gains[3]) override;
+    HRESULT put_TempTint(int32_t temperature, int32_t tint) override;
+    HRESULT get_TempTint(int32_t* temperature, int32_t* tint) override;
+    HRESULT put_WhiteBalanceGain(const int32_t gains[3]) override;
+    HRESULT get_WhiteBalanceGain(int32_t gains[3]) override;
+    HRESULT put_BlackBalance(const uint16_t offsets[3]) override;
+    HRESULT get_BlackBalance(uint16_t offsets[3]) override;
+
+    // ---- Tone, orientation and vignetting (api/settings_ops) ----
+    HRESULT put_Negative(int32_t on) override;
+    HRESULT get_Negative(int32_t* on) override;
+    HRESULT put_HFlip(int32_t on) override;
+    HRESULT get_HFlip(int32_t* on) override;
+    HRESULT put_VFlip(int32_t on) override;
+    HRESULT get_VFlip(int32_t* on) override;
+    HRESULT put_LevelRange(const uint16_t low[4], const uint16_t high[4]) override;
+    HRESULT get_LevelRange(uint16_t low[4], uint16_t high[4]) override;
+    HRESULT put_LevelRangeV2(uint16_t mode, const OrvixcamRect* window, const uint16_t low[4],
+                             const uint16_t high[4]) override;
+    HRESULT get_LevelRangeV2(uint16_t* mode, OrvixcamRect* window, uint16_t low[4],
+                             uint16_t high[4]) override;
+    HRESULT LevelRangeAuto() override;
+    HRESULT put_Curve(const uint8_t* table8, const uint16_t* table16) override;
+    HRESULT put_Linear(const uint8_t* table8, const uint16_t* table16) override;
+    HRESULT put_ProcessFlags(uint8_t flags) override;
+    HRESULT get_ProcessFlags(uint8_t* flags) override;
+    HRESULT put_VignetEnable(int32_t on) override;
+    HRESULT get_VignetEnable(int32_t* on) override;
+    HRESULT put_VignetAmount(double amount) override;
+    HRESULT get_VignetAmount(double* amount) override;
+    HRESULT put_VignetMidPoint(double midPoint) override;
+    HRESULT get_VignetMidPoint(double* midPoint) override;
+    HRESULT put_VignetAmountInt(int32_t amount) override;
+    HRESULT get_VignetAmountInt(int32_t* amount) override;
+    HRESULT put_VignetMidPointInt(int32_t midPoint) override;
+    HRESULT get_VignetMidPointInt(int32_t* midPoint) override;
+
+    // ---- Windows and pipeline hooks (api/settings_ops) ----
+    HRESULT put_AWBAuxRect(const OrvixcamRect* rect) override;
+    HRESULT get_AWBAuxRect(OrvixcamRect* rect) override;
+    HRESULT put_AEAuxRect(const OrvixcamRect* rect) override;
+    HRESULT get_AEAuxRect(OrvixcamRect* rect) override;
+    HRESULT put_ABBAuxRect(const OrvixcamRect* rect) override;
+    HRESULT get_ABBAuxRect(OrvixcamRect* rect) override;
+    HRESULT put_WBRect(const OrvixcamRect* rect) override;
+    HRESULT get_WBRect(OrvixcamRect* rect) override;
+    HRESULT put_AEAuxRectBlink(int32_t on) override;
+    HRESULT get_AEAuxRectBlink(int32_t* on) override;
+    HRESULT GetHistogram(PVANDRELCAM_HISTOGRAM_CALLBACK callback, void* context) override;
+    HRESULT GetHistogramV2(PVANDRELCAM_HISTOGRAM_CALLBACK_V2 callback, void* context) override;
+    HRESULT put_PipelineHook(PVANDRELCAM_HISTOGRAM_CALLBACK callback, void* context,
+                             uint32_t mode) override;
+    void put_Demosaic(PVANDRELCAM_DEMOSAIC_CALLBACK callback, void* context) override;
+    void put_FrameHook(FrameHookCallback callback, void* context);
 
     // ---- Stream (stream_start.cpp, stream_stop.cpp, stream_control.cpp) ----
     // Installs the callbacks and starts streaming: 0, 1 for accessories,
@@ -550,6 +677,13 @@ class BaseImpl : public ImplBase,
     std::mutex resultCallbackMutex_;
     // The lens controller's six-byte status, while a controller exists.
     uint8_t* lensStatus_ = nullptr;
+
+    // ---- Copies of the host's tables and records (api/settings_ops) ----
+    // The pipelines point into these: a host may free or change its own
+    // tables at once. Replaced under the pipeline object's frame lock.
+    HostTables hostTables_;
+    OrvixcamSelfTriggerSettings selfTrigger_{};
+    HostDemosaic hostDemosaic_;
 
     // ---- Event queue of the callback thread ----
     std::mutex eventMutex_;

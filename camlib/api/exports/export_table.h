@@ -109,20 +109,20 @@ struct ExportRow {
     X(Vandrelcam_SnapR, SnapR, "Snap", joined)                                                     \
     X(Vandrelcam_Trigger, Trigger, "Trigger", joined)                                              \
     X(Vandrelcam_TriggerSync, TriggerSync, "TriggerSync", joined)                                  \
-    X(Vandrelcam_put_SelfTrigger, put_SelfTrigger, "put_SelfTrigger", pending)                     \
-    X(Vandrelcam_get_SelfTrigger, NoTrace, "get_SelfTrigger", pending)                             \
+    X(Vandrelcam_put_SelfTrigger, put_SelfTrigger, "put_SelfTrigger", joined)                      \
+    X(Vandrelcam_get_SelfTrigger, NoTrace, "get_SelfTrigger", joined)                              \
     /* Resolution, region and readout */                                                           \
     X(Vandrelcam_put_Size, put_Size, "put_Size", joined)                                           \
-    X(Vandrelcam_get_Size, NoTrace, "get_Size", pending)                                           \
+    X(Vandrelcam_get_Size, NoTrace, "get_Size", joined)                                            \
     X(Vandrelcam_put_eSize, put_eSize, "put_eSize", joined)                                        \
     X(Vandrelcam_get_eSize, NoTrace, "get_eSize", joined)                                          \
-    X(Vandrelcam_get_FinalSize, NoTrace, "get_FinalSize", pending)                                 \
-    X(Vandrelcam_get_ResolutionNumber, NoTrace, "get_ResolutionNumber", pending)                   \
-    X(Vandrelcam_get_Resolution, NoTrace, "get_Resolution", pending)                               \
-    X(Vandrelcam_get_ResolutionRatio, NoTrace, "get_ResolutionRatio", pending)                     \
-    X(Vandrelcam_get_StillResolution, NoTrace, "IStillImage::get_StillResolution", pending)        \
+    X(Vandrelcam_get_FinalSize, NoTrace, "get_FinalSize", joined)                                  \
+    X(Vandrelcam_get_ResolutionNumber, NoTrace, "get_ResolutionNumber", joined)                    \
+    X(Vandrelcam_get_Resolution, NoTrace, "get_Resolution", joined)                                \
+    X(Vandrelcam_get_ResolutionRatio, NoTrace, "get_ResolutionRatio", joined)                      \
+    X(Vandrelcam_get_StillResolution, NoTrace, "IStillImage::get_StillResolution", joined)         \
     X(Vandrelcam_get_StillResolutionNumber, NoTrace, "IStillImage::get_StillResolutionNumber",     \
-      pending)                                                                                     \
+      joined)                                                                                      \
     X(Vandrelcam_put_Roi, put_Roi, "put_Roi", joined)                                              \
     X(Vandrelcam_get_Roi, NoTrace, "get_Roi", joined)                                              \
     X(Vandrelcam_put_RoiN, NoTrace, "put_RoiN", joined)                                            \
@@ -130,97 +130,97 @@ struct ExportRow {
     X(Vandrelcam_get_RoiMode, NoTrace, "get_RoiMode", joined)                                      \
     X(Vandrelcam_put_XY, put_XY, "put_XY", pending)                                                \
     X(Vandrelcam_get_PixelSize, NoTrace, "get_PixelSize", pending)                                 \
-    X(Vandrelcam_get_Field, NoTrace, "get_Field", pending)                                         \
-    X(Vandrelcam_put_Mode, put_Mode, "put_Mode", pending)                                          \
-    X(Vandrelcam_get_Mode, NoTrace, "get_Mode", pending)                                           \
-    X(Vandrelcam_get_RawFormat, NoTrace, "get_RawFormat", pending)                                 \
-    X(Vandrelcam_get_PixelFormatSupport, NoTrace, "get_PixelFormatSupport", pending)               \
-    X(Vandrelcam_get_MaxBitDepth, NoTrace, "get_MaxBitDepth", pending)                             \
-    X(Vandrelcam_get_MonoMode, NoTrace, "get_MonoMode", pending)                                   \
-    X(Vandrelcam_put_Speed, put_Speed, "put_Speed", pending)                                       \
-    X(Vandrelcam_get_Speed, NoTrace, "get_Speed", pending)                                         \
-    X(Vandrelcam_get_MaxSpeed, NoTrace, "get_MaxSpeed", pending)                                   \
-    X(Vandrelcam_put_HZ, put_HZ, "put_HZ", pending)                                                \
-    X(Vandrelcam_get_HZ, NoTrace, "get_HZ", pending)                                               \
-    X(Vandrelcam_put_RealTime, put_RealTime, "put_RealTime", pending)                              \
+    X(Vandrelcam_get_Field, NoTrace, "get_Field", joined)                                          \
+    X(Vandrelcam_put_Mode, put_Mode, "put_Mode", joined)                                           \
+    X(Vandrelcam_get_Mode, NoTrace, "get_Mode", joined)                                            \
+    X(Vandrelcam_get_RawFormat, NoTrace, "get_RawFormat", joined)                                  \
+    X(Vandrelcam_get_PixelFormatSupport, NoTrace, "get_PixelFormatSupport", joined)                \
+    X(Vandrelcam_get_MaxBitDepth, NoTrace, "get_MaxBitDepth", joined)                              \
+    X(Vandrelcam_get_MonoMode, NoTrace, "get_MonoMode", joined)                                    \
+    X(Vandrelcam_put_Speed, put_Speed, "put_Speed", joined)                                        \
+    X(Vandrelcam_get_Speed, NoTrace, "get_Speed", joined)                                          \
+    X(Vandrelcam_get_MaxSpeed, NoTrace, "get_MaxSpeed", joined)                                    \
+    X(Vandrelcam_put_HZ, put_HZ, "put_HZ", joined)                                                 \
+    X(Vandrelcam_get_HZ, NoTrace, "get_HZ", joined)                                                \
+    X(Vandrelcam_put_RealTime, put_RealTime, "put_RealTime", joined)                               \
     X(Vandrelcam_get_RealTime, NoTrace, "get_RealTime", joined)                                    \
     /* Exposure and gain */                                                                        \
-    X(Vandrelcam_put_AutoExpoEnable, put_AutoExpoEnable, "put_AutoExpoEnable", pending)            \
-    X(Vandrelcam_get_AutoExpoEnable, NoTrace, "get_AutoExpoEnable", pending)                       \
-    X(Vandrelcam_put_AutoExpoTarget, put_AutoExpoTarget, "put_AutoExpoTarget", pending)            \
-    X(Vandrelcam_get_AutoExpoTarget, NoTrace, "get_AutoExpoTarget", pending)                       \
-    X(Vandrelcam_put_ExpoTime, put_ExpoTime, "put_ExpoTime", pending)                              \
-    X(Vandrelcam_get_ExpoTime, NoTrace, "get_ExpoTime", pending)                                   \
-    X(Vandrelcam_get_RealExpoTime, NoTrace, "get_RealExpoTime", pending)                           \
-    X(Vandrelcam_get_ExpTimeRange, NoTrace, "get_ExpTimeRange", pending)                           \
-    X(Vandrelcam_put_ExpoAGain, put_ExpoAGain, "put_ExpoAGain", pending)                           \
-    X(Vandrelcam_get_ExpoAGain, NoTrace, "get_ExpoAGain", pending)                                 \
-    X(Vandrelcam_get_ExpoAGainRange, NoTrace, "get_ExpoAGainRange", pending)                       \
+    X(Vandrelcam_put_AutoExpoEnable, put_AutoExpoEnable, "put_AutoExpoEnable", joined)             \
+    X(Vandrelcam_get_AutoExpoEnable, NoTrace, "get_AutoExpoEnable", joined)                        \
+    X(Vandrelcam_put_AutoExpoTarget, put_AutoExpoTarget, "put_AutoExpoTarget", joined)             \
+    X(Vandrelcam_get_AutoExpoTarget, NoTrace, "get_AutoExpoTarget", joined)                        \
+    X(Vandrelcam_put_ExpoTime, put_ExpoTime, "put_ExpoTime", joined)                               \
+    X(Vandrelcam_get_ExpoTime, NoTrace, "get_ExpoTime", joined)                                    \
+    X(Vandrelcam_get_RealExpoTime, NoTrace, "get_RealExpoTime", joined)                            \
+    X(Vandrelcam_get_ExpTimeRange, NoTrace, "get_ExpTimeRange", joined)                            \
+    X(Vandrelcam_put_ExpoAGain, put_ExpoAGain, "put_ExpoAGain", joined)                            \
+    X(Vandrelcam_get_ExpoAGain, NoTrace, "get_ExpoAGain", joined)                                  \
+    X(Vandrelcam_get_ExpoAGainRange, NoTrace, "get_ExpoAGainRange", joined)                        \
     X(Vandrelcam_put_MaxAutoExpoTimeAGain, put_MaxAutoExpoTimeAGain, "put_MaxAutoExpoTimeAGain",   \
-      pending)                                                                                     \
-    X(Vandrelcam_get_MaxAutoExpoTimeAGain, NoTrace, "get_MaxAutoExpoTimeAGain", pending)           \
+      joined)                                                                                      \
+    X(Vandrelcam_get_MaxAutoExpoTimeAGain, NoTrace, "get_MaxAutoExpoTimeAGain", joined)            \
     X(Vandrelcam_put_MinAutoExpoTimeAGain, put_MinAutoExpoTimeAGain, "put_MinAutoExpoTimeAGain",   \
-      pending)                                                                                     \
-    X(Vandrelcam_get_MinAutoExpoTimeAGain, NoTrace, "get_MinAutoExpoTimeAGain", pending)           \
-    X(Vandrelcam_put_AutoExpoRange, put_AutoExpoRange, "put_AutoExpoRange", pending)               \
-    X(Vandrelcam_get_AutoExpoRange, NoTrace, "get_AutoExpoRange", pending)                         \
-    X(Vandrelcam_put_ExpoCallback, put_ExpoCallback, "put_ExpoCallback", pending)                  \
-    X(Vandrelcam_put_AEAuxRect, put_AEAuxRect, "put_AEAuxRect", pending)                           \
-    X(Vandrelcam_get_AEAuxRect, NoTrace, "get_AEAuxRect", pending)                                 \
+      joined)                                                                                      \
+    X(Vandrelcam_get_MinAutoExpoTimeAGain, NoTrace, "get_MinAutoExpoTimeAGain", joined)            \
+    X(Vandrelcam_put_AutoExpoRange, put_AutoExpoRange, "put_AutoExpoRange", joined)                \
+    X(Vandrelcam_get_AutoExpoRange, NoTrace, "get_AutoExpoRange", joined)                          \
+    X(Vandrelcam_put_ExpoCallback, put_ExpoCallback, "put_ExpoCallback", joined)                   \
+    X(Vandrelcam_put_AEAuxRect, put_AEAuxRect, "put_AEAuxRect", joined)                            \
+    X(Vandrelcam_get_AEAuxRect, NoTrace, "get_AEAuxRect", joined)                                  \
     /* White balance, black balance and colour */                                                  \
-    X(Vandrelcam_put_TempTint, put_TempTint, "put_TempTint", pending)                              \
-    X(Vandrelcam_get_TempTint, NoTrace, "get_TempTint", pending)                                   \
-    X(Vandrelcam_put_WhiteBalanceGain, put_WhiteBalanceGain, "put_WhiteBalanceGain", pending)      \
-    X(Vandrelcam_get_WhiteBalanceGain, NoTrace, "get_WhiteBalanceGain", pending)                   \
+    X(Vandrelcam_put_TempTint, put_TempTint, "put_TempTint", joined)                               \
+    X(Vandrelcam_get_TempTint, NoTrace, "get_TempTint", joined)                                    \
+    X(Vandrelcam_put_WhiteBalanceGain, put_WhiteBalanceGain, "put_WhiteBalanceGain", joined)       \
+    X(Vandrelcam_get_WhiteBalanceGain, NoTrace, "get_WhiteBalanceGain", joined)                    \
     X(Vandrelcam_AwbOnce, AwbOnce, "AwbOnce", joined)                                              \
     X(Vandrelcam_AwbOnePush, AwbOnce, "AwbOnce", joined)                                           \
     X(Vandrelcam_AwbInit, AwbInit, "AwbInit", joined)                                              \
-    X(Vandrelcam_put_AWBAuxRect, put_AWBAuxRect, "put_AWBAuxRect", pending)                        \
-    X(Vandrelcam_get_AWBAuxRect, NoTrace, "get_AWBAuxRect", pending)                               \
-    X(Vandrelcam_put_InitWBGain, put_InitWBGain, "put_InitWBGain", pending)                        \
-    X(Vandrelcam_put_BlackBalance, put_BlackBalance, "put_BlackBalance", pending)                  \
-    X(Vandrelcam_get_BlackBalance, NoTrace, "get_BlackBalance", pending)                           \
+    X(Vandrelcam_put_AWBAuxRect, put_AWBAuxRect, "put_AWBAuxRect", joined)                         \
+    X(Vandrelcam_get_AWBAuxRect, NoTrace, "get_AWBAuxRect", joined)                                \
+    X(Vandrelcam_put_InitWBGain, put_InitWBGain, "put_InitWBGain", joined)                         \
+    X(Vandrelcam_put_BlackBalance, put_BlackBalance, "put_BlackBalance", joined)                   \
+    X(Vandrelcam_get_BlackBalance, NoTrace, "get_BlackBalance", joined)                            \
     X(Vandrelcam_AbbOnce, AbbOnce, "AbbOnce", joined)                                              \
     X(Vandrelcam_AbbOnePush, AbbOnce, "AbbOnce", joined)                                           \
-    X(Vandrelcam_put_ABBAuxRect, put_ABBAuxRect, "put_ABBAuxRect", pending)                        \
-    X(Vandrelcam_get_ABBAuxRect, NoTrace, "get_ABBAuxRect", pending)                               \
-    X(Vandrelcam_put_Hue, put_Hue, "put_Hue", pending)                                             \
-    X(Vandrelcam_get_Hue, NoTrace, "get_Hue", pending)                                             \
-    X(Vandrelcam_put_Saturation, put_Saturation, "put_Saturation", pending)                        \
-    X(Vandrelcam_get_Saturation, NoTrace, "get_Saturation", pending)                               \
-    X(Vandrelcam_put_Brightness, put_Brightness, "put_Brightness", pending)                        \
-    X(Vandrelcam_get_Brightness, NoTrace, "get_Brightness", pending)                               \
-    X(Vandrelcam_put_Contrast, put_Contrast, "put_Contrast", pending)                              \
-    X(Vandrelcam_get_Contrast, NoTrace, "get_Contrast", pending)                                   \
-    X(Vandrelcam_put_Gamma, put_Gamma, "put_Gamma", pending)                                       \
-    X(Vandrelcam_get_Gamma, NoTrace, "get_Gamma", pending)                                         \
-    X(Vandrelcam_put_Chrome, put_Chrome, "put_Chrome", pending)                                    \
-    X(Vandrelcam_get_Chrome, NoTrace, "get_Chrome", pending)                                       \
-    X(Vandrelcam_put_ChromeCallback, put_ChromeCallback, "put_ChromeCallback", pending)            \
-    X(Vandrelcam_put_ColorMatrix, put_ColorMatrix, "put_ColorMatrix", pending)                     \
-    X(Vandrelcam_put_Demosaic, put_Demosaic, "put_Demosaic", pending)                              \
+    X(Vandrelcam_put_ABBAuxRect, put_ABBAuxRect, "put_ABBAuxRect", joined)                         \
+    X(Vandrelcam_get_ABBAuxRect, NoTrace, "get_ABBAuxRect", joined)                                \
+    X(Vandrelcam_put_Hue, put_Hue, "put_Hue", joined)                                              \
+    X(Vandrelcam_get_Hue, NoTrace, "get_Hue", joined)                                              \
+    X(Vandrelcam_put_Saturation, put_Saturation, "put_Saturation", joined)                         \
+    X(Vandrelcam_get_Saturation, NoTrace, "get_Saturation", joined)                                \
+    X(Vandrelcam_put_Brightness, put_Brightness, "put_Brightness", joined)                         \
+    X(Vandrelcam_get_Brightness, NoTrace, "get_Brightness", joined)                                \
+    X(Vandrelcam_put_Contrast, put_Contrast, "put_Contrast", joined)                               \
+    X(Vandrelcam_get_Contrast, NoTrace, "get_Contrast", joined)                                    \
+    X(Vandrelcam_put_Gamma, put_Gamma, "put_Gamma", joined)                                        \
+    X(Vandrelcam_get_Gamma, NoTrace, "get_Gamma", joined)                                          \
+    X(Vandrelcam_put_Chrome, put_Chrome, "put_Chrome", joined)                                     \
+    X(Vandrelcam_get_Chrome, NoTrace, "get_Chrome", joined)                                        \
+    X(Vandrelcam_put_ChromeCallback, put_ChromeCallback, "put_ChromeCallback", joined)             \
+    X(Vandrelcam_put_ColorMatrix, put_ColorMatrix, "put_ColorMatrix", joined)                      \
+    X(Vandrelcam_put_Demosaic, put_Demosaic, "put_Demosaic", joined)                               \
     /* Tone, level range, orientation and histogram */                                             \
-    X(Vandrelcam_put_VFlip, put_VFlip, "put_VFlip", pending)                                       \
-    X(Vandrelcam_get_VFlip, NoTrace, "get_VFlip", pending)                                         \
-    X(Vandrelcam_put_HFlip, put_HFlip, "put_HFlip", pending)                                       \
-    X(Vandrelcam_get_HFlip, NoTrace, "get_HFlip", pending)                                         \
-    X(Vandrelcam_put_Negative, put_Negative, "put_Negative", pending)                              \
-    X(Vandrelcam_get_Negative, NoTrace, "get_Negative", pending)                                   \
-    X(Vandrelcam_put_LevelRange, put_LevelRange, "put_LevelRange", pending)                        \
-    X(Vandrelcam_get_LevelRange, NoTrace, "get_LevelRange", pending)                               \
-    X(Vandrelcam_put_LevelRangeV2, put_LevelRangeV2, "put_LevelRangeV2", pending)                  \
-    X(Vandrelcam_get_LevelRangeV2, NoTrace, "get_LevelRangeV2", pending)                           \
-    X(Vandrelcam_LevelRangeAuto, LevelRangeAuto, "LevelRangeAuto", pending)                        \
-    X(Vandrelcam_put_Linear, put_Linear, "put_Linear", pending)                                    \
-    X(Vandrelcam_put_Curve, put_Curve, "put_Curve", pending)                                       \
-    X(Vandrelcam_put_VignetEnable, put_VignetEnable, "put_VignetEnable", pending)                  \
-    X(Vandrelcam_get_VignetEnable, NoTrace, "get_VignetEnable", pending)                           \
-    X(Vandrelcam_put_VignetAmountInt, put_VignetAmountInt, "put_VignetAmountInt", pending)         \
-    X(Vandrelcam_get_VignetAmountInt, NoTrace, "get_VignetAmountInt", pending)                     \
-    X(Vandrelcam_put_VignetMidPointInt, put_VignetMidPointInt, "put_VignetMidPointInt", pending)   \
-    X(Vandrelcam_get_VignetMidPointInt, NoTrace, "get_VignetMidPointInt", pending)                 \
-    X(Vandrelcam_GetHistogram, NoTrace, "GetHistogram", pending)                                   \
-    X(Vandrelcam_GetHistogramV2, NoTrace, "GetHistogramV2", pending)                               \
+    X(Vandrelcam_put_VFlip, put_VFlip, "put_VFlip", joined)                                        \
+    X(Vandrelcam_get_VFlip, NoTrace, "get_VFlip", joined)                                          \
+    X(Vandrelcam_put_HFlip, put_HFlip, "put_HFlip", joined)                                        \
+    X(Vandrelcam_get_HFlip, NoTrace, "get_HFlip", joined)                                          \
+    X(Vandrelcam_put_Negative, put_Negative, "put_Negative", joined)                               \
+    X(Vandrelcam_get_Negative, NoTrace, "get_Negative", joined)                                    \
+    X(Vandrelcam_put_LevelRange, put_LevelRange, "put_LevelRange", joined)                         \
+    X(Vandrelcam_get_LevelRange, NoTrace, "get_LevelRange", joined)                                \
+    X(Vandrelcam_put_LevelRangeV2, put_LevelRangeV2, "put_LevelRangeV2", joined)                   \
+    X(Vandrelcam_get_LevelRangeV2, NoTrace, "get_LevelRangeV2", joined)                            \
+    X(Vandrelcam_LevelRangeAuto, LevelRangeAuto, "LevelRangeAuto", joined)                         \
+    X(Vandrelcam_put_Linear, put_Linear, "put_Linear", joined)                                     \
+    X(Vandrelcam_put_Curve, put_Curve, "put_Curve", joined)                                        \
+    X(Vandrelcam_put_VignetEnable, put_VignetEnable, "put_VignetEnable", joined)                   \
+    X(Vandrelcam_get_VignetEnable, NoTrace, "get_VignetEnable", joined)                            \
+    X(Vandrelcam_put_VignetAmountInt, put_VignetAmountInt, "put_VignetAmountInt", joined)          \
+    X(Vandrelcam_get_VignetAmountInt, NoTrace, "get_VignetAmountInt", joined)                      \
+    X(Vandrelcam_put_VignetMidPointInt, put_VignetMidPointInt, "put_VignetMidPointInt", joined)    \
+    X(Vandrelcam_get_VignetMidPointInt, NoTrace, "get_VignetMidPointInt", joined)                  \
+    X(Vandrelcam_GetHistogram, NoTrace, "GetHistogram", joined)                                    \
+    X(Vandrelcam_GetHistogramV2, NoTrace, "GetHistogramV2", joined)                                \
     /* Field corrections and defect tables */                                                      \
     X(Vandrelcam_FfcOnce, FfcOnce, "FfcOnce", joined)                                              \
     X(Vandrelcam_FfcOnePush, FfcOnce, "FfcOnce", joined)                                           \
