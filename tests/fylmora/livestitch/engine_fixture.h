@@ -73,6 +73,7 @@ class StitchRecorder {
         auto* r = static_cast<StitchRecorder*>(self);
         std::lock_guard<std::mutex> lock(r->m_mutex);
         r->m_observations.push_back(o);
+        ++r->m_observed;
         r->m_changed.notify_all();
     }
 
@@ -145,6 +146,16 @@ class StitchRecorder {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_events.clear();
     }
+    // Forgets what was recorded (a long run keeps only the counts).
+    void clearRecords() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_reports.clear();
+        m_observations.clear();
+    }
+    size_t observed() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_observed;
+    }
 
   private:
     static constexpr std::chrono::seconds kPatience{20};
@@ -174,6 +185,7 @@ class StitchRecorder {
     std::vector<StitchReport> m_reports;
     std::vector<EventRecord> m_events;
     std::vector<FylmoraFrameObservation> m_observations;
+    size_t m_observed = 0;
     std::function<void()> m_action;
     bool m_held = false;
     int m_permits = 0;
