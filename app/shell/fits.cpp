@@ -37,6 +37,20 @@ void reportStatus(int status) {
     if (status != 0) fits_report_error(stderr, status);
 }
 
+// Calls `pass(k, first, count, element)` for every stretch of every plane in
+// file order (element: the stretch's first element in the file, from 1),
+// while the status is 0.
+template <typename T, typename Pass>
+void forEachStretch(size_t pixels, int planes, const int* status, Pass pass) {
+    const size_t stretch = kStretchBytes / sizeof(T);
+    for (int k = 0; k < planes && *status == 0; ++k) {
+        for (size_t first = 0; first < pixels && *status == 0; first += stretch) {
+            const size_t count = std::min(stretch, pixels - first);
+            pass(k, first, count, static_cast<LONGLONG>(k * pixels + first + 1));
+        }
+    }
+}
+
 // The pixels of every plane, in file order, from the interleaved buffer.
 template <typename T>
 void writePlanes(fitsfile* file, int type, const T* data, size_t pixels, int planes, int* status) {
@@ -44,16 +58,11 @@ void writePlanes(fitsfile* file, int type, const T* data, size_t pixels, int pla
         fits_write_img(file, type, 1, static_cast<LONGLONG>(pixels), const_cast<T*>(data), status);
         return;
     }
-    const size_t stretch = kStretchBytes / sizeof(T);
-    std::vector<T> plane(std::min(stretch, pixels));
-    for (int k = 0; k < planes && *status == 0; ++k) {
-        for (size_t first = 0; first < pixels && *status == 0; first += stretch) {
-            const size_t count = std::min(stretch, pixels - first);
-            CFits::takePlane(data, plane.data(), first, count, planes, k);
-            const LONGLONG element = static_cast<LONGLONG>(k * pixels + first + 1);
-            fits_write_img(file, type, element, static_cast<LONGLONG>(count), plane.data(), status);
-        }
-    }
+    std::vector<T> plane(std::min(kStretchBytes / sizeof(T), pixels));
+    forEachStretch<T>(pixels, planes, status, [&](int k, size_t first, size_t count, LONGLONG at) {
+        CFits::takePlane(data, plane.data(), first, count, planes, k);
+        fits_write_img(file, type, at, static_cast<LONGLONG>(count), plane.data(), status);
+    });
 }
 
 // The pixels of `planes` planes (1 for a two-dimensional read) into the
@@ -67,17 +76,12 @@ void readPlanes(fitsfile* file, int type, T* data, size_t pixels, int planes, in
                       status);
         return;
     }
-    const size_t stretch = kStretchBytes / sizeof(T);
-    std::vector<T> plane(std::min(stretch, pixels));
-    for (int k = 0; k < planes && *status == 0; ++k) {
-        for (size_t first = 0; first < pixels && *status == 0; first += stretch) {
-            const size_t count = std::min(stretch, pixels - first);
-            const LONGLONG element = static_cast<LONGLONG>(k * pixels + first + 1);
-            fits_read_img(file, type, element, static_cast<LONGLONG>(count), &zero, plane.data(),
-                          &anyUndefined, status);
-            if (*status == 0) CFits::putPlane(plane.data(), data, first, count, planes, k);
-        }
-    }
+    std::vector<T> plane(std::min(kStretchBytes / sizeof(T), pixels));
+    forEachStretch<T>(pixels, planes, status, [&](int k, size_t first, size_t count, LONGLONG at) {
+        fits_read_img(file, type, at, static_cast<LONGLONG>(count), &zero, plane.data(),
+                      &anyUndefined, status);
+        if (*status == 0) CFits::putPlane(plane.data(), data, first, count, planes, k);
+    });
 }
 
 // Calls `road` with the buffer taken as the sample type of `bitpix`.

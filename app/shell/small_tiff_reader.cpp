@@ -435,33 +435,71 @@ uint64_t readChannelRange(SmallTiffReaderState* r, uint8_t* out, uint64_t start,
     return covered;
 }
 
-template <int Bytes>
-uint64_t gatherSamples(const uint8_t* strip, uint64_t length, uint64_t first, uint64_t stride,
-                       uint8_t* out, uint64_t room) {
-    uint64_t taken = 0;
-    for (uint64_t pos = first; taken < room && length >= Bytes && pos <= length - Bytes;
-         pos += stride) {
-        memcpy(out + taken * Bytes, strip + pos, Bytes);
-        ++taken;
-    }
-    return taken;
+// Copies `count` samples of `Bytes` bytes that lie `stride` bytes apart; a
+// constant `Stride` (the common pixel sizes) lets the compiler vectorise.
+template <int Bytes, int Stride>
+void copySamples(const uint8_t* from, uint64_t stride, uint8_t* out, uint64_t count) {
+    const uint64_t step = Stride != 0 ? Stride : stride;
+    for (uint64_t i = 0; i < count; ++i) memcpy(out + i * Bytes, from + i * step, Bytes);
 }
 
+template <int Bytes>
+void copyStrided(const uint8_t* from, uint64_t stride, uint8_t* out, uint64_t count) {
+    switch (stride) {
+        case 2 * Bytes:
+            return copySamples<Bytes, 2 * Bytes>(from, stride, out, count);
+        case 3 * Bytes:
+            return copySamples<Bytes, 3 * Bytes>(from, stride, out, count);
+        case 4 * Bytes:
+            return copySamples<Bytes, 4 * Bytes>(from, stride, out, count);
+        default:
+            return copySamples<Bytes, 0>(from, stride, out, count);
+    }
+}
+
+// Takes the channel's samples of one strip of `length` bytes: from byte
+// `first` on, every `stride` bytes, whole samples only, at most `room`. The
+// number taken.
 uint64_t gather(int bytes, const uint8_t* strip, uint64_t length, uint64_t first, uint64_t stride,
                 uint8_t* out, uint64_t room) {
+    if (length < first + bytes) return 0;
+    const uint64_t count = SmallTiffReader_min(room, (length - first - bytes) / stride + 1);
+    const uint8_t* from = strip + first;
     switch (bytes) {
         case 1:
-            return gatherSamples<1>(strip, length, first, stride, out, room);
+            copyStrided<1>(from, stride, out, count);
+            break;
         case 2:
-            return gatherSamples<2>(strip, length, first, stride, out, room);
+            copyStrided<2>(from, stride, out, count);
+            break;
         case 4:
-            return gatherSamples<4>(strip, length, first, stride, out, room);
+            copyStrided<4>(from, stride, out, count);
+            break;
         default:
-            return gatherSamples<8>(strip, length, first, stride, out, room);
+            copyStrided<8>(from, stride, out, count);
+            break;
     }
+    return count;
 }
 
-// One channel of interleaved samples: every strip is read whole and its
+// Strips that follow each other in the file are read together, up to about
+// this many bytes at a time (one strip at least, however long).
+constexpr uint64_t kReadChunk = uint64_t{1} << 20;
+
+// The strips [first, end) that are read with strip `first`, and their bytes.
+uint32_t stripRunEnd(const SmallTiffReaderState* r, uint32_t first, uint64_t* bytes) {
+    const uint64_t start = r->stripOffsets[first];
+    uint64_t total = r->stripByteCounts[first];
+    uint32_t end = first + 1;
+    while (end < r->stripCount && r->stripOffsets[end] == start + total &&
+           total + r->stripByteCounts[end] <= kReadChunk) {
+        total += r->stripByteCounts[end++];
+    }
+    *bytes = total;
+    return end;
+}
+
+// One channel of interleaved samples: the strips are read whole and their
 // samples of the channel taken, at most `samples` of them in all. The
 // number of samples taken.
 uint64_t readInterleavedChannel(SmallTiffReaderState* r, uint8_t* out, uint16_t sample,
@@ -472,11 +510,12 @@ uint64_t readInterleavedChannel(SmallTiffReaderState* r, uint8_t* out, uint16_t 
     uint8_t* work = nullptr;
     uint64_t capacity = 0;
     uint64_t taken = 0;
-    for (uint32_t i = 0; i < r->stripCount && taken < samples; ++i) {
+    for (uint32_t i = 0; i < r->stripCount && taken < samples;) {
+        uint64_t runBytes = 0;
+        const uint32_t end = stripRunEnd(r, i, &runBytes);
         const uint64_t offset = r->stripOffsets[i];
-        const uint64_t count = r->stripByteCounts[i];
         const uint64_t inFile =
-            offset < r->fileSize ? SmallTiffReader_min(count, r->fileSize - offset) : 0;
+            offset < r->fileSize ? SmallTiffReader_min(runBytes, r->fileSize - offset) : 0;
         if (inFile > capacity) {
             auto* grown = static_cast<uint8_t*>(realloc(work, inFile));
             if (!grown) {
@@ -487,8 +526,17 @@ uint64_t readInterleavedChannel(SmallTiffReaderState* r, uint8_t* out, uint16_t 
             capacity = inFile;
         }
         const uint64_t got = readAt(r, offset, work, inFile);
-        if (got < count) setError(r, kShortStrip);
-        taken += gather(bytes, work, got, first, stride, out + taken * bytes, samples - taken);
+        for (uint64_t at = 0; i < end && taken < samples; ++i) {
+            const uint64_t count = r->stripByteCounts[i];
+            const uint64_t have = got > at ? SmallTiffReader_min(count, got - at) : 0;
+            if (have < count) setError(r, kShortStrip);
+            if (have > 0) {
+                taken += gather(bytes, work + at, have, first, stride, out + taken * bytes,
+                                samples - taken);
+            }
+            at += count;
+        }
+        i = end;
     }
     free(work);
     return taken;
@@ -783,9 +831,14 @@ int SmallTiffReader_getFrameData(SmallTiffReaderState* r, void* buffer, uint64_t
     }
     auto* out = static_cast<uint8_t*>(buffer);
     uint64_t position = 0;
-    for (uint32_t i = 0; i < r->stripCount; ++i) {
-        const uint64_t count = r->stripByteCounts[i];
-        const uint64_t got = readAt(r, r->stripOffsets[i], out + position, count);
+    for (uint32_t i = 0; i < r->stripCount;) {
+        // Strips that follow each other in the file are read in one go.
+        const uint64_t offset = r->stripOffsets[i];
+        uint64_t count = r->stripByteCounts[i++];
+        while (i < r->stripCount && r->stripOffsets[i] == offset + count) {
+            count += r->stripByteCounts[i++];
+        }
+        const uint64_t got = readAt(r, offset, out + position, count);
         if (got < count) {
             setError(r, kShortStrip);
             memset(out + position + got, 0, count - got);

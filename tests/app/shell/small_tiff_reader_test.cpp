@@ -4,6 +4,7 @@
 // tests/data/app/tiff, which must give error texts and nothing worse.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -387,6 +388,37 @@ TEST(SmallTiffReaderTest, DamagedFilesGiveErrors) {
         EXPECT_EQ(SmallTiffReader_getFrameData(r.get(), data.get(), size), c.frameDataResult);
         EXPECT_EQ(error(r).rfind(c.frameDataError, 0), 0u) << error(r);
         EXPECT_EQ(SmallTiffReader_countFrames(r.get()), c.frames);
+    }
+}
+
+// Every file of the folder, the fuzzer's finds included, walked the way a
+// caller would with buffers of exactly the sizes the reader names (the
+// sanitizer tree sees any access past them).
+TEST(SmallTiffReaderTest, EveryFileOfTheDataFolderIsWalkedSafely) {
+    const QDir dir(QStringLiteral(VANDREL_SOURCE_DIR "/tests/data/app/tiff"));
+    const QStringList files = dir.entryList({QStringLiteral("*.tif")}, QDir::Files);
+    ASSERT_GE(files.size(), 10);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        Reader r = openTiff(dir.filePath(name).toStdString());
+        if (!r) continue;
+        int frames = 0;
+        do {
+            const uint64_t bytes = std::max(1, SmallTiffReader_getBitsPerSample(r.get()) / 8);
+            const uint64_t size = uint64_t{SmallTiffReader_getWidth(r.get())} *
+                                  SmallTiffReader_getHeight(r.get()) * bytes;
+            if (size <= (uint64_t{16} << 20)) {
+                std::unique_ptr<uint8_t[]> channel(new uint8_t[size]);
+                for (uint16_t s = 0; s <= SmallTiffReader_getSamplesPerPixel(r.get()) && s < 5; ++s)
+                    SmallTiffReader_getSampleData(r.get(), channel.get(), s);
+            }
+            const uint64_t frame = SmallTiffReader_getFrameDataSize(r.get());
+            std::unique_ptr<uint8_t[]> data(new uint8_t[frame]);
+            SmallTiffReader_getFrameData(r.get(), data.get(), frame);
+            EXPECT_NE(SmallTiffReader_getLastError(r.get()), nullptr);
+        } while (SmallTiffReader_readNext(r.get()) && ++frames < 1000);
+        EXPECT_LT(frames, 1000) << "the chain ends";
+        SmallTiffReader_countFrames(r.get());
     }
 }
 
