@@ -242,6 +242,20 @@ HRESULT StatusUnderLock(PlPipeline& p, FieldKind kind, uint32_t value, bool& not
     return E_INVALIDARG;
 }
 
+// Runs `body` on the live pipeline with the owner's slot lock (the pipeline
+// stays) and the kind's mutex held: 0x8000FFFF without a pipeline,
+// 0x80004005 when a lock could not be had.
+template <class Body>
+HRESULT OnKind(PlOwner& owner, FieldKind kind, Body&& body) {
+    PlLock slots(owner.slotMutex);
+    if (!slots.locked()) return E_FAIL;
+    PlPipeline* p = owner.Live();
+    if (!p) return E_UNEXPECTED;
+    PlLock lock(p->*RowOf(kind).mutex);
+    if (!lock.locked()) return E_FAIL;
+    return body(*p);
+}
+
 bool SameSignature(const FieldFileHeader& h, FieldKind kind) {
     return std::memcmp(h.signature, FieldSignature(kind), kFieldSignatureBytes) == 0;
 }
@@ -279,24 +293,20 @@ uint32_t FieldPlanesOf(uint8_t pixelFormat) {
 HRESULT OnceField(PlOwner& owner, FieldKind kind) {
     const FieldKindRow& row = RowOf(kind);
     VLOG_DEBUG("%s", row.onceTag);
-    PlLock slots(owner.slotMutex);
-    if (!slots.locked()) return E_FAIL;
-    PlPipeline* p = owner.Live();
-    if (!p) return E_UNEXPECTED;
-    PlLock lock(p->*row.mutex);
-    if (!lock.locked()) return E_FAIL;
-    uint8_t& frames = FramesOf(*p, kind);
-    if (frames == 0) frames = 1;
-    CounterOf(*p, kind) = 0;
-    const size_t perPixel = FieldPlanesOf(owner.pixelFormat) == 3 ? 3 : 1;
-    try {
-        SumsOf(*p, kind).assign(static_cast<size_t>(p->width) * p->height * perPixel, 0);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    p->*row.capture = 1;
-    if (kind == FieldKind::kDark) p->fields.dark.raw.captureRunning = true;
-    return S_OK;
+    return OnKind(owner, kind, [&](PlPipeline& p) -> HRESULT {
+        uint8_t& frames = FramesOf(p, kind);
+        if (frames == 0) frames = 1;
+        CounterOf(p, kind) = 0;
+        const size_t perPixel = FieldPlanesOf(owner.pixelFormat) == 3 ? 3 : 1;
+        try {
+            SumsOf(p, kind).assign(static_cast<size_t>(p.width) * p.height * perPixel, 0);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        p.*row.capture = 1;
+        if (kind == FieldKind::kDark) p.fields.dark.raw.captureRunning = true;
+        return S_OK;
+    });
 }
 
 HRESULT SetFieldStatus(PlOwner& owner, FieldKind kind, uint32_t value) {
@@ -305,44 +315,32 @@ HRESULT SetFieldStatus(PlOwner& owner, FieldKind kind, uint32_t value) {
     VLOG_DEBUG("%s: 0x%08x", row.plStatusTag, value);
     bool notify = false;
     PlCallbacks callbacks;
-    HRESULT hr;
-    {
-        PlLock slots(owner.slotMutex);
-        if (!slots.locked()) return E_FAIL;
-        PlPipeline* p = owner.Live();
-        if (!p) return E_UNEXPECTED;
-        PlLock lock(p->*row.mutex);
-        if (!lock.locked()) return E_FAIL;
-        hr = StatusUnderLock(*p, kind, value, notify);
-        callbacks = p->callbacks;
-    }
+    const HRESULT hr = OnKind(owner, kind, [&](PlPipeline& p) {
+        callbacks = p.callbacks;
+        return StatusUnderLock(p, kind, value, notify);
+    });
     if (notify) Post(callbacks.*row.notify, callbacks.cbContext);
     return hr;
 }
 
 HRESULT ExportField(PlOwner& owner, FieldKind kind, const char* path, CorrectionSize size) {
     if (!path) return E_POINTER;
-    const FieldKindRow& row = RowOf(kind);
-    PlLock slots(owner.slotMutex);
-    if (!slots.locked()) return E_FAIL;
-    PlPipeline* p = owner.Live();
-    if (!p) return E_UNEXPECTED;
-    PlLock lock(p->*row.mutex);
-    if (!lock.locked()) return E_FAIL;
-    if (!(p->*row.ready)) return E_UNEXPECTED;
-    // The layout of the stream as it is now: a table left from a stream of
-    // the other layout is not this stream's correction.
-    const FieldLayout layout = LayoutOf(owner, *p, kind);
-    if (layout.planes == 0) return E_UNEXPECTED;
-    FieldFilePlane planes[3];
-    const size_t count = TablePlanes(*p, kind, layout, size, planes);
-    if (count == 0) return E_UNEXPECTED;
-    FieldFileHeader header;
-    std::memcpy(header.signature, FieldSignature(kind), kFieldSignatureBytes);
-    header.width = size.width;
-    header.height = size.height;
-    header.bitDepth = layout.bitDepth;
-    return WriteFieldFile(path, header, planes, count);
+    return OnKind(owner, kind, [&](PlPipeline& p) -> HRESULT {
+        if (!(p.*RowOf(kind).ready)) return E_UNEXPECTED;
+        // The layout of the stream as it is now: a table left from a stream
+        // of the other layout is not this stream's correction.
+        const FieldLayout layout = LayoutOf(owner, p, kind);
+        if (layout.planes == 0) return E_UNEXPECTED;
+        FieldFilePlane planes[3];
+        const size_t count = TablePlanes(p, kind, layout, size, planes);
+        if (count == 0) return E_UNEXPECTED;
+        FieldFileHeader header;
+        std::memcpy(header.signature, FieldSignature(kind), kFieldSignatureBytes);
+        header.width = size.width;
+        header.height = size.height;
+        header.bitDepth = layout.bitDepth;
+        return WriteFieldFile(path, header, planes, count);
+    });
 }
 
 HRESULT ImportField(PlOwner& owner, FieldKind kind, const char* path, CorrectionSize size) {
@@ -388,22 +386,18 @@ HRESULT ImportField(PlOwner& owner, FieldKind kind, const char* path, Correction
     file.reset();
 
     PlCallbacks callbacks;
-    {
-        PlLock slots(owner.slotMutex);
-        if (!slots.locked()) return E_FAIL;
-        PlPipeline* p = owner.Live();
+    const HRESULT hr = OnKind(owner, kind, [&](PlPipeline& p) -> HRESULT {
         // A pipeline made meanwhile may have another depth or layout.
-        if (!p || p != expected) return E_UNEXPECTED;
-        const FieldLayout now = LayoutOf(owner, *p, kind);
-        if (now.planes != layout.planes || now.bitDepth != layout.bitDepth ||
+        const FieldLayout now = LayoutOf(owner, p, kind);
+        if (&p != expected || now.planes != layout.planes || now.bitDepth != layout.bitDepth ||
             now.sampleBytes != layout.sampleBytes)
             return E_UNEXPECTED;
-        PlLock lock(p->*row.mutex);
-        if (!lock.locked()) return E_FAIL;
-        Install(*p, kind, layout.planes, size, scratch);
-        p->*row.ready = 1;
-        callbacks = p->callbacks;
-    }
+        Install(p, kind, layout.planes, size, scratch);
+        p.*row.ready = 1;
+        callbacks = p.callbacks;
+        return S_OK;
+    });
+    if (hr < 0) return hr;
     VLOG_DEBUG("%s: ok", row.plImportTag);
     // The old table goes before the event.
     scratch = ScratchTable{};
@@ -413,15 +407,13 @@ HRESULT ImportField(PlOwner& owner, FieldKind kind, const char* path, Correction
 
 int32_t FieldReport(PlOwner& owner, FieldKind kind) {
     const FieldKindRow& row = RowOf(kind);
-    PlLock slots(owner.slotMutex);
-    if (!slots.locked()) return 0;
-    PlPipeline* p = owner.Live();
-    if (!p) return 0;
-    PlLock lock(p->*row.mutex);
-    if (!lock.locked()) return 0;
-    int32_t report = p->*row.ready ? (p->*row.on ? 1 : 2) : 0;
-    if (p->*row.capture)
-        report |= int32_t{FramesOf(*p, kind)} << 16 | int32_t{CounterOf(*p, kind)} << 8;
+    int32_t report = 0;
+    OnKind(owner, kind, [&](PlPipeline& p) {
+        report = p.*row.ready ? (p.*row.on ? 1 : 2) : 0;
+        if (p.*row.capture)
+            report |= int32_t{FramesOf(p, kind)} << 16 | int32_t{CounterOf(p, kind)} << 8;
+        return S_OK;
+    });
     return report;
 }
 
