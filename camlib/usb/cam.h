@@ -380,7 +380,8 @@ class Cam {
     uint8_t sync_ = 0;
     std::atomic<uint32_t> noPacketTimeout_{0};  // ms, 0 = off
     HRESULT openResult_ = E_UNEXPECTED;
-    uint8_t pendingRegion_ = 0;
+    // Set by the caller's thread (bin/skip, speed), taken by the grab thread.
+    std::atomic<uint8_t> pendingRegion_{0};
     DeviceRect transferRect_;
     DeviceRect regionRect_;
     std::vector<DeviceRect> regionList_;

@@ -121,9 +121,10 @@ HRESULT ByteSensorDevice::SetSpeedInternal(uint16_t level) {
     const LineLengthRule rule = table[row][StepOf(level)];
     uint32_t L = uint32_t{rule.perColumn} * windowWidth_ + rule.offset;
     L = std::max<uint32_t>(L, row == 0 ? kMinLineLengthFull : kMinLineLength);
-    lineLength_ = static_cast<uint16_t>(std::min<uint32_t>(L, 0xFFFF));
-    const uint16_t list[] = {kGroupHold,       1,          0x0342, High(lineLength_), 0x0343,
-                             Low(lineLength_), kGroupHold, 0};
+    const auto length = static_cast<uint16_t>(std::min<uint32_t>(L, 0xFFFF));
+    lineLength_ = length;
+    const uint16_t list[] = {kGroupHold, 1,           0x0342,     High(length),
+                             0x0343,     Low(length), kGroupHold, 0};
     return WriteSensorList(list);
 }
 
@@ -193,20 +194,21 @@ uint16_t WordSensorDevice::ReadIdentity() {
 }
 
 HRESULT WordSensorDevice::SetExpoTimeInternal(uint32_t us) {
-    if (lineLength_ == 0) return E_UNEXPECTED;
-    uint64_t rows = static_cast<uint64_t>(std::floor(us * kPixelClock / lineLength_));
-    uint32_t L = lineLength_;
+    const uint32_t current = lineLength_;
+    if (current == 0) return E_UNEXPECTED;
+    uint64_t rows = static_cast<uint64_t>(std::floor(us * kPixelClock / current));
+    uint32_t L = current;
     // Long exposures stretch the row period: the row count holds 16 bits.
     while (rows > 0xFFFF && L * 2 <= 0xFFFF) {
         rows /= 2;
         L *= 2;
     }
     rows = std::min<uint64_t>(rows, 0xFFFF);
-    if (L != lineLength_) {
+    if (L != current) {
         // Later short exposures keep the longer row period until the next
         // speed change.
         lineLength_ = Word(L);
-        const HRESULT hr = WriteReg(0x300C, lineLength_);
+        const HRESULT hr = WriteReg(0x300C, Word(L));
         if (hr < 0) return hr;
     }
     return WriteReg(0x3012, Word(static_cast<uint32_t>(rows)));
@@ -227,8 +229,9 @@ HRESULT WordSensorDevice::SetExpoAGainInternal(uint16_t percent) {
 HRESULT WordSensorDevice::SetSpeedInternal(uint16_t level) {
     const uint32_t factor = (IsUsb2() ? kSpeedFactorUsb2 : kSpeedFactorUsb3)[StepOf(level)];
     // In 32 bits: a 16-bit product overflows for every factor above 11.
-    lineLength_ = Word(factor * baseLineLength_ / 10);
-    return WriteReg(0x300C, lineLength_);
+    const uint16_t length = Word(factor * baseLineLength_ / 10);
+    lineLength_ = length;
+    return WriteReg(0x300C, length);
 }
 
 void WordSensorDevice::SetBinSkipInternal(int32_t) {

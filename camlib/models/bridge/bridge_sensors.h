@@ -1,6 +1,8 @@
 #pragma once
 // The two sensor kinds behind the bridge: their exposure, gain and speed
 // programming, readout window and the sensor part of the bring-up.
+#include <atomic>
+
 #include "models/bridge/bridge_device.h"
 
 namespace vandrel {
@@ -22,9 +24,9 @@ class ByteSensorDevice : public BridgeDevice {
     HRESULT SetSpeedInternal(uint16_t level) override;
 
     // The line length and the window last written.
-    uint16_t LineLength() const { return lineLength_; }
-    uint16_t WindowWidth() const { return windowWidth_; }
-    uint16_t WindowHeight() const { return windowHeight_; }
+    uint16_t LineLength() const { return lineLength_.load(std::memory_order_relaxed); }
+    uint16_t WindowWidth() const { return windowWidth_.load(std::memory_order_relaxed); }
+    uint16_t WindowHeight() const { return windowHeight_.load(std::memory_order_relaxed); }
 
   protected:
     uint16_t ReadIdentity() override;
@@ -38,9 +40,11 @@ class ByteSensorDevice : public BridgeDevice {
     // length follows the width).
     HRESULT WriteWindow(const Picture& picture);
 
-    uint16_t lineLength_ = kInitialLineLength;
-    uint16_t windowWidth_;
-    uint16_t windowHeight_;
+    // Written by whichever thread programs the sensor (the host's, the grab
+    // thread's pending region, the pipeline thread's still switch).
+    std::atomic<uint16_t> lineLength_{kInitialLineLength};
+    std::atomic<uint16_t> windowWidth_;
+    std::atomic<uint16_t> windowHeight_;
 };
 
 // 16-bit addresses and values: Model07, Model16.
@@ -60,8 +64,8 @@ class WordSensorDevice : public BridgeDevice {
     void SetBinSkipInternal(int32_t mode) override;
 
     // The line length last written, and the base the speed levels scale.
-    uint16_t LineLength() const { return lineLength_; }
-    uint16_t BaseLineLength() const { return baseLineLength_; }
+    uint16_t LineLength() const { return lineLength_.load(std::memory_order_relaxed); }
+    uint16_t BaseLineLength() const { return baseLineLength_.load(std::memory_order_relaxed); }
 
   protected:
     uint16_t ReadIdentity() override;
@@ -74,8 +78,9 @@ class WordSensorDevice : public BridgeDevice {
   private:
     HRESULT WriteWindow(const Picture& picture);
 
-    uint16_t lineLength_ = kInitialLineLength;
-    uint16_t baseLineLength_ = kInitialLineLength;
+    // Written by whichever thread programs the sensor.
+    std::atomic<uint16_t> lineLength_{kInitialLineLength};
+    std::atomic<uint16_t> baseLineLength_{kInitialLineLength};
 };
 
 }  // namespace vandrel
