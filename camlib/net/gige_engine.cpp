@@ -21,12 +21,6 @@ AdapterSourceFactory& Factory() {
     return factory;
 }
 
-void PutAddress(uint8_t* at, const std::string& text) {
-    if (text.empty()) return;
-    const uint32_t value = AddrToHostOrder(text.c_str());
-    std::memcpy(at, &value, 4);  // little-endian: the last byte holds the first number
-}
-
 }  // namespace
 
 HRESULT GigeEnable(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context) {
@@ -77,27 +71,6 @@ HRESULT GigeCameraAddress(const char* id, std::string& address) {
     if (!camera) return E_INVALIDARG;
     address = camera->desc().ip;
     return S_OK;
-}
-
-HRESULT ReadDescribedId(const GCam& camera, int32_t kind, void* buffer, uint32_t length) {
-    if (!buffer || length == 0) return E_INVALIDARG;
-    const GDesc& d = camera.desc();
-    uint8_t record[kAddressRecordBytes] = {};
-    uint32_t size = 0;
-    if (kind == 0) {
-        std::memcpy(record, d.mac.data(), d.mac.size());
-        size = static_cast<uint32_t>(d.mac.size());
-    } else if (kind == 1) {
-        record[0] = d.idByte;
-        PutAddress(record + 1, d.ip);
-        PutAddress(record + 17, d.addr2);
-        PutAddress(record + 33, d.addr3);
-        size = kAddressRecordBytes;
-    } else {
-        return E_INVALIDARG;
-    }
-    std::memcpy(buffer, record, std::min(size, length));
-    return static_cast<HRESULT>(size);
 }
 
 }  // namespace vandrel

@@ -37,10 +37,4 @@ void AppendGigeCameras(std::vector<OrvixcamDeviceV2>& list);
 // 0x8000FFFF when the engine never started.
 HRESULT GigeCameraAddress(const char* id, std::string& address);
 
-// The camera's identity as the description gives it: kind 0 the 6 MAC
-// bytes, kind 1 the 49-byte address record. The byte count, 0x80070057 for a
-// null buffer, a zero length, or a kind that needs the camera's answer.
-constexpr uint32_t kAddressRecordBytes = 49;
-HRESULT ReadDescribedId(const GCam& camera, int32_t kind, void* buffer, uint32_t length);
-
 }  // namespace vandrel

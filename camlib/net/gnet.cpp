@@ -22,10 +22,12 @@ GNet::GNet(std::unique_ptr<AdapterSource> source, Callback callback, void* conte
     : source_(std::move(source)), callback_(callback), context_(context) {
     wake_ = MakeLoopbackSocket();
     watcherWake_ = MakeLoopbackSocket();
+    link_ = std::make_shared<EngineLink>(*this);
 }
 
 GNet::~GNet() {
     Stop();
+    link_->Detach();
 }
 
 void GNet::Start() {
@@ -143,23 +145,22 @@ void GNet::loop() {
         counters_.passes.fetch_add(1, std::memory_order_relaxed);
         if (!running_.load(std::memory_order_acquire)) break;
 
+        const uint32_t now = ClockGetTime();
+        Dispatch(now);
         if (ready <= 0) {
-            const uint32_t now = ClockGetTime();
             if (ClockElapsed(lastDiscovery_, now) >= kDiscoveryIntervalMs) {
                 lastDiscovery_ = now;
                 BroadcastDiscovery();
             }
-            if (RemoveSilentCameras(now)) {
-                Notify();
-                cleanadapter(true);
-            }
+            CheckIdentityTimeout(now);
+            SuperviseCameras(now);
         } else {
             if (fds[0].revents & POLLIN) DrainSocket(wake_.fd());
             size_t at = 1;
             for (const auto& adapter : polledAdapters)
                 if (fds[at++].revents & POLLIN) ReadReplySocket(adapter);
             for (const auto& camera : polledCameras)
-                if (fds[at++].revents & POLLIN) ReadCommandSocket(*camera);
+                if (fds[at++].revents & POLLIN) ReadCommandSocket(*camera, now);
         }
         if (changes_.exchange(0) != 0) notifyproc();
     }
@@ -185,14 +186,30 @@ void GNet::ReadReplySocket(const std::shared_ptr<GAdapter>& adapter) {
     if (n <= 3 || !netproto::HasMagic(datagram, static_cast<size_t>(n))) return;
     if (datagram[3] == netproto::kDiscover)
         discovery(datagram + 4, static_cast<size_t>(n) - 4, adapter, sender);
-    // Results of the engine's own broadcast requests ("R") join here with the
-    // request channel.
+    else if (datagram[3] == netproto::kResult && n > 11)
+        OnIdentityResult(datagram, static_cast<size_t>(n), ClockGetTime());
 }
 
-void GNet::ReadCommandSocket(GCam& camera) {
+void GNet::ReadCommandSocket(GCam& camera, uint32_t now) {
     uint8_t datagram[netproto::kMaxDatagram];
     const long n = ::recv(camera.commandSocket(), datagram, sizeof datagram, MSG_DONTWAIT);
-    if (n > 3) camera.Heard(ClockGetTime());
+    if (n > 0) camera.onread(datagram, static_cast<size_t>(n), now);
+}
+
+void GNet::Dispatch(uint32_t now) {
+    DispatchIdentity(now);
+    for (const auto& [key, camera] : cameras_) camera->triggerreq(now);
+}
+
+void GNet::SuperviseCameras(uint32_t now) {
+    for (const auto& [key, camera] : cameras_) {
+        camera->CheckTimeouts(now);
+        camera->SuperviseStream(now);
+    }
+    if (RemoveSilentCameras(now)) {
+        Notify();
+        cleanadapter(true);
+    }
 }
 
 bool GNet::RemoveSilentCameras(uint32_t now) {
@@ -200,7 +217,7 @@ bool GNet::RemoveSilentCameras(uint32_t now) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = cameras_.begin(); it != cameras_.end();) {
         GCam& camera = *it->second;
-        if (camera.sid() == 0 && ClockElapsed(camera.lastHeard(), now) > kSilentCameraMs) {
+        if (camera.Vanished(now)) {
             VLOG_ERROR("%s: disconnect, ip = %s", "timeout", camera.desc().ip.c_str());
             it = cameras_.erase(it);
             removed = true;

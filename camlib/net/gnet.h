@@ -15,6 +15,7 @@
 
 #include "net/adapter.h"
 #include "net/gcam.h"
+#include "net/request.h"
 #include "net/udp_socket.h"
 #include "vandrelcam.h"
 
@@ -26,6 +27,25 @@ struct GNetCounters {
     std::atomic<uint32_t> passes{0};               // engine thread passes
     std::atomic<uint32_t> rescans{0};              // adapter re-scans run
     std::atomic<bool> watching{false};             // the watcher hears routing changes
+};
+
+class GNet;
+
+// What a camera asks of the engine that found it: the wake-up of the engine
+// thread and the identity writes of the engine's own channel. Cameras may
+// outlive their engine; the engine detaches when it goes.
+class EngineLink {
+  public:
+    explicit EngineLink(GNet& engine) : engine_(&engine) {}
+    void Wake() const;
+    // 0x8000FFFF once the engine is gone.
+    HRESULT WriteIdentity(const GCam& camera, uint32_t kind, std::vector<uint8_t> payload,
+                          bool wait, uint32_t timeoutMs);
+    void Detach();
+
+  private:
+    mutable std::mutex mutex_;
+    GNet* engine_;
 };
 
 // One listed adapter as a host thread may see it.
@@ -57,6 +77,13 @@ class GNet {
     // The camera's user-assigned name, read under the engine's mutex.
     std::string NameOf(const GCam& camera) const;
 
+    // Queues an identity write (para 0 the MAC, 1 the address record) for
+    // broadcast through the camera's adapter; null and 0x80070057 when the
+    // camera's adapter is no longer listed.
+    std::shared_ptr<GCmd> QueueIdentityWrite(const GCam& camera, uint32_t kind,
+                                             std::vector<uint8_t> payload, bool wait,
+                                             uint32_t timeoutMs, HRESULT& hr);
+
     // Next session id: never 0, 255 is followed by 1.
     uint8_t NextSessionId();
     // One byte "t" to the engine thread's wake socket.
@@ -67,7 +94,7 @@ class GNet {
     const GNetCounters& counters() const { return counters_; }
 
     // Ms a camera nobody opened may stay silent before it leaves the map.
-    static constexpr uint32_t kSilentCameraMs = 3000;
+    static constexpr uint32_t kSilentCameraMs = GCam::kSilentCameraMs;
     static constexpr uint32_t kDiscoveryIntervalMs = 1000;
     static constexpr uint32_t kPassWaitMs = 10;
 
@@ -79,7 +106,14 @@ class GNet {
     void ListAdapters();
     void BroadcastDiscovery();
     void ReadReplySocket(const std::shared_ptr<GAdapter>& adapter);
-    void ReadCommandSocket(GCam& camera);
+    void ReadCommandSocket(GCam& camera, uint32_t now);
+    void Dispatch(uint32_t now);
+    void SuperviseCameras(uint32_t now);
+    // The engine's own channel: identity writes broadcast through an adapter.
+    void DispatchIdentity(uint32_t now);
+    void SendIdentity(uint32_t now);
+    void CheckIdentityTimeout(uint32_t now);
+    void OnIdentityResult(const uint8_t* datagram, size_t length, uint32_t now);
     void discovery(const uint8_t* body, size_t length, const std::shared_ptr<GAdapter>& adapter,
                    const sockaddr_in& sender);
     bool RemoveSilentCameras(uint32_t now);
@@ -100,6 +134,8 @@ class GNet {
     std::thread watcherThread_;
     std::atomic<uint32_t> changes_{0};
     std::atomic<uint8_t> sessionIds_{0};
+    RequestChannel identity_;  // its queue under mutex_
+    std::shared_ptr<EngineLink> link_;
     uint32_t lastDiscovery_ = 0;
     GNetCounters counters_;
 };

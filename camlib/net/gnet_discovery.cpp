@@ -49,7 +49,7 @@ void GNet::discovery(const uint8_t* body, size_t length, const std::shared_ptr<G
     }
     const uint32_t hsize = HeaderSizeOf(desc.hsizeCode);
     const uint32_t payload = PayloadSizeFor(adapter->mtu, hsize);
-    auto camera = std::make_shared<GCam>(adapter, hsize, payload, std::move(desc));
+    auto camera = std::make_shared<GCam>(adapter, hsize, payload, std::move(desc), link_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         cameras_.emplace(camera->desc().key, camera);

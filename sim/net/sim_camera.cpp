@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <time.h>
 
@@ -22,6 +23,9 @@ constexpr uint32_t kEventTries = 10;
 constexpr size_t kHistoryFrames = 8;
 constexpr uint32_t kFlashPage = 1024;
 constexpr uint32_t kFirmwareFlashBytes = 256 * 1024;
+// A put's "R" reply carries the camera's status word here.
+constexpr size_t kStatusAt = 16;
+constexpr uint32_t kOutOfRange = 0x80070057;
 // Without frames (trigger mode, a slow rate) the stream still shows it is
 // alive: the host's supervision counts control packets only.
 constexpr uint32_t kStreamKeepAliveMs = 500;
@@ -179,6 +183,20 @@ std::array<uint8_t, 6> SimCamera::Mac() const {
 bool SimCamera::Streaming() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return streaming_;
+}
+
+double SimCamera::CpuSeconds() const {
+    double seconds = 0;
+    for (const std::thread* t : {&commandThread_, &streamThread_}) {
+        clockid_t clock;
+        timespec ts;
+        if (!t->joinable() ||
+            pthread_getcpuclockid(const_cast<std::thread*>(t)->native_handle(), &clock) != 0 ||
+            clock_gettime(clock, &ts) != 0)
+            continue;
+        seconds += ts.tv_sec + ts.tv_nsec * 1e-9;
+    }
+    return seconds;
 }
 
 void SimCamera::Notify(uint32_t id, uint32_t value) {
@@ -405,6 +423,16 @@ std::vector<uint8_t> SimCamera::Execute(const uint8_t* p, size_t n, Request& req
 std::vector<uint8_t> SimCamera::ExecutePut(const uint8_t* p, size_t n, uint32_t para) {
     std::vector<uint8_t> reply = Header(sid_, np::kResult, np::GetU32(p + 4), para);
     reply.resize(28, 0);
+    const auto refused = commandFaults_.refusals.find(para);
+    const uint32_t status =
+        refused != commandFaults_.refusals.end() ? refused->second : ApplyPut(p, n, para);
+    np::PutU32(&reply[kStatusAt], status);
+    return reply;
+}
+
+// Carries out a put; its status word: 0, or 0x80070057 for an address or a
+// length outside the memory it names.
+uint32_t SimCamera::ApplyPut(const uint8_t* p, size_t n, uint32_t para) {
     const uint32_t value = n >= 16 ? np::GetU32(p + 12) : 0;
     const uint32_t second = n >= 20 ? np::GetU32(p + 16) : 0;
     if (para == 2 && n >= 21) {  // the name: byte 20 its length, then its bytes
@@ -412,32 +440,36 @@ std::vector<uint8_t> SimCamera::ExecutePut(const uint8_t* p, size_t n, uint32_t 
         name_.assign(reinterpret_cast<const char*>(p + 21), length);
     } else if (para == 0x4011 && n >= 20) {  // EEPROM chunk {length, address}
         const size_t length = std::min<size_t>(value, n - 20);
-        if (second + length <= eeprom_.size()) std::memcpy(&eeprom_[second], p + 20, length);
+        if (second + uint64_t{length} > eeprom_.size()) return kOutOfRange;
+        std::memcpy(&eeprom_[second], p + 20, length);
     } else if (para == 0x4008 && n >= 20) {  // firmware block {offset, length}
         const size_t length = second ? std::min<size_t>(second, n - 20) : n - 20;
         if (firmwareBlocks_.size() < value + length) firmwareBlocks_.resize(value + length, 0);
         std::memcpy(&firmwareBlocks_[value], p + 20, length);
     } else if (para == 5 && n >= 16 + kFlashPage) {  // firmware flash page
-        if (value % kFlashPage == 0 && value + kFlashPage <= firmwareFlash_.size())
-            std::memcpy(&firmwareFlash_[value], p + 16, kFlashPage);
+        if (value % kFlashPage != 0 || value + uint64_t{kFlashPage} > firmwareFlash_.size())
+            return kOutOfRange;
+        std::memcpy(&firmwareFlash_[value], p + 16, kFlashPage);
     } else if (IsFlashArea(para, 0x4005) && n >= 20 + kFlashPage) {
         const uint32_t area = (para >> 16) & 0xFF;
-        if (area < flash_.size() && value % kFlashPage == 0 &&
-            value + kFlashPage <= flash_[area].size())
-            std::memcpy(&flash_[area][value], p + 20, kFlashPage);
+        if (area >= flash_.size() || value % kFlashPage != 0 ||
+            value + uint64_t{kFlashPage} > flash_[area].size())
+            return kOutOfRange;
+        std::memcpy(&flash_[area][value], p + 20, kFlashPage);
     } else if (para == 6) {
         std::fill(firmwareFlash_.begin(), firmwareFlash_.end(), 0xFF);
     } else if (IsFlashArea(para, 0x4006)) {
         const uint32_t area = (para >> 16) & 0xFF;
-        if (area < flash_.size() && value + uint64_t{second} <= flash_[area].size())
-            std::fill_n(flash_[area].begin() + value, second, 0xFF);
+        if (area >= flash_.size() || value + uint64_t{second} > flash_[area].size())
+            return kOutOfRange;
+        std::fill_n(flash_[area].begin() + value, second, 0xFF);
     } else {
         params_[para] = value;
         if (para == 0x10000002 && value == 1) firstPush_ = true;
         if (para == 0x2029) triggerCredits_ += value & 0xFFFF;
         streamWake_.notify_all();
     }
-    return reply;
+    return 0;
 }
 
 std::vector<uint8_t> SimCamera::ExecuteGet(const uint8_t* p, size_t n, uint32_t para) {

@@ -34,6 +34,9 @@ struct CommandFaults {
     bool busy = false;            // an open is answered as held by another host
     bool silent = false;          // nothing on the command channel is answered
     uint32_t flashBusyPolls = 0;  // flash busy tests answered busy this many times
+    // Puts of these paras are refused with the status word given (the word
+    // at bytes 16 to 19 of the "R" reply); the put does nothing.
+    std::map<uint32_t, uint32_t> refusals;
 };
 
 struct StreamFaults {
@@ -121,6 +124,9 @@ class SimCamera {
     uint32_t StreamStarts() const { return streamStarts_.load(); }
     uint32_t HostAcks() const { return hostAcks_.load(); }
     bool Streaming() const;
+    // Processor time its threads used so far (a benchmark tells the host's
+    // share of a process from the camera's).
+    double CpuSeconds() const;
 
   private:
     struct PendingReply {
@@ -149,6 +155,7 @@ class SimCamera {
     void OnIdentityWrite(const uint8_t* p, size_t n, const sockaddr_in& from);
     std::vector<uint8_t> Execute(const uint8_t* p, size_t n, Request& request);
     std::vector<uint8_t> ExecutePut(const uint8_t* p, size_t n, uint32_t para);
+    uint32_t ApplyPut(const uint8_t* p, size_t n, uint32_t para);
     std::vector<uint8_t> ExecuteGet(const uint8_t* p, size_t n, uint32_t para);
     void SendReply(std::vector<uint8_t> bytes);
     void SendNow(const std::vector<uint8_t>& bytes);

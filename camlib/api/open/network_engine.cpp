@@ -61,16 +61,17 @@ class EngineSeam : public NetworkEngine {
         return S_OK;
     }
     HRESULT ReadGigeId(NetCamera& camera, int32_t kind, void* buffer, uint32_t length,
-                       uint32_t) override {
+                       uint32_t timeoutMs) override {
         const std::shared_ptr<GCam> engineCamera = EngineCameraOf(camera);
         if (!engineCamera) return E_INVALIDARG;
-        if (kind != 0 && kind != 1) return E_NOTIMPL;  // needs the command channel
-        return ReadDescribedId(*engineCamera, kind, buffer, length);
+        return engineCamera->ReadGigeId(kind, buffer, length, timeoutMs);
     }
-    // Identity writes travel the engine's request channel, which the command
-    // channel brings; until then they are not supported.
-    HRESULT WriteGigeId(NetCamera&, uint32_t, const void*, uint32_t, uint32_t, uint32_t) override {
-        return E_NOTIMPL;
+    HRESULT WriteGigeId(NetCamera& camera, uint32_t kind, const void* data, uint32_t length,
+                        uint32_t wait, uint32_t timeoutMs) override {
+        const std::shared_ptr<GCam> engineCamera = EngineCameraOf(camera);
+        if (!engineCamera) return E_INVALIDARG;
+        return engineCamera->WriteGigeId(static_cast<int32_t>(kind), data,
+                                         static_cast<int32_t>(length), wait != 0, timeoutMs);
     }
     // The network camera object joins here; until it exists no network
     // camera opens.

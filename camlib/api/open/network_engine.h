@@ -44,11 +44,14 @@ class NetworkEngine {
     // 0 and the camera's address text, or 0x80070057 when the id is unknown.
     virtual HRESULT GetGigeCameraAddress(const char* id, std::string& address) = 0;
     // Kind 1: the 49-byte address record; kind 0: the 6-byte hardware
-    // address. The byte count, or an HRESULT.
+    // address; other kinds are asked of the camera. The byte count, or an
+    // HRESULT.
     virtual HRESULT ReadGigeId(NetCamera& camera, int32_t kind, void* buffer, uint32_t length,
-                               uint32_t fixed) = 0;
+                               uint32_t timeoutMs) = 0;
+    // Kinds 0 and 1 are broadcast through the camera's adapter; `wait` not
+    // 0 waits for the camera's answer.
     virtual HRESULT WriteGigeId(NetCamera& camera, uint32_t kind, const void* data, uint32_t length,
-                                uint32_t first, uint32_t second) = 0;
+                                uint32_t wait, uint32_t timeoutMs) = 0;
     // Builds the network camera object with its pipeline object and device
     // part, seeded from the camera's self-description; null when it fails.
     virtual std::unique_ptr<BaseImpl> BuildCamera(std::shared_ptr<NetCamera> camera,

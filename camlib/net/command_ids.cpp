@@ -1,0 +1,28 @@
+#include "net/command_ids.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace vandrel::cmdid {
+namespace {
+
+constexpr uint32_t kCached[] = {0x22, 0x101F, 0x1023, 0x1024, 0x1025, 0x1034};
+
+// Sorted, for the binary search.
+constexpr uint32_t kIdempotent[] = {
+    0x09, 0x0A, 0x0B, 0x0C, 0x0F, 0x12, 0x13, 0x14, 0x15,   0x16,   0x17,   0x18,   0x19,
+    0x1A, 0x1B, 0x20, 0x21, 0x26, 0x2B, 0x2C, 0x2D, 0x2E,   0x2F,   0x30,   0x31,   0x32,
+    0x35, 0x36, 0x37, 0x38, 0x3C, 0x3F, 0x43, 0x47, 0x1010, 0x1011, 0x101C, 0x101D, 0x101E};
+static_assert(std::size(kIdempotent) == 39);
+
+}  // namespace
+
+bool IsCached(uint32_t para) {
+    return std::find(std::begin(kCached), std::end(kCached), para) != std::end(kCached);
+}
+
+bool IsIdempotent(uint32_t para) {
+    return std::binary_search(std::begin(kIdempotent), std::end(kIdempotent), para);
+}
+
+}  // namespace vandrel::cmdid

@@ -1,0 +1,234 @@
+#include "net/geng.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/clock.h"
+#include "base/log.h"
+#include "net/gcam.h"
+#include "net/net_protocol.h"
+
+namespace vandrel {
+namespace {
+
+namespace np = netproto;
+
+constexpr int kReceiveBufferBytes = 0x1000000;  // 16 MiB
+constexpr int kDataWaitMs = 10;
+constexpr uint32_t kNoSlotSleepMs = 2;
+constexpr uint32_t kSlotSpare = 64;
+constexpr uint32_t kFatalReceive = 1;
+constexpr uint32_t kFatalOversize = 2;
+constexpr uint32_t kFatalFlag = 0x80000000;
+// The slot buffer of one engine never grows beyond this.
+constexpr uint64_t kMostSlotMemory = uint64_t{1} << 32;
+
+void PutStreamHeader(uint8_t* p, uint8_t sid, uint8_t type) {
+    p[0] = np::kMagic0;
+    p[1] = np::kMagic1;
+    p[2] = sid;
+    p[3] = type;
+}
+
+}  // namespace
+
+uint32_t BasketSlots(uint64_t frameBytes, uint32_t payloadSize) {
+    const uint64_t slots = (frameBytes / (payloadSize ? payloadSize : 1) + 35) / 32 * 32;
+    return slots > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(slots);
+}
+
+uint8_t PayloadCode(uint32_t payloadSize) {
+    return payloadSize < 4000 ? 1 : payloadSize < 8000 ? 2 : 0;
+}
+
+GEng::GEng(GCam& camera, uint8_t resolution, uint8_t format, const RoiRect& roi,
+           FrameCallback onFrame)
+    : camera_(camera),
+      ip_(camera.desc().ip),
+      sid_(camera.sid()),
+      resolution_(resolution),
+      wide_(format != 0),
+      roi_(roi),
+      payloadSize_(camera.payloadSize()),
+      packetSize_(camera.packetSize()),
+      slotBytes_(camera.packetSize() + kSlotSpare),
+      onFrame_(std::move(onFrame)),
+      reassembler_(pool_, *this, stats_, camera.hsize()) {
+    VLOG_DEBUG("%s: %s", "GEng", ip_.c_str());
+    const GDesc& desc = camera.desc();
+    uint64_t frameBytes = desc.extrabytes;
+    if (resolution < desc.res.size())
+        frameBytes +=
+            uint64_t{wide_ ? 2u : 1u} * desc.res[resolution].width * desc.res[resolution].height;
+    maxnum_ = BasketSlots(frameBytes, payloadSize_);
+    const uint64_t memory = uint64_t{slotBytes_} * Reassembler::kBaskets * maxnum_;
+    VLOG_DEBUG("%s: gsize = %u, maxnum = %u, mem = %u", "GEng", slotBytes_, maxnum_,
+               static_cast<uint32_t>(memory));
+    if (memory > kMostSlotMemory ||
+        !pool_.Allocate(Reassembler::kBaskets * maxnum_, slotBytes_, camera.hsize()) ||
+        !reassembler_.Init(maxnum_)) {
+        VLOG_ERROR("%s: out of memory", "GEng");
+        return;  // no slots and no sockets: the engine receives nothing
+    }
+    PutStreamHeader(ackPacket_, sid_, np::kAck);
+    OpenSockets(camera);
+}
+
+GEng::~GEng() {
+    Stop();
+    const StatsRecord s = stats_.Record();
+    VLOG_ERROR("%s: %s, totalframe = %u, recv = %llu, lost = %llu, ack = %u, discard = %u", "~GEng",
+               ip_.c_str(), s.totalframe, static_cast<unsigned long long>(s.recv),
+               static_cast<unsigned long long>(s.lost), s.ack, s.discard);
+}
+
+void GEng::OpenSockets(const GCam& camera) {
+    const GDesc& desc = camera.desc();
+    const sockaddr_in target = MakeSockAddr(desc.ip.c_str(), desc.streamPort);
+    if (target.sin_family != AF_INET || !camera.adapter()) return;
+    data_ = socknew(camera.adapter()->address, false);
+    if (!data_.valid()) return;
+    socklen_t length = sizeof local_;
+    bool ok = ::getsockname(data_.fd(), reinterpret_cast<sockaddr*>(&local_), &length) == 0;
+    if (!ok) VLOG_ERROR("%s: getsockname", "GEng");
+    ok = ok && socksetopt(data_.fd(), SO_RCVBUF, kReceiveBufferBytes) == 0;
+    if (ok) {
+        // The system caps the plain request at its limit; a process allowed
+        // to go beyond it gets the whole buffer.
+        int granted = 0;
+        socklen_t size = sizeof granted;
+        ::getsockopt(data_.fd(), SOL_SOCKET, SO_RCVBUF, &granted, &size);
+        if (granted < kReceiveBufferBytes)
+            (void)::setsockopt(data_.fd(), SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBufferBytes,
+                               sizeof kReceiveBufferBytes);
+    }
+    ok = ok && sockconn(data_.fd(), target) == 0;
+    if (!ok) {
+        data_.Close();
+        local_ = sockaddr_in{};
+        return;
+    }
+    VLOG_DEBUG("%s: host = %s, camera = %s", "GEng", FormatHostPort(local_).c_str(),
+               FormatHostPort(target).c_str());
+    pool_.FreeAll();
+    broadcast_ = socknew(camera.adapter()->address, true);
+    if (broadcast_.valid() &&
+        sockconn(broadcast_.fd(), SockAddrOf(INADDR_BROADCAST, desc.streamPort)) != 0)
+        broadcast_.Close();
+}
+
+void GEng::Start() {
+    VLOG_DEBUG("%s: eng", "init");
+    thread_ = std::thread([this] { loopsock(); });
+}
+
+void GEng::Stop() {
+    running_.store(0, std::memory_order_release);
+    if (thread_.joinable()) thread_.join();
+}
+
+void GEng::fatal(uint32_t code) {
+    failed_.store(true);
+    VLOG_DEBUG("%s: %u", "fatal", code);
+    running_.store(0, std::memory_order_release);
+    camera_.PostEvent(code | kFatalFlag, 0);
+}
+
+void GEng::SendStartPacket(uint8_t type) {
+    uint8_t p[kMinDatagram] = {};
+    PutStreamHeader(p, sid_, type);
+    p[4] = resolution_;
+    p[5] = wide_ ? 1 : 0;
+    p[6] = PayloadCode(payloadSize_);
+    np::PutU16(p + 8, static_cast<uint16_t>(roi_.left));
+    np::PutU16(p + 10, static_cast<uint16_t>(roi_.right - roi_.left));
+    np::PutU16(p + 12, static_cast<uint16_t>(roi_.top));
+    np::PutU16(p + 14, static_cast<uint16_t>(roi_.bottom - roi_.top));
+    if (data_.valid()) socksend(data_.fd(), p, sizeof p);
+}
+
+bool GEng::WaitForData() {
+    pollfd p{data_.fd(), POLLIN, 0};
+    return ::poll(&p, 1, kDataWaitMs) > 0;
+}
+
+void GEng::loopsock() {
+    SendStartPacket(np::kStart);
+    VLOG_DEBUG("%s: <--", "loopsock");
+    while (running_.load(std::memory_order_acquire) != 0) {
+        if (flush_.exchange(false, std::memory_order_acq_rel)) reassembler_.Flush();
+        const bool paused = pause_.load(std::memory_order_acquire);
+        if (paused) reassembler_.DiscardAll();
+        PacketSlot* slot = pool_.Take();
+        if (!slot) {
+            SleepMs(kNoSlotSleepMs);
+            continue;
+        }
+        // MSG_TRUNC: the datagram's true length, so one too long is told.
+        const long n = ::recv(data_.fd(), slot->packet, packetSize_, MSG_DONTWAIT | MSG_TRUNC);
+        if (n < 0) {
+            const int error = errno;
+            pool_.Give(slot);
+            if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) {
+                if (!WaitForData() && stats_.recv.Get() == 0) SendStartPacket(np::kStart);
+                continue;
+            }
+            VLOG_ERROR("%s: errno = %u", "loopsock", static_cast<unsigned>(error));
+            if (!failed_.load()) fatal(kFatalReceive);
+            break;
+        }
+        if (static_cast<unsigned long>(n) > packetSize_) {
+            pool_.Give(slot);
+            OnOversize();
+            continue;
+        }
+        reassembler_.OnDatagram(slot, static_cast<size_t>(n), paused);
+    }
+    VLOG_DEBUG("%s: -->", "loopsock");
+    SendStartPacket(np::kStop);
+}
+
+void GEng::OnOversize() {
+    // Isolated oversize datagrams (a stray sender) are dropped; a stream that
+    // keeps sending them (jumbo frames the path does not carry) ends.
+    oversize_.Add(1);
+    const uint64_t count = oversize_.Get();
+    const uint64_t all = stats_.recv.Get() + count;
+    if (count % 100 == 1)
+        VLOG_DEBUG("%s: errcode = %u, maybe jumbo frame, emsgsize = %llu, packet = %llu",
+                   "loopsock", static_cast<unsigned>(EMSGSIZE),
+                   static_cast<unsigned long long>(count),
+                   static_cast<unsigned long long>(stats_.recv.Get()));
+    if (all > 100 && count * 100 / all > 10 && !failed_.load()) {
+        VLOG_ERROR("%s: errcode = %u, maybe jumbo frame, emsgsize = %llu, packet = %llu",
+                   "loopsock", static_cast<unsigned>(EMSGSIZE),
+                   static_cast<unsigned long long>(count),
+                   static_cast<unsigned long long>(stats_.recv.Get()));
+        fatal(kFatalOversize);
+    }
+}
+
+void GEng::SendAck(uint32_t frame) {
+    np::PutU32(ackPacket_ + 4, frame);
+    const int fd = broadcast_.valid() ? broadcast_.fd() : data_.fd();
+    socksend(fd, ackPacket_, sizeof ackPacket_);
+}
+
+void GEng::SendLost(uint32_t frame, uint32_t first, uint32_t last) {
+    uint8_t p[16] = {};
+    PutStreamHeader(p, sid_, np::kLost);
+    np::PutU32(p + 4, frame);
+    np::PutU32(p + 8, first);
+    np::PutU32(p + 12, last);
+    const int fd = broadcast_.valid() ? broadcast_.fd() : data_.fd();
+    socksend(fd, p, sizeof p);
+}
+
+void GEng::Deliver(const PacketSlot* const* slots, uint32_t count) {
+    if (onFrame_) onFrame_(slots, count);
+}
+
+}  // namespace vandrel

@@ -1,0 +1,111 @@
+#pragma once
+// The stream engine of a streaming camera: its two stream sockets, the
+// packet slots and frame baskets, and the receive thread that reads every
+// datagram and hands each complete frame to the camera side.
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "net/description.h"
+#include "net/packet_pool.h"
+#include "net/stream_reassembly.h"
+#include "net/stream_stats.h"
+#include "net/udp_socket.h"
+
+namespace vandrel {
+
+class GCam;
+
+// The packets of one complete frame in packet order, valid during the call;
+// runs on the receive thread.
+using FrameCallback = std::function<void(const PacketSlot* const* slots, uint32_t count)>;
+
+// Slots per basket for a frame of `frameBytes` (pixels and trailer): its
+// packets plus room to spare, a multiple of 32.
+uint32_t BasketSlots(uint64_t frameBytes, uint32_t payloadSize);
+
+// The payload code of the start packet: 1 below 4000 bytes, 2 below 8000,
+// else 0.
+uint8_t PayloadCode(uint32_t payloadSize);
+
+class GEng final : public StreamSink {
+  public:
+    // Frame-independent parts come from the camera; the frame size from its
+    // resolution entry `resolution` (two bytes a pixel when `format` is not
+    // 0) and the region (all 0: the whole frame).
+    GEng(GCam& camera, uint8_t resolution, uint8_t format, const RoiRect& roi,
+         FrameCallback onFrame);
+    ~GEng() override;
+    GEng(const GEng&) = delete;
+    GEng& operator=(const GEng&) = delete;
+
+    // Starts the receive thread; Stop clears running and joins it.
+    void Start();
+    void Stop();
+
+    // Stream controls of the host's threads, seen by the receive thread on
+    // its next pass.
+    void SetWaitPercent(uint32_t percent) { reassembler_.waitPercent.store(percent); }
+    void RequestFlush() { flush_.store(true, std::memory_order_release); }
+    void SetPause(bool pause) { pause_.store(pause, std::memory_order_release); }
+
+    StatsRecord Statistics() const { return stats_.Record(); }
+    uint32_t ack() const { return stats_.ack.Get(); }
+    uint32_t maxnum() const { return maxnum_; }
+    uint32_t slotBytes() const { return slotBytes_; }
+    uint32_t waitPercent() const { return reassembler_.waitPercent.load(); }
+    bool failed() const { return failed_.load(); }
+    bool receiving() const { return running_.load() != 0; }
+    uint64_t oversize() const { return oversize_.Get(); }
+    // The data socket's local address (port 0 when it has none).
+    const sockaddr_in& localAddress() const { return local_; }
+
+    // Ends the stream with a fatal error: running cleared, the camera side
+    // told (code | 0x80000000).
+    void fatal(uint32_t code);
+
+  private:
+    void OpenSockets(const GCam& camera);
+    void loopsock();
+    void SendStartPacket(uint8_t type);
+    void OnOversize();
+    bool WaitForData();
+
+    // StreamSink, on the receive thread.
+    void SendAck(uint32_t frame) override;
+    void SendLost(uint32_t frame, uint32_t first, uint32_t last) override;
+    void Deliver(const PacketSlot* const* slots, uint32_t count) override;
+
+    GCam& camera_;
+    const std::string ip_;
+    const uint8_t sid_;
+    const uint8_t resolution_;
+    const bool wide_;
+    const RoiRect roi_;
+    const uint32_t payloadSize_;
+    const uint32_t packetSize_;
+    const uint32_t slotBytes_;
+    uint32_t maxnum_ = 0;
+    FrameCallback onFrame_;
+
+    std::atomic<uint32_t> running_{3};
+    std::atomic<bool> flush_{false};
+    std::atomic<bool> pause_{false};
+    std::atomic<bool> failed_{false};
+    StreamStats stats_;
+    SingleWriterCounter<uint64_t> oversize_;
+
+    UdpSocket data_;
+    UdpSocket broadcast_;
+    sockaddr_in local_{};
+    PacketPool pool_;
+    Reassembler reassembler_;
+    uint8_t ackPacket_[kMinDatagram] = {};
+    std::thread thread_;
+};
+
+}  // namespace vandrel

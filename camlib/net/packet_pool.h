@@ -1,0 +1,63 @@
+#pragma once
+// The packet slots of a stream engine: one buffer made when the engine is
+// created, handed out and taken back without allocating.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "base/aligned_buffer.h"
+
+namespace vandrel {
+
+// One received datagram. `header` is the 16-byte stream header inside it,
+// `payload` what follows the camera's header size.
+struct PacketSlot {
+    PacketSlot* next = nullptr;  // free-list link
+    const uint8_t* header = nullptr;
+    const uint8_t* payload = nullptr;
+    int32_t payloadLength = 0;
+    uint8_t* packet = nullptr;  // room for one packet of the camera's size
+};
+
+// A last-in first-out free list of slots. Only the receive thread takes and
+// returns slots, so it needs no lock.
+class PacketPool {
+  public:
+    PacketPool() = default;
+    PacketPool(const PacketPool&) = delete;
+    PacketPool& operator=(const PacketPool&) = delete;
+
+    // `count` slots of `slotBytes` each; the header lies at hsize - 16, the
+    // payload at hsize. False when the memory is not there. The slots stay
+    // out of the free list until FreeAll.
+    bool Allocate(uint32_t count, uint32_t slotBytes, uint32_t hsize);
+    // Every slot on the free list.
+    void FreeAll();
+
+    // A free slot, or null when every slot is in use.
+    PacketSlot* Take() {
+        PacketSlot* slot = free_;
+        if (slot) {
+            free_ = slot->next;
+            --freeCount_;
+        }
+        return slot;
+    }
+    void Give(PacketSlot* slot) {
+        slot->next = free_;
+        free_ = slot;
+        ++freeCount_;
+    }
+
+    uint32_t capacity() const { return capacity_; }
+    uint32_t freeCount() const { return freeCount_; }
+
+  private:
+    AlignedBuffer memory_;
+    std::unique_ptr<PacketSlot[]> slots_;
+    PacketSlot* free_ = nullptr;
+    uint32_t capacity_ = 0;
+    uint32_t freeCount_ = 0;
+};
+
+}  // namespace vandrel
