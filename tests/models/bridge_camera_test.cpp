@@ -107,9 +107,11 @@ class BridgeCamera : public ModelTest {
             if (NextFrame() == wanted) return NextFrame() == wanted;
         return false;
     }
-    bool WroteSensor(uint16_t reg, uint16_t value) const {
+    // A sensor register write of `value` (any value when none is given).
+    bool WroteSensor(uint16_t reg, int value = -1) const {
         for (const usbsim::RegisterWrite& w : cam.RegisterWrites())
-            if (w.space == usbsim::RegisterSpace::kControl && w.reg == reg && w.value == value)
+            if (w.space == usbsim::RegisterSpace::kControl && w.reg == reg &&
+                (value < 0 || w.value == value))
                 return true;
         return false;
     }
@@ -149,11 +151,12 @@ TEST_P(BridgeCameraRoad, StreamsRegionsStillsAndSettingChanges) {
     EXPECT_TRUE(FramesBecome(r.width, r.height)) << "the region again after the still";
 
     // Exposure, gain and speed while streaming reach the sensor; frames go on.
-    PlBase& base = Base();
     cam.ClearJournal();
-    ASSERT_EQ(base.SetExpoTime(40000), S_OK);
-    ASSERT_EQ(base.SetExpoGain(200), S_OK);
-    ASSERT_EQ(base.SetSpeed(0, false), S_OK);
+    ASSERT_EQ(Vandrelcam_put_AutoExpoEnable(handle, 0), S_OK);
+    ASSERT_EQ(Vandrelcam_put_ExpoTime(handle, 40000), S_OK);
+    ASSERT_EQ(Vandrelcam_put_ExpoAGain(handle, 200), S_OK);
+    ASSERT_EQ(Vandrelcam_put_Speed(handle, 0), S_OK);
+    EXPECT_TRUE(WroteSensor(IsWordSensor(c.model) ? 0x3012 : 0x0202)) << "exposure";
     if (IsWordSensor(c.model)) {
         EXPECT_TRUE(WroteSensor(0x305E, 0x2010)) << "gain";
         EXPECT_TRUE(
@@ -170,7 +173,7 @@ TEST_P(BridgeCameraRoad, StreamsRegionsStillsAndSettingChanges) {
     // sensor with the next region write on the stream.
     if (info->flag & MF_BINSKIP) {
         cam.ClearJournal();
-        ASSERT_EQ(base.SetBinSkipMode(0), S_OK);
+        ASSERT_EQ(Vandrelcam_put_Mode(handle, 0), S_OK);
         const uint16_t binned = c.video == 1 ? 0x48C3 : 0x49C7;
         EXPECT_TRUE(WaitUntil([&] { return WroteSensor(0x3040, binned); })) << "the read mode";
         EXPECT_TRUE(FramesBecome(r.width, r.height));
@@ -255,7 +258,7 @@ TEST_F(BridgeCamera, AFailedRegionWriteOnTheStreamPostsAStreamError) {
     OpenAndStream(Model::kModel16, true, 1);
     EXPECT_EQ(NextFrame(), std::make_pair(1296u, 972u));
     cam.Access([&](usbsim::CameraCore&) { bridge->SetIdentity(0); });
-    ASSERT_EQ(Base().SetBinSkipMode(0), S_OK);
+    ASSERT_EQ(Vandrelcam_put_Mode(handle, 0), S_OK);
     EXPECT_TRUE(WaitUntil([&] { return events.Count(VANDRELCAM_EVENT_ERROR) >= 1; }, 8000));
     EXPECT_EQ(Vandrelcam_Stop(handle), S_OK);
 }
