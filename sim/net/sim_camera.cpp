@@ -180,6 +180,10 @@ std::array<uint8_t, 6> SimCamera::Mac() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return config_.desc.mac;
 }
+GDesc SimCamera::Description() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return config_.desc;
+}
 bool SimCamera::Streaming() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return streaming_;

@@ -117,6 +117,8 @@ class SimCamera {
     std::vector<uint8_t> FlashArea(uint32_t index) const;  // 0xFF: firmware flash
     std::vector<uint8_t> FirmwareBlocks() const;
     std::array<uint8_t, 6> Mac() const;
+    // Its description as identity writes left it.
+    GDesc Description() const;
     uint32_t FramesSent() const { return framesSent_.load(); }
     uint32_t NotificationAcks() const { return notificationAcks_.load(); }
     uint32_t EventAcks() const { return eventAcks_.load(); }

@@ -288,8 +288,8 @@ TEST_F(CommandChannel, TheAddressRecordReachesTheCameraByItsMac) {
     const uint8_t third[4] = {4, 3, 168, 192};  // 192.168.3.4, last number first
     std::memcpy(record + 33, third, 4);
     EXPECT_EQ(gcam->WriteGigeId(1, record, sizeof record, true, 190), S_OK);
-    EXPECT_EQ(camera->config().desc.addr3, "192.168.3.4");
-    EXPECT_EQ(camera->config().desc.idByte, 0x5C);
+    EXPECT_EQ(camera->Description().addr3, "192.168.3.4");
+    EXPECT_EQ(camera->Description().idByte, 0x5C);
     const std::vector<netsim::Request> writes = Journal(1);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_TRUE(writes[0].answered);
