@@ -86,9 +86,11 @@ class CZxProcessor {
   public:
     // `width` x `height` frames of `format` (the canvas takes FormatRgb24 only)
     // on a canvas of the given size; a null stitch callback, or sizes the
-    // canvas refuses, raise std::invalid_argument. Frames below the region
-    // size (200 x 200 for small frames, see roiSize) cannot be registered: the
-    // worker stops on the first with event 1.
+    // canvas refuses, raise std::invalid_argument. The smallest frame the
+    // worker takes is the region size (roiSize: 200 x 200 for small frames);
+    // a smaller one, or a frame of another size than this, stops the worker
+    // with event 1. Following motion needs room around the region: 320 x 240
+    // frames register a pan of a few per cent of the frame per frame.
     CZxProcessor(int width, int height, long long canvasWidth, long long canvasHeight,
                  int background, FylmoraStitchCallback stitchCallBack,
                  FylmoraStitchEventCallback eventCallBack, void* userData, eFylmoraFormat format);

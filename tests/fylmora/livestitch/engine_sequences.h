@@ -5,6 +5,7 @@
 // against the truth over its confident frames.
 #include <opencv2/core.hpp>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,12 +88,24 @@ inline testkit::FrameSequence subPixel() {
     return {"sub-pixel offsets", tissue(), kFrame, path, kCamera};
 }
 
-// (g) A periodic specimen (a dot lattice 48 px apart over faint tissue).
-inline testkit::FrameSequence periodic() {
-    static const std::shared_ptr<const cv::Mat> scene = specimen({6, {}, 48});
+// (g) A periodic specimen: a dot lattice 48 px apart over the tissue, which
+// shows through with the rest of the weight.
+inline testkit::FrameSequence periodic(double latticeWeight = 0.65) {
     testkit::Path path = testkit::straightPath({100, 500}, {27, 1.5}, 130);
     testkit::appendMove(path, {400, 420}, 70);
-    return {"periodic texture", scene, kFrame, path, kCamera};
+    char name[64];
+    std::snprintf(name, sizeof name, "periodic texture (%.0f %% lattice)", 100 * latticeWeight);
+    return {name, specimen({6, {}, 48, latticeWeight}), kFrame, path, kCamera};
+}
+
+// Full-HD frames for timing: 30 frames right at 5 % of the width, 30 back.
+inline const cv::Size kFrameHd(1920, 1080);
+inline testkit::FrameSequence hdPan() {
+    static const std::shared_ptr<const cv::Mat> scene =
+        std::make_shared<const cv::Mat>(testkit::makeSpecimen({4900, 1400}, {7, {}, 0}));
+    testkit::Path path = testkit::straightPath({50, 100}, {96, 4}, 31);
+    testkit::appendMove(path, {60, 150}, 29);
+    return {"full-HD pan", scene, kFrameHd, path, kCamera};
 }
 
 struct RunSummary {

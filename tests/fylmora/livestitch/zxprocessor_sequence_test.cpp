@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Smooth{"SteadyPan", &sequences::steadyPan, {0.5, 2.5, 3.0}, 195},
                     Smooth{"Serpentine", &sequences::serpentine, {}, 190},
                     Smooth{"SubPixel", &sequences::subPixel, {1.0, 1.5, 3.0}, 190},
-                    Smooth{"Periodic", &sequences::periodic, {}, 185}),
+                    Smooth{"Periodic", [] { return sequences::periodic(); }, {}, 185}),
     [](const testing::TestParamInfo<Smooth>& info) { return std::string(info.param.name); });
 
 TEST(EngineTracking, AJumpIsNeitherPlacedNorBlendedUntilThePathReturns) {
