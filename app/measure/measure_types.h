@@ -94,6 +94,20 @@ enum eMMsg : int {
     MsgItemRange = 8,
 };
 
+// The kind of a measurement table cell, told by its column's text.
+enum eItemType : int {
+    ItemVisible = 0,
+    ItemLock = 1,
+    ItemLabel = 2,
+    ItemPenWidth = 3,
+    ItemPenColor = 4,
+    ItemPenStyle = 5,
+    ItemString = 6,
+    ItemText = 7,
+    ItemNumber = 8,
+    ItemPoint = 9,
+};
+
 // The default pen of one shape type.
 struct tagShapeProperty {
     int type = 0;  // eShapeType

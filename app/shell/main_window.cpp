@@ -31,6 +31,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     qRegisterMetaType<eWarnings>();
     loadSettings();
     g_mw = this;
+    setMeasureEnv(this);
     if (g_ml) g_ml->init();
 
     m_setDlg = new ZxSetDlg(this);

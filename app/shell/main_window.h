@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "camera/camera_events.h"
+#include "measure/measure_env.h"
 #include "measure/measure_types.h"
 #include "panels/save_param.h"
 
@@ -37,7 +38,7 @@ struct OrvixnamEventExtra;
 // than one character.
 QString buildAboutText(const QString& domain);
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public MeasureEnv {
     Q_OBJECT
   public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -61,8 +62,9 @@ class MainWindow : public QMainWindow {
     const QList<bool>& measureStates() const { return m_measureStates; }
     const QList<tagShapeProperty>& shapeProps() const { return m_shapeProps; }
     // The default pen of any shape type: the stored one for Rect to
-    // CalibrationLine, else the type's default colour, width 0, solid.
-    tagShapeProperty shapeProperty(int type) const;
+    // CalibrationLine, else the type's default colour (the cross-hair colour
+    // for the cross-hairs), width 0, solid.
+    tagShapeProperty shapeProperty(int type) const override;
     const QList<Calibration>& calibrations() const { return m_calibrations; }
     const QString& workDir() const { return m_workDir; }
     const QString& imgFmt() const { return m_imgFmt; }
@@ -74,8 +76,13 @@ class MainWindow : public QMainWindow {
     ZxCtrlPanel* ctrlPanel() const { return m_ctrlPanel; }
 
     Calibration getCurCalibration() const;
-    double getResolution() const;
-    eUnit getUnit() const;
+    double getResolution() const override;
+    eUnit getUnit() const override;
+    // The rest of what the measurement code asks of the window.
+    std::optional<double> viewScale() const override;
+    QString measureText(const char* id) const override;
+    unsigned showMeasureMessage(const QString& text, unsigned buttons,
+                                unsigned defaultButton) override;
     void setCapOem(const bool& oem);
     void enableAutoCap(bool on);
     void resetAdvStatus(bool enable);

@@ -48,6 +48,7 @@ MainWindow::~MainWindow() {
     std::lock_guard<std::recursive_mutex> lock(live.mutex);
     live.windows.erase(this);
     if (g_mw == this) g_mw = nullptr;
+    clearMeasureEnv(this);
 }
 
 void MainWindow::OrvixcamHotPlugCallback(void* context) {

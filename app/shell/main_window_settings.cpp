@@ -190,8 +190,5 @@ void MainWindow::saveSettings() {
 
 tagShapeProperty MainWindow::shapeProperty(int type) const {
     if (type >= 0 && type < m_shapeProps.size()) return m_shapeProps[type];
-    tagShapeProperty pen;
-    pen.type = type;
-    pen.color = getDefColor(static_cast<eShapeType>(type));
-    return pen;
+    return unstoredShapeProperty(type);
 }

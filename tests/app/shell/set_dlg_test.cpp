@@ -168,7 +168,7 @@ TEST_F(SetDlgTest, AnUnknownStoredCodeBecomesEmptyWhenAccepted) {
 TEST_F(SetDlgTest, ColumnStatesOfAnotherLengthAreNotApplied) {
     ZxOptionPanel panel;
     const QList<bool> before = panel.getStates();
-    ASSERT_EQ(before.size(), 18);
+    ASSERT_EQ(before.size(), 19);  // the nineteen table columns
     panel.setStates({false, false});
     EXPECT_EQ(panel.getStates(), before);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "measure/measure_bar.h"
+#include "measure/measure_env.h"
 #include "measure/measure_vocabulary.h"
 #include "shell/build_constants.h"
 #include "shell/language_table.h"
@@ -179,14 +180,18 @@ TEST_F(SettingsStoreTest, AShortPenArrayStillGivesEveryDrawableTypeItsPen) {
 
 // The cross-hair types have no stored pen; they, and anything past them, get
 // their default pen from the same accessor instead of a read past the list.
+// The cross-hairs draw in a colour of their own.
 TEST_F(SettingsStoreTest, EveryShapeTypeHasAPen) {
     auto window = openWindow();
     for (int type : {0, 5, 24}) EXPECT_EQ(window->shapeProperty(type), window->shapeProps()[type]);
     for (int type : {25, 26, 27, 1000, -1}) {
         SCOPED_TRACE(type);
         const tagShapeProperty pen = window->shapeProperty(type);
+        const bool crossHair = type == CrossHLine || type == CrossVLine;
         EXPECT_EQ(pen.type, type);
-        EXPECT_EQ(pen.color, getDefColor(static_cast<eShapeType>(type)));
+        EXPECT_EQ(pen.color.isValid(), crossHair);
+        EXPECT_EQ(pen.color,
+                  crossHair ? crossHairColor() : getDefColor(static_cast<eShapeType>(type)));
         EXPECT_EQ(pen.penWidth, 0);
         EXPECT_EQ(pen.penStyle, PenSolid);
     }

@@ -1,0 +1,293 @@
+// The shape base's labels, handles, hit regions and painting.
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "measure/measure_env.h"
+#include "measure/measure_vocabulary.h"
+#include "measure/region_lookup.h"
+#include "measure/shape.h"
+
+namespace {
+
+constexpr int kHitTolerance = 5;
+constexpr int kHandleHalfSizeWithoutView = 4;
+constexpr double kLabelPixelSize = 20;
+
+// The nearest integer, a half going up (2.5 gives 3, -2.5 gives -2); kept
+// within the range of QPoint for any input.
+int roundHalfUp(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(std::floor(v + 0.5), -1e9, 1e9));
+}
+
+QPoint roundedPoint(const QPointF& p) {
+    return QPoint(roundHalfUp(p.x()), roundHalfUp(p.y()));
+}
+
+// The current view's zoom, when there is a view and its zoom is usable.
+std::optional<double> usableViewScale() {
+    const std::optional<double> scale = measureEnv().viewScale();
+    if (scale && std::isfinite(*scale) && *scale > 0) return scale;
+    return std::nullopt;
+}
+
+// Unites many regions pairwise, so that each rectangle takes part in about
+// log2(n) unions rather than n.
+QRegion uniteAll(std::vector<QRegion> parts) {
+    if (parts.empty()) return QRegion();
+    for (size_t step = 1; step < parts.size(); step *= 2)
+        for (size_t i = 0; i + step < parts.size(); i += 2 * step)
+            parts[i] = parts[i].united(parts[i + step]);
+    return parts[0];
+}
+
+bool isLabelless(eShapeType type) {
+    return type == ScaleBar || type == CalibrationLine;
+}
+
+}  // namespace
+
+QString ZxShape::getLabelName(eLabel item) const {
+    if (isLabelless(m_type)) return QString();
+    const MeasureEnv& env = measureEnv();
+    switch (item) {
+        case LabelPerimeter:
+            return env.measureText("ids_perimeter");
+        case LabelArea:
+            return env.measureText("ids_sheet4");
+        case LabelLongAxis:
+            return env.measureText("ids_sheet3") + QLatin1Char('A');
+        case LabelShortAxis:
+            return env.measureText("ids_sheet3") + QLatin1Char('B');
+        case LabelLength:
+            return env.measureText("ids_sheet5");
+        case LabelAngle:
+            return env.measureText("ids_angle");
+        case LabelDistance:
+            return env.measureText("ids_sheet9");
+        case LabelDiameter:
+            return env.measureText("ids_sheet3");
+        case LabelWidth:
+            return env.measureText("ids_width");
+        case LabelPosition:
+            break;
+    }
+    return QString(QLatin1String(""));
+}
+
+QString ZxShape::getLabelValue(eLabel item, int selector) const {
+    const double r = pixel2UnitRatio();
+    switch (item) {
+        case LabelPerimeter:
+            return twoDecimals(getPerimeter() * r);
+        case LabelArea:
+            return twoDecimals(getArea() * r * r);
+        case LabelLongAxis:
+            return twoDecimals(getLongAxis() * r);
+        case LabelShortAxis:
+            return twoDecimals(getShortAxis() * r);
+        case LabelLength: {
+            const double length = (selector == 2 ? getLength2() : getLength()) * r;
+            // A scale bar of whole units reads without decimals.
+            if (m_type == ScaleBar && length >= 1 && length == std::floor(length))
+                return QString::number(length, 'f', 0);
+            return twoDecimals(length);
+        }
+        case LabelPosition: {
+            const QPointF p = getPosition();
+            return QLatin1Char('(') + twoDecimals(p.x() * r) + QLatin1Char(',') +
+                   twoDecimals(p.y() * r) + QLatin1Char(')');
+        }
+        case LabelAngle:
+            return twoDecimals(getAngle()) + QChar(0x00B0);
+        case LabelDistance:
+            return twoDecimals(getDistance() * r);
+        case LabelDiameter:
+            return twoDecimals((selector == 2 ? getDiameter2() : getDiameter()) * r);
+        case LabelWidth:
+            return twoDecimals(getWidth() * r);
+    }
+    return QString();
+}
+
+QString ZxShape::getLabelText(eLabel item, int selector) const {
+    QString name = getLabelName(item);
+    if (selector > 0) name += QString::number(selector);
+    QString unit = getUnitStr(getUnit());
+    if (item == LabelArea) unit += QChar(0x00B2);
+    QString line = name;
+    if (!name.isEmpty()) line += QLatin1Char(':');
+    line += getLabelValue(item, selector);
+    if (item != LabelAngle) line += unit;
+    return line + QLatin1Char(' ');
+}
+
+QRectF ZxShape::getLabelRect(const QString& text, int line) const {
+    const QFontMetrics metrics(m_font);
+    const int w = metrics.horizontalAdvance(text);
+    const double h = 1.2 * metrics.height();
+    const QPointF root = getLabelRoot();
+    return QRectF(root.x() + m_labelDiff.x() - w / 2.0, root.y() + m_labelDiff.y() - (line + 1) * h,
+                  w, h);
+}
+
+QRectF ZxShape::labelLinesRect(const QStringList& lines) const {
+    QRectF box;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRectF line = QRectF(getLabelRect(lines[i], i).toAlignedRect());
+        box = i == 0 ? line : box.united(line);
+    }
+    return lines.isEmpty() ? QRectF(0, 0, 0, 0) : box;
+}
+
+void ZxShape::drawLabelLines(QPainter& painter, const QStringList& lines, bool antialiasOff) const {
+    if (antialiasOff) painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QColor(Qt::red));
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(getLabelRect(lines[i], i).translated(m_offset),
+                         Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+}
+
+void ZxShape::adjustLabel() {
+    const QRectF b = getLabelUpdateRect();
+    if (b.width() == 0 && b.height() == 0) return;
+    auto correction = [](double low, double extent, double size) {
+        if (size < low + extent) return size - (low + extent);
+        if (low < 0) return -low;
+        return 0.0;
+    };
+    m_labelDiff += QPointF(correction(b.x(), b.width(), m_fW), correction(b.y(), b.height(), m_fH));
+}
+
+bool ZxShape::isLabelMoved(const QPointF& p) const {
+    if (!isPickable()) return false;
+    const QRectF b = getLabelUpdateRect();
+    // The box's edge lines do not grab the label.
+    const double px = std::trunc(p.x()), py = std::trunc(p.y());
+    if (py == std::trunc(b.y() + b.height()) || py == std::trunc(b.y()) ||
+        px == std::trunc(b.x() + b.width()) || px == std::trunc(b.x())) {
+        return false;
+    }
+    return b.contains(p);
+}
+
+QRectF ZxShape::handleRect(const QPointF& p) const {
+    int h = kHandleHalfSizeWithoutView;
+    if (const std::optional<double> scale = usableViewScale()) {
+        const double steps = std::min(8.0 / *scale, 1e6);
+        h = static_cast<int>(steps) / 2;
+    }
+    return QRectF(p.x() - h, p.y() - h, 2 * h, 2 * h);
+}
+
+QList<QRectF> ZxShape::getResizeRects() {
+    m_resizeRects.clear();
+    for (const QPointF& p : m_pts) m_resizeRects.append(handleRect(p));
+    return m_resizeRects;
+}
+
+int ZxShape::getResizeHandleIndex(const QPointF& p) const {
+    for (int i = 0; i < m_resizeRects.size(); ++i)
+        if (m_resizeRects[i].contains(p)) return i;
+    return -1;
+}
+
+bool ZxShape::isResized(const QPointF& p) const {
+    return isPickable() && getResizeHandleIndex(p) >= 0;
+}
+
+bool ZxShape::isMoved(const QPointF& p) {
+    if (!isPickable()) return false;
+    if (m_regionDirty) {
+        m_region = getUpdateRegion(kHitTolerance);
+        m_regionDirty = false;
+    }
+    return regionContains(m_region, roundedPoint(p));
+}
+
+QRegion ZxShape::lineRegion(const QPointF& p1, const QPointF& p2, int w) const {
+    const QPointF left = p1.x() < p2.x() ? p1 : p2;
+    const QPointF right = p1.x() < p2.x() ? p2 : p1;
+    if (std::abs(left.x() - right.x()) < 1e-6 || std::abs(left.y() - right.y()) < 1e-6) {
+        const QRectF span = QRectF(left, right).normalized().adjusted(-w, -w, w, w);
+        return QRegion(span.toAlignedRect());
+    }
+    const QPointF d = right - left;
+    const QPointF u = d / std::hypot(d.x(), d.y());
+    const QPointF n(-u.y(), u.x());
+    QPolygon band;
+    band << roundedPoint(left - w * u + w * n) << roundedPoint(left - w * u - w * n)
+         << roundedPoint(right + w * u - w * n) << roundedPoint(right + w * u + w * n);
+    return QRegion(band, Qt::OddEvenFill);
+}
+
+QRegion ZxShape::pathRegion(const QList<QPointF>& pts, bool closed, int w) const {
+    if (pts.size() < 2) return QRegion();
+    std::vector<QRegion> bands;
+    bands.reserve(pts.size() + 1);
+    for (int i = 0; i + 1 < pts.size(); ++i) bands.push_back(lineRegion(pts[i], pts[i + 1], w));
+    if (closed) bands.push_back(lineRegion(pts.last(), pts.first(), w));
+    return uniteAll(std::move(bands));
+}
+
+QRegion ZxShape::ellipseBand(const QRectF& r, int w) {
+    const QRect outer = r.adjusted(-w, -w, w, w).toAlignedRect();
+    const QRect inner = outer.adjusted(2 * w, 2 * w, -2 * w, -2 * w);
+    return QRegion(outer, QRegion::Ellipse).subtracted(QRegion(inner, QRegion::Ellipse));
+}
+
+void ZxShape::drawDashedLines(QPainter& painter, const QVector<QLineF>& lines) {
+    painter.save();
+    QPen pen = painter.pen();
+    pen.setStyle(Qt::DashLine);
+    painter.setPen(pen);
+    painter.drawLines(lines);
+    painter.restore();
+}
+
+QPen ZxShape::getPen() const {
+    QPen pen(m_color);
+    double width = m_penWidth;
+    if (m_penWidth == 0)
+        if (const std::optional<double> scale = usableViewScale()) width = 1 / *scale;
+    pen.setWidthF(width);
+    pen.setStyle(m_penStyle >= PenDash && m_penStyle <= PenDashDotDot
+                     ? static_cast<Qt::PenStyle>(m_penStyle + 1)
+                     : Qt::SolidLine);
+    return pen;
+}
+
+void ZxShape::paintShape(QPainter& painter) {
+    if (!m_visible) return;
+    if (const std::optional<double> scale = usableViewScale())
+        m_font.setPointSizeF(kLabelPixelSize / *scale);
+    painter.setFont(m_font);
+    painter.save();
+    painter.setPen(getPen());
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    paintShapePrivate(painter);
+    painter.restore();
+    if (m_focus && !m_lock && m_visible) paintFocusRect(painter);
+}
+
+void ZxShape::paintFocusRect(QPainter& painter) {
+    painter.save();
+    QPen pen(QColor(Qt::blue));
+    pen.setWidth(0);
+    pen.setStyle(Qt::SolidLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    for (const QRectF& square : getResizeRects()) painter.drawRect(square.translated(m_offset));
+    const QRectF box = getLabelUpdateRect();
+    if (box.width() != 0 || box.height() != 0) {
+        pen.setStyle(Qt::DashLine);
+        painter.setPen(pen);
+        painter.drawRect(box.translated(m_offset));
+    }
+    painter.restore();
+}

@@ -1,0 +1,23 @@
+// What the measurement code asks of the main window beyond the resolution,
+// the unit and the default pens: the current view's zoom, the translated
+// texts and its message box.
+#include "shell/build_constants.h"
+#include "shell/main_window.h"
+#include "shell/map_loader.h"
+#include "shell/message_box.h"
+#include "shell/view.h"
+
+std::optional<double> MainWindow::viewScale() const {
+    if (!m_curView) return std::nullopt;
+    return m_curView->getScale();
+}
+
+QString MainWindow::measureText(const char* id) const {
+    return g_ml ? g_ml->value(id) : QString();
+}
+
+unsigned MainWindow::showMeasureMessage(const QString& text, unsigned buttons,
+                                        unsigned defaultButton) {
+    ZxMessageBox box(this, text, buttons, defaultButton);
+    return box.display();
+}
