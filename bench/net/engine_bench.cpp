@@ -18,11 +18,11 @@
 #include <cstring>
 #include <thread>
 
+#include "bench/net/result_rows.h"
 #include "net/description.h"
 #include "net/description_rules.h"
 #include "net/gnet.h"
 #include "sim/net/description_codec.h"
-#include "tests/net/private_network.h"
 
 namespace vandrel {
 namespace {
@@ -111,8 +111,6 @@ BENCHMARK(BM_BareTenMillisecondWaits)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-double g_unpackNs = 0, g_copyNs = 0;
-
 void BM_NewCameraReply(benchmark::State& state) {
     const std::vector<uint8_t> body = netsim::EncodeBody(netsim::MinimalDescription());
     for (auto _ : state) {
@@ -137,40 +135,18 @@ void BM_CopyOfTheReply(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyOfTheReply);
 
-// Keeps the per-iteration times of the reply benchmarks for the table.
-class Recorder : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            const std::string name = r.benchmark_name();
-            if (name.find("BM_NewCameraReply") == 0) g_unpackNs = r.GetAdjustedRealTime();
-            if (name.find("BM_CopyOfTheReply") == 0) g_copyNs = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+const bool g_rows = [] {
+    bench::AddRowMaker([] {
+        if (g_ours > 0 && g_reference > 0)
+            bench::AddResultRow({"engine idle, share of a core (lower is better)", g_ours * 100,
+                                 g_reference * 100, "%", 1.0});
+        const double unpack = bench::ReportedTimeNs("BM_NewCameraReply");
+        const double copy = bench::ReportedTimeNs("BM_CopyOfTheReply");
+        if (unpack > 0 && copy > 0)
+            bench::AddResultRow({"new camera reply beside its copy", unpack, copy, "ns", 0});
+    });
+    return true;
+}();
 
 }  // namespace
 }  // namespace vandrel
-
-int main(int argc, char** argv) {
-    if (!nettest::InPrivateNetwork()) {
-        std::fprintf(stderr, "bench_net needs a private network namespace: %s\n",
-                     nettest::PrivateNetworkProblem().c_str());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    vandrel::Recorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    using namespace vandrel;
-    std::printf("\n%-34s %12s %12s %8s %12s\n", "measure", "ours", "reference", "ratio",
-                "floor ratio");
-    if (g_ours > 0 && g_reference > 0)
-        std::printf("%-34s %11.3f%% %11.3f%% %8.2f %12.3f\n", "engine idle, share of a core",
-                    g_ours * 100, g_reference * 100, g_ours / g_reference, g_ours / 0.01);
-    if (g_unpackNs > 0 && g_copyNs > 0)
-        std::printf("%-34s %10.0fns %10.0fns %8.1f %12s\n", "new camera reply vs its copy",
-                    g_unpackNs, g_copyNs, g_unpackNs / g_copyNs, "-");
-    benchmark::Shutdown();
-    return 0;
-}

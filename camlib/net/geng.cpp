@@ -1,10 +1,12 @@
 #include "net/geng.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "base/clock.h"
 #include "base/log.h"
@@ -18,6 +20,7 @@ namespace np = netproto;
 
 constexpr int kReceiveBufferBytes = 0x1000000;  // 16 MiB
 constexpr int kDataWaitMs = 10;
+constexpr long kGatherNs = 500000;  // 0.5 ms: at 1 Gbit/s some 44 packets of 1408 bytes
 constexpr uint32_t kNoSlotSleepMs = 2;
 constexpr uint32_t kSlotSpare = 64;
 constexpr uint32_t kFatalReceive = 1;
@@ -130,6 +133,16 @@ void GEng::Stop() {
     if (thread_.joinable()) thread_.join();
 }
 
+double GEng::receiveCpuSeconds() const {
+    clockid_t clock;
+    timespec ts;
+    if (!thread_.joinable() ||
+        pthread_getcpuclockid(const_cast<std::thread&>(thread_).native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &ts) != 0)
+        return 0;
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
 void GEng::fatal(uint32_t code) {
     failed_.store(true);
     VLOG_DEBUG("%s: %u", "fatal", code);
@@ -159,36 +172,68 @@ void GEng::loopsock() {
     SendStartPacket(np::kStart);
     VLOG_DEBUG("%s: <--", "loopsock");
     while (running_.load(std::memory_order_acquire) != 0) {
-        if (flush_.exchange(false, std::memory_order_acq_rel)) reassembler_.Flush();
+        // A plain load first: no locked instruction on the per-packet path.
+        if (flush_.load(std::memory_order_acquire) &&
+            flush_.exchange(false, std::memory_order_acq_rel))
+            reassembler_.Flush();
         const bool paused = pause_.load(std::memory_order_acquire);
         if (paused) reassembler_.DiscardAll();
-        PacketSlot* slot = pool_.Take();
-        if (!slot) {
+        const unsigned taken = TakeBatch();
+        if (taken == 0) {
             SleepMs(kNoSlotSleepMs);
             continue;
         }
-        // MSG_TRUNC: the datagram's true length, so one too long is told.
-        const long n = ::recv(data_.fd(), slot->packet, packetSize_, MSG_DONTWAIT | MSG_TRUNC);
+        // MSG_TRUNC: each datagram's true length, so one too long is told.
+        const int n = ::recvmmsg(data_.fd(), messages_, taken, MSG_DONTWAIT | MSG_TRUNC, nullptr);
+        const int error = n < 0 ? errno : 0;
+        const unsigned received = n > 0 ? static_cast<unsigned>(n) : 0;
+        for (unsigned i = received; i < taken; ++i) pool_.Give(batch_[i]);
         if (n < 0) {
-            const int error = errno;
-            pool_.Give(slot);
             if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) {
-                if (!WaitForData() && stats_.recv.Get() == 0) SendStartPacket(np::kStart);
+                if (WaitForData())
+                    GatherBurst();
+                else if (stats_.recv.Get() == 0)
+                    SendStartPacket(np::kStart);
                 continue;
             }
             VLOG_ERROR("%s: errno = %u", "loopsock", static_cast<unsigned>(error));
             if (!failed_.load()) fatal(kFatalReceive);
             break;
         }
-        if (static_cast<unsigned long>(n) > packetSize_) {
-            pool_.Give(slot);
-            OnOversize();
-            continue;
+        for (unsigned i = 0; i < received; ++i) {
+            const unsigned length = messages_[i].msg_len;
+            if (length > packetSize_) {
+                pool_.Give(batch_[i]);
+                OnOversize();
+                continue;
+            }
+            reassembler_.OnDatagram(batch_[i], length, paused);
         }
-        reassembler_.OnDatagram(slot, static_cast<size_t>(n), paused);
     }
     VLOG_DEBUG("%s: -->", "loopsock");
     SendStartPacket(np::kStop);
+}
+
+unsigned GEng::TakeBatch() {
+    unsigned taken = 0;
+    while (taken < kReceiveBatch) {
+        PacketSlot* slot = pool_.Take();
+        if (!slot) break;
+        batch_[taken] = slot;
+        iovecs_[taken] = {slot->packet, packetSize_};
+        messages_[taken].msg_hdr.msg_iov = &iovecs_[taken];
+        messages_[taken].msg_hdr.msg_iovlen = 1;
+        ++taken;
+    }
+    return taken;
+}
+
+void GEng::GatherBurst() {
+    // The stream had run dry and data came again: a camera sends a frame as a
+    // burst, so a moment's wait lets the burst gather in the socket and it is
+    // read in batches, not one wake-up per datagram.
+    timespec pause{0, kGatherNs};
+    nanosleep(&pause, nullptr);
 }
 
 void GEng::OnOversize() {

@@ -3,6 +3,7 @@
 // packet slots and frame baskets, and the receive thread that reads every
 // datagram and hands each complete frame to the camera side.
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <cstdint>
@@ -61,6 +62,8 @@ class GEng final : public StreamSink {
     bool failed() const { return failed_.load(); }
     bool receiving() const { return running_.load() != 0; }
     uint64_t oversize() const { return oversize_.Get(); }
+    // Processor time the receive thread used so far (0 when it is not running).
+    double receiveCpuSeconds() const;
     // The data socket's local address (port 0 when it has none).
     const sockaddr_in& localAddress() const { return local_; }
 
@@ -74,6 +77,9 @@ class GEng final : public StreamSink {
     void SendStartPacket(uint8_t type);
     void OnOversize();
     bool WaitForData();
+    // Free slots for one receive call, at most kReceiveBatch; how many.
+    unsigned TakeBatch();
+    void GatherBurst();
 
     // StreamSink, on the receive thread.
     void SendAck(uint32_t frame) override;
@@ -105,6 +111,12 @@ class GEng final : public StreamSink {
     PacketPool pool_;
     Reassembler reassembler_;
     uint8_t ackPacket_[kMinDatagram] = {};
+    // One receive call takes the datagrams waiting, up to this many, each
+    // into a slot of its own.
+    static constexpr unsigned kReceiveBatch = 64;
+    PacketSlot* batch_[kReceiveBatch] = {};
+    iovec iovecs_[kReceiveBatch] = {};
+    mmsghdr messages_[kReceiveBatch] = {};
     std::thread thread_;
 };
 

@@ -1,0 +1,239 @@
+// Reassembly beside the reference tool: the same frame size (1920x1080,
+// 8 bits), asked for at 100 frames per second, each across a veth pair
+// between two network namespaces, for the same time.
+//
+// Reference: the shared aravis-reference script (Aravis's fake GigE Vision
+// camera and its camera test tool; Debian aravis-tools; needs root). Its
+// frames/s come from the tool's per-second lines, its processor time from
+// the tool's own process (sampled from /proc while it runs).
+//
+// Ours: the simulated camera in a second namespace, the engine found it by
+// the system adapter scan over the veth pair, opened it and streams; the
+// frame callback copies every payload into a frame buffer, as the camera
+// object's hand-off does. Processor time is the whole process's less the
+// simulated camera's threads.
+//
+// Goal: at least the reference's frame rate at lower processor time.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <net/if.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/net/result_rows.h"
+#include "bench/net/stream_rig.h"
+#include "net/gnet.h"
+#include "net/net_protocol.h"
+#include "sim/net/description_codec.h"
+#include "sim/net/sim_camera.h"
+#include "tests/net/net_namespaces.h"
+
+namespace vandrel::bench {
+namespace {
+
+constexpr uint32_t kWidth = 1920, kHeight = 1080;
+constexpr int kRate = 100;
+constexpr int kSeconds = 10;
+
+struct StreamRun {
+    double framesPerSecond = 0;
+    double cpuPercent = 0;  // of one core
+    double cpuMsPerFrame = 0;
+};
+StreamRun g_ours, g_reference;
+
+// ---- ours ----
+
+StreamRun OursOverVeth() {
+    StreamRun run;
+    auto cameraSide = std::make_unique<nettest::NamespaceThread>();
+    if (!cameraSide->ok() || !nettest::CreateVethPair("vref0", "vref1", cameraSide->tid()) ||
+        !nettest::AddAddress("vref0", "10.78.0.1", 24) || !nettest::SetLinkUp("vref0"))
+        return run;
+    std::unique_ptr<netsim::SimCamera> sim;
+    cameraSide->Run([&] {
+        if (!nettest::AddAddress("vref1", "10.78.0.2", 24) || !nettest::SetLinkUp("vref1")) return;
+        netsim::SimConfig config;
+        config.ip = "10.78.0.2";
+        config.desc = netsim::MinimalDescription();
+        config.desc.key = "REFCAM";
+        config.desc.res[0].width = kWidth;
+        config.desc.res[0].height = kHeight;
+        config.framesPerSecond = kRate;
+        sim = std::make_unique<netsim::SimCamera>(config);
+        if (!sim->Start()) sim.reset();
+    });
+    if (!sim) return run;
+    {
+        GNet engine(std::make_unique<SystemAdapterSource>(), nullptr, nullptr);
+        engine.Start();
+        std::shared_ptr<GCam> camera;
+        const double deadline = Now() + 5;
+        while (!(camera = engine.FindCamera("~REFCAM")) && Now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (camera) {
+            std::vector<uint8_t> frame(size_t{kWidth} * kHeight);
+            std::atomic<uint32_t> frames{0};
+            camera->SetFrameCallback([&](const PacketSlot* const* slots, uint32_t count) {
+                size_t at = 0;
+                for (uint32_t i = 0; i < count && at < frame.size(); ++i) {
+                    const size_t n =
+                        std::min(frame.size() - at, static_cast<size_t>(slots[i]->payloadLength));
+                    std::memcpy(&frame[at], slots[i]->payload, n);
+                    at += n;
+                }
+                frames.fetch_add(1);
+            });
+            camera->ClaimSession(engine.NextSessionId());
+            auto open = MakeRequest('P', netproto::kParaOpen, {}, 90);
+            if (camera->PutEnqueue(open, true) == S_OK) {
+                camera->StartHeartbeat();
+                camera->neweng(0, 0, {});
+                camera->StartStreamSupervision();
+                camera->PutValue(netproto::kParaFirstPush, 1, true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                const uint32_t f0 = frames.load();
+                const double t0 = Now(), cpu0 = ProcessCpuSeconds() - sim->CpuSeconds();
+                std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+                const double cpu = ProcessCpuSeconds() - sim->CpuSeconds() - cpu0;
+                const double wall = Now() - t0;
+                const uint32_t delivered = frames.load() - f0;
+                run.framesPerSecond = delivered / wall;
+                run.cpuPercent = 100 * cpu / wall;
+                run.cpuMsPerFrame = delivered ? 1000 * cpu / delivered : 0;
+                camera->stop();
+            }
+            camera->SetFrameCallback(nullptr);
+        }
+        engine.Stop();
+    }
+    sim.reset();
+    cameraSide.reset();
+    const double gone = Now() + 3;
+    while (if_nametoindex("vref0") != 0 && Now() < gone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return run;
+}
+
+// ---- the reference ----
+
+const char* ReferenceScript() {
+    const char* path = std::getenv("VANDREL_ARAVIS_REFERENCE");
+    return path ? path : "/work/shared/scripts/aravis-reference";
+}
+
+// Processor seconds of the reference tool's process, 0 while it is not seen.
+double ToolCpuSeconds() {
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return 0;
+    double seconds = 0;
+    while (dirent* entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        const std::string dir = std::string("/proc/") + entry->d_name;
+        std::ifstream comm(dir + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "arv-camera-test") continue;
+        std::ifstream stat(dir + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        unsigned long utime = 0, stime = 0;
+        for (int i = 3; fields >> field; ++i) {
+            if (i == 14) utime = std::stoul(field);
+            if (i == 15) {
+                stime = std::stoul(field);
+                break;
+            }
+        }
+        seconds = double(utime + stime) / ::sysconf(_SC_CLK_TCK);
+    }
+    ::closedir(proc);
+    return seconds;
+}
+
+StreamRun AravisReference() {
+    StreamRun run;
+    if (::access(ReferenceScript(), X_OK) != 0 || ::geteuid() != 0) return run;
+    const std::string command = std::string(ReferenceScript()) + " " +
+                                std::to_string(kSeconds + 1) + " " + std::to_string(kRate) + " " +
+                                std::to_string(kWidth) + " " + std::to_string(kHeight) + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::atomic<bool> reading{true};
+    std::atomic<double> cpu{0};
+    std::atomic<double> firstSeen{0}, lastSeen{0};
+    std::thread sampler([&] {
+        while (reading) {
+            const double c = ToolCpuSeconds();
+            if (c > 0) {
+                cpu = c;
+                if (firstSeen == 0) firstSeen = Now();
+                lastSeen = Now();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    std::vector<double> rates;
+    double completed = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        double fps = 0, mib = 0;
+        if (std::sscanf(line, " %lf frames/s - %lf MiB/s", &fps, &mib) == 2) rates.push_back(fps);
+        std::sscanf(line, "n_completed_buffers = %lf", &completed);
+    }
+    ::pclose(pipe);
+    reading = false;
+    sampler.join();
+    if (rates.size() < 2) return run;
+    double sum = 0;
+    for (size_t i = 1; i < rates.size(); ++i) sum += rates[i];  // the first second warms up
+    run.framesPerSecond = sum / (rates.size() - 1);
+    const double life = lastSeen - firstSeen;
+    if (life > 0) run.cpuPercent = 100 * cpu / life;
+    if (completed > 0) run.cpuMsPerFrame = 1000 * cpu / completed;
+    return run;
+}
+
+void BM_ReassemblyBesideTheReferenceTool(benchmark::State& state) {
+    for (auto _ : state) {
+        g_ours = OursOverVeth();
+        g_reference = AravisReference();
+        state.counters["ours_fps"] = g_ours.framesPerSecond;
+        state.counters["ours_cpu_percent"] = g_ours.cpuPercent;
+        state.counters["reference_fps"] = g_reference.framesPerSecond;
+        state.counters["reference_cpu_percent"] = g_reference.cpuPercent;
+        state.SetIterationTime(2 * kSeconds);
+    }
+    if (g_reference.framesPerSecond <= 0) state.SkipWithError("the reference tool did not run");
+}
+BENCHMARK(BM_ReassemblyBesideTheReferenceTool)->UseManualTime()->Iterations(1);
+
+const bool g_rows = [] {
+    AddRowMaker([] {
+        if (g_ours.framesPerSecond <= 0) return;
+        const std::string what = "1920x1080 8-bit at 100/s over veth, vs Aravis: ";
+        AddResultRow({what + "frames/s", g_ours.framesPerSecond, g_reference.framesPerSecond, "",
+                      g_reference.framesPerSecond});
+        AddResultRow({what + "cpu % of a core", g_ours.cpuPercent, g_reference.cpuPercent, "%",
+                      g_reference.cpuPercent});
+        AddResultRow({what + "cpu ms per frame", g_ours.cpuMsPerFrame, g_reference.cpuMsPerFrame,
+                      "ms", g_reference.cpuMsPerFrame});
+    });
+    return true;
+}();
+
+}  // namespace
+}  // namespace vandrel::bench
