@@ -347,3 +347,32 @@ TEST_F(CommandChannel, AStreamWithControlPacketsStaysAlive) {
 
 }  // namespace
 }  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST(CommandChannelSend, AFailedSendIsReportedToTheCameraObject) {
+    // A camera whose address gave it no command socket: every send fails.
+    GDesc desc = netsim::MinimalDescription();
+    desc.ip = "127.0.0.2";
+    desc.key = "NOSOCKET";
+    GCam camera(nullptr, 16, 1408, desc);
+    ASSERT_LT(camera.commandSocket(), 0);
+    nettest::EventRecorder events;
+    camera.SetEventCallback(events.Callback());
+    EXPECT_EQ(camera.PutValue(0x08, 1, false), S_OK);
+    camera.triggerreq(ClockGetTime());
+    EXPECT_TRUE(events.Events().empty()) << "not open: nobody to tell";
+    camera.SetSid(4);
+    EXPECT_EQ(camera.PutValue(0x09, 1, false), S_OK);
+    const uint32_t now = ClockGetTime();
+    for (int pass = 0; pass < 8; ++pass) {
+        camera.CheckTimeouts(now + 40 * pass);  // retries and give-ups
+        camera.triggerreq(now + 40 * pass);
+    }
+    ASSERT_FALSE(events.Events().empty());
+    EXPECT_EQ(events.Events().front(), std::make_pair(1u, 0u));
+}
+
+}  // namespace
+}  // namespace vandrel
