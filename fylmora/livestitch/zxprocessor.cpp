@@ -244,15 +244,20 @@ void CZxProcessor::blendCallBack(void* engine, eFylmoraStitchEvent event) {
     if (event >= StitchEventError && event <= StitchEventExpanded) self->doEventCallBack(event);
 }
 
-void CZxProcessor::setMRepairMode(bool on) {
+void CZxProcessor::switchMode(bool on, int mode, eFylmoraStitchEvent entered,
+                              eFylmoraStitchEvent left) {
     if (on) {
-        m_repairArmed = false;
-        m_mode = 3;
-        doEventCallBack(StitchEventRepairOn);
+        m_mode = mode;
+        doEventCallBack(entered);
         return;
     }
-    int repair = 3;
-    if (m_mode.compare_exchange_strong(repair, 1)) doEventCallBack(StitchEventRepairOff);
+    int current = mode;
+    if (m_mode.compare_exchange_strong(current, 1)) doEventCallBack(left);
+}
+
+void CZxProcessor::setMRepairMode(bool on) {
+    if (on) m_repairArmed = false;
+    switchMode(on, 3, StitchEventRepairOn, StitchEventRepairOff);
 }
 
 void CZxProcessor::doMRepair(bool arm) {
@@ -260,13 +265,7 @@ void CZxProcessor::doMRepair(bool arm) {
 }
 
 void CZxProcessor::setRestartMode(bool on) {
-    if (on) {
-        m_mode = 5;
-        doEventCallBack(StitchEventRestartOn);
-        return;
-    }
-    int restart = 5;
-    if (m_mode.compare_exchange_strong(restart, 1)) doEventCallBack(StitchEventRestartOff);
+    switchMode(on, 5, StitchEventRestartOn, StitchEventRestartOff);
 }
 
 void CZxProcessor::doRestart(bool restart) {

@@ -164,6 +164,8 @@ class CZxProcessor {
     std::optional<bool> sharpnessTest(const cv::Mat& frame, int canvasX, int canvasY);
     void growCanvas(int& x, int& y);
     static void blendCallBack(void* engine, eFylmoraStitchEvent event);
+    // Enters `mode`, or leaves it for tracking when it is the mode now.
+    void switchMode(bool on, int mode, eFylmoraStitchEvent entered, eFylmoraStitchEvent left);
     void doEventCallBack(eFylmoraStitchEvent event);
 
     // Bilinear reduction by m_scale, for the frame choice and the coarse stage.

@@ -87,6 +87,10 @@ class ZxProcessorProbe {
         return CZxProcessor::weightedCentroid(response, peak, window, value);
     }
     static float failed() { return CZxProcessor::kFailedOffset; }
+    // Reports a frame at a view position, as the worker does.
+    void report(const cv::Mat& frame, cv::Point2d view, eFylmoraStitchQuality quality) {
+        m_e.doStitchCallBack(frame, view, quality, 0.5);
+    }
 
   private:
     CZxProcessor& m_e;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine_fixture.h"
+#include "processor_probe.h"
 
 namespace fylmora {
 namespace {
@@ -185,6 +186,24 @@ TEST(EngineReports, TheFirstFrameIsTheReferenceAtTheOriginAndIsBlended) {
     EXPECT_TRUE(rig.recorder.observations()[0].startFrame);
 }
 
+TEST(EngineReports, PositionsAreRoundedHalfAwayFromZeroWithoutBias) {
+    StitchRig rig(small(false));
+    ZxProcessorProbe probe(*rig.engine);
+    const cv::Mat frame = framesAt({{200, 300}}).frame(0);
+    struct Case {
+        double view;
+        int reported;
+    };
+    const Case cases[] = {{2.45, 2}, {2.5, 3}, {1.44, 1}, {-0.55, -1}, {-2.5, -3}, {-2.45, -2}};
+    for (const Case& c : cases) probe.report(frame, {c.view, -c.view}, StitchQualityWeak);
+    const std::vector<StitchReport> reports = rig.recorder.reports();
+    ASSERT_EQ(reports.size(), std::size(cases));
+    for (size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].view, cv::Point(cases[i].reported, -cases[i].reported))
+            << cases[i].view;
+    }
+}
+
 TEST(EngineReports, BlendsBetweenTwoReportsSetTheUpdateFlagOnce) {
     StitchRig rig(small());
     const testkit::FrameSequence s = framesAt({{200, 300}, {200, 300}, {200, 300}});
@@ -288,7 +307,11 @@ TEST(EngineKeyframes, AConfidentFrameBecomesTheReferenceBeyondThirtyPercent) {
 TEST(EngineModes, RepairAndRestartOperationsAndTheirEvents) {
     StitchRig rig(small());
     CZxProcessor& e = *rig.engine;
-    ASSERT_TRUE(rig.pushInLockstep(framesAt({{300, 300}}).frame(0)));
+    // Half a frame on and stopped there: the next report is worth blending,
+    // so the sharpness test runs for it.
+    const testkit::FrameSequence s = framesAt({{300, 300}, {470, 300}, {470, 300}});
+    ASSERT_TRUE(rig.pushInLockstep(s.frame(0)));
+    ASSERT_TRUE(rig.pushInLockstep(s.frame(1)));
     const cv::Point origin(kSmall.width * 2, kSmall.height * 2);
     struct Step {
         const char* what;
@@ -303,42 +326,32 @@ TEST(EngineModes, RepairAndRestartOperationsAndTheirEvents) {
             return true;
         };
     };
+    const auto far = [&] { return rig.pushInLockstep(s.frame(2)); };
+    // clang-format off
     const Step steps[] = {
         {"setRefPos while tracking", [&] { return e.setRefPos(origin.x, origin.y); }, false, {}, 1},
         {"repair off while tracking", none([&] { e.setMRepairMode(false); }), true, {}, 1},
         {"restart off while tracking", none([&] { e.setRestartMode(false); }), true, {}, 1},
         {"restart while tracking", none([&] { e.doRestart(true); }), true, {}, 1},
         {"repair on", none([&] { e.setMRepairMode(true); }), true, {StitchEventRepairOn}, 3},
-        {"reference from the painted canvas",
-         [&] { return e.setRefPos(origin.x, origin.y); },
-         true,
-         {StitchEventRefSet},
-         3},
-        {"reference from outside the canvas",
-         [&] { return e.setRefPos(-5, origin.y); },
-         false,
-         {StitchEventRefFailed},
-         3},
+        {"reference from the painted canvas", [&] { return e.setRefPos(origin.x, origin.y); }, true, {StitchEventRefSet}, 3},
+        {"reference from outside the canvas", [&] { return e.setRefPos(-5, origin.y); }, false, {StitchEventRefFailed}, 3},
         {"repair off", none([&] { e.setMRepairMode(false); }), true, {StitchEventRepairOff}, 1},
         {"restart on", none([&] { e.setRestartMode(true); }), true, {StitchEventRestartOn}, 5},
-        {"reference position",
-         [&] { return e.setRefPos(origin.x + 100, origin.y + 50); },
-         true,
-         {StitchEventRefPos},
-         5},
+        {"reference position far from the reference frame", [&] { return e.setRefPos(origin.x + 3000, origin.y); }, true, {StitchEventRefPos}, 5},
+        // Reported there first: no overlap with the reference to compare sharpness in.
+        {"a frame while restarting far away", far, true, {}, 5},
+        {"reference position", [&] { return e.setRefPos(origin.x + 100, origin.y + 50); }, true, {StitchEventRefPos}, 5},
         {"restart off", none([&] { e.setRestartMode(false); }), true, {StitchEventRestartOff}, 1},
-        {"restart on again",
-         none([&] { e.setRestartMode(true); }),
-         true,
-         {StitchEventRestartOn},
-         5},
+        {"restart on again", none([&] { e.setRestartMode(true); }), true, {StitchEventRestartOn}, 5},
         {"restart", none([&] { e.doRestart(true); }), true, {StitchEventRestartOff}, 1},
     };
-    for (const Step& s : steps) {
+    // clang-format on
+    for (const Step& step : steps) {
         rig.recorder.clearEvents();
-        EXPECT_EQ(s.call(), s.result) << s.what;
-        EXPECT_EQ(rig.recorder.eventCodes(), s.events) << s.what;
-        EXPECT_EQ(e.mode(), s.mode) << s.what;
+        EXPECT_EQ(step.call(), step.result) << step.what;
+        EXPECT_EQ(rig.recorder.eventCodes(), step.events) << step.what;
+        EXPECT_EQ(e.mode(), step.mode) << step.what;
     }
     // The restart makes the next frame a start frame at the chosen position.
     ASSERT_TRUE(rig.pushInLockstep(framesAt({{500, 400}}).frame(0)));

@@ -1,6 +1,7 @@
 // The engine's threads together, as the camera drives them: a producer at 30
 // frames per second, a viewer copying the visible canvas out meanwhile, the
-// worker and the blend worker; then stop and delete while the worker is busy.
+// worker and the blend worker, and the repair and restart operations from yet
+// another thread; then stop and delete while the worker is busy.
 // Run under ThreadSanitizer (build-fylmora-tsan): ctest -R EngineThreads.
 // The soak (FYLMORA_SOAK_SECONDS=600) checks that memory stays flat.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "engine_fixture.h"
@@ -74,10 +76,31 @@ TEST(EngineThreads, ThirtyFramesPerSecondBesideAViewerThenStopAndDeleteWhileBusy
     for (const bool stopFirst : {true, false}) {
         auto rig = std::make_unique<StitchRig>();
         Viewer viewer(*rig);
+        // Someone at the repair and restart controls meanwhile.
+        std::atomic<bool> operating{true};
+        std::thread operatorThread([&] {
+            const cv::Point centre(sequences::kFrame.width * 4, sequences::kFrame.height * 4);
+            for (int i = 0; operating; ++i) {
+                if (i % 2 == 0) {
+                    rig->engine->setRestartMode(true);
+                    rig->engine->setRefPos(centre.x + 40 * (i % 5), centre.y);
+                    rig->engine->setRestartMode(false);
+                } else {
+                    rig->engine->setMRepairMode(true);
+                    rig->engine->setRefPos(centre.x, centre.y);
+                    rig->engine->doMRepair(i % 4 == 1);
+                    rig->engine->setMRepairMode(false);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+        });
         testkit::FrameProducer producer(
             kFps, frames.size(), [&](size_t i) { return frames[i]; },
             [&](const cv::Mat& f) { rig->push(f); });
         producer.join();
+        operating = false;
+        const std::thread::id operatorId = operatorThread.get_id();
+        operatorThread.join();
         // The frames still queued keep the worker busy.
         if (stopFirst) {
             rig->engine->stopProcess();
@@ -104,10 +127,19 @@ TEST(EngineThreads, ThirtyFramesPerSecondBesideAViewerThenStopAndDeleteWhileBusy
         EXPECT_NE(worker, producer.threadId());
         EXPECT_NE(worker, std::this_thread::get_id());
         for (const StitchReport& r : reports) EXPECT_EQ(r.thread, worker);
+        // The operations report on their caller's thread (repair off may also
+        // come from the worker, when an armed repair succeeds).
+        const std::set<eFylmoraStitchEvent> fromOperations{
+            StitchEventRepairOn, StitchEventRestartOn, StitchEventRestartOff,
+            StitchEventRefSet,   StitchEventRefFailed, StitchEventRefPos};
         for (const EventRecord& e : events) {
             EXPECT_NE(e.code, StitchEventError);
             EXPECT_NE(e.code, StitchEventNoMemory);
-            EXPECT_EQ(e.thread, worker) << "event " << e.code;
+            if (fromOperations.count(e.code) > 0) {
+                EXPECT_EQ(e.thread, operatorId) << "event " << e.code;
+            } else if (e.code != StitchEventRepairOff) {
+                EXPECT_EQ(e.thread, worker) << "event " << e.code;
+            }
         }
     }
 }
