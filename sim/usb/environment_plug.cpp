@@ -9,6 +9,7 @@
 
 #include "sim/usb/profiles/bridge_profile.h"
 #include "sim/usb/profiles/direct_cmos_profile.h"
+#include "sim/usb/profiles/direct_sensor_profile.h"
 #include "sim/usb/usbsim.h"
 
 namespace vandrel::usbsim::detail {
@@ -21,6 +22,10 @@ constexpr modelids::Model kDirectModels[] = {modelids::kModel01, modelids::kMode
 constexpr modelids::Model kBridgeModels[] = {
     modelids::kModel03, modelids::kModel05, modelids::kModel07, modelids::kModel13,
     modelids::kModel14, modelids::kModel16, modelids::kModel24};
+constexpr modelids::Model kSensorModels[] = {
+    modelids::kModel10, modelids::kModel11, modelids::kModel12, modelids::kModel15,
+    modelids::kModel17, modelids::kModel18, modelids::kModel19, modelids::kModel20,
+    modelids::kModel25, modelids::kModel26};
 // The bridge cameras' firmware counts its own small revisions.
 constexpr uint16_t kBridgeRevision = 3;
 
@@ -43,7 +48,8 @@ void PlugListed(const char* list) {
         if (name.empty()) continue;
         modelids::Model model;
         const bool bridge = Named(name, kBridgeModels, model);
-        if (!bridge && !Named(name, kDirectModels, model)) {
+        const bool sensor = !bridge && Named(name, kSensorModels, model);
+        if (!bridge && !sensor && !Named(name, kDirectModels, model)) {
             std::fprintf(stderr, "%s: no simulated camera %s\n", kVariable, name.c_str());
             continue;
         }
@@ -60,6 +66,10 @@ void PlugListed(const char* list) {
             profile->ShowScene();
             spec.profile = profile;
             spec.revision = kBridgeRevision;
+        } else if (sensor) {
+            auto profile = std::make_shared<DirectSensorProfile>(model);
+            profile->ShowScene();
+            spec.profile = profile;
         } else {
             auto profile = std::make_shared<DirectCmosProfile>(model);
             profile->ShowScene();

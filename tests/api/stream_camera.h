@@ -40,6 +40,7 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
     uint8_t* ResolutionByte() override { return &resolution; }
     void SetResolutionIndex(uint8_t index) override { resolution = index; }
     uint16_t SpeedLevel() const override { return speed; }
+    void StoreSpeedLevel(uint16_t level) override { speed = level; }
     bool SkipMode() const override { return false; }
     uint32_t CurrentExposureTime() const override { return exposure; }
     uint32_t DefaultExposureTime() const override { return exposure; }

@@ -4,49 +4,13 @@
 // streams, a still of the full resolution and back, and keeps streaming
 // through exposure, gain, speed and bin/skip changes. A region write that
 // fails reaches the host, at put_Roi and on the stream threads.
-#include <algorithm>
-#include <condition_variable>
-#include <mutex>
-
-#include "api/camera/base_impl.h"
-#include "api/camera/frame_queues.h"
-#include "api/camera/pl_base_owner.h"
-#include "api/models/model_catalog.h"
 #include "bridge_expected.h"
+#include "camera_road.h"
 
 namespace vandrel::test {
 namespace {
 
 using modelids::Model;
-
-// What the host's event callback has seen.
-struct HostEvents {
-    std::mutex mutex;
-    std::vector<unsigned> codes;
-
-    static void Callback(unsigned code, void* context) {
-        auto* events = static_cast<HostEvents*>(context);
-        std::lock_guard<std::mutex> lock(events->mutex);
-        events->codes.push_back(code);
-    }
-    size_t Count(unsigned code) {
-        std::lock_guard<std::mutex> lock(mutex);
-        return static_cast<size_t>(std::count(codes.begin(), codes.end(), code));
-    }
-};
-
-bool WaitUntil(const std::function<bool()>& done, uint32_t ms = 10000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-struct Region {
-    unsigned x, y, width, height;
-};
 
 struct CameraCase {
     Model model;
@@ -55,18 +19,8 @@ struct CameraCase {
     Region region;   // set while streaming; need not be aligned
 };
 
-class BridgeCamera : public ModelTest {
+class BridgeCamera : public CameraRoad {
   protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        if (Models().Count() == 0) RegisterModelRows(Models());
-        InstallModelCatalog(nullptr);
-    }
-    void TearDown() override {
-        if (handle) Vandrelcam_Close(handle);
-        ModelTest::TearDown();
-    }
-
     // Opens the model's simulated camera by its identifier and streams it in
     // pull mode at `video`.
     void OpenAndStream(Model model, bool usb2, unsigned video,
@@ -78,50 +32,10 @@ class BridgeCamera : public ModelTest {
         spec.revision = revision;
         bridge = std::make_shared<usbsim::BridgeProfile>(model);
         spec.profile = bridge;
-        cam = usbsim::Plug(spec);
-        handle = Vandrelcam_Open(IdOf(spec).c_str());
-        ASSERT_NE(handle, nullptr);
-        camera = static_cast<BaseImpl*>(CameraOf(handle));
-        info = camera->ModelInfo();
-        image.resize(RowBytes(info->res[0].width, 24) * info->res[0].height);
-        ASSERT_EQ(Vandrelcam_put_eSize(handle, video), S_OK);
-        ASSERT_EQ(Vandrelcam_StartPullModeWithCallback(handle, &HostEvents::Callback, &events),
-                  S_OK);
-    }
-    PlBase& Base() {
-        auto* owner = dynamic_cast<PlBaseOwner*>(camera->Pipeline());
-        if (!owner) throw std::runtime_error("no PlBase");
-        return owner->Base();
-    }
-    // The next video frame's size, or 0 x 0 when none came.
-    std::pair<unsigned, unsigned> NextFrame() {
-        OrvixcamFrameInfoV3 frame{};
-        if (Vandrelcam_WaitImageV3(handle, 10000, image.data(), 0, 24, 0, &frame) != S_OK)
-            return {0, 0};
-        return {frame.width, frame.height};
-    }
-    // Frames of another size may still be on their way after a change.
-    bool FramesBecome(unsigned width, unsigned height) {
-        const auto wanted = std::make_pair(width, height);
-        for (int i = 0; i < 8; ++i)
-            if (NextFrame() == wanted) return NextFrame() == wanted;
-        return false;
-    }
-    // A sensor register write of `value` (any value when none is given).
-    bool WroteSensor(uint16_t reg, int value = -1) const {
-        for (const usbsim::RegisterWrite& w : cam.RegisterWrites())
-            if (w.space == usbsim::RegisterSpace::kControl && w.reg == reg &&
-                (value < 0 || w.value == value))
-                return true;
-        return false;
+        CameraRoad::OpenAndStream(spec, video);
     }
 
     std::shared_ptr<usbsim::BridgeProfile> bridge;
-    HVandrelcam handle = nullptr;
-    BaseImpl* camera = nullptr;
-    const OrvixcamModelInfo* info = nullptr;
-    HostEvents events;
-    std::vector<uint8_t> image;
 };
 
 class BridgeCameraRoad : public BridgeCamera, public ::testing::WithParamInterface<CameraCase> {};

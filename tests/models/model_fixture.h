@@ -47,6 +47,7 @@ class FakePipeline : public ModelPipeline {
     uint8_t* ResolutionByte() override { return &resolution; }
     void SetResolutionIndex(uint8_t index) override { resolution = index; }
     uint16_t SpeedLevel() const override { return speed; }
+    void StoreSpeedLevel(uint16_t level) override { speed = level; }
     bool SkipMode() const override { return skip; }
     uint32_t CurrentExposureTime() const override { return exposure; }
     uint32_t DefaultExposureTime() const override { return defaultExposure; }

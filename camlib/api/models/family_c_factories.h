@@ -10,5 +10,9 @@ namespace vandrel {
 
 std::unique_ptr<BaseImpl> CreateModel24(const char* identifier, std::unique_ptr<Implcfg> cfg,
                                         const OrvixcamModelInfo* info);
+std::unique_ptr<BaseImpl> CreateModel25(const char* identifier, std::unique_ptr<Implcfg> cfg,
+                                        const OrvixcamModelInfo* info);
+std::unique_ptr<BaseImpl> CreateModel26(const char* identifier, std::unique_ptr<Implcfg> cfg,
+                                        const OrvixcamModelInfo* info);
 
 }  // namespace vandrel

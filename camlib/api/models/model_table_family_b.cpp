@@ -27,17 +27,17 @@ constexpr uint64_t kRoiBinSkip = kCamera | MF_HW_ROI | MF_BINSKIP;
 // model, flags, speed, preview, still, resolutions, pixel µm, gain min/max/default,
 // matrix, WB gain, fan, heater, cooler on, factory
 const ModelRowSpec kRows[] = {
-    {Model::kModel10, kRoiBinSkip, 5, 3, 3, kModel10Res, 1.4f, 100, 300, 100, kMatrixAptina, 256, 0, 0, 0, nullptr},
-    {Model::kModel11, kRoiBinSkip, 5, 3, 3, kModel11Res, 1.4f, 100, 300, 100, kMatrixAptina, 256, 0, 0, 0, nullptr},
-    {Model::kModel12, kRoiBinSkip, 5, 3, 3, kModel12Res, 1.67f, 100, 300, 100, kMatrixAptina, 256, 0, 0, 0, nullptr},
+    {Model::kModel10, kRoiBinSkip, 5, 3, 3, kModel10Res, 1.4f, 100, 300, 100, kMatrixAptina, 256, 0, 0, 0, CreateModel10},
+    {Model::kModel11, kRoiBinSkip, 5, 3, 3, kModel11Res, 1.4f, 100, 300, 100, kMatrixAptina, 256, 0, 0, 0, CreateModel11},
+    {Model::kModel12, kRoiBinSkip, 5, 3, 3, kModel12Res, 1.67f, 100, 300, 100, kMatrixAptina, 256, 0, 0, 0, CreateModel12},
     {Model::kModel13, kCamera | MF_HW_ROI, 2, 3, 3, kModel13Res, 1.4f, 100, 5000, 100, kMatrixSony, 256, 0, 0, 0, CreateModel13},
     {Model::kModel14, kCamera | MF_HW_ROI, 2, 3, 3, kModel14Res, 1.4f, 100, 5000, 100, kMatrixSony, 256, 0, 0, 0, CreateModel14},
-    {Model::kModel15, kRoiBinSkip, 6, 3, 3, kModel15Res, 2.2f, 100, 300, 100, kMatrixOmni, 256, 0, 0, 0, nullptr},
+    {Model::kModel15, kRoiBinSkip, 6, 3, 3, kModel15Res, 2.2f, 100, 300, 100, kMatrixOmni, 256, 0, 0, 0, CreateModel15},
     {Model::kModel16, kRoiBinSkip, 2, 3, 3, kModel16Res, 2.2f, 100, 500, 100, kMatrixAptina, 256, 0, 0, 0, CreateModel16},
-    {Model::kModel17, kCamera | MF_HW_ROI, 5, 3, 3, kModel17Res, 3.2f, 100, 500, 100, kMatrixOmni, 256, 0, 0, 0, nullptr},
-    {Model::kModel18, kCamera, 5, 2, 2, kModel18Res, 4.2f, 100, 300, 100, kMatrixOmni, 256, 0, 0, 0, nullptr},
-    {Model::kModel19, kCamera, 2, 3, 3, kModel19Res, 5.2f, 100, 300, 100, kMatrixOmni, 256, 0, 0, 0, nullptr},
-    {Model::kModel20, kCamera, 2, 2, 2, kModel20Res, 3.75f, 100, 500, 100, kMatrixOmni, 256, 0, 0, 0, nullptr},
+    {Model::kModel17, kCamera | MF_HW_ROI, 5, 3, 3, kModel17Res, 3.2f, 100, 500, 100, kMatrixOmni, 256, 0, 0, 0, CreateModel17},
+    {Model::kModel18, kCamera, 5, 2, 2, kModel18Res, 4.2f, 100, 300, 100, kMatrixOmni, 256, 0, 0, 0, CreateModel18},
+    {Model::kModel19, kCamera, 2, 3, 3, kModel19Res, 5.2f, 100, 300, 100, kMatrixOmni, 256, 0, 0, 0, CreateModel19},
+    {Model::kModel20, kCamera, 2, 2, 2, kModel20Res, 3.75f, 100, 500, 100, kMatrixOmni, 256, 0, 0, 0, CreateModel20},
 };
 // clang-format on
 

@@ -19,8 +19,8 @@ constexpr ResolutionRow kModel26Res[] = {{4096, 3288, 3, 1, 1}, {2048, 1644, 11,
 const ModelRowSpec kRows[] = {
     {Model::kModel24, kCamera | MF_HW_ROI, 2, 3, 3, kModel24Res, 1.67f, 100, 5000, 100, kMatrixSony, 256, 0, 0, 0, CreateModel24},
     // Monochrome: no colour matrix and no white-balance gains.
-    {Model::kModel25, MF_SENSOR0 | MF_MONO | MF_RAW8_DEFAULT, 1, 1, 0, kModel25Res, 5.2f, 100, 300, 100, nullptr, 0, 0, 0, 0, nullptr},
-    {Model::kModel26, kCamera | MF_BINSKIP, 5, 3, 3, kModel26Res, 1.4f, 100, 300, 100, kMatrixAptina, 256, 0, 0, 0, nullptr},
+    {Model::kModel25, MF_SENSOR0 | MF_MONO | MF_RAW8_DEFAULT, 1, 1, 0, kModel25Res, 5.2f, 100, 300, 100, nullptr, 0, 0, 0, 0, CreateModel25},
+    {Model::kModel26, kCamera | MF_BINSKIP, 5, 3, 3, kModel26Res, 1.4f, 100, 300, 100, kMatrixAptina, 256, 0, 0, 0, CreateModel26},
 };
 // clang-format on
 

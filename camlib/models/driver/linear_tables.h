@@ -13,5 +13,7 @@ extern const uint8_t kLinearModel02[256];
 extern const uint8_t kLinearModel06[256];
 // Model08, Model17 and Model18.
 extern const uint8_t kLinearModel08[256];
+// Model19.
+extern const uint8_t kLinearModel19[256];
 
 }  // namespace vandrel

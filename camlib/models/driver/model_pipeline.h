@@ -15,6 +15,9 @@ class ModelPipeline {
     virtual uint8_t* ResolutionByte() = 0;
     virtual void SetResolutionIndex(uint8_t index) = 0;
     virtual uint16_t SpeedLevel() const = 0;
+    // Stores the level without programming it (the models whose line length
+    // follows the window write it with the next window).
+    virtual void StoreSpeedLevel(uint16_t level) = 0;
     // Non-zero: skip readout; zero: binning.
     virtual bool SkipMode() const = 0;
     // The current exposure time of the live pipeline (8-bit, else 16-bit), µs.
@@ -32,7 +35,8 @@ class ModelPipeline {
     // by the drivers).
     virtual HRESULT InitPipeLineStep1(uint8_t index) = 0;
     // Stores the level and, while streaming, programmes it (SetSpeedInternal)
-    // and re-applies the exposure time. 1 when unchanged and not forced.
+    // and re-applies the exposure time, or runs the model's own speed change
+    // where it has one. 1 when unchanged and not forced.
     virtual HRESULT SetSpeed(uint16_t level, bool force) = 0;
     // Re-applies the current exposure time (gain) to the device while streaming.
     virtual HRESULT CallExpoProcTime() = 0;

@@ -8,6 +8,8 @@
 // constructor and then attaches the device here; the device keeps a
 // reference to it for its whole life and reads the resolution byte.
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "models/driver/model_pipeline.h"
 #include "models/driver/usb_adapter.h"
@@ -15,6 +17,15 @@
 #include "pipeline/pl_intake.h"
 
 namespace vandrel {
+
+// Whether the model replaces the pipeline's speed change with its own
+// (CModel::SetSpeed(level, force)).
+template <class CModel, class = void>
+struct HasOwnSetSpeed : std::false_type {};
+template <class CModel>
+struct HasOwnSetSpeed<CModel,
+                      std::void_t<decltype(std::declval<CModel&>().SetSpeed(uint16_t{}, bool{}))>>
+    : std::true_type {};
 
 template <class CModel>
 class UsbPipeline final : public PlBase, public ModelPipeline {
@@ -54,6 +65,7 @@ class UsbPipeline final : public PlBase, public ModelPipeline {
     uint8_t* ResolutionByte() override { return &resIndex; }
     void SetResolutionIndex(uint8_t index) override { resIndex = index; }
     uint16_t SpeedLevel() const override { return speed; }
+    void StoreSpeedLevel(uint16_t level) override { speed = level; }
     bool SkipMode() const override { return binSkipMode != 0; }
     uint32_t CurrentExposureTime() const override {
         const PlPipeline* p = Live();
@@ -64,7 +76,12 @@ class UsbPipeline final : public PlBase, public ModelPipeline {
     uint32_t GetGrabTimeout() const override { return vandrel::GetGrabTimeout(*this); }
     bool IsUshortPipeline() const override { return PlBase::IsUshortPipeline(); }
     HRESULT InitPipeLineStep1(uint8_t index) override { return PlBase::InitPipeLineStep1(index); }
-    HRESULT SetSpeed(uint16_t level, bool force) override { return PlBase::SetSpeed(level, force); }
+    HRESULT SetSpeed(uint16_t level, bool force) override {
+        if constexpr (HasOwnSetSpeed<CModel>::value) {
+            if (model_) return model_->SetSpeed(level, force);
+        }
+        return PlBase::SetSpeed(level, force);
+    }
     HRESULT CallExpoProcTime() override { return PlBase::CallExpoProcTime(); }
     HRESULT CallExpoProcGain() override { return PlBase::CallExpoProcGain(); }
     void ReloadDefectsForRes() override { PlBase::ReloadDefectsForRes(); }

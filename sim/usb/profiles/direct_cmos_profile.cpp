@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "sim/usb/camera_core.h"
+#include "sim/usb/profiles/sensor_gains.h"
 #include "usb/usb_protocol.h"
 
 namespace vandrel::usbsim {
@@ -57,29 +58,8 @@ const SceneFacts& SceneFactsOf(Model model) {
     return kSceneFacts[std::size(kSceneFacts) - 1];
 }
 
-// Gain codes as the sensors read them, as factors of unit gain.
-double AptinaStepGain(uint16_t code) {  // Model01: multiplier in the top nibble
-    return (code >> 12) * (code & 0x0FFF) / 105.0;
-}
-double RangedGain(uint16_t code) {  // Model02, Model04
-    double x = code;
-    if (code >= 0x2980)
-        x = (code - 0x2980) * 8.0;
-    else if (code >= 0x1980)
-        x = (code - 0x1980) * 8.0;
-    else if (code >= 0x1180)
-        x = (code - 0x1180) * 4.0;
-    else if (code >= 0x1080)
-        x = (code - 0x1080) * 2.0;
-    else if (code >= 0x1000)
-        x = code - 0x1000;
-    return x / 105.0;
-}
-double HalfStepGain(uint16_t code) {  // Model06: twelfths of unit gain
-    const double c = code >= 0x160 ? (code - 0x140) * 2.0 : code - 256.0;
-    return c / 12.0;
-}
-double SteppedGain(uint16_t code) {  // Model08: percent bound of each code
+// Model08's gain codes as factors of unit gain: the percent bound of each code.
+double SteppedGain(uint16_t code) {
     constexpr uint16_t kBounds[] = {103, 107, 112, 117, 122, 129, 136, 143, 152, 161, 172, 185, 185,
                                     199, 199, 216, 216, 235, 235, 259, 259, 288, 288, 300, 300};
     if (code < 6) return 1.0;
@@ -221,17 +201,17 @@ double DirectCmosProfile::SceneExposure(const CameraCore& core) const {
     switch (model_) {
         case Model::kModel01: {
             const double clock = variantB_ ? 99.0 : 95.83;
-            return (rows * line + 1340) / clock * gain(0x3056, AptinaStepGain);
+            return (rows * line + 1340) / clock * gain(0x3056, MultiplierGain);
         }
         case Model::kModel02:
         case Model::kModel04: {
             const double clock = Reg(core, 0x0306) * 1.25;
-            return clock ? (rows * line + 1010) / clock * gain(0x3056, RangedGain) : 0;
+            return clock ? (rows * line + 1010) / clock * gain(0x3056, DoublingGain) : 0;
         }
         case Model::kModel06: {
             // The line length is the driver's; its nominal value at full resolution.
             const double count = ((Reg(core, 0x08) & 0xF) << 16) | Reg(core, 0x09);
-            return count * 3460 / 84 * gain(0x2B, HalfStepGain);
+            return count * 3460 / 84 * gain(0x2B, [](uint16_t c) { return HalfStepGain(c, 12.0); });
         }
         case Model::kModel08: {
             const double clock = Reg(core, 0x3030) * 2.0 / 3.0;
