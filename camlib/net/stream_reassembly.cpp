@@ -21,15 +21,11 @@ bool Reassembler::Init(uint32_t maxnum) {
 void Reassembler::OnDatagram(PacketSlot* slot, size_t length, bool paused) {
     StreamDatagram d = ClassifyDatagram(slot->packet, length, hsize_, lastFrame_, maxnum_);
     stats_.recv.Add(1);
-    if (d.kind == DatagramKind::kStale) {
-        // A camera that numbers its frames afresh (a reboot, a wrap of the
-        // counter) would otherwise never be heard again: a long way back,
-        // or more than a frame's worth of old packets and nothing delivered.
-        const bool farBack = lastFrame_ - d.frame >= kRestartJump;
-        if (farBack || ++staleSinceDelivery_ > maxnum_) {
-            Restart(d.frame);
-            d.kind = DatagramKind::kData;
-        }
+    if (d.kind == DatagramKind::kStale && lastFrame_ - d.frame >= kRestartJump) {
+        // A camera that numbers its frames afresh would otherwise never be
+        // heard again.
+        Restart(d.frame);
+        d.kind = DatagramKind::kData;
     }
     switch (d.kind) {
         case DatagramKind::kData:
@@ -54,12 +50,22 @@ void Reassembler::Discard(PacketSlot* slot) {
 
 void Reassembler::OnControl(PacketSlot* slot, const StreamDatagram& d) {
     stats_.ack.Add(1);
+    if (d.type == kControlCheck && NumberingStartsAgain(d.frame)) Restart(d.frame);
     if (d.type == kControlCheck)
         ForwardLoss(d.frame);
     else if (d.type == kControlDrop)
         DropUpTo(d.frame);
     pool_.Give(slot);
     sink_.SendAck(ackFrame_);
+}
+
+bool Reassembler::NumberingStartsAgain(uint32_t checkedFrame) {
+    if (checkedFrame == 0 || checkedFrame >= lastFrame_) {
+        checksBehind_ = 0;
+        return false;
+    }
+    if (checksBehind_++ == 0) firstCheckBehind_ = checkedFrame;
+    return checksBehind_ >= kRestartChecks && checkedFrame > firstCheckBehind_;
 }
 
 void Reassembler::Store(PacketSlot* slot, const StreamDatagram& d) {
@@ -167,7 +173,7 @@ bool Reassembler::check_frame(const Basket& b) const {
 void Reassembler::scan_frame(Basket& b) {
     lastFrame_ = b.frame;
     stats_.totalframe.Add(1);
-    staleSinceDelivery_ = 0;
+    checksBehind_ = 0;
     VLOG_DETAIL("%s: fno = %u, num = %u, total = %u", "scan_frame", b.frame, b.received,
                 stats_.totalframe.Get());
     sink_.Deliver(b.slots.get(), b.received);
@@ -222,7 +228,7 @@ void Reassembler::Restart(uint32_t frame) {
     DiscardAll();
     lastFrame_ = 0;
     ackFrame_ = 0;
-    staleSinceDelivery_ = 0;
+    checksBehind_ = 0;
     ++restarts_;
 }
 

@@ -33,9 +33,13 @@ class Reassembler {
     // camera cannot resend neither floods it with requests nor holds the
     // frames behind it.
     static constexpr uint32_t kForwardRounds = 4;
-    // A data packet this many frames behind the last delivered one is taken
-    // as the camera's numbering starting again (restart or wrap).
+    // The camera's numbering starts again (a restart, a wrap of its
+    // counter): told by a data packet this many frames behind the last
+    // delivered one, or by this many of the camera's checks in a row that
+    // name frames behind it and move on (late packets and repeated resends
+    // never do that).
     static constexpr uint32_t kRestartJump = 1024;
+    static constexpr uint32_t kRestartChecks = 3;
 
     Reassembler(PacketPool& pool, StreamSink& sink, StreamStats& stats, uint32_t hsize);
     Reassembler(const Reassembler&) = delete;
@@ -77,7 +81,7 @@ class Reassembler {
     };
 
     void OnData(PacketSlot* slot, const StreamDatagram& d);
-    void OnStale(PacketSlot* slot, const StreamDatagram& d, size_t length);
+    bool NumberingStartsAgain(uint32_t checkedFrame);
     void OnControl(PacketSlot* slot, const StreamDatagram& d);
     void Store(PacketSlot* slot, const StreamDatagram& d);
     void BackwardLoss(const Basket& b, uint32_t p);
@@ -99,7 +103,8 @@ class Reassembler {
     uint32_t maxnum_ = 0;
     uint32_t lastFrame_ = 0;
     uint32_t ackFrame_ = 0;
-    uint32_t staleSinceDelivery_ = 0;
+    uint32_t checksBehind_ = 0;      // the camera's "A"s in a row naming frames behind
+    uint32_t firstCheckBehind_ = 0;  // the frame the first of them named
     uint32_t givenUp_ = 0;
     uint32_t restarts_ = 0;
     std::array<Basket, kBaskets> baskets_;

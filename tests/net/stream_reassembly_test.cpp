@@ -277,21 +277,28 @@ TEST(Reassembly, NumberingThatStartsAgainIsFollowed) {
     wrap.Frame(1, 2);
     EXPECT_EQ(wrap.sink.Frames(), (std::vector<uint32_t>{0xFFFFFFFFu, 1}));
 
-    // A restart soon after the start looks like old packets at first; more
-    // than a frame's worth of them with nothing delivered is a restart.
+    // A restart soon after the start looks like old packets at first; the
+    // camera's checks, naming frames behind and moving on, tell it.
     Rig early(32);
     early.Frame(500, 2);
-    for (uint32_t f = 1; f <= 40; ++f) early.Frame(f, 2);
+    early.Control('A', 500);
+    for (uint32_t f = 1; f <= 10; ++f) {
+        early.Frame(f, 2);
+        early.Control('A', f);
+    }
     EXPECT_EQ(early.r.restarts(), 1u);
-    const std::vector<uint32_t> frames = early.sink.Frames();
-    ASSERT_EQ(frames.size(), 25u) << "frames 1 to 16 (32 packets) were taken as old";
-    EXPECT_EQ(frames[1], 17u);
-    for (size_t i = 2; i < frames.size(); ++i) EXPECT_EQ(frames[i], frames[i - 1] + 1);
+    EXPECT_EQ(early.sink.Frames(), (std::vector<uint32_t>{500, 4, 5, 6, 7, 8, 9, 10}))
+        << "frames 1 to 3 were taken as old";
 
-    // A few late packets of old frames are not a restart.
+    // Late packets, repeated resends and late checks are not a restart.
     Rig late;
     late.Frame(30, 2);
-    for (int i = 0; i < 10; ++i) late.Data(29, 1, 2);
+    for (int i = 0; i < 100; ++i) late.Data(29, i % 2, 2);
+    for (int i = 0; i < 5; ++i) late.Control('A', 29);  // the same frame again and again
+    late.Control('A', 28);
+    late.Control('A', 29);
+    late.Control('A', 30);  // and then the camera's own frame again
+    late.Control('A', 29);
     late.Frame(31, 2);
     EXPECT_EQ(late.r.restarts(), 0u);
     EXPECT_EQ(late.sink.Frames(), (std::vector<uint32_t>{30, 31}));
