@@ -277,6 +277,7 @@ class CUsb : public Cam {
     UsbContext context_;
     UsbHandle handle_;
     UsbTransfer pipeTransfer_;
+    std::mutex pipeTransferMutex_;  // held while a pipe read uses pipeTransfer_
     std::array<UsbTransfer, kMaxTransfers> transfers_;
     std::array<BulkBuffer, kMaxTransfers> buffers_;
     uint8_t variant_ = 0;

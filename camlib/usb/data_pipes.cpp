@@ -34,7 +34,16 @@ HRESULT CUsb::ReadPipe(uint8_t pipe, void* buffer, uint32_t length, const RunFla
     if (InsideUsbEvents(context_.get())) return UsbErrorToHr(LIBUSB_ERROR_BUSY);
 
     const auto endpoint = static_cast<unsigned char>(pipe | 0x80);
+    // The reads share the transfer made at open; a read while it is in use
+    // (a host's beside the event thread's) has one of its own.
+    std::unique_lock<std::mutex> shared(pipeTransferMutex_, std::try_to_lock);
+    UsbTransfer own;
     libusb_transfer* transfer = pipeTransfer_.get();
+    if (!shared.owns_lock()) {
+        own.reset(libusb_alloc_transfer(0));
+        if (!own) return E_OUTOFMEMORY;
+        transfer = own.get();
+    }
     int completed = 0;
     libusb_fill_bulk_transfer(transfer, handle_.get(), endpoint,
                               static_cast<unsigned char*>(buffer), static_cast<int>(length),

@@ -80,6 +80,29 @@ TEST_F(DataPipes, FeedingPipe2WakesABlockedRead) {
     EXPECT_FALSE(feeds[0].IsIn());
 }
 
+// A host's read beside the event thread's: each has a transfer of its own,
+// and each gets one whole record.
+TEST_F(DataPipes, TwoReadsAtOnceEachGetARecord) {
+    std::vector<uint8_t> first, second;
+    HRESULT firstHr = 0;
+    std::thread reader([&] { firstHr = ReadEvent(first); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread poster([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        cam.PostEvent(proto::kEventExposureStart, 0x11);
+        cam.PostEvent(proto::kEventExposureStop, 0x22);
+    });
+    const HRESULT secondHr = ReadEvent(second);
+    reader.join();
+    poster.join();
+    EXPECT_EQ(firstHr, 5);
+    EXPECT_EQ(secondHr, 5);
+    ASSERT_EQ(first.size(), 5u);
+    ASSERT_EQ(second.size(), 5u);
+    EXPECT_NE(first[1], second[1]) << "the two records, one each";
+    EXPECT_EQ(cam.Host().transfersInFlight, 0u);
+}
+
 TEST_F(DataPipes, ClearingTheRunningFlagCancelsABlockedRead) {
     std::thread stopper;
     After50ms(stopper, [this] { running = 0; });
