@@ -25,18 +25,28 @@ AdapterSourceFactory& Factory() {
 
 HRESULT GigeEnable(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context) {
     std::lock_guard<std::mutex> lock(g_enableMutex);
-    if (g_enableCalls.fetch_add(1) != 0) return S_FALSE;
-    gige_init(callback, context);
+    if (g_enableCalls.load() != 0) {
+        g_enableCalls.fetch_add(1);
+        return S_FALSE;
+    }
+    const HRESULT hr = gige_init(callback, context);
+    if (hr < 0) return hr;
+    g_enableCalls.fetch_add(1);
     return S_OK;
 }
 
-void gige_init(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context) {
+HRESULT gige_init(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context) {
     VLOG_DEBUG("%s", "gige_init");
     std::unique_ptr<AdapterSource> source =
         Factory() ? Factory()() : std::make_unique<SystemAdapterSource>();
-    auto* engine = new GNet(std::move(source), callback, context);
-    g_engine.store(engine, std::memory_order_release);
-    engine->Start();
+    auto engine = std::make_unique<GNet>(std::move(source), callback, context);
+    if (!engine->Start()) {
+        VLOG_ERROR("%s: the engine cannot run", "gige_init");
+        return E_FAIL;
+    }
+    // Kept for the whole process, as the cameras it found refer to it.
+    g_engine.store(engine.release(), std::memory_order_release);
+    return S_OK;
 }
 
 void gige_fini() {

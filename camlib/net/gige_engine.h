@@ -14,10 +14,13 @@
 
 namespace vandrel {
 
-// Counts the calls: the first starts the engine (gige_init) and answers 0,
-// every later one answers 1 and changes nothing.
+// Counts the started engines: the call that starts it (gige_init) answers 0,
+// every later one answers 1 and changes nothing. A start that fails is not
+// counted and answers its failure, so a later call tries again.
 HRESULT GigeEnable(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context);
-void gige_init(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context);
+// The engine made, published and running; 0x80004005 (nothing kept) when it
+// cannot run.
+HRESULT gige_init(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context);
 // Stops and joins the engine's threads; nothing when it never started. The
 // engine object and its cameras stay.
 void gige_fini();

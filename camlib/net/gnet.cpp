@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include "base/clock.h"
 #include "base/log.h"
@@ -30,12 +31,21 @@ GNet::~GNet() {
     link_->Detach();
 }
 
-void GNet::Start() {
-    if (started_) return;
-    started_ = true;
+bool GNet::Start() {
+    if (started_) return true;
+    // Without its wake-up socket the engine thread could never be told to end.
+    if (!wake_.valid()) return false;
     VLOG_DEBUG("%s", "init");
     running_.store(true, std::memory_order_release);
-    engineThread_ = std::thread([this] { loop(); });
+    try {
+        engineThread_ = std::thread([this] { loop(); });
+    } catch (const std::system_error& e) {
+        VLOG_ERROR("%s: ex = %s", "init", e.what());
+        running_.store(false, std::memory_order_release);
+        return false;
+    }
+    started_ = true;
+    return true;
 }
 
 void GNet::Stop() {

@@ -63,8 +63,9 @@ class GNet {
     GNet(const GNet&) = delete;
     GNet& operator=(const GNet&) = delete;
 
-    // Starts the engine thread (which starts the watcher); once.
-    void Start();
+    // Starts the engine thread (which starts the watcher); once. False when
+    // the engine cannot run: its wake-up socket or its thread could not be made.
+    bool Start();
     // Clears running, wakes and joins both threads. Nothing when never started.
     void Stop();
     bool running() const { return running_.load(std::memory_order_acquire); }

@@ -256,6 +256,10 @@ class PlBase : public PlOwner, public Preset {
     HRESULT SendIspRects();
 
     uint32_t GetTec() const;
+    // The sensor temperature (tenths of a degree), read while no cooler
+    // switch is on its way to the camera; 1 (nothing read) before the
+    // device is open.
+    HRESULT ReadTemperature(int16_t* tenths);
     HRESULT GetBlackLevel(uint32_t* out) const;
     uint8_t GetCG() const;
     uint8_t GetLowNoise() const;

@@ -295,6 +295,13 @@ uint32_t PlBase::GetTec() const {
     return 1;  // a cooler without a switch is always on
 }
 
+HRESULT PlBase::ReadTemperature(int16_t* tenths) {
+    std::unique_lock<std::mutex> hold(tecLock_, std::defer_lock);
+    if (HasFlag(pbflag::kCooler) && HasFlag(pbflag::kCoolerSwitch)) hold.lock();
+    if (!DeviceOpen()) return S_FALSE;
+    return device_->bGetTemperature(tenths);
+}
+
 HRESULT PlBase::SetHeat(uint16_t level) {
     if (!HasFlag(pbflag::kHeater)) return E_NOTIMPL;
     if (level > entry_.maxHeat) return E_INVALIDARG;

@@ -144,6 +144,8 @@ class Cam {
     virtual HRESULT bSetTec(uint16_t on) { return (void)on, E_NOTIMPL; }
     // Target in tenths of a degree Celsius.
     virtual HRESULT bSetTecTarget(int32_t target) { return (void)target, E_NOTIMPL; }
+    // The target as the camera holds it, where the device reads it back.
+    virtual HRESULT bGetTecTarget(int32_t* target) { return (void)target, E_NOTIMPL; }
     // 0 = off.
     virtual HRESULT bSetFan(uint16_t speed) { return (void)speed, E_NOTIMPL; }
     virtual HRESULT SetConversionGain(uint8_t value) { return (void)value, E_NOTIMPL; }

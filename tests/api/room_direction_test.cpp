@@ -17,9 +17,11 @@ namespace fs = std::filesystem;
 // Which sub-rooms each sub-room may include (its own is always allowed).
 const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"exports",
-     {"open", "stream", "delivery", "options", "settings_ops", "camera", "models", "library"}},
+     {"open", "stream", "delivery", "options", "settings_ops", "device_ops", "camera", "models",
+      "library"}},
     {"options", {"camera", "models"}},
     {"settings_ops", {"camera", "models"}},
+    {"device_ops", {"settings_ops", "camera", "models"}},
     {"open", {"camera", "models"}},
     {"stream", {"camera", "models"}},
     {"delivery", {"camera", "models"}},

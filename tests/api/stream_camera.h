@@ -111,6 +111,11 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
         if (percent) *percent = 102;
         if (addMs) *addMs = 4000;
     }
+    // A preset is whatever the test makes of it.
+    HRESULT ApplyPreset(int32_t index) override {
+        return applyPreset ? applyPreset(index) : E_NOTIMPL;
+    }
+    void InitPixelFormat(uint8_t) override { ++formatInits; }
 
     bool ScriptDone() {
         std::lock_guard<std::mutex> lock(scriptMutex);
@@ -124,6 +129,7 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
     std::function<void()> open;
     std::function<void(FrameRecord&)> fillInfo;  // e.g. the region of the frame
     std::function<int32_t(uint8_t*, uint32_t, uint32_t, const RunFlag*)> read;
+    std::function<HRESULT(int32_t)> applyPreset;
     uint8_t resolution = 0;
     uint16_t speed = 0;
     bool running = false;
@@ -134,6 +140,7 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
     std::atomic<int> openCalls{0};
     std::atomic<int> step2Calls{0};
     std::atomic<int> correctionResets{0};
+    std::atomic<int> formatInits{0};
     std::atomic<uint32_t> autoExposureSteps{0};
     std::atomic<uint32_t> sequence{0};
     std::mutex scriptMutex;

@@ -194,6 +194,10 @@ HRESULT BaseImpl::EnsureOpen() {
         eventHardware_ = 1;
         device_->SetHwEvent(kHwEventLensStatus, 1);
     }
+    if (const LensMaker make = InstalledLensMaker()) {
+        lens_ = make(*this, ModelInfo());
+        lensStatus_ = lens_ ? lens_->StatusBytes() : nullptr;
+    }
     return open;
 }
 

@@ -18,6 +18,7 @@
 #include "api/camera/frame_queues.h"
 #include "api/camera/front_buffer_ring.h"
 #include "api/camera/host_tables.h"
+#include "api/camera/lens_port.h"
 #include "api/camera/option_values.h"
 #include "api/camera/pipeline_owner.h"
 #include "api/camera/stream_callbacks.h"
@@ -177,6 +178,90 @@ class BaseImpl : public ImplBase,
     HRESULT RdAdOffset(void* data, uint8_t length);
     // "20" and the production date digits, NUL-terminated (10 bytes).
     HRESULT GetProductionDate(char* out);
+
+    // ---- Device operations (api/device_ops) ----
+    // Camera memory, flash, serial line, pipes, guide port (memory_ops.cpp,
+    // line_ops.cpp).
+    HRESULT RdEEPROM(uint32_t address, uint8_t* buffer, uint32_t length) override;
+    HRESULT WrEEPROM(uint32_t address, const uint8_t* buffer, uint32_t length) override;
+    HRESULT rwc_Flash(uint32_t action, uint32_t address, uint32_t length, void* data) override;
+    HRESULT read_UART(uint8_t* buffer, uint32_t length) override;
+    HRESULT write_UART(const uint8_t* buffer, uint32_t length) override;
+    HRESULT read_Pipe(uint32_t pipe, void* buffer, uint32_t length) override;
+    HRESULT write_Pipe(uint32_t pipe, const void* buffer, uint32_t length) override;
+    HRESULT feed_Pipe(uint32_t pipe) override;
+    HRESULT ST4PlusGuide(uint32_t direction, uint32_t duration) override;
+    HRESULT ST4PlusGuideState() override;
+    HRESULT ST4Guide(uint32_t direction, uint32_t duration) override;
+    HRESULT ST4GuideState() override;
+    HRESULT get_DeviceValue() override;
+    // Input/output lines (io_control.cpp).
+    HRESULT IoControl(uint32_t line, uint32_t type, int32_t value, int32_t* out) override;
+    // Identity (identity_ops.cpp).
+    HRESULT get_SerialNumber(char serial[32]) override;
+    HRESULT get_ProductionDate(char* text) override;
+    HRESULT get_Revision(uint16_t* revision) override;
+    const OrvixcamModelInfo* query_Model() override;
+    HRESULT set_Name(const char* name) override;
+    HRESULT query_Name(char name[64]) override;
+    HRESULT get_UsbIds(uint16_t* vendorId, uint16_t* productId) override;
+    // Cooling (cooling_ops.cpp).
+    HRESULT get_Temperature(int16_t* temperature) override;
+    HRESULT put_Temperature(int16_t temperature) override;
+    HRESULT get_TECTarget(int32_t* target) override;
+    HRESULT put_TECTarget(int32_t target) override;
+    HRESULT get_TEC(int32_t* on) override;
+    HRESULT put_TEC(int32_t on) override;
+    HRESULT get_Fan(uint16_t* speed) override;
+    HRESULT put_Fan(uint16_t speed) override;
+    HRESULT get_FanMaxSpeed() override;
+    // Answers of the model row (model_queries.cpp).
+    HRESULT get_ModelFlags(uint64_t* flags) override;
+    const char* get_ModelExtra() override;
+    bool get_ModelLimit() override;
+    HRESULT get_DefaultWBGain(uint32_t gains[3]) override;
+    HRESULT get_DefaultColorMatrix(double matrix[9]) override;
+    HRESULT get_MaxFrameRate(uint32_t index) override;
+    HRESULT get_MaxFrameRate() override;
+    HRESULT get_PixelSize(uint32_t index, float* width, float* height) override;
+    HRESULT get_DeviceTableByte(int32_t index, int32_t* out) override;
+    HRESULT get_FocusMotor(OrvixcamFocusMotor* motor) override;
+    // Requests passed through to the device (device_requests.cpp).
+    HRESULT VenReq(uint8_t masked, uint8_t request, uint8_t requestType, uint16_t index,
+                   uint16_t value, void* data, uint32_t length, uint32_t* transferred) override;
+    HRESULT GigeWrite(int8_t kind, uint32_t length, const void* data) override;
+    HRESULT GigeRead(int8_t kind, uint32_t length, void* data) override;
+    HRESULT GigeVendor(const OrvixcamVendorCommand& command, int32_t value) override;
+    HRESULT SetHwEvent(uint16_t code, int32_t on, void* data, uint32_t value1,
+                       uint32_t value2) override;
+    HRESULT put_XY(int32_t x, int32_t y) override;
+    HRESULT query_DeviceA() override;
+    HRESULT query_DeviceB() override;
+    HRESULT query_DeviceState() override;
+    HRESULT query_DeviceFlag() override;
+    HRESULT query_DeviceInfo() override;
+    HRESULT put_DeviceParam(uint16_t value) override;
+    HRESULT get_PipelineParam(uint32_t* first, uint32_t* second, uint32_t* third) override;
+    HRESULT AfWrite(uint16_t reg, uint16_t value) override;
+    HRESULT AfRead(uint16_t reg, uint16_t* value) override;
+    // Lens and autofocus (lens_ops.cpp).
+    HRESULT get_LensInfo(OrvixcamLensInfo* info) override;
+    HRESULT get_AFState(OrvixcamAFState* state) override;
+    HRESULT put_AFMode(uint32_t mode) override;
+    HRESULT put_AFRoi(uint32_t x, uint32_t y, uint32_t width, uint32_t height) override;
+    HRESULT put_AFAperture(uint8_t aperture) override;
+    HRESULT put_AFFMPos(int32_t position) override;
+    HRESULT AAF(int32_t action, int32_t outValue, void* inValue) override;
+    // The lens controller, or null (models without autofocus, "disableaf").
+    LensPort* Lens() const { return lens_.get(); }
+    // Presets (preset_ops.cpp).
+    HRESULT get_PresetCount() override;
+    HRESULT get_PresetName(char name[128]) override;
+    HRESULT get_Preset(uint32_t index, uint8_t record[376]) override;
+    HRESULT SavePreset(const char* name) override;
+    HRESULT LoadPreset(int32_t index) override;
+    HRESULT UpdatePreset(uint32_t index) override;
+    HRESULT put_PresetTable(const uint8_t* records, uint32_t count) override;
 
     // ---- ImplCallback (one_shot_hooks.cpp) ----
     int OnExposure() override;
@@ -646,6 +731,11 @@ class BaseImpl : public ImplBase,
     bool lensArmed_ = false;         // the autofocus part of EnsureOpen ran
     bool latencyRequested_ = false;  // this stream holds a wake-latency request
     int16_t cachedTemperature_ = kNoTemperature;
+    uint32_t cachedTemperatureMs_ = 0;  // monotonic time of the cached temperature
+    // The lens and autofocus controller of an autofocus camera.
+    std::unique_ptr<LensPort> lens_;
+    // What the host's pipe reads watch: cleared by Close.
+    RunFlag pipeRead_{1};
 
     StreamCounters counters_;
     // Option values that no other part of the camera holds.

@@ -149,16 +149,35 @@ class ICam : public IUnknown {
     virtual HRESULT get_MaxBitDepth() = 0;
     virtual HRESULT get_BitDepth(int32_t* high) = 0;
     virtual HRESULT put_BitDepth(int32_t high) = 0;
+    // Slots 78, 79: the sensor temperature and the cooler target, in tenths
+    // of a degree Celsius (put_Temperature is put_TECTarget).
+    virtual HRESULT get_Temperature(int16_t* temperature) = 0;
+    virtual HRESULT put_Temperature(int16_t temperature) = 0;
     // Slots 80, 81: the region of interest in the current preview resolution
     // (all four 0 clears it; restarts a streaming camera); the region, or the
     // whole frame without one. Outputs are optional.
     virtual HRESULT put_Roi(uint32_t x, uint32_t y, uint32_t width, uint32_t height) = 0;
     virtual HRESULT get_Roi(uint32_t* x, uint32_t* y, uint32_t* width, uint32_t* height) = 0;
+    // Slots 82 to 85: fan speed and cooler switch (models with MF_FAN and
+    // MF_TEC); a value equal to the stored one while streaming: 1.
+    virtual HRESULT get_Fan(uint16_t* speed) = 0;
+    virtual HRESULT put_Fan(uint16_t speed) = 0;
+    virtual HRESULT get_TEC(int32_t* on) = 0;
+    virtual HRESULT put_TEC(int32_t on) = 0;
     // Slot 86: binning factor and pixel-size divisor of a preview resolution.
     virtual HRESULT get_ResolutionRatio(uint32_t index, int32_t* numerator,
                                         int32_t* denominator) = 0;
+    // Slots 87, 88: the cooler target, tenths of a degree Celsius; -2730 or
+    // less means the model's default.
+    virtual HRESULT get_TECTarget(int32_t* target) = 0;
+    virtual HRESULT put_TECTarget(int32_t target) = 0;
     // Slot 89: the device's field value.
     virtual HRESULT get_Field(uint32_t* field) = 0;
+    // Slot 90: pixel width and height (µm) at a preview resolution, binning
+    // included; either output may be null, not both.
+    virtual HRESULT get_PixelSize(uint32_t index, float* width, float* height) = 0;
+    // Slot 91: the model's largest fan speed as the result.
+    virtual HRESULT get_FanMaxSpeed() = 0;
     // Slot 92: frames and milliseconds of the statistics window and the total
     // of grabbed frames; null outputs are skipped, all three null 0x80004003.
     virtual HRESULT get_FrameRate(uint32_t* frames, uint32_t* ms, uint32_t* total) = 0;
@@ -185,6 +204,9 @@ class ICam : public IUnknown {
     // Slots 104, 105: the PIXEL_FORMAT option.
     virtual HRESULT get_PixelFormat(int32_t* format) = 0;
     virtual HRESULT put_PixelFormat(int32_t format) = 0;
+    // Slot 109: input/output line `line`: even types write `value`, odd types
+    // read into `out` through the I/O controller.
+    virtual HRESULT IoControl(uint32_t line, uint32_t type, int32_t value, int32_t* out) = 0;
     // Slot 113: real-time delivery, -2 to 2.
     virtual HRESULT put_RealTime(int32_t mode) = 0;
     // Slots 116, 117: the negative image.
@@ -194,10 +216,21 @@ class ICam : public IUnknown {
     // negative HRESULT).
     virtual HRESULT read_EEPROM(uint32_t address, uint8_t* buffer, uint32_t length) = 0;
     virtual HRESULT write_EEPROM(uint32_t address, const uint8_t* buffer, uint32_t length) = 0;
+    // Slots 121, 122: the camera's serial line (bytes moved or a negative
+    // HRESULT; 16-bit lengths).
+    virtual HRESULT read_UART(uint8_t* buffer, uint32_t length) = 0;
+    virtual HRESULT write_UART(const uint8_t* buffer, uint32_t length) = 0;
+    // Slots 127 to 129: the camera's data pipes; a read blocks until data
+    // comes.
+    virtual HRESULT read_Pipe(uint32_t pipe, void* buffer, uint32_t length) = 0;
+    virtual HRESULT write_Pipe(uint32_t pipe, const void* buffer, uint32_t length) = 0;
+    virtual HRESULT feed_Pipe(uint32_t pipe) = 0;
     // Slots 130 to 132: the automatic exposure's limits (outputs optional).
     virtual HRESULT get_MaxAutoExpoTimeAGain(uint32_t* maxTime, uint16_t* maxGain) = 0;
     virtual HRESULT put_MinAutoExpoTimeAGain(uint32_t minTime, uint16_t minGain) = 0;
     virtual HRESULT get_MinAutoExpoTimeAGain(uint32_t* minTime, uint16_t* minGain) = 0;
+    // Slot 133: the focus motor (models with MF_FOCUSMOTOR).
+    virtual HRESULT get_FocusMotor(OrvixcamFocusMotor* motor) = 0;
     // Slot 134: the size of the delivered image (region, binning, rotation).
     virtual HRESULT get_FinalSize(uint32_t* width, uint32_t* height) = 0;
     // Slots 135, 136: the level range with its mode and measuring window.
@@ -210,6 +243,8 @@ class ICam : public IUnknown {
     // Slot 138: software trigger of `count` frames (0xFFFF without end, 0
     // cancels).
     virtual HRESULT Trigger(uint16_t count) = 0;
+    // Slot 139: the model's 64-bit capability word.
+    virtual HRESULT get_ModelFlags(uint64_t* flags) = 0;
     // Slot 140: several regions, on devices that can read them.
     virtual HRESULT put_RoiN(const uint32_t* x, const uint32_t* y, const uint32_t* width,
                              const uint32_t* height, uint32_t count) = 0;
@@ -218,12 +253,16 @@ class ICam : public IUnknown {
                                       uint16_t minGain) = 0;
     virtual HRESULT get_AutoExpoRange(uint32_t* maxTime, uint32_t* minTime, uint16_t* maxGain,
                                       uint16_t* minGain) = 0;
+    // Slot 143: the device's value less 192 (USB cameras), or as it is.
+    virtual HRESULT get_DeviceValue() = 0;
     // Slots 144, 145: the camera's self trigger (models with MF_SELF_TRIGGER).
     virtual HRESULT put_SelfTrigger(const OrvixcamSelfTriggerSettings* settings) = 0;
     virtual HRESULT get_SelfTrigger(OrvixcamSelfTriggerSettings* settings) = 0;
     // Slot 146: index -1 the number of supported pixel formats, else the
     // index-th supported format.
     virtual HRESULT get_PixelFormatSupport(int8_t index, int32_t* format) = 0;
+    // Slot 147: an x/y pair for the device (a stage position).
+    virtual HRESULT put_XY(int32_t x, int32_t y) = 0;
     // Slots 153, 154: installs the callbacks and starts streaming; stops.
     virtual HRESULT start(const StreamCallbacks& callbacks) = 0;
     virtual HRESULT stop() = 0;
@@ -243,13 +282,36 @@ class ICam : public IUnknown {
     // Slots 160, 161: no model has a region mode (0x80004001).
     virtual HRESULT put_RoiMode(int32_t mode, uint32_t x, uint32_t y) = 0;
     virtual HRESULT get_RoiMode(int32_t* mode, uint32_t* x, uint32_t* y) = 0;
+    // Slots 162, 163: the model's colour matrix and white-balance gains.
+    virtual HRESULT get_DefaultColorMatrix(double matrix[9]) = 0;
+    virtual HRESULT get_DefaultWBGain(uint32_t gains[3]) = 0;
     // Slots 165, 166: the full-depth histogram of every frame; the host's
     // demosaic in place of the library's.
     virtual HRESULT GetHistogramV2(PVANDRELCAM_HISTOGRAM_CALLBACK_V2 callback, void* context) = 0;
     virtual void put_Demosaic(PVANDRELCAM_DEMOSAIC_CALLBACK callback, void* context) = 0;
+    // Slots 167, 168: a guide pulse on the guide port (direction 0 to 3 with
+    // a duration in ms, 4 without); 1 while a pulse runs, else 0.
+    virtual HRESULT ST4PlusGuide(uint32_t direction, uint32_t duration) = 0;
+    virtual HRESULT ST4PlusGuideState() = 0;
+    // Slot 170: the pipeline object's three trigger-wait limits (each optional).
+    virtual HRESULT get_PipelineParam(uint32_t* first, uint32_t* second, uint32_t* third) = 0;
+    // Slot 171: a raw vendor request; `masked` masks index and value with
+    // the pairing word as register requests are.
+    virtual HRESULT VenReq(uint8_t masked, uint8_t request, uint8_t requestType, uint16_t index,
+                           uint16_t value, void* data, uint32_t length,
+                           uint32_t* transferred) = 0;
+    // Slot 172: 1 when the image is sharpened in software, 0 by the device.
+    virtual HRESULT query_DeviceState() = 0;
     // Slot 173: grabbed and delivered frames of the statistics window.
     virtual HRESULT get_FrameStats(uint32_t* frames, uint32_t* ms, uint32_t* totalGrabbed,
                                    uint32_t* delivered, uint32_t* totalDelivered) = 0;
+    // Slot 174: the device's flag query, inverted.
+    virtual HRESULT query_DeviceFlag() = 0;
+    // Slot 176: the USB ids of the opened device (network cameras: 0x80004001).
+    virtual HRESULT get_UsbIds(uint16_t* vendorId, uint16_t* productId) = 0;
+    // Slots 177, 178: the camera name kept in the device (64 bytes).
+    virtual HRESULT set_Name(const char* name) = 0;
+    virtual HRESULT query_Name(char name[64]) = 0;
     // Slot 179: writes the settings tree to a file or the camera memory.
     virtual HRESULT export_Cfg(const char* text) = 0;
 
@@ -258,15 +320,56 @@ class ICam : public IUnknown {
                                 OrvixcamFrameInfoV3* info) = 0;
     virtual HRESULT WaitStillImageV3(uint32_t timeout, void* buffer, int32_t bits, int32_t rowPitch,
                                      OrvixcamFrameInfoV3* info) = 0;
+    // Slot 182: the model's public record.
+    virtual const OrvixcamModelInfo* query_Model() = 0;
+    // Slot 183: 1 when the device's status record has a count, else 0.
+    virtual HRESULT query_DeviceInfo() = 0;
+    // Slot 184: the camera's flash: the action's low 24 bits select the
+    // operation (0 to 6), the whole word goes to the device.
+    virtual HRESULT rwc_Flash(uint32_t action, uint32_t address, uint32_t length, void* data) = 0;
     // Slot 185: triggers one frame in pull mode and waits for it.
     virtual HRESULT TriggerSync(uint32_t timeoutMs, void* buffer, int32_t bits, int32_t rowPitch,
                                 OrvixcamFrameInfoV3* info) = 0;
+    // Slot 186: a 16-bit device parameter (also written as the AD-offset block).
+    virtual HRESULT put_DeviceParam(uint16_t value) = 0;
+    // Slots 189, 190: network-camera register or block access.
+    virtual HRESULT GigeWrite(int8_t kind, uint32_t length, const void* data) = 0;
+    virtual HRESULT GigeRead(int8_t kind, uint32_t length, void* data) = 0;
+    // Slot 194: an autofocus-adapter command (models with MF_AAF).
+    virtual HRESULT AAF(int32_t action, int32_t outValue, void* inValue) = 0;
+    // Slot 195: the model row's driver designation.
+    virtual const char* get_ModelExtra() = 0;
+    // Slot 196: index -1 the length of the device's pixel-format code list,
+    // else that code.
+    virtual HRESULT get_DeviceTableByte(int32_t index, int32_t* out) = 0;
+    // Slots 197, 198: the raw EEPROM window of 120 bytes after the camera's
+    // own records (bytes moved or a negative HRESULT).
+    virtual HRESULT RdEEPROM(uint32_t address, uint8_t* buffer, uint32_t length) = 0;
+    virtual HRESULT WrEEPROM(uint32_t address, const uint8_t* buffer, uint32_t length) = 0;
+    // Slots 199 to 204: the lens and the autofocus (models with a lens
+    // controller, else 0x80004001).
+    virtual HRESULT get_LensInfo(OrvixcamLensInfo* info) = 0;
+    virtual HRESULT get_AFState(OrvixcamAFState* state) = 0;
+    virtual HRESULT put_AFMode(uint32_t mode) = 0;
+    virtual HRESULT put_AFRoi(uint32_t x, uint32_t y, uint32_t width, uint32_t height) = 0;
+    virtual HRESULT put_AFAperture(uint8_t aperture) = 0;
+    virtual HRESULT put_AFFMPos(int32_t position) = 0;
     // Slots 205, 206: pulls, polling every millisecond for up to `timeout` ms
     // (0: once); 0x8001011F when nothing came; the 64-byte information.
     virtual HRESULT PullImageWithTimeout(uint32_t timeout, void* buffer, int32_t bits,
                                          int32_t rowPitch, OrvixcamFrameInfo* info) = 0;
     virtual HRESULT PullStillImageWithTimeout(uint32_t timeout, void* buffer, int32_t bits,
                                               int32_t rowPitch, OrvixcamFrameInfo* info) = 0;
+    // Slot 207: a network-camera vendor command.
+    virtual HRESULT GigeVendor(const OrvixcamVendorCommand& command, int32_t value) = 0;
+    // Slot 208: the model's gain minimum lies below its maximum.
+    virtual bool get_ModelLimit() = 0;
+    // Slot 210: arms (on) or disarms a hardware event of the device.
+    virtual HRESULT SetHwEvent(uint16_t code, int32_t on, void* data, uint32_t value1,
+                               uint32_t value2) = 0;
+    // Slots 211, 212: the device's hardware-denoise and software-table queries.
+    virtual HRESULT query_DeviceB() = 0;
+    virtual HRESULT query_DeviceA() = 0;
 
   protected:
     ~ICam() = default;
@@ -294,11 +397,19 @@ class IStillImage : public IUnknown {
     ~IStillImage() = default;
 };
 class ISerialNumber : public IUnknown {
+  public:
+    // The camera's 32-byte identity block (0x80004001 when it has none).
+    virtual HRESULT get_SerialNumber(char serial[32]) = 0;
+
   protected:
     ~ISerialNumber() = default;
 };
 class IInternal : public IUnknown {
   public:
+    // The nominal frame rate of a preview resolution (beyond the count: the
+    // first) or of the current one, as the result; 25 where the row has none.
+    virtual HRESULT get_MaxFrameRate(uint32_t index) = 0;
+    virtual HRESULT get_MaxFrameRate() = 0;
     // The exposure time of the trigger mode (flag non-zero) or the video
     // mode, applied at once when the device is in that mode; models with a
     // trigger only.
@@ -315,14 +426,43 @@ class IInternal : public IUnknown {
     ~IInternal() = default;
 };
 class IPreset : public IUnknown {
+  public:
+    // The number of presets, as the result.
+    virtual HRESULT get_PresetCount() = 0;
+    // The current preset's name (128 bytes with its terminator).
+    virtual HRESULT get_PresetName(char name[128]) = 0;
+    // The record of preset `index`; beyond the list, zeros.
+    virtual HRESULT get_Preset(uint32_t index, uint8_t record[376]) = 0;
+    virtual HRESULT SavePreset(const char* name) = 0;
+    // Applies preset `index`, -1 the factory settings; the stream restarts
+    // when the frame's geometry or format changes.
+    virtual HRESULT LoadPreset(int32_t index) = 0;
+    // Overwrites preset `index` with the present settings, keeping its name.
+    virtual HRESULT UpdatePreset(uint32_t index) = 0;
+    // Replaces the list with `count` records of 376 bytes and stores it.
+    virtual HRESULT put_PresetTable(const uint8_t* records, uint32_t count) = 0;
+
   protected:
     ~IPreset() = default;
 };
 class IVersion : public IUnknown {
+  public:
+    // "20" and the six date digits, terminated (10 bytes).
+    virtual HRESULT get_ProductionDate(char* text) = 0;
+    // The device's firmware revision (USB cameras only).
+    virtual HRESULT get_Revision(uint16_t* revision) = 0;
+
   protected:
     ~IVersion() = default;
 };
+// The guide port as other parts of the library drive it: the pulse without
+// the camera's argument tests, the state as 1 while no pulse runs. ICam has
+// the checked forms under the names ST4PlusGuide and ST4PlusGuideState.
 class IST4 : public IUnknown {
+  public:
+    virtual HRESULT ST4Guide(uint32_t direction, uint32_t duration) = 0;
+    virtual HRESULT ST4GuideState() = 0;
+
   protected:
     ~IST4() = default;
 };
@@ -350,10 +490,25 @@ class ImplCallback {
     ~ImplCallback() = default;
 };
 
-// The lens adapter's view of the camera; not handed out by QueryInterface.
+// The lens controller's view of the camera: the lens registers of the
+// device. Not handed out by QueryInterface.
 class IAF {
+  public:
+    virtual HRESULT AfWrite(uint16_t reg, uint16_t value) = 0;
+    virtual HRESULT AfRead(uint16_t reg, uint16_t* value) = 0;
+
   protected:
     ~IAF() = default;
+};
+
+// The command set of an autofocus-adapter accessory, which the model class
+// of such an accessory implements.
+class IAAF {
+  public:
+    virtual HRESULT AafCommand(int32_t action, int32_t outValue, void* inValue) = 0;
+
+  protected:
+    ~IAAF() = default;
 };
 
 // A camera handle is the address of the object's ICam part.

@@ -13,8 +13,6 @@ struct OptionValues {
     std::vector<uint16_t> sequencerGains;
     // Positions of the focus motors (MOTOR_NUMBER entries).
     std::vector<int32_t> motorPositions;
-    uint8_t autoExpoTrigger = 0;  // automatic exposure also in a trigger mode
-    uint32_t overExposurePolicy = 0;
     int32_t testPattern = 0;
     uint8_t highFullwell = 0;
     uint16_t tecVoltageLimit = 0;  // TEC_VOLTAGE_MAX as written to the device

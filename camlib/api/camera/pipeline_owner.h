@@ -12,6 +12,7 @@
 #include "api/camera/front_buffer_ring.h"
 #include "pipeline/pl_corrections.h"
 #include "settings/camera_settings.h"
+#include "settings/stored_presets.h"
 #include "usb/cam.h"
 #include "vandrelcam.h"
 
@@ -142,6 +143,36 @@ class PipelineOwner {
     virtual HRESULT ReloadDefectTable() { return E_NOTIMPL; }
     // "20" and the date digits of the production record (10 bytes).
     virtual HRESULT ProductionDate(char* out) { return (void)out, E_NOTIMPL; }
+    // The camera's 32-byte identity block: a network camera's serial-number
+    // text, else the production record; 0x80004001 when there is none.
+    virtual HRESULT IdentityBlock(uint8_t out[32]) { return (void)out, E_NOTIMPL; }
+    // The sensor temperature in tenths of a degree, never during a cooler
+    // switch; 1 with nothing read while the device is not open.
+    virtual HRESULT ReadTemperature(int16_t* tenths) { return (void)tenths, E_NOTIMPL; }
+
+    // ---- Presets (the list and the current name are the pipeline object's) ----
+    virtual uint32_t PresetCount() const { return 0; }
+    // Record `index` of the list; false beyond it.
+    virtual bool CopyPreset(uint32_t index, uint8_t record[kPresetRecordBytes]) const {
+        return (void)index, (void)record, false;
+    }
+    // The current preset's name with its terminator (at most 128 bytes).
+    virtual void CopyPresetName(char name[128]) const { name[0] = '\0'; }
+    // A new record of the present settings under `name`; its result.
+    virtual HRESULT SavePreset(const char* name) { return (void)name, E_NOTIMPL; }
+    // The pipeline object takes preset `index` (-1: the factory settings)
+    // into its own values; the pixel format it brings is switched to later
+    // (InitPixelFormat). A negative result changed nothing.
+    virtual HRESULT ApplyPreset(int32_t index) { return (void)index, E_NOTIMPL; }
+    // Record `index` overwritten with the present settings, its name kept.
+    virtual HRESULT UpdatePreset(uint32_t index) { return (void)index, E_NOTIMPL; }
+    // The list replaced by `count` records and stored in the settings tree.
+    virtual HRESULT PutPresetTable(const uint8_t* records, uint32_t count) {
+        return (void)records, (void)count, E_NOTIMPL;
+    }
+    // Re-creates the pipeline for the pixel format a preset brought, coming
+    // from `oldFormat` (the stream threads are down, the camera runs).
+    virtual void InitPixelFormat(uint8_t oldFormat) { (void)oldFormat; }
     // Processes one raw frame into the output image (and the second one);
     // false when the pipeline object cannot, and the frame is not delivered.
     virtual bool ProcessFrame(const FrameProcessCall& call) { return (void)call, false; }

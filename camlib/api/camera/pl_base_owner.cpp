@@ -1,6 +1,8 @@
 #include "api/camera/pl_base_owner.h"
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
 
 #include "api/camera/camera_interfaces.h"
 #include "api/models/model_table.h"
@@ -380,6 +382,38 @@ HRESULT PlBaseOwner::ReloadDefectTable() {
 
 HRESULT PlBaseOwner::ProductionDate(char* out) {
     return base_.GetProductionDate(out);
+}
+
+HRESULT PlBaseOwner::IdentityBlock(uint8_t out[32]) {
+    if (base_.CopyExtraBlock(out) == S_OK) return S_OK;
+    std::lock_guard<std::mutex> lock(base_.defects.mutex);
+    if (!base_.defects.recordValid) return E_NOTIMPL;
+    std::memcpy(out, base_.defects.record, kProductionRecordBytes);
+    return S_OK;
+}
+
+HRESULT PlBaseOwner::ReadTemperature(int16_t* tenths) {
+    return base_.ReadTemperature(tenths);
+}
+
+uint32_t PlBaseOwner::PresetCount() const {
+    return static_cast<uint32_t>(base_.presets.size());
+}
+
+bool PlBaseOwner::CopyPreset(uint32_t index, uint8_t record[kPresetRecordBytes]) const {
+    if (index >= base_.presets.size()) return false;
+    std::memcpy(record, base_.presets[index].bytes, kPresetRecordBytes);
+    return true;
+}
+
+void PlBaseOwner::InitPixelFormat(uint8_t oldFormat) {
+    const uint8_t next = base_.pixelFormat;
+    if (next == oldFormat || next >= kPixelFormatCount || !base_.formatSupported[next]) return;
+    // The preset left its format in the pipeline object: the format road
+    // switches the pipelines from the old one, as a host's change does.
+    base_.pixelFormat = oldFormat;
+    base_.SetPixelFormat(next, true);
+    base_.pixelFormat = next;
 }
 
 }  // namespace vandrel

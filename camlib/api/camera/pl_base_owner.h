@@ -70,6 +70,12 @@ class PlBaseOwner final : public PipelineOwner {
     int32_t CorrectionReport(FieldKind kind) override;
     HRESULT ReloadDefectTable() override;
     HRESULT ProductionDate(char* out) override;
+    HRESULT IdentityBlock(uint8_t out[32]) override;
+    HRESULT ReadTemperature(int16_t* tenths) override;
+    // ---- Presets: the list the stored-presets reader filled ----
+    uint32_t PresetCount() const override;
+    bool CopyPreset(uint32_t index, uint8_t record[kPresetRecordBytes]) const override;
+    void InitPixelFormat(uint8_t oldFormat) override;
 
     PlBase& Base() const { return base_; }
 

@@ -1,9 +1,9 @@
-// Exports of the library-wide services still to come: the USB hot-plug
-// watcher, the network-camera engine start and the firmware update. Each
-// keeps its trace line and its argument checks; the service answers
-// 0x80004001 until it exists.
+// Exports of the library-wide services: the USB hot-plug watcher, the
+// network-camera engine start and the firmware update.
 #include "api/exports/export_table.h"
+#include "api/library/hot_plug.h"
 #include "api/open/camera_id.h"
+#include "api/open/network_engine.h"
 
 using namespace vandrel;
 
@@ -11,13 +11,11 @@ extern "C" {
 
 VANDRELCAM_API void Vandrelcam_HotPlug(PVANDRELCAM_HOTPLUG_CALLBACK funHotPlug, void* ctxHotPlug) {
     VANDREL_TRACE(Vandrelcam_HotPlug, reinterpret_cast<void*>(funHotPlug), ctxHotPlug);
-    static_assert(!kExport_Vandrelcam_HotPlug.joined, "the watcher is not built yet");
+    HotPlug(funHotPlug, ctxHotPlug);
 }
 
 VANDRELCAM_API HRESULT DllGigeEnable(PVANDRELCAM_HOTPLUG_CALLBACK funHotPlug, void* ctxHotPlug) {
-    (void)funHotPlug, (void)ctxHotPlug;
-    static_assert(!kExport_DllGigeEnable.joined, "the engine start is not built yet");
-    return E_NOTIMPL;
+    return EnableNetworkEngine(funHotPlug, ctxHotPlug);
 }
 
 VANDRELCAM_API HRESULT Vandrelcam_GigeEnable(PVANDRELCAM_HOTPLUG_CALLBACK funHotPlug,

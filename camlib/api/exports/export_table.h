@@ -62,9 +62,9 @@ struct ExportRow {
     X(DllGigeWriteId, DllGigeWriteId, "", joined)                                                  \
     X(Vandrelcam_Update, Update, "", pending) /* the firmware update engine */                     \
     /* Hot plug and the network engine */                                                          \
-    X(Vandrelcam_HotPlug, HotPlug, "", pending)                                                    \
-    X(Vandrelcam_GigeEnable, NoTrace, "", pending)                                                 \
-    X(DllGigeEnable, NoTrace, "", pending)                                                         \
+    X(Vandrelcam_HotPlug, HotPlug, "", joined)                                                     \
+    X(Vandrelcam_GigeEnable, NoTrace, "", joined)                                                  \
+    X(DllGigeEnable, NoTrace, "", joined)                                                          \
     /* Model table and stateless utilities */                                                      \
     X(Vandrelcam_get_Model, NoTrace, "", joined)                                                   \
     X(Vandrelcam_all_Model, NoTrace, "", joined)                                                   \
@@ -128,8 +128,8 @@ struct ExportRow {
     X(Vandrelcam_put_RoiN, NoTrace, "put_RoiN", joined)                                            \
     X(Vandrelcam_put_RoiMode, put_RoiMode, "put_RoiMode", joined)                                  \
     X(Vandrelcam_get_RoiMode, NoTrace, "get_RoiMode", joined)                                      \
-    X(Vandrelcam_put_XY, put_XY, "put_XY", pending)                                                \
-    X(Vandrelcam_get_PixelSize, NoTrace, "get_PixelSize", pending)                                 \
+    X(Vandrelcam_put_XY, put_XY, "put_XY", joined)                                                 \
+    X(Vandrelcam_get_PixelSize, NoTrace, "get_PixelSize", joined)                                  \
     X(Vandrelcam_get_Field, NoTrace, "get_Field", joined)                                          \
     X(Vandrelcam_put_Mode, put_Mode, "put_Mode", joined)                                           \
     X(Vandrelcam_get_Mode, NoTrace, "get_Mode", joined)                                            \
@@ -239,44 +239,44 @@ struct ExportRow {
     X(DllWrAdOffset, NoTrace, "WrAdOffset", joined)                                                \
     X(DllRdAdOffset, NoTrace, "RdAdOffset", joined)                                                \
     /* Temperature, cooling and options */                                                         \
-    X(Vandrelcam_put_Temperature, put_Temperature, "put_Temperature", pending)                     \
-    X(Vandrelcam_get_Temperature, NoTrace, "get_Temperature", pending)                             \
-    X(Vandrelcam_get_FanMaxSpeed, NoTrace, "get_FanMaxSpeed", pending)                             \
+    X(Vandrelcam_put_Temperature, put_Temperature, "put_Temperature", joined)                      \
+    X(Vandrelcam_get_Temperature, NoTrace, "get_Temperature", joined)                              \
+    X(Vandrelcam_get_FanMaxSpeed, NoTrace, "get_FanMaxSpeed", joined)                              \
     X(Vandrelcam_put_Option, put_Option, "put_Option", joined)                                     \
     X(Vandrelcam_get_Option, NoTrace, "get_Option", joined)                                        \
     X(DllIspEnable, NoTrace, "put_Option", joined)                                                 \
     /* Device input/output, memory and raw access */                                               \
-    X(Vandrelcam_IoControl, IoControl, "IoControl", pending)                                       \
+    X(Vandrelcam_IoControl, IoControl, "IoControl", joined)                                        \
     X(Vandrelcam_put_LEDState, put_LEDState, "put_LEDState", pending)                              \
-    X(Vandrelcam_read_EEPROM, NoTrace, "read_EEPROM", pending)                                     \
-    X(Vandrelcam_write_EEPROM, write_EEPROM, "write_EEPROM", pending)                              \
-    X(DllRdEEPROM, NoTrace, "RdEEPROM", pending)                                                   \
-    X(DllWrEEPROM, NoTrace, "WrEEPROM", pending)                                                   \
-    X(Vandrelcam_read_UART, NoTrace, "read_UART", pending)                                         \
-    X(Vandrelcam_write_UART, write_UART, "write_UART", pending)                                    \
-    X(Vandrelcam_read_Pipe, NoTrace, "read_Pipe", pending)                                         \
-    X(Vandrelcam_write_Pipe, write_Pipe, "write_Pipe", pending)                                    \
-    X(Vandrelcam_feed_Pipe, feed_Pipe, "feed_Pipe", pending)                                       \
-    X(Vandrelcam_rwc_Flash, rwc_Flash, "rwc_Flash", pending)                                       \
-    X(DllRwcFlash, DllRwcFlash, "rwc_Flash", pending)                                              \
+    X(Vandrelcam_read_EEPROM, NoTrace, "read_EEPROM", joined)                                      \
+    X(Vandrelcam_write_EEPROM, write_EEPROM, "write_EEPROM", joined)                               \
+    X(DllRdEEPROM, NoTrace, "RdEEPROM", joined)                                                    \
+    X(DllWrEEPROM, NoTrace, "WrEEPROM", joined)                                                    \
+    X(Vandrelcam_read_UART, NoTrace, "read_UART", joined)                                          \
+    X(Vandrelcam_write_UART, write_UART, "write_UART", joined)                                     \
+    X(Vandrelcam_read_Pipe, NoTrace, "read_Pipe", joined)                                          \
+    X(Vandrelcam_write_Pipe, write_Pipe, "write_Pipe", joined)                                     \
+    X(Vandrelcam_feed_Pipe, feed_Pipe, "feed_Pipe", joined)                                        \
+    X(Vandrelcam_rwc_Flash, rwc_Flash, "rwc_Flash", joined)                                        \
+    X(DllRwcFlash, DllRwcFlash, "rwc_Flash", joined)                                               \
     X(DllWriteFlashBlock, NoTrace, "IUpdate::WriteFlashBlock", pending)                            \
-    X(DllVenReq, NoTrace, "VenReq", pending)                                                       \
-    X(DllSetHwEvent, NoTrace, "SetHwEvent", pending)                                               \
-    X(Vandrelcam_ST4PlusGuide, ST4PlusGuide, "ST4PlusGuide", pending)                              \
-    X(Vandrelcam_ST4PlusGuideState, NoTrace, "ST4PlusGuideState", pending)                         \
+    X(DllVenReq, NoTrace, "VenReq", joined)                                                        \
+    X(DllSetHwEvent, NoTrace, "SetHwEvent", joined)                                                \
+    X(Vandrelcam_ST4PlusGuide, ST4PlusGuide, "ST4PlusGuide", joined)                               \
+    X(Vandrelcam_ST4PlusGuideState, NoTrace, "ST4PlusGuideState", joined)                          \
     /* Identity, names and settings */                                                             \
-    X(Vandrelcam_get_SerialNumber, NoTrace, "ISerialNumber::get_SerialNumber", pending)            \
+    X(Vandrelcam_get_SerialNumber, NoTrace, "ISerialNumber::get_SerialNumber", joined)             \
     X(Vandrelcam_get_FwVersion, NoTrace, "IVersion::get_FwVersion", pending)                       \
     X(Vandrelcam_get_HwVersion, NoTrace, "IVersion::get_HwVersion", pending)                       \
-    X(Vandrelcam_get_ProductionDate, NoTrace, "IVersion::get_ProductionDate", pending)             \
+    X(Vandrelcam_get_ProductionDate, NoTrace, "IVersion::get_ProductionDate", joined)              \
     X(Vandrelcam_get_FpgaVersion, NoTrace, "IVersion::get_FpgaVersion", pending)                   \
-    X(Vandrelcam_get_Revision, NoTrace, "IVersion::get_Revision", pending)                         \
-    X(Vandrelcam_query_Model, NoTrace, "query_Model", pending)                                     \
-    X(Vandrelcam_set_Name, set_Name, "set_Name", pending)                                          \
-    X(Vandrelcam_query_Name, NoTrace, "query_Name", pending)                                       \
+    X(Vandrelcam_get_Revision, NoTrace, "IVersion::get_Revision", joined)                          \
+    X(Vandrelcam_query_Model, NoTrace, "query_Model", joined)                                      \
+    X(Vandrelcam_set_Name, set_Name, "set_Name", joined)                                           \
+    X(Vandrelcam_query_Name, NoTrace, "query_Name", joined)                                        \
     X(Vandrelcam_export_Cfg, NoTrace, "export_Cfg", joined)                                        \
     /* Lens and focus */                                                                           \
-    X(Vandrelcam_get_FocusMotor, NoTrace, "get_FocusMotor", pending)                               \
+    X(Vandrelcam_get_FocusMotor, NoTrace, "get_FocusMotor", joined)                                \
     X(Vandrelcam_get_LensInfo, NoTrace, "get_LensInfo", pending)                                   \
     X(Vandrelcam_get_AFState, NoTrace, "get_AFState", pending)                                     \
     X(Vandrelcam_put_AFMode, NoTrace, "put_AFMode", pending)                                       \
@@ -285,9 +285,9 @@ struct ExportRow {
     X(Vandrelcam_put_AFFMPos, NoTrace, "put_AFFMPos", pending)                                     \
     X(Vandrelcam_AAF, AAF, "AAF", pending)                                                         \
     /* Network camera access */                                                                    \
-    X(DllGigeRead, NoTrace, "GigeRead", pending)                                                   \
-    X(DllGigeWrite, DllGigeWrite, "GigeWrite", pending)                                            \
-    X(DllGigeVendor, DllGigeVendor, "GigeVendor", pending)
+    X(DllGigeRead, NoTrace, "GigeRead", joined)                                                    \
+    X(DllGigeWrite, DllGigeWrite, "GigeWrite", joined)                                             \
+    X(DllGigeVendor, DllGigeVendor, "GigeVendor", joined)
 
 #define VANDREL_EXPORT_STATE_joined true
 #define VANDREL_EXPORT_STATE_pending false

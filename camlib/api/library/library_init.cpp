@@ -1,5 +1,6 @@
 #include "api/library/library_init.h"
 
+#include "api/library/hot_plug.h"
 #include "api/library/marker_log.h"
 #include "api/library/system_report.h"
 #include "api/models/model_table.h"
@@ -15,9 +16,10 @@ void LibraryLoad() {
     RegisterAllModels();
 }
 
-// The network engine's threads end before the log closes, so their last
-// lines are written.
+// The hot-plug watcher stops first, then the network engine's threads; both
+// end before the log closes, so their last lines are written.
 void LibraryUnload() {
+    HotPlugStop();
     gige_fini();
     CloseLogFile();
 }

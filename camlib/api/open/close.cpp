@@ -14,11 +14,15 @@ void BaseImpl::Close() {
         VLOG_ERROR("%s: wrong thread, the handle stays open", "close");
         return;
     }
+    pipeRead_ = 0;
     if (HasModelFlag(MF_ACCESSORY)) {
         if (usb_) usb_->CloseUSB();
     } else {
         stop();
     }
+    // The lens controller's thread ends with it, before the device closes.
+    lensStatus_ = nullptr;
+    lens_.reset();
     if (usb_) {
         // Older firmware was closed by stop.
         if (usb_->QueryRevision() >= usbproto::kNewFirmwareRevision) usb_->CloseUSB();

@@ -63,10 +63,9 @@ HRESULT WriteDelay(Cam& device, size_t index, uint32_t value) {
 
 }  // namespace
 
-// The cooler and fan operations come with the cooling operations of the
-// camera object; until then their options answer 0x80004001.
-HRESULT PutFan(OptionCall&, int32_t) {
-    return E_NOTIMPL;
+// The cooler and fan options are the camera object's cooling operations.
+HRESULT PutFan(OptionCall& call, int32_t value) {
+    return call.camera.put_Fan(static_cast<uint16_t>(value));
 }
 
 HRESULT GateFan(OptionCall& call) {
@@ -79,8 +78,8 @@ HRESULT GetFan(OptionCall& call, int32_t* value) {
     return S_OK;
 }
 
-HRESULT PutTec(OptionCall&, int32_t) {
-    return E_NOTIMPL;
+HRESULT PutTec(OptionCall& call, int32_t value) {
+    return call.camera.put_TEC(value != 0 ? 1 : 0);
 }
 
 HRESULT GateTec(OptionCall& call) {
@@ -93,12 +92,12 @@ HRESULT GetTec(OptionCall& call, int32_t* value) {
     return S_OK;
 }
 
-HRESULT PutTecTarget(OptionCall&, int32_t) {
-    return E_NOTIMPL;
+HRESULT PutTecTarget(OptionCall& call, int32_t value) {
+    return call.camera.put_TECTarget(value);
 }
 
-HRESULT GetTecTarget(OptionCall&, int32_t*) {
-    return E_NOTIMPL;
+HRESULT GetTecTarget(OptionCall& call, int32_t* value) {
+    return call.camera.get_TECTarget(value);
 }
 
 HRESULT GetTecVoltage(OptionCall& call, int32_t* value) {
@@ -159,24 +158,29 @@ HRESULT GetFocusPos(OptionCall& call, int32_t* value) {
     return call.Device()->GetFocusPos(value);
 }
 
-// The lens controller comes with the lens and autofocus control; no camera
-// has one yet, so the lens options answer as for a camera without a lens.
+// The lens options reach the camera's lens controller, which autofocus
+// models get at the device open.
 HRESULT PutAfMode(OptionCall& call, int32_t value) {
     if (GateLens(call) < 0) return E_NOTIMPL;
-    if (static_cast<uint32_t>(value) > 4) return E_INVALIDARG;
-    return E_NOTIMPL;
+    return call.camera.put_AFMode(static_cast<uint32_t>(value));
 }
 
-HRESULT GateLens(OptionCall&) {
-    return E_NOTIMPL;
+HRESULT GateLens(OptionCall& call) {
+    return Supported(call.Has(MF_AUTOFOCUS) && call.camera.Lens());
 }
 
-HRESULT GetAfMode(OptionCall&, int32_t*) {
-    return E_NOTIMPL;
+HRESULT GetAfMode(OptionCall& call, int32_t* value) {
+    OrvixcamAFState state{};
+    call.camera.Lens()->GetState(state);
+    *value = static_cast<int32_t>(state.mode);
+    return S_OK;
 }
 
-HRESULT GetAfStatus(OptionCall&, int32_t*) {
-    return E_NOTIMPL;
+HRESULT GetAfStatus(OptionCall& call, int32_t* value) {
+    OrvixcamAFState state{};
+    call.camera.Lens()->GetState(state);
+    *value = static_cast<int32_t>(state.status);
+    return S_OK;
 }
 
 HRESULT PutReload(OptionCall& call, int32_t) {

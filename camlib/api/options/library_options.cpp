@@ -175,12 +175,12 @@ HRESULT GetBackendQueued(OptionCall& call, int32_t* value) {
     return S_OK;
 }
 
-// Restoring the factory settings loads preset -1, which the presets bring.
+// Restoring the factory settings loads preset -1.
 HRESULT PutFactory(OptionCall& call, int32_t value) {
     if (value != 0) return E_INVALIDARG;
     const HRESULT wrong = call.camera.CheckWrongThread();
     if (wrong < 0) return wrong;
-    return E_NOTIMPL;
+    return call.camera.LoadPreset(-1);
 }
 
 }  // namespace vandrel

@@ -5,6 +5,7 @@
 
 #include "api/options/option_rows.h"
 #include "base/log.h"
+#include "control/auto_exposure.h"
 #include "isp/balance/init_wb_gain.h"
 #include "isp/colour/color_matrix.h"
 #include "isp/demosaic/demosaic_setting.h"
@@ -445,22 +446,26 @@ HRESULT GetAutoExposurePercent(OptionCall& call, int32_t* value) {
     return ReadLive(call, &PlState::aePercent, value);
 }
 
-// Stable once the automatic-exposure loop reported so (its status 1).
+// Stable once the automatic exposure's search reported a step in band.
 HRESULT GetAutoExpStable(OptionCall& call, int32_t* value) {
-    const PlPipeline* p = call.Live();
-    *value = p && p->aeStatus == 1 ? 1 : 0;
+    PlBase* pl = call.Pl();
+    *value = pl && PL_GetAeStable(*pl) == 1 ? 1 : 0;
     return S_OK;
 }
 
+// The automatic exposure's step reads the switch from the pipeline object.
 HRESULT PutAutoExpoTrigger(OptionCall& call, int32_t value) {
-    uint8_t& stored = call.Values().autoExpoTrigger;
-    if ((stored != 0) == Bool(value)) return S_FALSE;
-    stored = Bool(value) ? 1 : 0;
+    PlBase* pl = call.Pl();
+    if (!pl) return E_UNEXPECTED;
+    if ((pl->autoExpoTrigger != 0) == Bool(value)) return S_FALSE;
+    pl->autoExpoTrigger = Bool(value) ? 1 : 0;
     return S_OK;
 }
 
 HRESULT GetAutoExpoTrigger(OptionCall& call, int32_t* value) {
-    *value = call.Values().autoExpoTrigger;
+    const PlBase* pl = call.Pl();
+    if (!pl) return E_UNEXPECTED;
+    *value = pl->autoExpoTrigger;
     return S_OK;
 }
 
@@ -538,20 +543,22 @@ HRESULT GetPseudoEnable(OptionCall& call, int32_t* value) {
     return ReadLive(call, &PlState::pseudoIndex, value);
 }
 
+// The policy lives in the live pipeline, whose search reads it at each step.
 HRESULT PutOverExpPolicy(OptionCall& call, int32_t value) {
-    if (!call.Live()) return E_UNEXPECTED;
     const auto policy = static_cast<uint32_t>(value);
     VLOG_DEBUG("%s: %u", "SetOverPolicy", policy);
-    uint32_t& stored = call.Values().overExposurePolicy;
-    if (stored == policy) return S_FALSE;
-    VLOG_DEBUG("%s: %u", "PL_SetOverPolicy", policy);
-    stored = policy;
-    return S_OK;
+    return call.OnLive([&](PlPipeline& p) -> HRESULT {
+        if (p.overPolicy == policy) return S_FALSE;
+        VLOG_DEBUG("%s: %u", "PL_SetOverPolicy", policy);
+        p.overPolicy = policy;
+        return S_OK;
+    });
 }
 
 HRESULT GetOverExpPolicy(OptionCall& call, int32_t* value) {
-    if (!call.Live()) return E_UNEXPECTED;
-    *value = static_cast<int32_t>(call.Values().overExposurePolicy);
+    const PlPipeline* p = call.Live();
+    if (!p) return E_UNEXPECTED;
+    *value = static_cast<int32_t>(p->overPolicy);
     return S_OK;
 }
 

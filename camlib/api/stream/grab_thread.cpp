@@ -170,6 +170,10 @@ void BaseImpl::CountGoodFrame(const FrameRecord& record) {
     }
     const uint32_t ok = ++counters_.grabOk;
     VLOG_VERBOSE("%s: -->, %d, grab ok = %u", "PriPreviewFrame", 1, ok);
+    // The lens controller focuses on the frames' own focus measure.
+    if (lens_ && record.info.focuscount != 0)
+        lens_->PutFocusMeasure(record.info.focuscount, record.info.seq,
+                               static_cast<double>(record.info.focussum) / record.info.focuscount);
 }
 
 }  // namespace vandrel

@@ -403,8 +403,10 @@ TEST_F(OptionsTest, OptionExportsReachTheOperationAndDllIspEnableIsTheIspOption)
     EXPECT_EQ(Vandrelcam_put_AutoExpoEnable(h, 3), E_INVALIDARG);
     EXPECT_EQ(Vandrelcam_put_AutoExpoEnable(h, 2), S_OK);
     EXPECT_EQ(Vandrelcam_rwc_Flash(h, 0x1000000, 0, 4, nullptr), E_INVALIDARG);
+    // The private form hands the action on unchanged; a USB camera has no
+    // user flash.
     EXPECT_EQ(DllRwcFlash(h, 0x1000000, 0, 4, nullptr), E_NOTIMPL);
-    EXPECT_EQ(Vandrelcam_query_Model(h), nullptr);
+    EXPECT_EQ(Vandrelcam_query_Model(h), &info);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ struct RowChange {
     uint64_t remove = 0;
     uint8_t sensorBits = 0;       // 0 keeps the row's
     bool noAnalogueGain = false;  // the gain maximum made the minimum
+    // Any other change of the row.
+    std::function<void(ModelEntry&)> more = nullptr;
 };
 
 class SettingsOpsTest : public ::testing::Test {
@@ -71,6 +74,7 @@ class SettingsOpsTest : public ::testing::Test {
         row_->info.flag = (saved_->info.flag | change.add) & ~change.remove;
         if (change.sensorBits) row_->sensorBitDepth = change.sensorBits;
         if (change.noAnalogueGain) row_->gainMax = row_->gainMin;
+        if (change.more) change.more(*row_);
         const std::string id = params.empty() ? std::string(id_) : std::string(id_) + ";" + params;
         h = Vandrelcam_Open(id.c_str());
         ASSERT_NE(h, nullptr) << id;
