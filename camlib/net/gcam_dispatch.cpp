@@ -156,21 +156,7 @@ void GCam::CheckTimeouts(uint32_t now) {
         triggerreq(now);
         return;
     }
-    switch (channel_.Expire(now)) {
-        case RequestChannel::Expiry::kWaiting:
-            return;
-        case RequestChannel::Expiry::kRetry:
-            VLOG_DEBUG("%s: retry = %u, para = %08x, delta = %u", "timeout", channel_.retries,
-                       channel_.current->para, ClockElapsed(channel_.firstSendTick, now));
-            SendRequest(now);
-            return;
-        case RequestChannel::Expiry::kGiveUp:
-            VLOG_ERROR("%s: give up, para = %08x, delta = %u", "timeout", channel_.current->para,
-                       ClockElapsed(channel_.firstSendTick, now));
-            channel_.current.reset();  // a waiter runs into its own time-out
-            triggerreq(now);
-            return;
-    }
+    if (channel_.ResendOrGiveUp(now, [this, now] { SendRequest(now); })) triggerreq(now);
 }
 
 bool GCam::SuperviseStream(uint32_t now) {

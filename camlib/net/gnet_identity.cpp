@@ -101,21 +101,7 @@ void GNet::SendIdentity(uint32_t) {
 }
 
 void GNet::CheckIdentityTimeout(uint32_t now) {
-    switch (identity_.Expire(now)) {
-        case RequestChannel::Expiry::kWaiting:
-            return;
-        case RequestChannel::Expiry::kRetry:
-            VLOG_DEBUG("%s: retry = %u, para = %08x, delta = %u", "timeout", identity_.retries,
-                       identity_.current->para, ClockElapsed(identity_.firstSendTick, now));
-            SendIdentity(now);
-            return;
-        case RequestChannel::Expiry::kGiveUp:
-            VLOG_ERROR("%s: give up, para = %08x, delta = %u", "timeout", identity_.current->para,
-                       ClockElapsed(identity_.firstSendTick, now));
-            identity_.current.reset();
-            DispatchIdentity(now);
-            return;
-    }
+    if (identity_.ResendOrGiveUp(now, [this, now] { SendIdentity(now); })) DispatchIdentity(now);
 }
 
 void GNet::OnIdentityResult(const uint8_t* d, size_t length, uint32_t now) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/clock.h"
+#include "base/log.h"
 #include "net/command_ids.h"
 
 namespace vandrel {
@@ -88,6 +89,24 @@ RequestChannel::Expiry RequestChannel::Expire(uint32_t now) {
         return Expiry::kRetry;
     }
     return Expiry::kGiveUp;
+}
+
+bool RequestChannel::ResendOrGiveUp(uint32_t now, const std::function<void()>& resend) {
+    switch (Expire(now)) {
+        case Expiry::kWaiting:
+            return false;
+        case Expiry::kRetry:
+            VLOG_DEBUG("%s: retry = %u, para = %08x, delta = %u", "timeout", retries, current->para,
+                       ClockElapsed(firstSendTick, now));
+            resend();
+            return false;
+        case Expiry::kGiveUp:
+            VLOG_ERROR("%s: give up, para = %08x, delta = %u", "timeout", current->para,
+                       ClockElapsed(firstSendTick, now));
+            current.reset();
+            return true;
+    }
+    return false;
 }
 
 }  // namespace vandrel

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -74,6 +75,10 @@ struct RequestChannel {
     // Time-out check of the current request: a retry every time-out / 3,
     // given up on the third expiry. Retries restart the send tick.
     Expiry Expire(uint32_t now);
+    // Expire, acted on and logged: `resend` sends the current request again;
+    // a request given up is dropped without completion (its waiter runs into
+    // its own time-out). True when one was given up.
+    bool ResendOrGiveUp(uint32_t now, const std::function<void()>& resend);
 };
 
 // Transmissions of one request before it is given up.
