@@ -10,6 +10,7 @@
 #include "sim/usb/profiles/bridge_profile.h"
 #include "sim/usb/profiles/direct_cmos_profile.h"
 #include "sim/usb/profiles/direct_sensor_profile.h"
+#include "sim/usb/profiles/sony_fpga_profile.h"
 #include "sim/usb/usbsim.h"
 
 namespace vandrel::usbsim::detail {
@@ -26,6 +27,7 @@ constexpr modelids::Model kSensorModels[] = {
     modelids::kModel10, modelids::kModel11, modelids::kModel12, modelids::kModel15,
     modelids::kModel17, modelids::kModel18, modelids::kModel19, modelids::kModel20,
     modelids::kModel25, modelids::kModel26};
+constexpr modelids::Model kSonyModels[] = {modelids::kModel21, modelids::kModel22};
 // The bridge cameras' firmware counts its own small revisions.
 constexpr uint16_t kBridgeRevision = 3;
 
@@ -49,7 +51,8 @@ void PlugListed(const char* list) {
         modelids::Model model;
         const bool bridge = Named(name, kBridgeModels, model);
         const bool sensor = !bridge && Named(name, kSensorModels, model);
-        if (!bridge && !sensor && !Named(name, kDirectModels, model)) {
+        const bool sony = !bridge && !sensor && Named(name, kSonyModels, model);
+        if (!bridge && !sensor && !sony && !Named(name, kDirectModels, model)) {
             std::fprintf(stderr, "%s: no simulated camera %s\n", kVariable, name.c_str());
             continue;
         }
@@ -68,6 +71,10 @@ void PlugListed(const char* list) {
             spec.revision = kBridgeRevision;
         } else if (sensor) {
             auto profile = std::make_shared<DirectSensorProfile>(model);
+            profile->ShowScene();
+            spec.profile = profile;
+        } else if (sony) {
+            auto profile = std::make_shared<SonyFpgaProfile>(model);
             profile->ShowScene();
             spec.profile = profile;
         } else {

@@ -1,6 +1,7 @@
 #include "sim/usb/frame_stream.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "sim/usb/camera_core.h"
 #include "usb/usb_protocol.h"
@@ -26,6 +27,8 @@ FrameStream::FrameStream(const FrameStreamSpec& spec)
       pattern_(PatternFor(spec)),
       scene_(spec.scene),
       interval_(spec.frameIntervalUs),
+      trailer_(spec.trailer),
+      trailerData_(spec.trailer ? std::min(spec.trailerBytes, spec.frameLength) : 0),
       faults_(spec.faults),
       framesLeft_(spec.frames) {}
 
@@ -85,6 +88,7 @@ bool FrameStream::StartFrame() {
     offset_ = 0;
     ++stats_.framesStarted;
     if (scene_) scene_->BeginFrame(frame_, core_);
+    if (trailer_ && !trailerData_.empty()) trailer_(frame_, trailerData_.data());
     if (core_ && core_->HwEventOn(proto::kHwEventExposureStart))
         core_->PostEventRecord(proto::kEventExposureStart, frame_);
     return true;
@@ -110,6 +114,14 @@ void FrameStream::AfterLastData(size_t sent, size_t capacity) {
     phase_ = zeroLength ? Phase::kZeroLength : Phase::kIdle;
 }
 
+void FrameStream::OverlayTrailer(uint8_t* buffer, size_t length) const {
+    if (trailerData_.empty()) return;
+    const size_t start = frameLength_ - trailerData_.size();
+    const size_t from = std::max(offset_, start);
+    const size_t to = std::min<size_t>(offset_ + length, frameLength_);
+    if (from < to) std::memcpy(buffer + (from - offset_), &trailerData_[from - start], to - from);
+}
+
 BulkFill FrameStream::Send(uint8_t* buffer, size_t capacity, size_t nominal, int32_t change) {
     const int64_t wanted = static_cast<int64_t>(nominal) + change;
     const auto deliver = static_cast<size_t>(std::max<int64_t>(wanted, 0));
@@ -118,6 +130,7 @@ BulkFill FrameStream::Send(uint8_t* buffer, size_t capacity, size_t nominal, int
         scene_->Render(frame_, offset_, buffer, length);
     else if (length)
         pattern_->Render(frame_, offset_, buffer, length);
+    OverlayTrailer(buffer, length);
     stats_.bytes += length;
     BulkFill fill;
     fill.ready = true;

@@ -17,6 +17,7 @@
 // the stream's own lock and may be called by a test at any time.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -60,6 +61,11 @@ struct FrameStreamSpec {
     std::optional<SceneGeometry> sceneGeometry;
     SceneLight sceneLight;
     std::shared_ptr<SceneFrames> scene;
+    // The last `trailerBytes` of every frame are the camera's own: `trailer`
+    // writes them (frame number, the bytes) as the frame starts, over the
+    // pattern or the scene.
+    uint32_t trailerBytes = 0;
+    std::function<void(uint32_t frame, uint8_t* trailer)> trailer;
     uint32_t frameIntervalUs =
         0;                // pacing: a frame starts no earlier than this after the last; 0 = none
     int64_t frames = -1;  // frames to send, then silence until Release; -1 = no end
@@ -103,12 +109,16 @@ class VANDREL_USBSIM_API FrameStream : public BulkSource {
     void EndFrame();
     void AfterLastData(size_t sent, size_t capacity);
     BulkFill Send(uint8_t* buffer, size_t capacity, size_t nominal, int32_t change);
+    // Copies the part of the frame's trailer that falls in this block.
+    void OverlayTrailer(uint8_t* buffer, size_t length) const;
 
     const uint32_t frameLength_;
     const Packetisation packetisation_;
     const std::shared_ptr<const FramePattern> pattern_;
     const std::shared_ptr<SceneFrames> scene_;
     const std::chrono::microseconds interval_;
+    const std::function<void(uint32_t, uint8_t*)> trailer_;
+    std::vector<uint8_t> trailerData_;  // the trailer of the frame being sent
 
     mutable std::mutex mutex_;
     CameraCore* core_ = nullptr;

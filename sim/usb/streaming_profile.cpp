@@ -22,6 +22,10 @@ void StreamingProfile::RefreshStream(CameraCore& core) {
     Attach(core);
 }
 
+void StreamingProfile::RestartStream(CameraCore& core) {
+    if (streaming_) Attach(core);
+}
+
 bool StreamingProfile::SameScene(const FrameStream& stream, const FrameStreamSpec& spec) {
     const auto scene = stream.Scene();
     if (!scene || !spec.sceneGeometry) return !scene && !spec.sceneGeometry;

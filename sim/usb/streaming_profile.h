@@ -32,6 +32,9 @@ class VANDREL_USBSIM_API StreamingProfile : public CameraProfile {
     // While the camera streams: when the registers now describe frames of
     // another length, a stream of the new shape replaces the running one.
     void RefreshStream(CameraCore& core);
+    // While the camera streams: a new stream of the registers' shape replaces
+    // the running one whatever its shape (the camera restarted its frames).
+    void RestartStream(CameraCore& core);
 
   private:
     void Attach(CameraCore& core);

@@ -1,6 +1,7 @@
 // Rows of the Sony-sensor cameras (Model21, Model22, Model23): USB 3 models
 // with USB 2 twins.
 #include "api/models/model_table_rows.h"
+#include "api/models/sony_factories.h"
 
 namespace vandrel {
 namespace {
@@ -22,8 +23,8 @@ constexpr ResolutionRow kModel23Res[] = {{5440, 3648, 15, 1, 1}, {2736, 1824, 50
 // model, flags, speed, preview, still, resolutions, pixel µm, gain min/max/default,
 // matrix, WB gain, fan, heater, cooler on, factory
 const ModelRowSpec kRows[] = {
-    {Model::kModel21, kCamera | MF_ISP, 3, 3, 3, kModel21Res, 2.4f, 100, 5000, 100, kMatrixSony, 256, 0, 0, 0, nullptr},
-    {Model::kModel22, kModel22Flags, 3, 4, 4, kModel22Res, 2.4f, 100, 5000, 100, kMatrixSony, 256, 1, 0, 1, nullptr},
+    {Model::kModel21, kCamera | MF_ISP, 3, 3, 3, kModel21Res, 2.4f, 100, 5000, 100, kMatrixSony, 256, 0, 0, 0, CreateModel21},
+    {Model::kModel22, kModel22Flags, 3, 4, 4, kModel22Res, 2.4f, 100, 5000, 100, kMatrixSony, 256, 1, 0, 1, CreateModel22},
     {Model::kModel23, kModel23Flags, 9, 3, 3, kModel23Res, 2.4f, 100, 5000, 100, kMatrixSony, 256, 1, 4, 1, nullptr},
 };
 // clang-format on

@@ -22,6 +22,12 @@ class ModelPipeline {
     virtual bool SkipMode() const = 0;
     // The current exposure time of the live pipeline (8-bit, else 16-bit), µs.
     virtual uint32_t CurrentExposureTime() const = 0;
+    // The exposure time the device takes now (the anti-flicker step applied):
+    // 0, or a failure with `time` unchanged when no pipeline is live.
+    virtual HRESULT GetRealExpoTime(uint32_t* time) {
+        if (time) *time = CurrentExposureTime();
+        return S_OK;
+    }
     // The default exposure time of the current resolution, µs.
     virtual uint32_t DefaultExposureTime() const = 0;
     // The model's default pixel format when supported, else the first supported.

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "models/driver/model_pipeline.h"
+#include "pipeline/front_buffer.h"
 #include "usb/cusb.h"
 
 namespace vandrel {
@@ -54,6 +55,13 @@ class PlUsb {
         const FrameReadShape shape = device.FrameReadOf(width, height, region);
         return device.ReadFrame(data, running, shape.transferBytes, shape.frameBytes,
                                 device.Pipeline().GetGrabTimeout());
+    }
+    // The pipeline's form: one raw frame into the frame record. A model whose
+    // frame length follows the record's pixel format, or whose frames carry a
+    // trailer for the record, defines its own.
+    int32_t ReadFrameRecord(FrontBuffer& frame, int32_t width, int32_t height,
+                            const DeviceRect* region, const RunFlag* running) {
+        return Device().ReadRawFrame(frame.data, width, height, region, running);
     }
 
     // The camera's white-balance and colour-matrix units on.

@@ -50,8 +50,8 @@ class UsbPipeline final : public PlBase, public ModelPipeline {
             region = {sensorRect->left, sensorRect->top, sensorRect->right, sensorRect->bottom};
             regionPtr = &region;
         }
-        return model_->ReadRawFrame(frame.data, static_cast<int32_t>(width),
-                                    static_cast<int32_t>(height), regionPtr, running);
+        return model_->ReadFrameRecord(frame, static_cast<int32_t>(width),
+                                       static_cast<int32_t>(height), regionPtr, running);
     }
     HRESULT SetupIsp() override { return model_ ? model_->SetupIsp() : S_OK; }
     void GetTriggerLimits(uint32_t* percent, uint32_t* addMs, uint32_t* third) const override {
@@ -71,6 +71,7 @@ class UsbPipeline final : public PlBase, public ModelPipeline {
         const PlPipeline* p = Live();
         return p ? p->curExpoTime : curExpoTime;
     }
+    HRESULT GetRealExpoTime(uint32_t* time) override { return PlBase::GetRealExpoTime(time); }
     uint32_t DefaultExposureTime() const override { return ExposureLimits().defaultTime; }
     uint8_t DefaultPixelFormat() const override { return GetDefaultPixelFormat(); }
     uint32_t GetGrabTimeout() const override { return vandrel::GetGrabTimeout(*this); }
