@@ -9,7 +9,9 @@
 #include "camera/camera.h"
 #include "camera/lib_loader.h"
 #include "shell/build_constants.h"
+#include "shell/main_window.h"
 #include "shell/map_loader.h"
+#include "shell/video_view.h"
 
 ZxCtrlPanel::ZxCtrlPanel(QWidget* parent) : QWidget(parent), m_cameraList(new QListWidget) {
     auto* layout = new QVBoxLayout(this);
@@ -17,6 +19,28 @@ ZxCtrlPanel::ZxCtrlPanel(QWidget* parent) : QWidget(parent), m_cameraList(new QL
     layout->addWidget(m_cameraList);
     connect(this, &ZxCtrlPanel::eventHotPlug, this, &ZxCtrlPanel::onEventHotPlug);
     listCameras();
+}
+
+ZxCtrlPanel::~ZxCtrlPanel() = default;
+
+void ZxCtrlPanel::openCamera(std::unique_ptr<ZxCamera> camera) {
+    closeCamera();
+    if (!camera) return;
+    m_camera = std::move(camera);
+    if (!g_mw) return;
+    ZxVideoView* view = g_mw->createVideoView();
+    g_mw->addViewTab(view, m_camera->name(), m_camera->width(), m_camera->height(),
+                     g_mw->getCurCalibration().resolution, true);
+    g_mw->enableAutoCap(true);
+    g_mw->resetAdvStatus(true);
+}
+
+void ZxCtrlPanel::closeCamera() {
+    if (!m_camera) return;
+    m_camera.reset();
+    if (!g_mw) return;
+    g_mw->enableAutoCap(false);
+    g_mw->resetAdvStatus(false);
 }
 
 void ZxCtrlPanel::listCameras() {
@@ -61,9 +85,17 @@ void ZxCtrlPanel::resetTriggerCounter() {
     if (m_camera) m_camera->resetCounter();
 }
 
-void ZxCtrlPanel::enablePanels(bool /*on*/) {}
+void ZxCtrlPanel::enablePanels(bool on) {
+    m_panelsEnabled = on;
+}
 void ZxCtrlPanel::reLayoutPanels() {}
 void ZxCtrlPanel::setIOControlParams(const IOParam& /*params*/) {}
 void ZxCtrlPanel::onQuickSaveImage() {}
 void ZxCtrlPanel::onProcess(eAdvMode /*mode*/) {}
-void ZxCtrlPanel::closeView(eViewType /*type*/) {}
+void ZxCtrlPanel::closeView(eViewType type) {
+    if (type == ViewVideo) {
+        closeCamera();
+    } else if (type == ViewProcess && g_mw) {
+        g_mw->resetAdvStatus(m_camera != nullptr);
+    }
+}

@@ -3,10 +3,12 @@
 // and closes them and holds the parameter panels. This first form lists the
 // cameras of the camera library again on every hot-plug notice and takes
 // the network library's events, both on the GUI thread; opening cameras and
-// the parameter panels come with the camera room.
+// the parameter panels come with the camera room. A camera handed to
+// openCamera gets its live view tab, and closing that tab closes it.
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 #include "camera/camera_events.h"
 #include "panels/save_param.h"
@@ -20,9 +22,15 @@ class ZxCtrlPanel : public QWidget {
     Q_OBJECT
   public:
     explicit ZxCtrlPanel(QWidget* parent);
+    ~ZxCtrlPanel() override;
 
     // The open camera, none while no camera is open.
-    ZxCamera* camera() const { return m_camera; }
+    ZxCamera* camera() const { return m_camera.get(); }
+    // Takes the camera as the open one (closing any other) and adds its
+    // live view: the camera's name and current resolution, the current
+    // calibration's resolution, made current.
+    void openCamera(std::unique_ptr<ZxCamera> camera);
+    void closeCamera();
     // The display names of the cameras found by the last listing.
     const QStringList& cameraNames() const { return m_cameraNames; }
 
@@ -38,7 +46,9 @@ class ZxCtrlPanel : public QWidget {
 
     void getTriggerTimeString(QString& shortest, QString& longest) const;
     void resetTriggerCounter();
+    // The parameter panels are usable only while the live view is current.
     void enablePanels(bool on);
+    bool panelsEnabled() const { return m_panelsEnabled; }
     void reLayoutPanels();
     void setIOControlParams(const IOParam& params);
 
@@ -68,7 +78,8 @@ class ZxCtrlPanel : public QWidget {
     void listCameras();
     void record(const QString& kind, unsigned event, unsigned param);
 
-    ZxCamera* m_camera = nullptr;
+    std::unique_ptr<ZxCamera> m_camera;
+    bool m_panelsEnabled = false;
     QListWidget* m_cameraList;
     QStringList m_cameraNames;
     QList<Notice> m_notices;

@@ -15,6 +15,13 @@ bool ZxExiv2Manager::save(const QString& path, const double& resolution,
     return true;
 }
 
+QList<ZxPlacedShape> ZxExiv2Manager::load(const QString& path, double& resolution) const {
+    const auto layer = storedLayers.constFind(path);
+    if (layer == storedLayers.constEnd()) return {};
+    resolution = layer->resolution;
+    return layer->shapes;
+}
+
 void ZxExiv2Manager::burn(const QList<ZxPlacedShape>& shapes, QImage& image) {
     if (shapes.isEmpty() || image.isNull()) return;
     QPainter painter(&image);

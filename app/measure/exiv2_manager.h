@@ -1,10 +1,12 @@
 #pragma once
 // Stand-in for the measurement layer kept in image metadata: the watermark
 // and the shapes burned into an image are painted for real; `save` records
-// the layer it was given instead of writing it into the file. The metadata
-// room replaces it.
+// the layer it was given instead of writing it into the file, and `load`
+// finds the layers recorded for a path in `storedLayers`. The metadata room
+// replaces it.
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include "measure/measure_manager.h"
@@ -16,6 +18,9 @@ class ZxExiv2Manager {
     // Writes the measurement layer into the image file already saved at
     // `path`; true on success.
     bool save(const QString& path, const double& resolution, const QList<ZxPlacedShape>& shapes);
+    // The shapes of the file's measurement layer, none without one; sets
+    // `resolution` only when the file has a layer (the caller presets 0).
+    QList<ZxPlacedShape> load(const QString& path, double& resolution) const;
     // Paints every shape but the calibration line into the image, unselected,
     // at offset (0, 0); nothing for no shapes or a null image.
     void burn(const QList<ZxPlacedShape>& shapes, QImage& image);
@@ -32,6 +37,11 @@ class ZxExiv2Manager {
     };
     QList<SavedLayer> savedLayers;
     bool failSave = false;
+    struct StoredLayer {
+        double resolution = 0;
+        QList<ZxPlacedShape> shapes;
+    };
+    QMap<QString, StoredLayer> storedLayers;
 
   private:
     ZxExiv2Manager() = default;

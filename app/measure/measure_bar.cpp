@@ -139,3 +139,15 @@ void ZxMeasureBar::setSelectMode() {
     const QSignalBlocker blocker(m_selectAct);
     m_selectAct->setChecked(true);
 }
+
+bool ZxMeasureBar::toolsEnabled() const {
+    return m_selectAct->isEnabled();
+}
+
+bool ZxMeasureBar::listActionsEnabled() const {
+    return m_exportAct->isEnabled();
+}
+
+bool ZxMeasureBar::selectToolChecked() const {
+    return m_selectAct->isChecked();
+}

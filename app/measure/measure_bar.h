@@ -28,6 +28,9 @@ class ZxMeasureBar : public QToolBar {
     void enableBtn(bool on);  // every tool action and both boxes
     void setEnable(bool on);  // the layer, delete-all and export actions
     void setSelectMode();     // checks the select tool, emitting nothing
+    bool toolsEnabled() const;
+    bool listActionsEnabled() const;  // layer, delete-all and export
+    bool selectToolChecked() const;
 
   signals:
     void clicked(eActType act);

@@ -38,6 +38,28 @@ class AddPlacedShape : public QUndoCommand {
     ZxPlacedShape m_shape;
 };
 
+// Removing every shape, undone by putting the list back.
+class RemoveAllPlacedShapes : public QUndoCommand {
+  public:
+    RemoveAllPlacedShapes(ZxMeasureManager& manager, const QList<ZxPlacedShape>& shapes)
+        : m_manager(manager), m_shapes(shapes) {}
+    void redo() override {
+        m_manager.m_shapes.clear();
+        m_manager.m_curIndex = -1;
+        emit m_manager.postMeasureMsg(MsgCurrentChanged);
+        emit m_manager.postMeasureMsg(MsgItemRemoved, -1);
+        emit m_manager.postMeasureMsg(MsgUpdate);
+    }
+    void undo() override {
+        m_manager.m_shapes = m_shapes;
+        for (int i = 0; i < m_shapes.size(); ++i) emit m_manager.postMeasureMsg(MsgItemAdded, i);
+    }
+
+  private:
+    ZxMeasureManager& m_manager;
+    QList<ZxPlacedShape> m_shapes;
+};
+
 ZxMeasureManager::ZxMeasureManager(QObject* parent)
     : QObject(parent), m_undoStack(new QUndoStack(this)) {}
 
@@ -77,8 +99,74 @@ void ZxMeasureManager::rmShape() {
     for (int i = m_shapes.size() - 1; i >= 0; --i) {
         if (!m_shapes[i].selected) continue;
         m_shapes.removeAt(i);
+        if (m_curIndex >= m_shapes.size()) m_curIndex = -1;
         emit postMeasureMsg(MsgItemRemoved, i);
     }
+}
+
+void ZxMeasureManager::rmAllShapes() {
+    if (m_shapes.isEmpty()) return;
+    m_undoStack->push(new RemoveAllPlacedShapes(*this, m_shapes));
+}
+
+void ZxMeasureManager::addExifShapes(const QList<ZxPlacedShape>& shapes) {
+    if (shapes.isEmpty()) return;
+    m_shapes = shapes;
+    for (int i = 0; i < m_shapes.size(); ++i) emit postMeasureMsg(MsgItemAdded, i);
+    m_curIndex = m_shapes.size() - 1;
+}
+
+tagShapeItem ZxMeasureManager::shapeItem(int index) const {
+    tagShapeItem item;
+    if (index < 0 || index >= m_shapes.size()) return item;
+    const ZxPlacedShape& shape = m_shapes[index];
+    item.index = index;
+    item.type = shape.type;
+    item.name = shape.name;
+    item.visible = shape.visible;
+    item.lock = shape.locked;
+    item.text = shape.text;
+    item.center = shape.position;
+    if (shape.type == ScaleBar) item.length = shape.length;
+    return item;
+}
+
+void ZxMeasureManager::getShapeItemList(QList<tagShapeItem>& out) const {
+    out.clear();
+    for (int i = 0; i < m_shapes.size(); ++i) out.append(shapeItem(i));
+}
+
+void ZxMeasureManager::updateShapeWithInfo(const tagShapeItem& item) {
+    if (item.index < 0 || item.index >= m_shapes.size()) return;
+    ZxPlacedShape& shape = m_shapes[item.index];
+    shape.name = item.name;
+    shape.text = item.text;
+    shape.visible = item.visible;
+    shape.locked = item.lock;
+    emit postMeasureMsg(MsgUpdate);
+}
+
+void ZxMeasureManager::choseShape(const int& row, const bool& add) {
+    if (!add)
+        for (ZxPlacedShape& shape : m_shapes) shape.selected = false;
+    if (row >= 0 && row < m_shapes.size()) m_curIndex = row;
+    if (m_curIndex >= 0) m_shapes[m_curIndex].selected = true;
+    emit postMeasureMsg(MsgUpdate);
+}
+
+void ZxMeasureManager::choseShape(const int& first, const int& last) {
+    for (ZxPlacedShape& shape : m_shapes) shape.selected = false;
+    if (first < 0 || last < 0) return;
+    for (int row = qMin(first, last); row <= qMax(first, last); ++row) {
+        const int index = row < m_shapes.size() ? row : m_curIndex;
+        if (index >= 0) m_shapes[index].selected = true;
+    }
+    emit postMeasureMsg(MsgUpdate);
+}
+
+void ZxMeasureManager::updateAll() {
+    ++m_updateAllCount;
+    emit postMeasureMsg(MsgUpdate, 0);
 }
 
 void ZxMeasureManager::setScaleBar(float length, eUnit unit) {
@@ -95,6 +183,7 @@ void ZxMeasureManager::addShape(const ZxPlacedShape& shape) {
 
 void ZxMeasureManager::reSetMMager() {
     m_curShape = nullptr;
+    m_curIndex = -1;
     m_shapes.clear();
     m_undoStack->clear();
 }

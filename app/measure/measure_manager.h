@@ -10,6 +10,7 @@
 #include <Qt>
 
 #include "measure/measure_types.h"
+#include "measure/shape_item.h"
 
 class QMouseEvent;
 class QPainter;
@@ -22,6 +23,10 @@ struct ZxPlacedShape {
     bool selected = false;
     float length = 0;  // scale bars: the length in `unit`
     int unit = UnitPx;
+    QString name{};
+    QString text{};
+    bool visible = true;
+    bool locked = false;
 };
 
 // Paints a placed shape: a square of kPlacedShapeSide image pixels around
@@ -60,6 +65,34 @@ class ZxMeasureManager : public QObject {
     const QList<ZxPlacedShape>& getShapeListRef() const { return m_shapes; }
     // Removes every shape and clears the undo stack.
     void reSetMMager();
+    // Removes every shape as one undo step; nothing for an empty list.
+    void rmAllShapes();
+    // Takes the shapes read from an image file, without undo.
+    void addExifShapes(const QList<ZxPlacedShape>& shapes);
+
+    // The measurement row of shape `index` (index, type, name, flags, text,
+    // its position as the centre); one of index -1 for none.
+    tagShapeItem shapeItem(int index) const;
+    void getShapeItemList(QList<tagShapeItem>& out) const;
+    // Applies an edited row to the shape of its index.
+    void updateShapeWithInfo(const tagShapeItem& item);
+    // The shape at `row` (the current one outside the list) becomes current
+    // and selected; the others stay selected only with `add`.
+    void choseShape(const int& row, const bool& add);
+    // Selects the shapes from the lower to the higher row, clearing the rest;
+    // a negative bound only clears.
+    void choseShape(const int& first, const int& last);
+    // The index of the current shape, -1 without one.
+    int curShapeIndex() const { return m_curIndex; }
+    // Shapes recomputed after a change of unit, calibration or resolution.
+    void updateAll();
+    int updateAllCount() const { return m_updateAllCount; }
+    // Shows or removes the calibration line.
+    void enableCalibration(bool on) { m_calibrating = on; }
+    bool calibrating() const { return m_calibrating; }
+    // Profile shapes recomputed on a new live frame.
+    void updateProfile() { ++m_profileUpdates; }
+    int profileUpdates() const { return m_profileUpdates; }
 
     // 1 while a polygon or curve is placed point by point, else 0.
     int drawState() const { return m_drawState; }
@@ -84,9 +117,12 @@ class ZxMeasureManager : public QObject {
   signals:
     void postMeasureMsg(eMMsg msg, int value1 = -1, int value2 = -1);
     void postProfileMsg(QPointF startPt, QPointF endPt);
+    // The calibration line's length in image pixels.
+    void calibrationLengthChanged(double length);
 
   private:
     friend class AddPlacedShape;
+    friend class RemoveAllPlacedShapes;
     void record(ZxManagerCall::Kind kind, const QPointF& p, QMouseEvent* event);
 
     eMMode m_mode = ModeSelect;
@@ -95,6 +131,10 @@ class ZxMeasureManager : public QObject {
     int m_drawState = 0;
     QUndoStack* m_undoStack;
     ZxShape* m_curShape = nullptr;
+    int m_curIndex = -1;
+    int m_updateAllCount = 0;
+    int m_profileUpdates = 0;
+    bool m_calibrating = false;
     QList<ZxManagerCall> m_calls;
     int m_paintCount = 0;
 };

@@ -1,5 +1,8 @@
 #include "panels/save_panel.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -65,4 +68,46 @@ SSParam ZxSavePanel::getParams() const {
     params.videoRules = m_video.rules->value();
     params.videoType = m_video.type->value();
     return params;
+}
+
+namespace {
+
+QString subFolder(int rule, const QDate& today) {
+    if (rule == 1) return QLatin1Char('/') + today.toString(QStringLiteral("yyMMdd"));
+    if (rule == 2)
+        return QLatin1Char('/') + today.toString(QStringLiteral("yy")) + QLatin1Char('/') +
+               today.toString(QStringLiteral("MM")) + QLatin1Char('/') +
+               today.toString(QStringLiteral("dd"));
+    return QString();
+}
+
+QString extension(int type, bool video) {
+    if (video) return type == 0 ? QStringLiteral(".mp4") : QStringLiteral(".ser");
+    static const char* const kImage[] = {".jpg", ".png", ".tif", ".fits"};
+    return QLatin1String(type >= 0 && type < 4 ? kImage[type] : ".jpg");
+}
+
+}  // namespace
+
+QString ZxSavePanel::getFileName(bool video) {
+    const SSParam params = getParams();
+    const QString base = video ? params.videoPath : params.imagePath;
+    const int subRule = video ? params.videoSubPath : params.imageSubPath;
+    const int nameRule = video ? params.videoRules : params.imageRules;
+    const QString folder = base + subFolder(subRule, QDate::currentDate());
+    if (base.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isDir()) return QString();
+    static const char* const kTimeRules[] = {"yyMMddHHmmss", "yyyyMMddHHmmss", "yy-MM-dd-HH-mm-ss",
+                                             "yyyy-MM-dd-HH-mm-ss"};
+    QString namePart;
+    if (nameRule >= 0 && nameRule < 4)
+        namePart = QDateTime::currentDateTime().toString(QLatin1String(kTimeRules[nameRule]));
+    else if (nameRule == 4)
+        namePart = QStringLiteral("%1").arg(++m_counter, 4, 10, QLatin1Char('0'));
+    const QString stem =
+        folder + QLatin1Char('/') + (video ? params.videoPrefix : params.imagePrefix) + namePart;
+    const QString suffix = extension(video ? params.videoType : params.imageType, video);
+    QString candidate = stem + suffix;
+    for (int n = 1; QFileInfo::exists(candidate); ++n)
+        candidate = stem + QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + suffix;
+    return candidate;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The page of save settings: folder, sub-folder rule, prefix, naming rule
 // and file type of images and of videos. This first form edits the ten
-// values; file naming and the folder browser come with the capture rooms.
+// values and names the next file; the folder browser and the example line
+// come with the capture rooms.
 #include <QWidget>
 
 #include "panels/save_param.h"
@@ -17,6 +18,9 @@ class ZxSavePanel : public QWidget {
 
     void setParams(SSParam params);
     SSParam getParams() const;
+    // The full path of the next image (false) or video (true) file, in a
+    // folder made when missing; empty when the folder cannot be made.
+    QString getFileName(bool video);
     // The running number of names by counter; set back to 0 by the main
     // window when it stops a timed capture.
     void resetCounter() { m_counter = 0; }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include "camera/camera_events.h"
@@ -25,12 +26,14 @@ class ZxAutoCaptureDlg;
 class ZxCalibrationDlg;
 class ZxCtrlPanel;
 class ZxDockBar;
+class ZxImageView;
 class ZxMeasureBar;
 class ZxMeasureInfo;
 class ZxSetDlg;
 class ZxStatusBarItem;
 class ZxTabWidget;
 class ZxTriggerOptionDlg;
+class ZxVideoView;
 class ZxView;
 struct OrvixnamEventExtra;
 
@@ -90,6 +93,35 @@ class MainWindow : public QMainWindow, public MeasureEnv {
     void initZoomComboBox();
     void resetMeasureStatus();
 
+    // Views and their tabs. The create operations only construct; the
+    // caller adds the view with addViewTab, which gives it its size and the
+    // resolution (pixels per metre, 0 uncalibrated) of its measurements.
+    ZxVideoView* createVideoView();
+    ZxImageView* createImageView(bool unsavedCapture);
+    void addViewTab(ZxView* view, QString name, int width, int height, double resolution,
+                    bool makeCurrent);
+    // True when a tab is titled `name`; that tab becomes current.
+    bool isViewExist(const QString& name);
+    // The fallback reader of TIFF files whose strips hold a JPEG stream.
+    QImage loadTifImage(const QString& path);
+    // The live view, and the processing view that still processes.
+    ZxView* videoView() const;
+    ZxView* processingView() const;
+    void endProcessing();
+    // The next capture (false) or recording (true) name; empty, after the
+    // warning, when its folder cannot be made.
+    QString getSaveFileName(bool video);
+    void setWorkDir(const QString& folder) { m_workDir = folder; }
+    void setImgFmt(const QString& filter) { m_imgFmt = filter; }
+
+    // Calibrations and the measurement table.
+    void addCalibration(Calibration calibration);
+    void addMMInfoItem(int index);
+    void updateMMInfoItem(bool all);
+    void removeMMInfoItem(int index);
+    void selectMMInfoItem();
+    void selectMMInfoItem(const int& row);
+
   signals:
     void orvixnamEvent(uint event, uint param);
 
@@ -139,6 +171,10 @@ class MainWindow : public QMainWindow, public MeasureEnv {
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
 
   private:
+    void insertViewTab(ZxView* view, const QString& title, int width, int height, double resolution,
+                       bool makeCurrent);
+    QString viewTabTitle(const QString& name);
+    void recomputeShapes();
     void createStatusBar();
     void createControlPanel();
     void createDisplayPanel();
@@ -154,6 +190,7 @@ class MainWindow : public QMainWindow, public MeasureEnv {
     ZxTriggerOptionDlg* m_triggerOptionDlg = nullptr;
     ZxAutoCaptureDlg* m_autoCaptureDlg = nullptr;
     ZxCalibrationDlg* m_calibrationDlg = nullptr;
+    QPointer<ZxView> m_calibrationView;  // the view the open calibration is on
     QComboBox* m_zoomBox = nullptr;
     QAction* m_actOpen = nullptr;
     QAction* m_actSave = nullptr;

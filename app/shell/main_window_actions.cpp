@@ -59,7 +59,7 @@ void MainWindow::onOpenImage() {
 
 void MainWindow::onSaveImage() {
     if (!m_curView) return;
-    const QString name = m_curView->saveImage(m_withLayer);
+    const QString name = m_curView->saveImage(false, m_withLayer);
     if (name.isEmpty() || m_curView->type() == ViewVideo) return;
     m_tabWidget->setTabText(m_tabWidget->currentIndex(), name);
     m_actSave->setEnabled(false);

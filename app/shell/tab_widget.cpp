@@ -1,6 +1,7 @@
 #include "shell/tab_widget.h"
 
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTabBar>
 
 #include "shell/build_constants.h"
@@ -29,15 +30,30 @@ ZxTabWidget::ZxTabWidget(QWidget* parent) : QTabWidget(parent) {
         "qlineargradient(spread:pad,x1:0,y1:0,x2:0,y2:1,stop:0 rgb(64, 132, 235),stop:1 rgb(20, "
         "94, 205));color:white;}QTabBar:close-button{image:url(:/images/close.svg)}"));
     tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    tabBar()->installEventFilter(this);
     connect(tabBar(), &QWidget::customContextMenuRequested, this, &ZxTabWidget::onTabBarMenu);
     connect(this, &QTabWidget::tabCloseRequested, this, &ZxTabWidget::closeWidgetAt);
 }
 
+// The menu acts on the tab it was opened on; opened beside the tabs, on the
+// current one.
 void ZxTabWidget::onTabBarMenu(const QPoint& position) {
+    const int clicked = tabBar()->tabAt(position);
+    const int index = clicked >= 0 ? clicked : currentIndex();
     QMenu menu(this);
-    menu.addAction(g_ml->value("nccls"), this, &ZxTabWidget::onCloseAct);
-    menu.addAction(g_ml->value("nccla"), this, &ZxTabWidget::onCloseOtherAct);
+    menu.addAction(g_ml->value("nccls"), this, [this, index] { closeWidgetAt(index); });
+    menu.addAction(g_ml->value("nccla"), this, [this, index] { closeAll(index); });
     menu.exec(tabBar()->mapToGlobal(position));
+}
+
+bool ZxTabWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != tabBar() || event->type() != QEvent::MouseButtonDblClick)
+        return QTabWidget::eventFilter(watched, event);
+    const auto* click = static_cast<QMouseEvent*>(event);
+    const int index = tabBar()->tabAt(click->pos());
+    if (click->button() != Qt::LeftButton || index < 0) return false;
+    closeWidgetAt(index);
+    return true;
 }
 
 void ZxTabWidget::onCloseAct() {

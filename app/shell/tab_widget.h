@@ -1,7 +1,7 @@
 #pragma once
-// The view tabs of the main window. This first form closes tabs with their
-// save prompts and offers the close and close-others menu; the tab bar's
-// double click comes with the view tabs.
+// The view tabs of the main window: closable tabs that ask before an unsaved
+// view goes, a menu on the tab bar to close a tab or all others, and a left
+// double click on a tab that closes it.
 #include <QTabWidget>
 
 class ZxView;
@@ -21,6 +21,9 @@ class ZxTabWidget : public QTabWidget {
     void closeWidgetAt(int index);
     void onCloseAct();
     void onCloseOtherAct();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private slots:
     void onTabBarMenu(const QPoint& position);

@@ -144,8 +144,4 @@ void TestView::closeView(bool save) {
     ZxView::closeView(save);
 }
 
-QString TestView::saveImage(bool /*withLayer*/) {
-    return m_savedName;
-}
-
 }  // namespace apptest

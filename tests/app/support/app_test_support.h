@@ -72,13 +72,18 @@ class TestView : public ZxView {
     eViewType type() const override { return m_type; }
     ZxMeasureManager* getMManager() const override { return m_manager; }
     bool saveEnabled() const override { return m_unsaved; }
+    void present(void* /*data*/, int /*w*/, int /*h*/) override {}
     void closeView(bool save) override;
-    QString saveImage(bool withLayer) override;
+    // Saving asks no dialog: it goes to m_savedName and always succeeds.
+    QString getSavePath() override { return m_savedName; }
+    bool saveWithFilePath(const QString& /*path*/, const bool& /*withLayer*/) override {
+        return true;
+    }
 
     ZxMeasureManager* m_manager;
     eViewType m_type;
     bool m_unsaved;
-    QString m_savedName;            // what saveImage answers
+    QString m_savedName;            // where saveImage saves
     int m_closedSaving = -1;        // -1 not closed, else the save flag it was closed with
     static QList<int>* s_closeLog;  // optional: each closed view's save flag, in order
 };
