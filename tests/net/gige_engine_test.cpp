@@ -70,6 +70,12 @@ TEST(GigeEngine, OneEngineFromFirstEnableToUnload) {
     EXPECT_EQ(address, "127.0.0.2");
     EXPECT_EQ(GigeCameraAddress("~nobody", address), E_INVALIDARG);
 
+    // An identity write through the C interface reaches the camera by
+    // broadcast through the engine's own channel.
+    const uint8_t newMac[6] = {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE};
+    EXPECT_EQ(DllGigeWriteId("~SIMKEY1", 'M', sizeof newMac, newMac), S_OK);
+    EXPECT_EQ(std::memcmp(camera->Mac().data(), newMac, 6), 0);
+
     // Unload: both threads joined; the cameras stay known.
     gige_fini();
     EXPECT_FALSE(engine->running());
