@@ -149,19 +149,30 @@ void Zx2PtCircle::paintShapePrivate(QPainter& painter) const {
 
 // Zx3PtCircle
 
-bool Zx3PtCircle::isCollinear(const QPointF& a, const QPointF& b, const QPointF& c) const {
+bool isCollinearTriple(const QPointF& a, const QPointF& b, const QPointF& c) {
     const double cross = (c.x() - a.x()) * (b.y() - a.y()) - (b.x() - a.x()) * (c.y() - a.y());
     return std::abs(cross) < kCollinear;
 }
 
-QPointF Zx3PtCircle::calcCenter(const QPointF& a, const QPointF& b, const QPointF& c) const {
-    if (isCollinear(a, b, c)) return a;
+QPointF circleCentreThrough(const QPointF& a, const QPointF& b, const QPointF& c) {
+    return isCollinearTriple(a, b, c) ? a : circumcentreOf(a, b, c);
+}
+
+QPointF circumcentreOf(const QPointF& a, const QPointF& b, const QPointF& c) {
     const double aa = a.x() * a.x() + a.y() * a.y();
     const double A = (aa - c.x() * c.x() - c.y() * c.y()) / 2;
     const double B = (aa - b.x() * b.x() - b.y() * b.y()) / 2;
     const double D = (a.y() - b.y()) * (a.x() - c.x()) - (a.y() - c.y()) * (a.x() - b.x());
     return QPointF((A * (a.y() - b.y()) - B * (a.y() - c.y())) / D,
                    (B * (a.x() - c.x()) - A * (a.x() - b.x())) / D);
+}
+
+bool Zx3PtCircle::isCollinear(const QPointF& a, const QPointF& b, const QPointF& c) const {
+    return isCollinearTriple(a, b, c);
+}
+
+QPointF Zx3PtCircle::calcCenter(const QPointF& a, const QPointF& b, const QPointF& c) const {
+    return circleCentreThrough(a, b, c);
 }
 
 QPointF Zx3PtCircle::getCenter() const {

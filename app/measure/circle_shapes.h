@@ -7,6 +7,16 @@
 
 #include "measure/shape.h"
 
+// The circle through three points, shared by the three-point circle and
+// the three-point two circles: whether the points count as collinear (the
+// cross product of b - a and c - a below 1e-6), and the centre, a itself
+// for collinear points.
+bool isCollinearTriple(const QPointF& a, const QPointF& b, const QPointF& c);
+QPointF circleCentreThrough(const QPointF& a, const QPointF& b, const QPointF& c);
+// The circumcentre by the same arithmetic, with no collinearity test: the
+// caller makes sure the points span a triangle.
+QPointF circumcentreOf(const QPointF& a, const QPointF& b, const QPointF& c);
+
 // What the three circles share.
 class ZxCircleShape : public ZxShape {
   public:

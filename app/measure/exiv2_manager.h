@@ -11,6 +11,8 @@
 
 #include "measure/measure_manager.h"
 
+class ZxShape;
+
 class ZxExiv2Manager {
   public:
     static ZxExiv2Manager* sharedInstance();
@@ -21,12 +23,21 @@ class ZxExiv2Manager {
     // The shapes of the file's measurement layer, none without one; sets
     // `resolution` only when the file has a layer (the caller presets 0).
     QList<ZxPlacedShape> load(const QString& path, double& resolution) const;
-    // Paints every shape but the calibration line into the image, unselected,
-    // at offset (0, 0); nothing for no shapes or a null image.
-    void burn(const QList<ZxPlacedShape>& shapes, QImage& image);
+    // Paints every shape but the calibration line into the image, without
+    // handles, at offset (0, 0) and as at view zoom 1 whatever the view
+    // shows (label font and one-pixel pens in the image's pixels); the
+    // shapes' selection, fonts and the class-wide offset are as before
+    // afterwards. An image QPainter cannot paint in colour (indexed,
+    // monochrome, alpha only) becomes an RGB32 (ARGB32 with alpha) copy
+    // first. False when there are shapes and nothing could be burnt (a
+    // null image): the caller then keeps its shapes.
+    bool burn(const QList<ZxShape*>& shapes, QImage& image);
+    // The same for the records the stand-in measurement manager keeps.
+    bool burn(const QList<ZxPlacedShape>& shapes, QImage& image);
     // Paints the text bold at 20 pixels in dark green, right and bottom in
     // the rectangle (0, 0) to (width - 20, height - 20); nothing for an empty
-    // text or a null image.
+    // text or a null image. An image without colour of its own is painted
+    // as burn paints it.
     void burnWatermark(const QString& text, QImage& image);
 
     // What `save` was given, in order, and whether it is to fail.

@@ -46,6 +46,20 @@ void clearMeasureEnv(const MeasureEnv* env) {
     if (g_installedEnv == env) g_installedEnv = nullptr;
 }
 
+MeasureEnv* exchangeMeasureEnv(MeasureEnv* env) {
+    MeasureEnv* previous = g_installedEnv;
+    g_installedEnv = env;
+    return previous;
+}
+
+ScopedViewScale::ScopedViewScale(double scale)
+    : m_outer(measureEnv()), m_previous(exchangeMeasureEnv(this)), m_scale(scale) {}
+
+ScopedViewScale::~ScopedViewScale() {
+    // Only when still in force: an environment installed meanwhile stays.
+    if (g_installedEnv == this) g_installedEnv = m_previous;
+}
+
 QColor crossHairColor() {
     return QColor(QLatin1String("cyan"));
 }

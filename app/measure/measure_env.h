@@ -39,6 +39,35 @@ MeasureEnv& measureEnv();
 void setMeasureEnv(MeasureEnv* env);
 // Removes `env` when it is the one installed; nothing otherwise.
 void clearMeasureEnv(const MeasureEnv* env);
+// Installs an environment and returns the one installed before it (null
+// for the plain one).
+MeasureEnv* exchangeMeasureEnv(MeasureEnv* env);
+
+// While it lives, the environment in force answers as before but with a
+// view zoom of its own: shapes painted into an image paint as at that zoom
+// whatever the view shows. Not copyable; lives on the stack.
+class ScopedViewScale : public MeasureEnv {
+  public:
+    explicit ScopedViewScale(double scale);
+    ~ScopedViewScale() override;
+    ScopedViewScale(const ScopedViewScale&) = delete;
+    ScopedViewScale& operator=(const ScopedViewScale&) = delete;
+
+    double getResolution() const override { return m_outer.getResolution(); }
+    eUnit getUnit() const override { return m_outer.getUnit(); }
+    tagShapeProperty shapeProperty(int type) const override { return m_outer.shapeProperty(type); }
+    std::optional<double> viewScale() const override { return m_scale; }
+    QString measureText(const char* id) const override { return m_outer.measureText(id); }
+    unsigned showMeasureMessage(const QString& text, unsigned buttons,
+                                unsigned defaultButton) override {
+        return m_outer.showMeasureMessage(text, buttons, defaultButton);
+    }
+
+  private:
+    MeasureEnv& m_outer;
+    MeasureEnv* m_previous;
+    double m_scale;
+};
 
 // The colour the cross-hair lines start with: they have no stored pen.
 QColor crossHairColor();

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <vector>
 
 #include "measure/measure_types.h"
 #include "measure/shape_item.h"
@@ -169,8 +170,13 @@ class ZxShape {
     // The united bands of the segments between consecutive points, and the
     // closing one when asked; empty with fewer than two points.
     QRegion pathRegion(const QList<QPointF>& pts, bool closed, int w) const;
+    // Unites many regions pairwise, so that each rectangle takes part in
+    // about log2(n) unions rather than n.
+    static QRegion uniteRegions(std::vector<QRegion> parts);
     // The rim band of the ellipse inscribed in r grown by w: the outer
-    // ellipse minus the one inscribed with every edge moved in by 2w.
+    // ellipse minus the one inscribed with every edge moved in by 2w. A
+    // very large ellipse (a circle through three nearly collinear points)
+    // gets its band only where it crosses the image, row by row.
     static QRegion ellipseBand(const QRectF& r, int w);
     // Draws the lines (already in painter coordinates) with a dashed copy of
     // the painter's pen, in a saved painter state.

@@ -35,14 +35,69 @@ std::optional<double> usableViewScale() {
     return std::nullopt;
 }
 
-// Unites many regions pairwise, so that each rectangle takes part in about
-// log2(n) unions rather than n.
-QRegion uniteAll(std::vector<QRegion> parts) {
-    if (parts.empty()) return QRegion();
-    for (size_t step = 1; step < parts.size(); step *= 2)
-        for (size_t i = 0; i + step < parts.size(); i += 2 * step)
-            parts[i] = parts[i].united(parts[i + step]);
-    return parts[0];
+// Beyond this size in image pixels an elliptic band is built row by row
+// inside the image: Qt's elliptic region of a square 100,000 pixels wide
+// takes seconds, and a circumcircle can be far larger.
+constexpr double kLargestQtEllipse = 8192;
+
+// The pixels of row y that the ellipse inscribed in the integer rectangle
+// [left, right) x [top, bottom) covers, sampled at pixel centres, as
+// [first, last]; empty (first > last) when the row misses it.
+struct RowSpan {
+    double first;
+    double last;
+};
+RowSpan ellipseRow(double left, double top, double right, double bottom, double y) {
+    const double a = (right - left) / 2, b = (bottom - top) / 2;
+    if (a <= 0 || b <= 0) return {1, 0};
+    const double t = (y + 0.5 - (top + bottom) / 2) / b;
+    if (t <= -1 || t >= 1) return {1, 0};
+    const double half = a * std::sqrt((1 - t) * (1 + t));
+    const double cx = (left + right) / 2;
+    return {std::ceil(cx - half - 0.5), std::floor(cx + half - 0.5)};
+}
+
+// The band between the ellipses inscribed in the outer integer rectangle
+// and in the one with every edge moved in by 2w, limited to the window;
+// rows that repeat the row above join its rectangles.
+QRegion rowwiseEllipseBand(double left, double top, double right, double bottom, int w,
+                           const QRect& window) {
+    std::vector<QRect> rects;
+    std::vector<QRect> lastRow;
+    const double firstY = std::max(top, double(window.top()));
+    const double lastY = std::min(bottom - 1, double(window.bottom()));
+    for (double y = firstY; y <= lastY; ++y) {
+        const RowSpan outer = ellipseRow(left, top, right, bottom, y);
+        const RowSpan inner =
+            ellipseRow(left + 2 * w, top + 2 * w, right - 2 * w, bottom - 2 * w, y);
+        std::vector<QRect> row;
+        auto add = [&](double first, double last) {
+            first = std::max(first, double(window.left()));
+            last = std::min(last, double(window.right()));
+            if (first <= last) row.emplace_back(int(first), int(y), int(last - first) + 1, 1);
+        };
+        if (inner.first > inner.last) {
+            add(outer.first, outer.last);
+        } else {
+            add(outer.first, inner.first - 1);
+            add(inner.last + 1, outer.last);
+        }
+        const bool repeats =
+            !row.empty() && row.size() == lastRow.size() &&
+            std::equal(row.begin(), row.end(), lastRow.begin(), [](const QRect& r, const QRect& s) {
+                return r.left() == s.left() && r.right() == s.right();
+            });
+        if (repeats) {
+            for (size_t i = 0; i < row.size(); ++i)
+                rects[rects.size() - row.size() + i].setBottom(int(y));
+        } else {
+            rects.insert(rects.end(), row.begin(), row.end());
+        }
+        lastRow = row;
+    }
+    QRegion band;
+    if (!rects.empty()) band.setRects(rects.data(), int(rects.size()));
+    return band;
 }
 
 bool isLabelless(eShapeType type) {
@@ -93,7 +148,10 @@ QString ZxShape::getLabelValue(eLabel item, int selector) const {
         case LabelLength: {
             const double length = (selector == 2 ? getLength2() : getLength()) * r;
             // A scale bar of whole units reads without decimals.
-            if (m_type == ScaleBar && length >= 1 && length == std::floor(length))
+            // Unit conversion leaves rounding behind (100 um at 3,333,333.33
+            // pixels a metre is 100.00000000000001), so whole is relative.
+            if (m_type == ScaleBar && length >= 1 &&
+                std::abs(length - std::round(length)) <= 1e-9 * length)
                 return QString::number(length, 'f', 0);
             return twoDecimals(length);
         }
@@ -231,11 +289,29 @@ QRegion ZxShape::pathRegion(const QList<QPointF>& pts, bool closed, int w) const
     bands.reserve(pts.size() + 1);
     for (int i = 0; i + 1 < pts.size(); ++i) bands.push_back(lineRegion(pts[i], pts[i + 1], w));
     if (closed) bands.push_back(lineRegion(pts.last(), pts.first(), w));
-    return uniteAll(std::move(bands));
+    return uniteRegions(std::move(bands));
+}
+
+QRegion ZxShape::uniteRegions(std::vector<QRegion> parts) {
+    if (parts.empty()) return QRegion();
+    for (size_t step = 1; step < parts.size(); step *= 2)
+        for (size_t i = 0; i + step < parts.size(); i += 2 * step)
+            parts[i] = parts[i].united(parts[i + step]);
+    return parts[0];
 }
 
 QRegion ZxShape::ellipseBand(const QRectF& r, int w) {
-    const QRect outer = r.adjusted(-w, -w, w, w).toAlignedRect();
+    const QRectF grown = r.adjusted(-w, -w, w, w);
+    if (!(grown.width() <= kLargestQtEllipse && grown.height() <= kLargestQtEllipse)) {
+        if (!std::isfinite(grown.left() + grown.right() + grown.top() + grown.bottom()))
+            return QRegion();
+        // Hits and repaints happen inside the image only.
+        const QRect window(QPoint(-w - 1, -w - 1), QPoint(int(std::max(m_fW, 0.0)) + w + 1,
+                                                          int(std::max(m_fH, 0.0)) + w + 1));
+        return rowwiseEllipseBand(std::floor(grown.left()), std::floor(grown.top()),
+                                  std::ceil(grown.right()), std::ceil(grown.bottom()), w, window);
+    }
+    const QRect outer = grown.toAlignedRect();
     const QRect inner = outer.adjusted(2 * w, 2 * w, -2 * w, -2 * w);
     return QRegion(outer, QRegion::Ellipse).subtracted(QRegion(inner, QRegion::Ellipse));
 }

@@ -136,7 +136,8 @@ bool ZxWidget::saveImage(const QString& path, const bool& withLayer) {
         update();
         return true;
     }
-    metadata->burn(m_manager->getShapeListRef(), saved);
+    // Shapes that could not be burnt stay live rather than be lost.
+    if (!metadata->burn(m_manager->getShapeListRef(), saved)) return false;
     if (!writeImageFile(path, saved, suffix, nullptr)) return false;
     m_image = saved;
     m_manager->reSetMMager();
