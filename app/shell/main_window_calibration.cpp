@@ -133,8 +133,8 @@ void MainWindow::onCalibrationClicked() {
 
 void MainWindow::onCalibrationComplete(const Calibration& calibration) {
     // The calibration ends on the view it started on, even when the user
-    // went to another tab meanwhile.
-    ZxView* view = m_calibrationView ? m_calibrationView.data() : m_curView;
+    // went to another tab meanwhile; when that view was closed, on none.
+    ZxView* view = m_calibrationDlg ? m_calibrationView.data() : m_curView;
     m_calibrationDlg = nullptr;
     m_calibrationView = nullptr;
     ZxMeasureManager* manager = managerOf(view);

@@ -27,3 +27,13 @@ if(NOT VANDREL_SANITIZE)
                 ${CMAKE_BINARY_DIR}/tiff-fuzz 60 ${VANDREL_DEBIAN_PYTHON})
     set_tests_properties(app_shell_tiff_fuzz PROPERTIES TIMEOUT 600 LABELS fuzz)
 endif()
+
+# The main window's CSV export read back by Python's own csv module.
+add_executable(measure_export_sample ${CMAKE_CURRENT_SOURCE_DIR}/shell/measure_export_sample.cpp)
+target_link_libraries(measure_export_sample PRIVATE vandrel_app)
+add_test(NAME app_shell_export_csv
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run_isolated.sh ${VANDREL_DEBIAN_PYTHON}
+            ${CMAKE_CURRENT_SOURCE_DIR}/shell/check_export_csv.py
+            $<TARGET_FILE:measure_export_sample> ${PROJECT_SOURCE_DIR}
+            ${CMAKE_CURRENT_BINARY_DIR}/export_csv)
+set_tests_properties(app_shell_export_csv PROPERTIES TIMEOUT 60)

@@ -263,9 +263,23 @@ TEST_F(MeasurementListTest, CalibrationEndsOnItsViewAfterATabChange) {
     ASSERT_NE(dialog, nullptr);
     ZxImageView* second = addDocument(QStringLiteral("second"));
     dialog->reject();
-    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(first->getMManager()->calibrating());
     EXPECT_FALSE(second->getMManager()->calibrating());
+
+    // The calibrated view closed while the dialog is open: the result goes
+    // to no other view.
+    first->setScale(1.0);
+    Access::tabs(*window)->setCurrentWidget(first);
+    window->onCalibrationClicked();
+    dialog = window->findChild<ZxCalibrationDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    Access::tabs(*window)->closeWidgetAt(0);
+    emit dialog->calibrationComplete({QStringLiteral("lost"), 7, UnitMm});
+    EXPECT_FALSE(second->getMManager()->calibrating());
+    EXPECT_EQ(window->calibrations().size(), 2);
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Apply acts only on an image view.
     ZxView* live = openCamera(QSize(64, 48), QSize(64, 48));
     window->onCalibrationApply(5000);
