@@ -2,11 +2,10 @@
 // driver writes reach the simulated sensor (twice the exposure or twice the
 // gain, twice the mean level below saturation), and a region shows the part
 // of the picture that the whole frame shows at the region's place.
-#include <cmath>
-#include <numeric>
 #include <vector>
 
 #include "bridge_fixture.h"
+#include "scene_measure.h"
 
 namespace vandrel::test {
 namespace {
@@ -33,21 +32,6 @@ class BridgeScene : public BridgeTest, public ::testing::WithParamInterface<Scen
             EXPECT_EQ(driver->Read(frame.data(), w, h, region, &running), kFrameComplete);
         return frame;
     }
-    static double Mean(const std::vector<uint8_t>& frame) {
-        return std::accumulate(frame.begin(), frame.end(), 0.0) / static_cast<double>(frame.size());
-    }
-    // Mean absolute difference of the region's frame and the whole frame's
-    // pixels at the region's place shifted by dx columns.
-    static double Difference(const std::vector<uint8_t>& full, uint32_t width,
-                             const std::vector<uint8_t>& region, const DeviceRect& r, int dx) {
-        double sum = 0;
-        const auto w = static_cast<uint32_t>(r.Width()), h = static_cast<uint32_t>(r.Height());
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x)
-                sum += std::abs(int{region[y * w + x]} -
-                                int{full[(r.top + y) * width + r.left + dx + x]});
-        return sum / (w * h);
-    }
 };
 
 TEST_P(BridgeScene, ExposureGainAndRegionReachThePicture) {
@@ -59,22 +43,22 @@ TEST_P(BridgeScene, ExposureGainAndRegionReachThePicture) {
     ASSERT_EQ(d.Device().SetExpoAGainInternal(100), S_OK);
     ASSERT_EQ(d.Device().bStartStream(), S_OK);
 
-    const double dim = Mean(Frame());
+    const double dim = MeanLevel(Frame());
     EXPECT_GT(dim, 10.0) << "a picture, not darkness";
     ASSERT_EQ(d.Device().SetExpoTimeInternal(70000), S_OK);
     const std::vector<uint8_t> full = Frame();
-    EXPECT_NEAR(Mean(full) / dim, 2.0, 0.1) << "twice the exposure";
+    EXPECT_NEAR(MeanLevel(full) / dim, 2.0, 0.1) << "twice the exposure";
     ASSERT_EQ(d.Device().SetExpoTimeInternal(35000), S_OK);
     ASSERT_EQ(d.Device().SetExpoAGainInternal(200), S_OK);
-    EXPECT_NEAR(Mean(Frame()) / dim, 2.0, 0.1) << "twice the gain";
+    EXPECT_NEAR(MeanLevel(Frame()) / dim, 2.0, 0.1) << "twice the gain";
 
     ASSERT_EQ(d.Device().SetExpoAGainInternal(100), S_OK);
     pipeline.exposure = 70000;
     ASSERT_EQ(d.Device().SetRoiInternal(c.region), S_OK);
     const std::vector<uint8_t> region = Frame(&c.region);
     const uint32_t width = row->info.res[c.resolution].width;
-    const double here = Difference(full, width, region, c.region, 0);
-    const double beside = Difference(full, width, region, c.region, 8);
+    const double here = RegionDifference(full, width, region, c.region, 0);
+    const double beside = RegionDifference(full, width, region, c.region, 8);
     EXPECT_LT(here, 0.6 * beside) << "the region's part of the picture: " << here << " vs "
                                   << beside << " eight columns off";
 }

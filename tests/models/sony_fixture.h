@@ -29,7 +29,7 @@ struct SonyStep {
     enum Kind : char {
         kWrite = 'W',  // control register write (reg, value)
         kFlush = 'F',  // flush request
-        kRead = 'R',   // control register read (reg; its two requests are one step)
+        kRead = 'R',   // control register read (reg; its pair of requests is one step)
     };
     char kind;
     uint16_t reg = 0;
@@ -77,19 +77,28 @@ inline SonySteps SonyJournal(const usbsim::Device& cam) {
     const std::vector<usbsim::RegisterWrite> writes = cam.RegisterWrites();
     const uint16_t mask = cam.MaskWord();
     size_t next = 0;
+    bool secondRead = false;  // the next read request completes a read step
     SonySteps out;
     for (const usbsim::JournalEntry& e : cam.Journal()) {
         if (e.kind != usbsim::JournalKind::kControl) continue;
         while (next < writes.size() && writes[next].seq < e.seq) ++next;
+        const bool read = e.request == usbproto::kReqReadReg && e.IsIn() && e.length == 2;
         if (e.request == usbproto::kReqFlush) {
             out.push_back(F());
         } else if (e.request == usbproto::kReqWriteReg && next < writes.size() &&
                    writes[next].seq == e.seq) {
             out.push_back(W(writes[next].reg, writes[next].value));
-        } else if (e.request == usbproto::kReqReadReg && e.IsIn() && e.length == 2) {
-            const SonyStep read = R(static_cast<uint16_t>(e.index ^ mask));
-            if (out.empty() || !(out.back() == read)) out.push_back(read);
+        } else if (read) {
+            const SonyStep step = R(static_cast<uint16_t>(e.index ^ mask));
+            if (secondRead && out.back() == step) {
+                secondRead = false;
+            } else {
+                out.push_back(step);
+                secondRead = true;
+            }
+            continue;
         }
+        secondRead = false;
     }
     return out;
 }
