@@ -1,8 +1,7 @@
 #pragma once
 // Ground of the shape tests: the fake environment installed, a 1000 x 800
-// image, shapes of every class of the line, point, cross-hair, area and
-// circle families built from point lists, and independent geometry in
-// double precision to hold the shapes' answers against.
+// image, shapes of every class built from point lists, and independent
+// geometry in double precision to hold the shapes' answers against.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
@@ -11,61 +10,47 @@
 #include <QRectF>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "measure/angle_shapes.h"
+#include "measure/annotation_shapes.h"
+#include "measure/arc_shape.h"
 #include "measure/box_shapes.h"
 #include "measure/circle_shapes.h"
 #include "measure/cross_hair_shapes.h"
 #include "measure/line_shapes.h"
+#include "measure/parallel_shapes.h"
 #include "measure/path_shapes.h"
 #include "measure/point_shape.h"
 #include "measure/shape.h"
+#include "measure/shape_factory.h"
+#include "measure/two_circle_shapes.h"
 #include "tests/app/measure/fake_measure_env.h"
 
 namespace measuretest {
 
-// The classes of these families, by type.
+// A new shape of the type's class.
 inline std::unique_ptr<ZxShape> makeShape(eShapeType type) {
-    switch (type) {
-        case Rect:
-            return std::make_unique<ZxRect>();
-        case Ellipse:
-            return std::make_unique<ZxEllipse>();
-        case Polygon:
-            return std::make_unique<ZxPolygon>();
-        case HLine:
-            return std::make_unique<ZxHLine>();
-        case VLine:
-            return std::make_unique<ZxVLine>();
-        case ArbLine:
-            return std::make_unique<ZxArbLine>();
-        case Arrow:
-            return std::make_unique<ZxArrow>();
-        case Point:
-            return std::make_unique<ZxPoint>();
-        case Circle:
-            return std::make_unique<ZxCircle>();
-        case Circle2Pt:
-            return std::make_unique<Zx2PtCircle>();
-        case Circle3Pt:
-            return std::make_unique<Zx3PtCircle>();
-        case Curve:
-            return std::make_unique<ZxCurve>();
-        case CrossHLine:
-            return std::make_unique<ZxCrossHLine>();
-        case CrossVLine:
-            return std::make_unique<ZxCrossVLine>();
-        default:
-            return nullptr;
-    }
+    return ZxShapeFactory::createShape(type);
 }
 
-// The fourteen types of these families.
+// The fourteen types of the line, point, cross-hair, area and circle
+// families.
 inline const std::vector<eShapeType>& familyTypes() {
     static const std::vector<eShapeType> types = {
         Rect,  Ellipse, Polygon,   HLine,     VLine, ArbLine,    Arrow,
         Point, Circle,  Circle2Pt, Circle3Pt, Curve, CrossHLine, CrossVLine};
+    return types;
+}
+
+// The thirteen types of the two-circle, arc, angle, parallel and
+// annotation families.
+inline const std::vector<eShapeType>& secondFamilyTypes() {
+    static const std::vector<eShapeType> types = {
+        Angle,      Angle4Pt,      Parallel, TwoParallels, Vertical, Vertical4Pt,    Annulus,
+        TwoCircles, TwoCircles3Pt, Arc,      Text,         ScaleBar, CalibrationLine};
     return types;
 }
 
@@ -216,6 +201,98 @@ inline void checkAnswers(const Answers& a) {
         EXPECT_NEAR(squares[i].center().y(), a.handles[i].y(), tolerance) << "handle " << i;
         EXPECT_EQ(squares[i].size(), QSizeF(8, 8)) << "handle " << i;
     }
+}
+
+// The measures a shape answers, by name.
+enum class Measure {
+    Length,
+    Length2,
+    Width,
+    Angle,
+    Diameter,
+    Diameter2,
+    Perimeter,
+    Area,
+    Distance,
+    LongAxis,
+    ShortAxis
+};
+
+inline double measureOf(const ZxShape& shape, Measure m) {
+    switch (m) {
+        case Measure::Length:
+            return shape.getLength();
+        case Measure::Length2:
+            return shape.getLength2();
+        case Measure::Width:
+            return shape.getWidth();
+        case Measure::Angle:
+            return shape.getAngle();
+        case Measure::Diameter:
+            return shape.getDiameter();
+        case Measure::Diameter2:
+            return shape.getDiameter2();
+        case Measure::Perimeter:
+            return shape.getPerimeter();
+        case Measure::Area:
+            return shape.getArea();
+        case Measure::Distance:
+            return shape.getDistance();
+        case Measure::LongAxis:
+            return shape.getLongAxis();
+        case Measure::ShortAxis:
+            return shape.getShortAxis();
+    }
+    return 0;
+}
+
+// What a shape of a class answers for its points: the measures named (all
+// others -1), its drawing rectangle, label root, label lines (line 0 first)
+// and the centres of its handle squares, in order.
+struct ShapeAnswers {
+    const char* what;
+    eShapeType type;
+    QList<QPointF> pts;
+    std::map<Measure, double> measures;
+    QRectF drawRect;
+    QPointF labelRoot;
+    QStringList labels;
+    QList<QPointF> handles;
+};
+
+inline void checkShapeAnswers(const ShapeAnswers& a) {
+    SCOPED_TRACE(a.what);
+    std::unique_ptr<ZxShape> shape = makeShape(a.type, a.pts);
+    constexpr double tolerance = 1e-9;
+    for (int m = 0; m <= int(Measure::ShortAxis); ++m) {
+        const auto named = a.measures.find(Measure(m));
+        const double expected = named == a.measures.end() ? -1 : named->second;
+        EXPECT_NEAR(measureOf(*shape, Measure(m)), expected,
+                    tolerance * std::max(1.0, std::abs(expected)))
+            << "measure " << m;
+    }
+    const QRectF draw = shape->getDrawRect();
+    EXPECT_NEAR(draw.x(), a.drawRect.x(), tolerance);
+    EXPECT_NEAR(draw.y(), a.drawRect.y(), tolerance);
+    EXPECT_NEAR(draw.width(), a.drawRect.width(), tolerance);
+    EXPECT_NEAR(draw.height(), a.drawRect.height(), tolerance);
+    EXPECT_NEAR(shape->getLabelRoot().x(), a.labelRoot.x(), tolerance);
+    EXPECT_NEAR(shape->getLabelRoot().y(), a.labelRoot.y(), tolerance);
+    EXPECT_EQ(shape->getLabelUpdateRect(), expectedLabelBox(*shape, a.labels));
+    const QList<QRectF> squares = shape->getResizeRects();
+    ASSERT_EQ(squares.size(), a.handles.size());
+    for (int i = 0; i < squares.size(); ++i) {
+        EXPECT_NEAR(squares[i].center().x(), a.handles[i].x(), tolerance) << "handle " << i;
+        EXPECT_NEAR(squares[i].center().y(), a.handles[i].y(), tolerance) << "handle " << i;
+    }
+}
+
+// The foot of q on the line through c along the direction u, by vector
+// projection.
+inline QPointF projectedFoot(const QPointF& q, const QPointF& c, const QPointF& u) {
+    const double t =
+        ((q.x() - c.x()) * u.x() + (q.y() - c.y()) * u.y()) / (u.x() * u.x() + u.y() * u.y());
+    return c + t * u;
 }
 
 class ShapeTest : public ::testing::Test {

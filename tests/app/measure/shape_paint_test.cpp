@@ -5,76 +5,10 @@
 #include <QImage>
 #include <QPainter>
 
-#include "tests/app/measure/shape_fixture.h"
+#include "tests/app/measure/paint_probe.h"
 
 namespace measuretest {
 namespace {
-
-const QColor kInk(0, 160, 0);
-
-class PaintTest : public ShapeTest {
-  protected:
-    // A white 400 x 300 image with the shape painted on it.
-    QImage paint(ZxShape& shape) const {
-        QImage image(400, 300, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        shape.paintShape(painter);
-        return image;
-    }
-
-    std::unique_ptr<ZxShape> inked(eShapeType type, const QList<QPointF>& pts) const {
-        std::unique_ptr<ZxShape> shape = makeShape(type, pts);
-        shape->m_color = kInk;
-        shape->m_penWidth = 2;
-        shape->m_penStyle = PenSolid;
-        shape->m_focus = false;
-        return shape;
-    }
-};
-
-bool isInk(const QColor& c) {
-    return c.green() > c.red() + 40 && c.green() > c.blue() + 40;
-}
-bool isBlue(const QColor& c) {
-    return c.blue() > c.red() + 60 && c.blue() > c.green() + 60;
-}
-bool isRed(const QColor& c) {
-    return c.red() > c.green() + 60 && c.red() > c.blue() + 60;
-}
-bool isWhite(const QColor& c) {
-    return c.red() > 245 && c.green() > 245 && c.blue() > 245;
-}
-
-// Whether any pixel within one pixel of p passes the test.
-template <typename Test>
-bool near(const QImage& image, QPointF p, Test test) {
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (test(image.pixelColor(qRound(p.x()) + dx, qRound(p.y()) + dy))) return true;
-    return false;
-}
-
-int countIn(const QImage& image, const QRect& r, bool (*test)(const QColor&)) {
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) n += test(image.pixelColor(x, y));
-    return n;
-}
-
-// How often the probe changes between ink and no ink along a line.
-int inkChanges(const QImage& image, QPointF a, QPointF b) {
-    int changes = 0;
-    bool last = isInk(image.pixelColor(a.toPoint()));
-    const int steps = qRound(distance(a, b));
-    for (int i = 1; i <= steps; ++i) {
-        const QPointF p = a + (b - a) * (double(i) / steps);
-        const bool now = isInk(image.pixelColor(p.toPoint()));
-        changes += now != last;
-        last = now;
-    }
-    return changes;
-}
 
 TEST_F(PaintTest, AnArrowDrawsItsShaftAndBothHeadLines) {
     std::unique_ptr<ZxShape> arrow = inked(Arrow, {{20, 150}, {300, 150}});
