@@ -39,6 +39,16 @@ cv::Mat cutView(const cv::Mat& scene, cv::Point2d offset, cv::Size size) {
     return translate(asFloat(scene), offset, size, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP);
 }
 
+cv::Mat driftAndScale(const cv::Mat& image, cv::Point2d drift, double scale) {
+    const cv::Point2d c(image.cols / 2, image.rows / 2);
+    const cv::Matx23d m(scale, 0, c.x - scale * (drift.x + c.x), 0, scale,
+                        c.y - scale * (drift.y + c.y));
+    cv::Mat out;
+    cv::warpAffine(image, out, m, image.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                   cv::BORDER_REFLECT_101);
+    return out;
+}
+
 cv::Mat expose(const cv::Mat& view, const Imperfections& imperfections) {
     cv::Mat f = view.clone();
     if (imperfections.vignette > 0) {
@@ -145,8 +155,12 @@ FocusStack makeFocusStack(const cv::Mat& sharp, const cv::Mat& depth, double blu
     for (size_t i = 0; i < slices.size(); ++i) {
         const FocusSlice& slice = slices[i];
         cv::Mat view = defocus(sharp, depth, slice.focusDepth, blurPerDepth);
-        // Content moves by +drift: dst(x, y) = view(x - drift.x, y - drift.y).
-        view = translate(view, slice.drift, view.size(), cv::INTER_LINEAR);
+        if (slice.scale == 1.0) {
+            // Content moves by +drift: dst(x, y) = view(x - drift.x, y - drift.y).
+            view = translate(view, slice.drift, view.size(), cv::INTER_LINEAR);
+        } else {
+            view = driftAndScale(view, slice.drift, slice.scale);
+        }
         view *= slice.gain;
         Imperfections own = imperfections;
         own.seed = imperfections.seed * 1000 + i;

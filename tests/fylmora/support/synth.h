@@ -25,6 +25,11 @@ cv::Mat upscale(const cv::Mat& scene, double factor);
 // interpolation, as 32-bit float samples.
 cv::Mat cutView(const cv::Mat& scene, cv::Point2d offset, cv::Size size);
 
+// dst(p) = image(((p - drift) - c) x scale + c), c = (cols / 2, rows / 2), by
+// bilinear interpolation: what a camera that drifted by `drift` and zoomed
+// out by `scale` about the frame centre sees (see FocusSlice).
+cv::Mat driftAndScale(const cv::Mat& image, cv::Point2d drift, double scale);
+
 // A float view with vignette and noise, rounded to 8 bits.
 cv::Mat expose(const cv::Mat& view, const Imperfections& imperfections);
 
@@ -45,11 +50,14 @@ Pan makePan(const cv::Mat& scene, cv::Size frameSize, const std::vector<cv::Poin
 // `start`, left to right on even rows and back on odd ones.
 std::vector<cv::Point2d> serpentine(cv::Point2d start, cv::Point2d step, int columns, int rows);
 
-// One slice of a focus series.
+// One slice of a focus series. Pixel p of the slice shows the defocused
+// sharp image at ((p - drift) - c) x scale + c, with c = (cols / 2, rows / 2)
+// in whole pixels: the mapping a depth-of-field engine estimates.
 struct FocusSlice {
     double focusDepth = 0;  // depth in focus, 0..1
     cv::Point2d drift;      // content moved by this much against the sharp image
     double gain = 1;        // brightness factor
+    double scale = 1;       // above 1: the slice shows more of the specimen (zoomed out)
 };
 
 struct FocusStack {

@@ -1,0 +1,75 @@
+#pragma once
+// The per-frame driver of extended depth of field. It owns the fuser of the
+// chosen method and a reference, the last fused image. Every frame after the
+// series' second is balanced in brightness against the reference, aligned to
+// it in shift and scale by a coarse-to-fine search on grey pyramids and
+// resampled onto it, then handed to the fuser; the fused image becomes the
+// next reference. Runs on the engine's worker only.
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+#include <memory>
+
+#include "fylmora/liveedf/edffuser/edffuser.h"
+
+namespace fylmora {
+
+// How a frame was mapped onto the reference: frame pixel p shows what the
+// reference shows at ((p - (dx, dy)) - c) * s + c, c the frame's centre.
+struct EdfAlignment {
+    bool aligned = false;  // false: the frame was fused as it came (no reference yet)
+    int dx = 0;
+    int dy = 0;
+    float s = 1.0f;
+};
+
+class CZxProcess {
+  public:
+    // Fewer samples inside the reference than this share of the sampled
+    // grid leave a candidate out of the search.
+    static constexpr double kMinOverlap = 0.5;
+
+    // `method`: one of eFylmoraEdfMethod; anything else raises
+    // std::invalid_argument (there is no driver without a fuser).
+    explicit CZxProcess(int method);
+    ~CZxProcess();
+    CZxProcess(const CZxProcess&) = delete;
+    CZxProcess& operator=(const CZxProcess&) = delete;
+
+    // Starts the fuser's series; the reference stays empty.
+    void init(const cv::Mat& first);
+    // Balances and aligns `in` in place (once a reference exists), fuses it
+    // and writes the fused image to `out`. A frame that differs from the
+    // reference in size or type raises std::invalid_argument.
+    void process(cv::Mat& in, cv::Mat& out);
+
+    // Scales both CV_8UC3 images of one size in place to the mean of their
+    // sampled brightness; sampled every hundredth of the size, at least every
+    // pixel.
+    void balanceBrightness(cv::Mat& in, cv::Mat& ref) const;
+    // Refines (dx, dy, s), starting from the values passed in.
+    void calTransParams(const cv::Mat& in, const cv::Mat& ref, int& dx, int& dy, float& s) const;
+    // Nearest-neighbour resampling in place: pixel (j, i) takes the old value
+    // at ((j - cx - dx) * s + cx, (i - cy - dy) * s + cy); pixels whose
+    // source lies outside keep their value.
+    static void transImg(cv::Mat& img, int dx, int dy, float s);
+    // The cost of one candidate for grey levels `a` (reference) and `b`
+    // (frame) of one size: the mean squared difference over the sampled
+    // points that fall inside `a`; infinity when fewer than kMinOverlap of
+    // them do.
+    static double calcL1Norm(const cv::Mat& a, const cv::Mat& b, int dx, int dy, float s);
+    // Estimates from (0, 0, 1) and resamples `in`; nothing when either is empty.
+    void alignment(cv::Mat& in, const cv::Mat& ref) const;
+
+    const cv::Mat& reference() const { return m_reference; }
+    const CEdfFuser& fuser() const { return *m_fuser; }
+    // The mapping of the last frame `process` took.
+    const EdfAlignment& lastAlignment() const { return m_last; }
+
+  private:
+    std::unique_ptr<CEdfFuser> m_fuser;
+    cv::Mat m_reference;
+    EdfAlignment m_last;
+};
+
+}  // namespace fylmora
