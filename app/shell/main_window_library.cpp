@@ -8,6 +8,7 @@
 #include "camera/lib_loader.h"
 #include "shell/build_constants.h"
 #include "shell/main_window.h"
+#include "shell/tab_widget.h"
 
 namespace {
 
@@ -44,6 +45,11 @@ void MainWindow::announceToLibraries() {
 }
 
 MainWindow::~MainWindow() {
+    // The tabs and their views outlive this body: what they emit while they
+    // go (a view's undo stack emptied as it is destroyed) must not reach a
+    // window that is being taken apart.
+    for (int i = 0; i < m_tabWidget->count(); ++i) m_tabWidget->widget(i)->disconnect(this);
+    m_tabWidget->disconnect(this);
     LiveWindows& live = liveWindows();
     std::lock_guard<std::recursive_mutex> lock(live.mutex);
     live.windows.erase(this);

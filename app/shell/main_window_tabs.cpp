@@ -199,6 +199,9 @@ void MainWindow::onCurZoomScaleIndexChanged(int index) {
 }
 
 void MainWindow::onCanUndoChanged(bool canUndo) {
+    // The marker and Save belong to the current tab: another view's undo
+    // stack (one emptied as its tab closes) leaves them alone.
+    if (sender() && sender() != m_curView) return;
     // A fresh capture and an unsaved result keep their marker and Save.
     const auto* image = qobject_cast<ZxImageView*>(m_curView);
     const auto* result = qobject_cast<ZxProView*>(m_curView);

@@ -191,6 +191,34 @@ TEST_F(ViewTabsTest, TheMarkerFollowsUndoOnlyForSavedDocuments) {
     EXPECT_TRUE(save->isEnabled());
 }
 
+// Closing an edited tab behind the current one leaves the current tab's
+// marker and Save alone, though the closed view's undo stack empties.
+TEST_F(ViewTabsTest, AnotherTabsUndoStackLeavesTheMarkerAlone) {
+    MainWindow window(nullptr);
+    ZxTabWidget* tabs = Access::tabs(window);
+    QAction* save = Access::mainActions(window)[1];
+    ZxImageView* behind = addImage(window, false, QStringLiteral("behind.png"));
+    behind->getMManager()->addShape({Rect, QPointF(5, 5)});
+    ZxImageView* current = addImage(window, false, QStringLiteral("current.png"));
+    current->getMManager()->addShape({Rect, QPointF(6, 6)});
+    ASSERT_EQ(titles(tabs), (QStringList{"behind.png*", "current.png*"}));
+    ScriptedDialogs dialogs({apptest::pressButton(MsgNo)});
+    tabs->closeWidgetAt(0);
+    EXPECT_EQ(titles(tabs), QStringList{"current.png*"});
+    EXPECT_TRUE(save->isEnabled());
+}
+
+// A window closed with its tabs in it takes them down quietly.
+TEST_F(ViewTabsTest, AWindowGoesWithItsEditedTabs) {
+    auto window = std::make_unique<MainWindow>(nullptr);
+    addImage(*window, false, QStringLiteral("edited.png"))
+        ->getMManager()
+        ->addShape({Rect, QPointF(5, 5)});
+    addImage(*window, true);
+    window.reset();
+    SUCCEED();
+}
+
 TEST_F(ViewTabsTest, TheMarkerIsAddedOnceAndRemovedWhole) {
     MainWindow window(nullptr);
     ZxTabWidget* tabs = Access::tabs(window);
