@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLibrary>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@
 
 #include "camera/camera.h"
 #include "camera/ctrl_panel.h"
+#include "measure/calibration_dlg.h"
 #include "measure/measure_manager.h"
 #include "shell/fits.h"
 #include "shell/image_view.h"
@@ -186,6 +189,17 @@ TEST_F(LiveViewTest, PicturesOfAnImageAndAFitsTab) {
     tabs->setCurrentIndex(0);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("specimen.png*"));
     EXPECT_FALSE(APPTEST_SHOOT(window, "view_tab_image.png").isEmpty());
+    // The calibration dialog over the image, a 300-pixel line measured.
+    image->setScale(1.0);
+    window.onCalibrationClicked();
+    auto* calibration = window.findChild<ZxCalibrationDlg*>();
+    ASSERT_NE(calibration, nullptr);
+    emit image->getMManager()->calibrationLengthChanged(300);
+    calibration->actualLengthBox()->setValue(30);
+    calibration->unitBox()->setCurrentIndex(1);
+    calibration->magnificationBox()->setEditText(QStringLiteral("20X"));
+    EXPECT_FALSE(APPTEST_SHOOT(*calibration, "calibration_dialog.png").isEmpty());
+    calibration->reject();
     tabs->setCurrentIndex(1);
     EXPECT_FALSE(APPTEST_SHOOT(window, "view_tab_fits.png").isEmpty());
     viewtest::ScriptedDialogs dialogs({apptest::pressButton(MsgNo)});
