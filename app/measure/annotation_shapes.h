@@ -16,6 +16,8 @@ class ZxText : public ZxCornerBox {
     explicit ZxText(const ZxShape* other);
     ~ZxText() override;
 
+    // (0, 0): a text box has no label.
+    QPointF getLabelRoot() const override { return QPointF(0, 0); }
     // The box grown by w, in whole pixels.
     QRegion getUpdateRegion(int w) const override;
     QString getText() const override { return m_text; }
