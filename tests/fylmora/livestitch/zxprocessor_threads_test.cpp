@@ -6,18 +6,16 @@
 // The soak (FYLMORA_SOAK_SECONDS=600) checks that memory stays flat.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <thread>
 
 #include "engine_fixture.h"
 #include "engine_sequences.h"
 #include "fylmora/support/producer.h"
+#include "fylmora/support/resident.h"
 
 namespace fylmora {
 namespace {
@@ -144,13 +142,6 @@ TEST(EngineThreads, ThirtyFramesPerSecondBesideAViewerThenStopAndDeleteWhileBusy
     }
 }
 
-size_t residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
-
 TEST(EngineSoak, ThirtyFramesPerSecondForMinutesWithoutMemoryGrowth) {
     const char* seconds = std::getenv("FYLMORA_SOAK_SECONDS");
     if (seconds == nullptr) GTEST_SKIP() << "set FYLMORA_SOAK_SECONDS to run";
@@ -173,11 +164,12 @@ TEST(EngineSoak, ThirtyFramesPerSecondForMinutesWithoutMemoryGrowth) {
     while (producer.pushed() < static_cast<size_t>(duration * kFps)) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         rig.recorder.clearRecords();
-        if (before == 0 && std::chrono::steady_clock::now() > warm) before = residentBytes();
+        if (before == 0 && std::chrono::steady_clock::now() > warm)
+            before = testkit::residentBytes();
     }
     producer.join();
     rig.waitForBlends();
-    const size_t after = residentBytes();
+    const size_t after = testkit::residentBytes();
     ASSERT_GT(before, 0u) << "shorter than two cycles";
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
