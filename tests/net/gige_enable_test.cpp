@@ -2,8 +2,10 @@
 // child process of its own: the process has one engine, never restarted.
 // A start that cannot make its wake-up socket fails, is reported and not
 // counted, so the next call starts the engine; later calls answer 1.
+// (Exit code 2: no namespace could be made for the failure.)
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include "api/library/library_init.h"
@@ -23,31 +25,33 @@ void UseLoopback() {
     });
 }
 
-// Every descriptor taken: the next socket() fails.
-rlim_t NoMoreDescriptors() {
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    const rlim_t saved = limit.rlim_cur;
-    const int next = dup(0);
-    close(next);
-    limit.rlim_cur = static_cast<rlim_t>(next);
-    setrlimit(RLIMIT_NOFILE, &limit);
-    return saved;
-}
+// A network namespace of its own whose loopback is down, so the engine's
+// wake-up socket cannot be connected; the test's namespace again after.
+class LoopbackDown {
+  public:
+    LoopbackDown() : home_(open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC)) {
+        entered_ = home_ >= 0 && unshare(CLONE_NEWNET) == 0;
+    }
+    ~LoopbackDown() {
+        if (entered_) setns(home_, CLONE_NEWNET);
+        if (home_ >= 0) close(home_);
+    }
+    bool entered() const { return entered_; }
 
-void RestoreDescriptors(rlim_t saved) {
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = saved;
-    setrlimit(RLIMIT_NOFILE, &limit);
-}
+  private:
+    int home_;
+    bool entered_ = false;
+};
 
 int FailedStartThenOneEngine() {
     UseLoopback();
     nettest::NotifyCount first, later;
-    const rlim_t saved = NoMoreDescriptors();
-    const HRESULT failed = DllGigeEnable(&nettest::NotifyCount::Callback, &later);
-    RestoreDescriptors(saved);
+    HRESULT failed = S_OK;
+    {
+        LoopbackDown down;
+        if (!down.entered()) return 2;
+        failed = DllGigeEnable(&nettest::NotifyCount::Callback, &later);
+    }
     EXPECT_EQ(failed, E_FAIL);
     EXPECT_EQ(GlobalEngine(), nullptr) << "nothing of the failed engine is kept";
     EXPECT_EQ(Vandrelcam_GigeEnable(&nettest::NotifyCount::Callback, &first), S_OK);

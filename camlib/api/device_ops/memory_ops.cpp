@@ -35,26 +35,33 @@ HRESULT RawWindowAddress(bool usb, uint32_t address, uint32_t length, uint16_t& 
     return S_OK;
 }
 
+// The checks of a raw-window request, the device open, then `transfer` at
+// the device address.
+template <class Transfer>
+HRESULT ThroughRawWindow(BaseImpl& camera, const void* buffer, uint32_t address, uint32_t length,
+                         Transfer&& transfer) {
+    if (!buffer) return E_POINTER;
+    uint16_t deviceAddress = 0;
+    const HRESULT checked =
+        RawWindowAddress(camera.UsbDevice() != nullptr, address, length, deviceAddress);
+    if (checked < 0) return checked;
+    const HRESULT open = camera.EnsureOpen();
+    if (open < 0) return open;
+    return transfer(*camera.Device(), deviceAddress);
+}
+
 }  // namespace
 
 HRESULT BaseImpl::RdEEPROM(uint32_t address, uint8_t* buffer, uint32_t length) {
-    if (!buffer) return E_POINTER;
-    uint16_t deviceAddress = 0;
-    const HRESULT checked = RawWindowAddress(usb_ != nullptr, address, length, deviceAddress);
-    if (checked < 0) return checked;
-    const HRESULT open = EnsureOpen();
-    if (open < 0) return open;
-    return device_->ReadEEPROM(deviceAddress, buffer, length);
+    return ThroughRawWindow(*this, buffer, address, length, [&](Cam& device, uint16_t at) {
+        return device.ReadEEPROM(at, buffer, length);
+    });
 }
 
 HRESULT BaseImpl::WrEEPROM(uint32_t address, const uint8_t* buffer, uint32_t length) {
-    if (!buffer) return E_POINTER;
-    uint16_t deviceAddress = 0;
-    const HRESULT checked = RawWindowAddress(usb_ != nullptr, address, length, deviceAddress);
-    if (checked < 0) return checked;
-    const HRESULT open = EnsureOpen();
-    if (open < 0) return open;
-    return device_->WriteEEPROM(deviceAddress, buffer, length);
+    return ThroughRawWindow(*this, buffer, address, length, [&](Cam& device, uint16_t at) {
+        return device.WriteEEPROM(at, buffer, length);
+    });
 }
 
 // Actions 0 to 3 carry nothing; 4 (read) and 5 (write) a buffer and its
