@@ -1,10 +1,12 @@
-// Pictures of every shape class of the line, point, cross-hair, area and
-// circle families drawn over a photograph, once as drawn and once selected
-// (handles and label boxes), for a person to look at. Under Xvfb with
-// QT_QPA_PLATFORM=xcb they show the real X rendering.
+// Pictures of every shape class drawn over a photograph, in two sheets of
+// families, once as drawn and once selected (handles and label boxes), and
+// the photograph with shapes and a watermark burnt in, for a person to look
+// at. Under Xvfb with QT_QPA_PLATFORM=xcb they show the real X rendering.
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+
+#include "measure/exiv2_manager.h"
 
 #include "shell/build_constants.h"
 #include "shell/map_loader.h"
@@ -18,26 +20,36 @@ namespace {
 // 4 x 4 grid of 256 x 192 pixels.
 class ShapeSheet : public QWidget {
   public:
-    explicit ShapeSheet(bool selected) {
+    ShapeSheet(const std::vector<eShapeType>& types, bool selected) {
         const QImage photo(QStringLiteral(VANDREL_SOURCE_DIR "/sim/usb/scenes/coffee.png"));
         m_photo = photo.scaled(1024, 768, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         setFixedSize(m_photo.size());
         int cell = 0;
-        for (const eShapeType type : familyTypes()) {
+        for (const eShapeType type : types) {
             const QPointF origin(256 * (cell % 4), 192 * (cell / 4));
             std::unique_ptr<ZxShape> shape = makeShape(type);
+            if (type == ScaleBar) static_cast<ZxScaleBar&>(*shape).m_length = 150;
             for (const QPointF& p : cellPoints(type)) shape->setPt(shape->m_pts.size(), origin + p);
             shape->m_color = QColor(QLatin1String(kColours[cell % 4]));
             shape->m_penWidth = 2;
             shape->m_penStyle = PenSolid;
             shape->m_focus = selected;
-            if (type == Circle) shape->m_showLabel = shape->m_shapeLabel;  // a stack of three
+            // Stacks of labels.
+            if (type == Circle || type == Arc || type == TwoCircles)
+                shape->m_showLabel = shape->m_shapeLabel;
             if (type == Polygon) shape->m_penStyle = PenDash;
+            if (type == Text) shape->setText(QStringLiteral("Slide 4: roasted beans, 10x"));
             m_shapes.push_back(std::move(shape));
             ++cell;
         }
     }
     bool photoLoaded() const { return !m_photo.isNull(); }
+    const QImage& photo() const { return m_photo; }
+    QList<ZxShape*> shapes() const {
+        QList<ZxShape*> list;
+        for (const auto& shape : m_shapes) list << shape.get();
+        return list;
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -76,6 +88,33 @@ class ShapeSheet : public QWidget {
                 return {{10, 120}, {246, 120}};
             case CrossVLine:
                 return {{128, 60}, {128, 186}};
+            case Angle:
+                return {{40, 175}, {128, 90}, {216, 175}};
+            case Angle4Pt:
+                return {{30, 175}, {95, 135}, {226, 175}, {165, 135}};
+            case Parallel:
+                return {{40, 110}, {216, 95}, {60, 165}, {200, 150}};
+            case TwoParallels:
+                return {{40, 72},   {216, 66}, {40, 96},  {216, 90},
+                        {216, 140}, {40, 146}, {40, 176}, {216, 170}};
+            case Vertical:
+                return {{30, 175}, {226, 130}, {110, 80}};
+            case Vertical4Pt:
+                return {{30, 160}, {210, 115}, {130, 140}, {110, 70}};
+            case Annulus:
+                return {{128, 130}, {158, 130}, {128, 185}};
+            case TwoCircles:
+                return {{70, 140}, {70, 182}, {185, 130}, {205, 130}};
+            case TwoCircles3Pt:
+                return {{40, 140}, {80, 100}, {120, 140}, {160, 145}, {190, 115}, {220, 145}};
+            case Arc:
+                return {{40, 180}, {128, 110}, {216, 180}};
+            case Text:
+                return {{20, 100}, {236, 150}};
+            case ScaleBar:
+                return {{128, 150}};
+            case CalibrationLine:
+                return {{40, 165}, {216, 115}};
             default:
                 return {};
         }
@@ -101,11 +140,34 @@ class ShapeScreenshotTest : public ShapeTest {
 };
 
 TEST_F(ShapeScreenshotTest, EveryClassOverAPhotograph) {
-    ShapeSheet drawn(false);
+    ShapeSheet drawn(familyTypes(), false);
     ASSERT_TRUE(drawn.photoLoaded());
     EXPECT_EQ(APPTEST_SHOOT(drawn, "measure_shapes.png"), QSize(1024, 768));
-    ShapeSheet selected(true);
+    ShapeSheet selected(familyTypes(), true);
     EXPECT_EQ(APPTEST_SHOOT(selected, "measure_shapes_selected.png"), QSize(1024, 768));
+    ShapeSheet second(secondFamilyTypes(), false);
+    EXPECT_EQ(APPTEST_SHOOT(second, "measure_shapes_2.png"), QSize(1024, 768));
+    ShapeSheet secondSelected(secondFamilyTypes(), true);
+    EXPECT_EQ(APPTEST_SHOOT(secondSelected, "measure_shapes_2_selected.png"), QSize(1024, 768));
+}
+
+// The second sheet's shapes, half of them selected, burnt into the
+// photograph while the view is zoomed to 4, with a watermark: no handles,
+// labels at their zoom-1 size.
+TEST_F(ShapeScreenshotTest, ShapesAndAWatermarkBurntIntoThePhotograph) {
+    ShapeSheet sheet(secondFamilyTypes(), false);
+    ASSERT_TRUE(sheet.photoLoaded());
+    QList<ZxShape*> shapes = sheet.shapes();
+    for (int i = 0; i < shapes.size(); i += 2) shapes[i]->m_focus = true;
+    env.scale = 4;
+    QImage burnt = sheet.photo().convertToFormat(QImage::Format_RGB32);
+    ZxExiv2Manager& metadata = *ZxExiv2Manager::sharedInstance();
+    ASSERT_TRUE(metadata.burn(shapes, burnt));
+    metadata.burnWatermark(QStringLiteral("Ostrivo - bench 2"), burnt);
+    const QString path = apptest::screenshotDir(QStringLiteral(VANDREL_SCREENSHOT_DIR)) +
+                         QStringLiteral("/measure_burnt.png");
+    EXPECT_TRUE(burnt.save(path)) << path.toStdString();
+    EXPECT_FALSE(burnt == sheet.photo().convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace
