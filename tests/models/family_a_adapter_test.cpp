@@ -181,6 +181,7 @@ TEST(LinearTables, TellingRowsAndBounds) {
         {kLinearModel02, {0, 0, 0, 0, 1, 1, 1, 2, 3, 4, 5, 6}, 29, 63, 127, 190, 224, 216, 5, 1},
         {kLinearModel06, {0, 0, 1, 1, 2, 2, 4, 5, 6, 7, 8, 9}, 32, 66, 131, 190, 224, 216, 3, 5},
         {kLinearModel08, {0, 0, 1, 1, 2, 2, 4, 5, 6, 8, 9, 10}, 33, 67, 132, 192, 224, 173, 3, 4},
+        {kLinearModel19, {0, 0, 1, 1, 2, 2, 2, 3, 3, 5, 6, 7}, 30, 64, 127, 188, 224, 220, 5, 0},
     };
     for (const Case& c : cases) {
         const uint8_t* t = c.table;

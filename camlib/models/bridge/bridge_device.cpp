@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/private_flags.h"
+#include "models/driver/frame_bytes.h"
 #include "usb/usb_protocol.h"
 
 namespace vandrel {
@@ -70,9 +71,7 @@ HRESULT BridgeDevice::OpenSequence() {
 
 FrameReadShape BridgeDevice::FrameReadOf(int32_t width, int32_t height,
                                          const DeviceRect* region) const {
-    const int64_t pixels =
-        region ? int64_t{region->Width()} * region->Height() : int64_t{width} * height;
-    return {bridge::kTransferBytes, static_cast<uint32_t>(std::max<int64_t>(pixels, 0))};
+    return {bridge::kTransferBytes, FrameBytesOf(width, height, region)};
 }
 
 DeviceRect BridgeDevice::AlignRoi(const DeviceRect& rect) const {

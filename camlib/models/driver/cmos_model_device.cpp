@@ -36,6 +36,12 @@ HRESULT CmosModelDevice::OpenSequence() {
     return S_OK;
 }
 
+CmosModelDevice::RegionWindow CmosModelDevice::WindowOf(const DeviceRect& rect) const {
+    if (!rect.IsZero()) return {rect.left, rect.top, rect.Width(), rect.Height()};
+    const OrvixcamResolution full = CurrentResolution();
+    return {0, 0, static_cast<int32_t>(full.width), static_cast<int32_t>(full.height)};
+}
+
 HRESULT CmosModelDevice::WriteStoredRegion() {
     const HRESULT hr = bWriteRoi(TransferRect());
     SetPendingRegion(false);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "models/driver/frame_bytes.h"
 #include "models/driver/model_constants.h"
 #include "models/driver/model_pipeline.h"
 #include "models/driver/usb_adapter.h"
@@ -61,6 +62,11 @@ class CmosModelDevice : public CCmos {
         return WriteRegList(list, static_cast<uint32_t>(N));
     }
     uint8_t Resolution() const { return ResolutionIndex(); }
+    // A region's window at the current resolution: all zero is the whole frame.
+    struct RegionWindow {
+        int32_t x, y, width, height;
+    };
+    RegionWindow WindowOf(const DeviceRect& rect) const;
 
     // The stored region (all zero: the whole frame) written through
     // bWriteRoi, the pending-region byte cleared; the window write's result.

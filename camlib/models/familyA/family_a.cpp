@@ -1,14 +1,11 @@
 #include "models/familyA/family_a.h"
 
-#include "base/clock.h"
 #include "models/driver/linear_tables.h"
 
 namespace vandrel {
 namespace {
 
 using modelids::Model;
-
-constexpr uint32_t kOpenPauseMs = 50;
 
 // clang-format off
 // model, raw buffer, transfer, endpoint, transfers, bridge, colour filter, readout modes,
@@ -45,17 +42,6 @@ StretchedRows StretchRows(uint64_t rows, uint32_t lineLength) {
 FamilyADevice::FamilyADevice(modelids::Model model, const char* identifier,
                              const OrvixcamModelInfo* info, Implcfg* settings,
                              ModelPipeline& pipeline)
-    : CCmos(pipeline.ResolutionByte(), FamilyAConstantsOf(model)->transferBytes,
-            FamilyAConstantsOf(model)->endpoint, info, settings, identifier,
-            FamilyAConstantsOf(model)->transfers, FamilyAConstantsOf(model)->bridge),
-      constants_(*FamilyAConstantsOf(model)),
-      pipeline_(pipeline) {}
-
-HRESULT FamilyADevice::OpenSequence() {
-    const HRESULT hr = bOpenUSB(constants_.legacyOpen);
-    if (hr < 0 || !constants_.pauseAfterOpen) return hr;
-    SleepMs(kOpenPauseMs);
-    return S_OK;
-}
+    : CmosModelDevice(*FamilyAConstantsOf(model), identifier, info, settings, pipeline) {}
 
 }  // namespace vandrel

@@ -5,6 +5,7 @@
 
 #include "base/clock.h"
 #include "base/log.h"
+#include "models/driver/gain_codes.h"
 #include "usb/usb_protocol.h"
 
 namespace vandrel {
@@ -62,11 +63,7 @@ constexpr Window kWindows[3] = {
 };
 
 uint16_t GainCode(uint32_t x) {
-    if (x <= 126) return static_cast<uint16_t>(0x1000 + x);
-    if (x <= 253) return static_cast<uint16_t>(0x2000 + x / 2);
-    if (x <= 380) return static_cast<uint16_t>(0x3000 + x / 3);
-    if (x <= 507) return static_cast<uint16_t>(0x4000 + x / 4);
-    return 0x007F;
+    return MultiplierGainCode(x, 4, 0x007F);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/clock.h"
+#include "models/driver/gain_codes.h"
 #include "usb/usb_protocol.h"
 
 namespace vandrel {
@@ -77,16 +78,6 @@ constexpr uint32_t kExposureFactor[4] = {50, 60, 70, 80};
 constexpr uint16_t kPllMultiplier[4] = {40, 48, 56, 64};
 constexpr uint32_t kRowOffset = 1010;
 
-uint16_t GainCode(uint32_t v) {
-    const uint32_t x = v * 105 / 100;
-    if (x <= 126) return static_cast<uint16_t>(0x1000 + x);
-    if (x <= 253) return static_cast<uint16_t>(0x1080 + x / 2);
-    if (x <= 507) return static_cast<uint16_t>(0x1180 + x / 4);
-    if (x <= 1015) return static_cast<uint16_t>(0x1980 + x / 8);
-    if (x <= 2031) return static_cast<uint16_t>(0x2980 + x / 8);
-    return 0x0069;
-}
-
 }  // namespace
 
 Model0204Device::Model0204Device(const Model0204Data& data, const char* identifier,
@@ -120,8 +111,9 @@ HRESULT Model0204Device::SetExpoTimeInternal(uint32_t us) {
 
 HRESULT Model0204Device::SetExpoAGainInternal(uint16_t percent) {
     const uint32_t a = percent;
-    return WriteList({0x0104, 0x0100, 0x3056, GainCode(a), 0x3058, GainCode(a * 115 / 100), 0x305A,
-                      GainCode(a * 158 / 100), 0x305C, GainCode(a), 0x0104, 0});
+    return WriteList({0x0104, 0x0100, 0x3056, DoublingGainCode(a), 0x3058,
+                      DoublingGainCode(a * 115 / 100), 0x305A, DoublingGainCode(a * 158 / 100),
+                      0x305C, DoublingGainCode(a), 0x0104, 0});
 }
 
 HRESULT Model0204Device::SetSpeedInternal(uint16_t level) {

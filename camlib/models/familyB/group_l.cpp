@@ -132,15 +132,8 @@ GroupLDevice::Readout GroupLDevice::ReadoutOf(uint8_t resolution) const {
 HRESULT GroupLDevice::SetRoiInternal(const DeviceRect& rect) {
     const uint8_t res = Resolution();
     if (res > 2) return S_OK;
-    const OrvixcamResolution full = CurrentResolution();
-    int32_t x0 = 0, y0 = 0;
-    auto w = static_cast<int32_t>(full.width), h = static_cast<int32_t>(full.height);
-    if (!rect.IsZero()) {
-        x0 = rect.left;
-        y0 = rect.top;
-        w = rect.Width();
-        h = rect.Height();
-    }
+    const RegionWindow win = WindowOf(rect);
+    const int32_t x0 = win.x, y0 = win.y, w = win.width, h = win.height;
     const int32_t k = 1 << res;
     const int32_t xs = k * x0 + spec_.startX[res], ys = k * y0 + spec_.startY[res];
     const int32_t xe = xs + k * w - (2 * k - 1), ye = ys + k * h - (2 * k - 1);
@@ -170,10 +163,8 @@ FrameReadShape GroupLDevice::FrameReadOf(int32_t width, int32_t height,
                                          const DeviceRect* region) const {
     const uint32_t full = Model() ? Model()->res[0].width : 0;
     const auto w = static_cast<uint32_t>(width);
-    const int64_t pixels =
-        region ? int64_t{region->Width()} * region->Height() : int64_t{width} * height;
     return {w == full ? spec_.fullWidthTransfer : w * kRowsPerTransfer,
-            static_cast<uint32_t>(std::max<int64_t>(pixels, 0))};
+            FrameBytesOf(width, height, region)};
 }
 
 HRESULT GroupLDevice::StartCamera(int32_t resolution) {

@@ -131,15 +131,8 @@ HRESULT CModel15::WriteFullWindow() {
 }
 
 HRESULT CModel15::SetRoiInternal(const DeviceRect& rect) {
-    const OrvixcamResolution full = CurrentResolution();
-    int32_t x0 = 0, y0 = 0;
-    auto w = static_cast<int32_t>(full.width), h = static_cast<int32_t>(full.height);
-    if (!rect.IsZero()) {
-        x0 = rect.left;
-        y0 = rect.top;
-        w = rect.Width();
-        h = rect.Height();
-    }
+    const RegionWindow win = WindowOf(rect);
+    const int32_t x0 = win.x, y0 = win.y, w = win.width, h = win.height;
     HRESULT hr = S_OK;
     if (Resolution() <= 2) {
         const Readout r = ReadoutOf(Resolution());
@@ -157,10 +150,7 @@ FrameReadShape CModel15::FrameReadOf(int32_t width, int32_t height,
                                      const DeviceRect* region) const {
     const uint32_t full = Model() ? Model()->res[0].width : 0;
     const auto w = static_cast<uint32_t>(width);
-    const int64_t pixels =
-        region ? int64_t{region->Width()} * region->Height() : int64_t{width} * height;
-    return {w == full ? Constants().transferBytes : w * 64,
-            static_cast<uint32_t>(std::max<int64_t>(pixels, 0))};
+    return {w == full ? Constants().transferBytes : w * 64, FrameBytesOf(width, height, region)};
 }
 
 HRESULT CModel15::StartCamera(int32_t resolution) {

@@ -104,15 +104,8 @@ DeviceRect CModel17::AlignRoi(const DeviceRect& rect) const {
 
 HRESULT CModel17::SetRoiInternal(const DeviceRect& rect) {
     const uint8_t row = RowOf(Resolution());
-    const OrvixcamResolution full = CurrentResolution();
-    int32_t x = 0, y = 0;
-    auto w = static_cast<int32_t>(full.width), h = static_cast<int32_t>(full.height);
-    if (!rect.IsZero()) {
-        x = rect.left;
-        y = rect.top;
-        w = rect.Width();
-        h = rect.Height();
-    }
+    const RegionWindow win = WindowOf(rect);
+    const int32_t x = win.x, y = win.y, w = win.width, h = win.height;
     const Origin& o = kOrigin[row];
     const int32_t n = o.factor;
     FirstFailure failure;
@@ -129,9 +122,7 @@ HRESULT CModel17::SetRoiInternal(const DeviceRect& rect) {
 
 FrameReadShape CModel17::FrameReadOf(int32_t width, int32_t height,
                                      const DeviceRect* region) const {
-    const int64_t pixels =
-        region ? int64_t{region->Width()} * region->Height() : int64_t{width} * height;
-    return {static_cast<uint32_t>(width) * 64, static_cast<uint32_t>(std::max<int64_t>(pixels, 0))};
+    return {static_cast<uint32_t>(width) * 64, FrameBytesOf(width, height, region)};
 }
 
 HRESULT CModel17::StartCamera(int32_t resolution) {

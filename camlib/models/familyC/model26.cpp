@@ -44,11 +44,11 @@ constexpr double kExposureClockSecond = 36;
 
 // The whole window by resolution (first variant; the second starts two
 // columns earlier, ends two later and sends four more columns).
-struct Window {
+struct FullWindow {
     uint16_t xStart, xEnd, yStart, yEnd, width, height, frameLength;
     uint16_t skipMode, binMode;
 };
-constexpr Window kWindow[3] = {
+constexpr FullWindow kWindow[3] = {
     {288, 4383, 32, 3319, 4096, 3288, 3434, 0x0041, 0x0041},
     {288, 4381, 32, 3317, 2048, 1644, 1800, 0x00C3, 0x0CC3},
     {288, 4377, 32, 3313, 1024, 822, 980, 0x01C7, 0x0DC7},
@@ -156,7 +156,7 @@ HRESULT CModel26::SetSpeedInternal(uint16_t level) {
 
 void CModel26::WriteFullWindow() {
     const uint8_t res = Resolution();
-    const Window& w = kWindow[RowOf(res)];
+    const FullWindow& w = kWindow[RowOf(res)];
     const bool second = SecondVariant(), skip = Pipeline().SkipMode();
     // The second variant's firmware is told the resolution, whose width it sends.
     if (second) WriteRegReq(kReqResolution, 0, res);
