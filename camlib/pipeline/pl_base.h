@@ -127,6 +127,9 @@ class PlBase : public PlOwner, public Preset {
         if (addMs) *addMs = 0;
         if (third) *third = 0;
     }
+    // The cooler-voltage range the device's adapter reports (maximum << 16
+    // | minimum); 0 where it reports none.
+    virtual uint32_t CoolerVoltageRange() const { return 0; }
     HRESULT CopyExtraBlock(uint8_t out[32]) const;
     const uint8_t* ExtraBlock() const { return extraBlockValid ? extraBlock : nullptr; }
 

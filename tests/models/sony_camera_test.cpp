@@ -185,8 +185,9 @@ TEST_F(SonyCamera, Model21FramesCarryTheCamerasSequenceAndTimestamp) {
     EXPECT_EQ(Vandrelcam_Stop(handle), S_OK);
 }
 
-// Model22's temperature, with the cooler's power off and on.
-TEST_F(SonyCamera, Model22ReadsItsTemperatureWithTheCoolerOffAndOn) {
+// Model22's temperature, with the cooler's power off and on, and its cooler
+// voltage with the range its adapter reports.
+TEST_F(SonyCamera, Model22ReadsItsTemperatureAndCoolerVoltage) {
     OpenAndStream(Model::kModel22, false, 3,
                   [](usbsim::SonyFpgaProfile& p) { p.SetTemperature(215); });
     const auto* device = static_cast<CModel22*>(camera->Device());
@@ -200,6 +201,16 @@ TEST_F(SonyCamera, Model22ReadsItsTemperatureWithTheCoolerOffAndOn) {
     cam.Access([&](usbsim::CameraCore&) { sony->SetTemperature(-153); });
     EXPECT_EQ(Vandrelcam_get_Temperature(handle, &tenths), S_OK);
     EXPECT_EQ(tenths, -153);
+
+    int value = 0;
+    EXPECT_EQ(Vandrelcam_get_Option(handle, VANDRELCAM_OPTION_TEC_VOLTAGE, &value), S_OK);
+    EXPECT_EQ(value, 61);
+    EXPECT_EQ(Vandrelcam_get_Option(handle, VANDRELCAM_OPTION_TEC_VOLTAGE_RANGE, &value), S_OK);
+    EXPECT_EQ(value, 0x003D003D);
+    EXPECT_EQ(Vandrelcam_put_Option(handle, VANDRELCAM_OPTION_TEC_VOLTAGE_MAX, 70), E_INVALIDARG)
+        << "outside the range";
+    EXPECT_EQ(Vandrelcam_put_Option(handle, VANDRELCAM_OPTION_TEC_VOLTAGE_MAX, 61), E_NOTIMPL)
+        << "a USB camera takes no limit";
     EXPECT_EQ(Vandrelcam_Stop(handle), S_OK);
 }
 

@@ -111,13 +111,28 @@ HRESULT GetTecVoltage(OptionCall& call, int32_t* value) {
     return S_OK;
 }
 
+namespace {
+
+// The cooler-voltage range the device reports, else the one its pipeline
+// adapter reports (maximum << 16 | minimum).
+uint32_t TecVoltageRange(OptionCall& call) {
+    const OptionValues& values = call.Values();
+    if (values.tecVoltageMax) return (uint32_t{values.tecVoltageMax} << 16) | values.tecVoltageMin;
+    const PlBase* pl = call.Pl();
+    return pl ? pl->CoolerVoltageRange() : 0;
+}
+
+}  // namespace
+
 HRESULT PutTecVoltageMax(OptionCall& call, int32_t value) {
     if (!call.Has(MF_TEC)) return E_NOTIMPL;
     OptionValues& values = call.Values();
     if (values.tecVoltageLimit == value) return S_FALSE;
     // The device reports its range; a device that reports none sets no bound.
-    if (values.tecVoltageMax && (value < values.tecVoltageMin || value > values.tecVoltageMax))
-        return E_INVALIDARG;
+    const uint32_t range = TecVoltageRange(call);
+    const int32_t low = static_cast<int32_t>(range & 0xFFFF),
+                  high = static_cast<int32_t>(range >> 16);
+    if (high && (value < low || value > high)) return E_INVALIDARG;
     if (value < 0 || value > 0xFFFF) return E_INVALIDARG;
     Cam* device = call.Device();
     if (!device) return E_UNEXPECTED;
@@ -133,8 +148,7 @@ HRESULT GetTecVoltageMax(OptionCall& call, int32_t* value) {
 }
 
 HRESULT GetTecVoltageRange(OptionCall& call, int32_t* value) {
-    const OptionValues& values = call.Values();
-    *value = static_cast<int32_t>((uint32_t{values.tecVoltageMax} << 16) | values.tecVoltageMin);
+    *value = static_cast<int32_t>(TecVoltageRange(call));
     return S_OK;
 }
 

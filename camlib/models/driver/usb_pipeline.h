@@ -54,6 +54,7 @@ class UsbPipeline final : public PlBase, public ModelPipeline {
                                        static_cast<int32_t>(height), regionPtr, running);
     }
     HRESULT SetupIsp() override { return model_ ? model_->SetupIsp() : S_OK; }
+    uint32_t CoolerVoltageRange() const override { return model_ ? model_->PipelineValue() : 0; }
     void GetTriggerLimits(uint32_t* percent, uint32_t* addMs, uint32_t* third) const override {
         if (model_)
             model_->GetTriggerLimits(percent, addMs, third);
