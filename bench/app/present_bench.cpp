@@ -29,7 +29,8 @@ ZxPresentWidget& LiveWidget() {
         static int argc = 1;
         static char name[] = "bench_app";
         static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+        // Another benchmark may have made the application already.
+        if (!QCoreApplication::instance()) new QApplication(argc, argv);
         auto* w = new ZxPresentWidget(true);
         w->resize(960, 540);
         w->setInitSize(kLiveFrame.width, kLiveFrame.height);
