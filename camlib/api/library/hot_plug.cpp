@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "api/models/model_table.h"
 #include "base/log.h"
@@ -11,16 +12,27 @@ namespace vandrel {
 namespace {
 
 // One watcher for the process; hosts call from one thread, the lock only
-// keeps a careless host from racing itself.
+// keeps a careless host from racing itself. Nothing here is destroyed at
+// exit: the unload hook runs from the destructors of static objects, so the
+// state must neither be gone nor be made then. The watcher is the state's
+// own (deleted by each stop).
 struct HotPlugState {
     std::mutex mutex;
-    std::unique_ptr<HotPlugWatcher> watcher;
+    HotPlugWatcher* watcher = nullptr;
     PVANDRELCAM_HOTPLUG_CALLBACK callback = nullptr;
+
+    void StopWatcher() {
+        delete watcher;
+        watcher = nullptr;
+        callback = nullptr;
+    }
 };
+static_assert(std::is_trivially_destructible_v<HotPlugState>, "no destructor at exit");
+
+HotPlugState g_state;
 
 HotPlugState& State() {
-    static HotPlugState* state = new HotPlugState;  // outlives the unload hook
-    return *state;
+    return g_state;
 }
 
 bool KnownCamera(uint16_t vendorId, uint16_t productId) {
@@ -37,12 +49,12 @@ void HotPlug(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context) {
     }
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!callback) {
-        s.watcher.reset();
-        s.callback = nullptr;
+        s.StopWatcher();
         return;
     }
     if (s.callback) return;
-    s.watcher = HotPlugWatcher::Start(&KnownCamera, [callback, context] { callback(context); });
+    s.watcher =
+        HotPlugWatcher::Start(&KnownCamera, [callback, context] { callback(context); }).release();
     if (s.watcher) s.callback = callback;
 }
 
@@ -50,8 +62,7 @@ void HotPlugStop() {
     HotPlugState& s = State();
     if (s.watcher && s.watcher->OnWatcherThread()) return;
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.watcher.reset();
-    s.callback = nullptr;
+    s.StopWatcher();
 }
 
 bool HotPlugRunning() {
