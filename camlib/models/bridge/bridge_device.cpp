@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/private_flags.h"
 #include "models/driver/frame_bytes.h"
+#include "models/driver/region_steps.h"
 #include "usb/usb_protocol.h"
 
 namespace vandrel {
@@ -14,13 +15,6 @@ namespace {
 // The smallest region the bridge passes.
 constexpr int32_t kMinRegionWidth = 320;
 constexpr int32_t kMinRegionHeight = 32;
-
-int32_t DownTo(int32_t v, int32_t step) {
-    return v / step * step;
-}
-int32_t UpTo(int32_t v, int32_t step) {
-    return (v + step - 1) / step * step;
-}
 
 // The switch word bit that lets a sensor of another identity be programmed.
 constexpr uint32_t kFlagAnySensor = kFlagIgnoreStoredSettings;
@@ -77,22 +71,10 @@ FrameReadShape BridgeDevice::FrameReadOf(int32_t width, int32_t height,
 DeviceRect BridgeDevice::AlignRoi(const DeviceRect& rect) const {
     const OrvixcamResolution res = CurrentResolution();
     const auto W = static_cast<int32_t>(res.width), H = static_cast<int32_t>(res.height);
-    DeviceRect r{DownTo(rect.left, 8), DownTo(rect.top, 2), UpTo(rect.right, 8),
-                 UpTo(rect.bottom, 2)};
+    const DeviceRect r{DownToStep(rect.left, 8), DownToStep(rect.top, 2), UpToStep(rect.right, 8),
+                       UpToStep(rect.bottom, 2)};
     if (r.IsZero()) return {0, 0, W, H};
-    if (r.Width() < kMinRegionWidth) {
-        if (r.left < W - r.right)
-            r.right = r.left + kMinRegionWidth;
-        else
-            r.left = r.right - kMinRegionWidth;
-    }
-    if (r.Height() < kMinRegionHeight) {
-        if (r.top < H - r.bottom)
-            r.bottom = r.top + kMinRegionHeight;
-        else
-            r.top = r.bottom - kMinRegionHeight;
-    }
-    return r;
+    return GrowToAtLeast(r, kMinRegionWidth, kMinRegionHeight, W, H);
 }
 
 BridgeDevice::Picture BridgeDevice::FullPicture() const {

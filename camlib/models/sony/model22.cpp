@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/clock.h"
+#include "models/driver/frame_bytes.h"
 #include "models/sony/sony_registers.h"
 #include "pipeline/pixel_formats.h"
 
@@ -72,12 +73,9 @@ HRESULT CModel22::OpenSequence() {
 
 FrameReadShape CModel22::FrameReadOf(int32_t width, int32_t height, const DeviceRect* region,
                                      uint8_t pixelFormat) const {
-    const int64_t pixels =
-        region ? int64_t{region->Width()} * region->Height() : int64_t{width} * height;
     const uint32_t bytesPerPixel = PixelFormatBits(pixelFormat) > 8 ? 2 : 1;
-    const int64_t bytes =
-        std::max<int64_t>(pixels, 0) * bytesPerPixel + model22::kFrameTrailerBytes;
-    return {Constants().transferBytes, static_cast<uint32_t>(bytes)};
+    return {Constants().transferBytes,
+            FrameBytesOf(width, height, region) * bytesPerPixel + model22::kFrameTrailerBytes};
 }
 
 FrameReadShape CModel22::FrameReadOf(int32_t width, int32_t height,

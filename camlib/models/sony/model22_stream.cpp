@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/clock.h"
+#include "models/driver/region_steps.h"
 #include "models/sony/model22.h"
 #include "models/sony/sony_registers.h"
 #include "models/sony/sony_tables.h"
@@ -38,13 +39,6 @@ struct WindowOrigin {
     uint16_t yOffset;
 };
 constexpr WindowOrigin kOrigins[4] = {{30, 41}, {20, 17}, {17, 15}, {11, 15}};
-
-int32_t DownTo(int32_t v, int32_t step) {
-    return v >= 0 ? v / step * step : -((-v + step - 1) / step * step);
-}
-int32_t UpTo(int32_t v, int32_t step) {
-    return -DownTo(-v, step);
-}
 
 // One flush pulse of the frame memory.
 void AppendFlushPulse(SonyList& list) {
@@ -140,24 +134,12 @@ HRESULT CModel22::TriggerInternal(uint16_t n) {
 }
 
 DeviceRect CModel22::AlignRoi(const DeviceRect& rect) const {
-    DeviceRect r{DownTo(rect.left, 8), DownTo(rect.top, 4), UpTo(rect.right, 8),
-                 UpTo(rect.bottom, 4)};
+    const DeviceRect r{DownToStep(rect.left, 8), DownToStep(rect.top, 4), UpToStep(rect.right, 8),
+                       UpToStep(rect.bottom, 4)};
     if (Resolution() != 0) return r;
     if (r.IsZero()) return {0, 0, kFullWidth, kFullHeight};
-    constexpr int32_t kMin = model22::kMinRegionSide;
-    if (r.Width() < kMin) {
-        if (r.left < kFullWidth - r.right)
-            r.right = r.left + kMin;
-        else
-            r.left = r.right - kMin;
-    }
-    if (r.Height() < kMin) {
-        if (r.top < kFullHeight - r.bottom)
-            r.bottom = r.top + kMin;
-        else
-            r.top = r.bottom - kMin;
-    }
-    return r;
+    return GrowToAtLeast(r, model22::kMinRegionSide, model22::kMinRegionSide, kFullWidth,
+                         kFullHeight);
 }
 
 HRESULT CModel22::SetRoiInternal(const DeviceRect& rect) {
