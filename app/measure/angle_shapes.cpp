@@ -42,32 +42,6 @@ void drawDashedArc(QPainter& painter, const QRectF& square, double start, double
     painter.restore();
 }
 
-// The part of the segment a-b inside r (Liang-Barsky); false when none.
-bool clipSegment(QPointF& a, QPointF& b, const QRectF& r) {
-    const QPointF d = b - a;
-    double t0 = 0, t1 = 1;
-    // Keeps the parameters t with p * t <= q.
-    auto keep = [&](double p, double q) {
-        if (p == 0) return q >= 0;
-        const double t = q / p;
-        if (p < 0) {
-            if (t > t1) return false;
-            t0 = std::max(t0, t);
-        } else {
-            if (t < t0) return false;
-            t1 = std::min(t1, t);
-        }
-        return true;
-    };
-    if (!keep(-d.x(), a.x() - r.left()) || !keep(d.x(), r.right() - a.x()) ||
-        !keep(-d.y(), a.y() - r.top()) || !keep(d.y(), r.bottom() - a.y()))
-        return false;
-    const QPointF from = a;
-    a = from + t0 * d;
-    b = from + t1 * d;
-    return true;
-}
-
 }  // namespace
 
 // ZxAngle
@@ -245,15 +219,9 @@ QRegion Zx4PtAngle::getUpdateRegion(int w) const {
     bool found = false;
     const QPointF node = getNode(&found);
     if (!found) return region;
-    // Nearly parallel lines meet far away: the connectors' bands reach only
-    // as far as the image, or a region of millions of rows would be built.
-    const bool imageKnown = m_fW > 0 && m_fH > 0;
-    const QRectF window(-w - 1, -w - 1, m_fW + 2 * w + 2, m_fH + 2 * w + 2);
-    for (const QPointF& end : {m_pts[0], m_pts[2]}) {
-        QPointF a = end, b = node;
-        if (!imageKnown || clipSegment(a, b, window)) region = region.united(lineRegion(a, b, w));
-    }
-    return region;
+    // Nearly parallel lines meet far away; the bands reach as far as the
+    // image.
+    return region.united(lineRegion(m_pts[0], node, w)).united(lineRegion(m_pts[2], node, w));
 }
 
 void Zx4PtAngle::paintShapePrivate(QPainter& painter) const {

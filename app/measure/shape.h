@@ -122,7 +122,9 @@ class ZxShape {
     QRectF handleRect(const QPointF& p) const;
     // The first handle square containing the point, -1 for none.
     int getResizeHandleIndex(const QPointF& p) const;
-    // The band around the segment p1-p2 reaching w beyond it on every side.
+    // The band around the segment p1-p2 reaching w beyond it on every side;
+    // a segment reaching far beyond the image gets its band inside the
+    // image only.
     QRegion lineRegion(const QPointF& p1, const QPointF& p2, int w) const;
     QPen getPen() const;
     // The figure, its label and, when selected, its handles.

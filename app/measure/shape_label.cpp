@@ -100,6 +100,38 @@ QRegion rowwiseEllipseBand(double left, double top, double right, double bottom,
     return band;
 }
 
+// Qt's polygon regions take a tenth of a second past some 5,000 rows and
+// come out empty (and leak) past some 32,000: a band whose segment reaches
+// this far beyond the image (towards a far node or circle centre) is built
+// for the part inside the image only, where hits and repaints happen.
+constexpr double kFarBeyondImage = 1024;
+
+// The part of the segment a-b inside r (Liang-Barsky); false when none.
+bool clipSegment(QPointF& a, QPointF& b, const QRectF& r) {
+    const QPointF d = b - a;
+    double t0 = 0, t1 = 1;
+    // Keeps the parameters t with p * t <= q.
+    auto keep = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double t = q / p;
+        if (p < 0) {
+            if (t > t1) return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    if (!keep(-d.x(), a.x() - r.left()) || !keep(d.x(), r.right() - a.x()) ||
+        !keep(-d.y(), a.y() - r.top()) || !keep(d.y(), r.bottom() - a.y()))
+        return false;
+    const QPointF from = a;
+    a = from + t0 * d;
+    b = from + t1 * d;
+    return true;
+}
+
 bool isLabelless(eShapeType type) {
     return type == ScaleBar || type == CalibrationLine;
 }
@@ -267,7 +299,16 @@ bool ZxShape::isMoved(const QPointF& p) {
     return regionContains(m_region, roundedPoint(p));
 }
 
-QRegion ZxShape::lineRegion(const QPointF& p1, const QPointF& p2, int w) const {
+QRegion ZxShape::lineRegion(const QPointF& from, const QPointF& to, int w) const {
+    if (!std::isfinite(from.x() + from.y() + to.x() + to.y())) return QRegion();
+    QPointF p1 = from, p2 = to;
+    const QRectF window(-w - 1, -w - 1, std::max(m_fW, 0.0) + 2 * w + 2,
+                        std::max(m_fH, 0.0) + 2 * w + 2);
+    const QRectF near =
+        window.adjusted(-kFarBeyondImage, -kFarBeyondImage, kFarBeyondImage, kFarBeyondImage);
+    if (!near.contains(p1) || !near.contains(p2)) {
+        if (!clipSegment(p1, p2, window)) return QRegion();
+    }
     const QPointF left = p1.x() < p2.x() ? p1 : p2;
     const QPointF right = p1.x() < p2.x() ? p2 : p1;
     if (std::abs(left.x() - right.x()) < 1e-6 || std::abs(left.y() - right.y()) < 1e-6) {

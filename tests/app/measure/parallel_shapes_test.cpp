@@ -231,12 +231,7 @@ TEST_F(ParallelTest, TwoParallelsPairTheirEndsByDirection) {
 }
 
 TEST_F(ParallelTest, CompleteShapesAreHitOnTheirSegments) {
-    const struct {
-        eShapeType type;
-        QList<QPointF> pts;
-        QList<QPointF> hits;
-        QList<QPointF> misses;
-    } cases[] = {
+    const HitCase cases[] = {
         {Parallel,
          {{100, 100}, {300, 100}, {350, 200}, {450, 200}},
          {{200, 100}, {400, 200}, {200, 150}, {275, 200}},
@@ -258,15 +253,9 @@ TEST_F(ParallelTest, CompleteShapesAreHitOnTheirSegments) {
          {{200, 100}, {400, 250}, {400, 150}},
          {{350, 100}, {300, 250}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
-        std::unique_ptr<ZxShape> shape = makeShape(c.type, c.pts);
-        for (const QPointF& p : c.hits) EXPECT_TRUE(shape->isMoved(p)) << p.x() << "," << p.y();
-        for (const QPointF& p : c.misses) EXPECT_FALSE(shape->isMoved(p)) << p.x() << "," << p.y();
-        std::unique_ptr<ZxShape> incomplete = makeShape(c.type, c.pts.mid(0, c.pts.size() - 1));
-        EXPECT_FALSE(incomplete->isMoved(c.hits[0]));
-        EXPECT_EQ(incomplete->getDistance(), -1);
-        EXPECT_EQ(incomplete->getLabelUpdateRect(), QRectF(0, 0, 0, 0));
+    for (const HitCase& c : cases) {
+        checkHits(c);
+        EXPECT_EQ(makeShape(c.type, c.pts.mid(0, c.pts.size() - 1))->getDistance(), -1);
     }
 }
 

@@ -287,6 +287,25 @@ inline void checkShapeAnswers(const ShapeAnswers& a) {
     }
 }
 
+// A complete shape hit on the hits and missed on the misses; one point short
+// of complete it is hit nowhere and shows no label.
+struct HitCase {
+    eShapeType type;
+    QList<QPointF> pts;
+    QList<QPointF> hits;
+    QList<QPointF> misses;
+};
+
+inline void checkHits(const HitCase& c) {
+    SCOPED_TRACE(c.type);
+    std::unique_ptr<ZxShape> shape = makeShape(c.type, c.pts);
+    for (const QPointF& p : c.hits) EXPECT_TRUE(shape->isMoved(p)) << p.x() << "," << p.y();
+    for (const QPointF& p : c.misses) EXPECT_FALSE(shape->isMoved(p)) << p.x() << "," << p.y();
+    std::unique_ptr<ZxShape> incomplete = makeShape(c.type, c.pts.mid(0, c.pts.size() - 1));
+    for (const QPointF& p : c.hits) EXPECT_FALSE(incomplete->isMoved(p)) << p.x() << "," << p.y();
+    EXPECT_EQ(incomplete->getLabelUpdateRect(), QRectF(0, 0, 0, 0));
+}
+
 // The foot of q on the line through c along the direction u, by vector
 // projection.
 inline QPointF projectedFoot(const QPointF& q, const QPointF& c, const QPointF& u) {

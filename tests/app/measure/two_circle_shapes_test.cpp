@@ -198,12 +198,7 @@ TEST_F(TwoCircleTest, CentreHandlesDragAWholeCircleAndStopAtTheImageBorder) {
 }
 
 TEST_F(TwoCircleTest, CompleteShapesAreHitOnTheirCirclesAndCentreLine) {
-    const struct {
-        eShapeType type;
-        QList<QPointF> pts;
-        QList<QPointF> hits;
-        QList<QPointF> misses;
-    } cases[] = {
+    const HitCase cases[] = {
         {Annulus,
          {{300, 300}, {340, 300}, {300, 400}},
          {{260, 300}, {300, 200}, {400, 300}},
@@ -217,15 +212,7 @@ TEST_F(TwoCircleTest, CompleteShapesAreHitOnTheirCirclesAndCentreLine) {
          {{200, 340}, {350, 300}, {500, 360}},
          {{200, 320}, {350, 330}, {500, 330}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
-        std::unique_ptr<ZxShape> shape = makeShape(c.type, c.pts);
-        for (const QPointF& p : c.hits) EXPECT_TRUE(shape->isMoved(p)) << p.x() << "," << p.y();
-        for (const QPointF& p : c.misses) EXPECT_FALSE(shape->isMoved(p)) << p.x() << "," << p.y();
-        // One point short of complete: never hit.
-        std::unique_ptr<ZxShape> incomplete = makeShape(c.type, c.pts.mid(0, c.pts.size() - 1));
-        for (const QPointF& p : c.hits) EXPECT_FALSE(incomplete->isMoved(p));
-    }
+    for (const HitCase& c : cases) checkHits(c);
 }
 
 using TwoCirclePaintTest = PaintTest;
@@ -289,7 +276,8 @@ TEST_F(TwoCircleTest, AHugeCircumcircleIsBandedInsideTheImage) {
         std::unique_ptr<ZxShape> shape =
             makeShape(pts.size() == 3 ? Circle3Pt : TwoCircles3Pt, pts);
         const QRegion band = shape->getUpdateRegion(5);
-        EXPECT_LE(band.boundingRect().bottom(), int(ZxShape::m_fH) + 6);
+        // The image grown by 6, and the centre line's band 5 more.
+        EXPECT_LE(band.boundingRect().bottom(), int(ZxShape::m_fH) + 12);
         for (int x = 0; x <= 1000; x += 50) {
             // The circle's height at x, and points 3 inside and 8 outside.
             const double y = centre.y() + std::sqrt(r * r - (x - centre.x()) * (x - centre.x()));
@@ -302,6 +290,12 @@ TEST_F(TwoCircleTest, AHugeCircumcircleIsBandedInsideTheImage) {
         }
         EXPECT_TRUE(shape->isMoved(QPointF(500, 400)));
     }
+    // The centre line to the huge circle's centre is hit inside the image.
+    std::unique_ptr<ZxShape> two = makeShape(TwoCircles3Pt, shapes[1]);
+    const QPointF c2(310, 210);
+    const QPointF onLine = c2 + (centre - c2) * (300 / distance(centre, c2));
+    EXPECT_TRUE(two->isMoved(onLine)) << onLine.x() << "," << onLine.y();
+    EXPECT_FALSE(two->isMoved(onLine + QPointF(12, 0)));
 }
 
 }  // namespace
