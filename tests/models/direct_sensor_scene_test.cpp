@@ -4,11 +4,10 @@
 // level below saturation; the same exposure at the slowest speed, the same
 // level), and a region shows the part of the picture that the whole frame
 // shows at the region's place.
-#include <cmath>
-#include <numeric>
 #include <vector>
 
 #include "direct_sensor_fixture.h"
+#include "scene_measure.h"
 
 namespace vandrel::test {
 namespace {
@@ -40,21 +39,6 @@ class DirectSensorScene : public DirectSensorTest, public ::testing::WithParamIn
             EXPECT_EQ(driver->Read(frame.data(), w, h, region, &running), kFrameComplete);
         return frame;
     }
-    static double Mean(const std::vector<uint8_t>& frame) {
-        return std::accumulate(frame.begin(), frame.end(), 0.0) / static_cast<double>(frame.size());
-    }
-    // Mean absolute difference of the region's frame and the whole frame's
-    // pixels at the region's place shifted by dx columns.
-    static double Difference(const std::vector<uint8_t>& full, uint32_t width,
-                             const std::vector<uint8_t>& region, const DeviceRect& r, int dx) {
-        double sum = 0;
-        const auto w = static_cast<uint32_t>(r.Width()), h = static_cast<uint32_t>(r.Height());
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x)
-                sum += std::abs(int{region[y * w + x]} -
-                                int{full[(r.top + y) * width + r.left + dx + x]});
-        return sum / (w * h);
-    }
     void Expose(uint32_t us) {
         pipeline.exposure = us;
         ASSERT_EQ(driver->Device().SetExpoTimeInternal(us), S_OK);
@@ -70,14 +54,14 @@ TEST_P(DirectSensorScene, ExposureGainSpeedAndRegionReachThePicture) {
     ASSERT_EQ(d.Device().SetExpoAGainInternal(100), S_OK);
     ASSERT_EQ(d.Device().bStartStream(), S_OK);
 
-    const double dim = Mean(Frame());
+    const double dim = MeanLevel(Frame());
     EXPECT_GT(dim, 10.0) << "a picture, not darkness";
     Expose(2 * c.exposureUs);
     const std::vector<uint8_t> full = Frame();
-    EXPECT_NEAR(Mean(full) / dim, 2.0, 0.1) << "twice the exposure";
+    EXPECT_NEAR(MeanLevel(full) / dim, 2.0, 0.1) << "twice the exposure";
     Expose(c.exposureUs);
     ASSERT_EQ(d.Device().SetExpoAGainInternal(200), S_OK);
-    EXPECT_NEAR(Mean(Frame()) / dim, 2.0, 0.1) << "twice the gain";
+    EXPECT_NEAR(MeanLevel(Frame()) / dim, 2.0, 0.1) << "twice the gain";
     ASSERT_EQ(d.Device().SetExpoAGainInternal(100), S_OK);
 
     // The slowest speed: another line length or clock, the same exposure.
@@ -86,7 +70,7 @@ TEST_P(DirectSensorScene, ExposureGainSpeedAndRegionReachThePicture) {
     } else {
         ASSERT_GE(d.Device().bWriteRoi(d.Device().TransferRect()), 0);
     }
-    EXPECT_NEAR(Mean(Frame()) / dim, 1.0, 0.1) << "the same exposure at speed 0";
+    EXPECT_NEAR(MeanLevel(Frame()) / dim, 1.0, 0.1) << "the same exposure at speed 0";
 
     if (c.region.IsZero()) return;
     pipeline.exposure = 2 * c.exposureUs;
@@ -94,8 +78,8 @@ TEST_P(DirectSensorScene, ExposureGainSpeedAndRegionReachThePicture) {
     ASSERT_GE(d.Device().bWriteRoi(c.region), 0);
     const std::vector<uint8_t> region = Frame(&c.region);
     const uint32_t width = row->info.res[c.resolution].width;
-    const double here = Difference(full, width, region, c.region, 0);
-    const double beside = Difference(full, width, region, c.region, 8);
+    const double here = RegionDifference(full, width, region, c.region, 0);
+    const double beside = RegionDifference(full, width, region, c.region, 8);
     EXPECT_LT(here, 0.6 * beside) << "the region's part of the picture: " << here << " vs "
                                   << beside << " eight columns off";
 }
