@@ -2,11 +2,15 @@
 // The program's camera wrapper: panels, views and the control panel talk to
 // a camera only through it. This form carries what the main window and the
 // views read of an open camera (its name, current and largest resolution,
-// frame-rate text) and the timed-capture switch; the USB, network and UVC
-// wrappers come with the camera room.
+// frame-rate text), the timed-capture switch, the trigger images it sends,
+// its IO lines and settings and its histogram callback; the USB, network
+// and UVC wrappers come with the camera room.
+#include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
+
+#include "panels/save_param.h"
 
 class ZxCamera : public QObject {
     Q_OBJECT
@@ -30,10 +34,27 @@ class ZxCamera : public QObject {
     QString fpsInfo() const { return m_fpsInfo; }
     void setFpsInfo(const QString& text) { m_fpsInfo = text; }
 
+    // The input/output control lines its model record counts.
+    int ioLineCount() const { return m_ioLines; }
+    void setIoLineCount(int lines) { m_ioLines = lines; }
+    // The input/output settings last applied.
+    void setIOControlParams(const IOParam& params) { m_ioParams = params; }
+    const IOParam& ioControlParams() const { return m_ioParams; }
+    // The histogram callback, installed while the histogram panel is open.
+    void setHistogramCallback(bool installed) { m_histogram = installed; }
+    bool histogramCallbackInstalled() const { return m_histogram; }
+
+  signals:
+    // One image taken in trigger mode, 8-bit RGB.
+    void multiTriggerd(QImage image);
+
   private:
     bool m_autoCapture = false;
     QString m_name;
     QSize m_current;
     QSize m_largest;
     QString m_fpsInfo;
+    int m_ioLines = 0;
+    IOParam m_ioParams;
+    bool m_histogram = false;
 };

@@ -8,17 +8,34 @@
 
 #include "camera/camera.h"
 #include "camera/lib_loader.h"
+#include "panels/capture_panel.h"
+#include "panels/hist_panel.h"
+#include "panels/panel.h"
 #include "shell/build_constants.h"
 #include "shell/main_window.h"
 #include "shell/map_loader.h"
 #include "shell/video_view.h"
 
-ZxCtrlPanel::ZxCtrlPanel(QWidget* parent) : QWidget(parent), m_cameraList(new QListWidget) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(m_cameraList);
+ZxCtrlPanel::ZxCtrlPanel(QWidget* parent)
+    : QWidget(parent), m_cameraList(new QListWidget), m_layout(new QVBoxLayout(this)) {
+    m_layout->setContentsMargins(2, 2, 2, 2);
+    m_layout->addWidget(m_cameraList);
+    makePanels();
+    m_layout->addStretch();
     connect(this, &ZxCtrlPanel::eventHotPlug, this, &ZxCtrlPanel::onEventHotPlug);
     listCameras();
+}
+
+void ZxCtrlPanel::makePanels() {
+    m_capturePanel = new ZxCapturePanel;
+    m_histPanel = new ZxHistPanel;
+    connect(m_histPanel, &ZxHistPanel::histPanelHideStatusChanged, this,
+            &ZxCtrlPanel::onHistPanelHideStatusChanged);
+    m_panels = {m_capturePanel,
+                new ZxPanel(g_ml->value("ids_expti"), QStringLiteral(":/images/expo.svg")),
+                new ZxPanel(g_ml->value("ids_whitebalance"), QStringLiteral(":/images/wb.svg")),
+                m_histPanel};
+    for (ZxPanel* panel : m_panels) m_layout->addWidget(panel);
 }
 
 ZxCtrlPanel::~ZxCtrlPanel() = default;
@@ -28,11 +45,13 @@ void ZxCtrlPanel::openCamera(std::unique_ptr<ZxCamera> camera) {
     if (!camera) return;
     m_camera = std::move(camera);
     if (!g_mw) return;
+    connect(m_camera.get(), &ZxCamera::multiTriggerd, g_mw, &MainWindow::onMultiTrigger);
     ZxVideoView* view = g_mw->createVideoView();
     g_mw->addViewTab(view, m_camera->name(), m_camera->width(), m_camera->height(),
                      g_mw->getCurCalibration().resolution, true);
     g_mw->enableAutoCap(true);
     g_mw->resetAdvStatus(true);
+    reConfigPanels();
 }
 
 void ZxCtrlPanel::closeCamera() {
@@ -88,8 +107,26 @@ void ZxCtrlPanel::resetTriggerCounter() {
 void ZxCtrlPanel::enablePanels(bool on) {
     m_panelsEnabled = on;
 }
-void ZxCtrlPanel::reLayoutPanels() {}
-void ZxCtrlPanel::setIOControlParams(const IOParam& /*params*/) {}
+void ZxCtrlPanel::reLayoutPanels() {
+    // After the camera list, before the closing stretch.
+    for (int i = 0; i < m_panels.size(); ++i) {
+        m_layout->insertWidget(1 + i, m_panels[i]);
+        m_panels[i]->show();
+    }
+}
+
+void ZxCtrlPanel::reConfigPanels() {
+    if (g_mw) g_mw->reLayoutActions();
+}
+
+void ZxCtrlPanel::setIOControlParams(const IOParam& params) {
+    if (m_camera) m_camera->setIOControlParams(params);
+}
+
+void ZxCtrlPanel::onHistPanelHideStatusChanged(int code) {
+    if (code != 9 || !m_camera) return;
+    m_camera->setHistogramCallback(m_histPanel->wantsHistogram());
+}
 void ZxCtrlPanel::onQuickSaveImage() {}
 void ZxCtrlPanel::onProcess(eAdvMode /*mode*/) {}
 void ZxCtrlPanel::closeView(eViewType type) {

@@ -2,9 +2,11 @@
 // The camera control panel in the left dock: it lists the cameras, opens
 // and closes them and holds the parameter panels. This first form lists the
 // cameras of the camera library again on every hot-plug notice and takes
-// the network library's events, both on the GUI thread; opening cameras and
-// the parameter panels come with the camera room. A camera handed to
-// openCamera gets its live view tab, and closing that tab closes it.
+// the network library's events, both on the GUI thread, and holds a few
+// least panels (capture, exposure, white balance, histogram) below the
+// list; opening cameras and the real panels come with the camera and
+// panels rooms. A camera handed to openCamera gets its live view tab, and
+// closing that tab closes it.
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -16,7 +18,11 @@
 #include "shell/view.h"
 
 class QListWidget;
+class QVBoxLayout;
 class ZxCamera;
+class ZxCapturePanel;
+class ZxHistPanel;
+class ZxPanel;
 
 class ZxCtrlPanel : public QWidget {
     Q_OBJECT
@@ -49,7 +55,16 @@ class ZxCtrlPanel : public QWidget {
     // The parameter panels are usable only while the live view is current.
     void enablePanels(bool on);
     bool panelsEnabled() const { return m_panelsEnabled; }
+    // Puts the parameter panels back below the camera list, in their order.
     void reLayoutPanels();
+    // Chooses the panels for the open camera (this form: all of them) and
+    // has the main window rebuild the dock bar.
+    void reConfigPanels();
+    // The parameter panels in dock order.
+    const QList<ZxPanel*>& panels() const { return m_panels; }
+    ZxCapturePanel* curCapturePanel() const { return m_capturePanel; }
+    ZxHistPanel* histPanel() const { return m_histPanel; }
+    // Applies the trigger dialog's IO settings to the open camera.
     void setIOControlParams(const IOParam& params);
 
   signals:
@@ -70,17 +85,25 @@ class ZxCtrlPanel : public QWidget {
     void onQuickSaveImage();
     void onProcess(eAdvMode mode);
     void closeView(eViewType type);
+    // With 9 and an open camera: the histogram callback is installed while
+    // the histogram panel is shown and open, removed otherwise.
+    void onHistPanelHideStatusChanged(int code);
 
   private slots:
     void onEventHotPlug(QString text);
 
   private:
     void listCameras();
+    void makePanels();
     void record(const QString& kind, unsigned event, unsigned param);
 
     std::unique_ptr<ZxCamera> m_camera;
     bool m_panelsEnabled = false;
     QListWidget* m_cameraList;
+    QVBoxLayout* m_layout;
+    QList<ZxPanel*> m_panels;
+    ZxCapturePanel* m_capturePanel = nullptr;
+    ZxHistPanel* m_histPanel = nullptr;
     QStringList m_cameraNames;
     QList<Notice> m_notices;
 };

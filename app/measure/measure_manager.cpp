@@ -211,7 +211,10 @@ void ZxMeasureManager::mouseRelease(QMouseEvent* event, const QPointF& p) {
 
 bool ZxMeasureManager::mouseDoubleClick(QMouseEvent* event, const QPointF& p) {
     record(ZxManagerCall::DoubleClick, p, event);
-    return false;
+    // A double click finishes a polygon or curve placed point by point.
+    if (m_drawState != 1) return false;
+    m_drawState = 0;
+    return true;
 }
 
 void ZxMeasureManager::paint(QPainter& painter) {

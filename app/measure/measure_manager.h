@@ -105,7 +105,8 @@ class ZxMeasureManager : public QObject {
     void mousePress(QMouseEvent* event, const QPointF& p);
     void mouseMove(const QPointF& p);
     void mouseRelease(QMouseEvent* event, const QPointF& p);
-    // True when the double click was used; this form uses none.
+    // True when the double click was used: this form finishes a placement
+    // point by point (draw state 1), which ends it.
     bool mouseDoubleClick(QMouseEvent* event, const QPointF& p);
     // Paints every shape in image pixels shifted by ZxShape::m_offset.
     void paint(QPainter& painter);

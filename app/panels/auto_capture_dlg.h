@@ -18,6 +18,9 @@ class ZxAutoCaptureDlg : public QDialog {
     ZxSavePanel* savePanel() const { return m_savePanel; }
     int interval() const;  // seconds
     int number() const;
+    // The boxes, each disabled while the dialog's choice does not use it.
+    QSpinBox* intervalBox() const { return m_interval; }
+    QSpinBox* numberBox() const { return m_number; }
 
   private:
     ZxSavePanel* m_savePanel;

@@ -19,7 +19,10 @@ class ZxTriggerOptionDlg : public QDialog {
     eTriggerShowMode triggerShowMode() const;
     void setParams(SSParam params);
     SSParam getParams() const;
+    // The save page that names each image saved in show mode 2.
+    ZxSavePanel* savePanel() const { return m_savePanel; }
     void setIOSupp(const bool& supported) { m_ioSupported = supported; }
+    bool ioSupported() const { return m_ioSupported; }
     void setIOParam(const IOParam& params) { m_ioParam = params; }
     const IOParam& ioParam() const { return m_ioParam; }
 

@@ -18,6 +18,9 @@ class ZxAdvBar : public QToolBar {
 
     QAction* stitchAction() const { return m_stitchAct; }
     QAction* edfAction() const { return m_edfAct; }
+    // The modes its own actions started.
+    bool stitching() const { return m_stitchOn; }
+    bool depthOfField() const { return m_edfOn; }
 
   signals:
     void process(eAdvMode mode);

@@ -15,6 +15,7 @@
 #include "measure/measure_env.h"
 #include "measure/measure_types.h"
 #include "panels/save_param.h"
+#include "shell/aux_rect_types.h"
 
 class QAction;
 class QComboBox;
@@ -26,11 +27,13 @@ class ZxAutoCaptureDlg;
 class ZxCalibrationDlg;
 class ZxCtrlPanel;
 class ZxDockBar;
+class ZxEdfView;
 class ZxImageView;
 class ZxMeasureBar;
 class ZxMeasureInfo;
 class ZxSetDlg;
 class ZxStatusBarItem;
+class ZxStitchView;
 class ZxTabWidget;
 class ZxTriggerOptionDlg;
 class ZxVideoView;
@@ -89,6 +92,17 @@ class MainWindow : public QMainWindow, public MeasureEnv {
     void setCapOem(const bool& oem);
     void enableAutoCap(bool on);
     void resetAdvStatus(bool enable);
+    // Every parameter panel switches its header.
+    void switchNavBar();
+
+    // What timed capture asks: from the OEM capture panel while it drives
+    // timed capture, else from the time-lapse dialog (0 for a number or
+    // interval box that is disabled, -1 for what the dialog does not set).
+    QString getCaptureName();
+    int getCaptureNum() const;
+    double getCaptureTime() const;
+    int getCaptureTotalTime() const;
+    int getCaptureCompTime() const;
     void updateStatusBar();
     void initZoomComboBox();
     void resetMeasureStatus();
@@ -98,6 +112,9 @@ class MainWindow : public QMainWindow, public MeasureEnv {
     // resolution (pixels per metre, 0 uncalibrated) of its measurements.
     ZxVideoView* createVideoView();
     ZxImageView* createImageView(bool unsavedCapture);
+    // The depth-of-field view with its live inset in `corner`.
+    ZxEdfView* createEdfView(ePOS corner);
+    ZxStitchView* createStitchView();
     void addViewTab(ZxView* view, QString name, int width, int height, double resolution,
                     bool makeCurrent);
     // True when a tab is titled `name`; that tab becomes current.
@@ -180,6 +197,8 @@ class MainWindow : public QMainWindow, public MeasureEnv {
     void createDisplayPanel();
     void createToolBar();
     void announceToLibraries();
+    // Saves one trigger image under the trigger dialog's next name.
+    void saveTriggerImage(const QImage& image);
     void setTimeLapseLook(bool running);
 
     friend struct MainWindowTestAccess;

@@ -121,8 +121,8 @@ void MainWindow::onTriggerCounterReset() {
 void MainWindow::onOpenTriggerOptionDlg() {
     m_triggerOptionDlg->setTriggerShowMode(m_triggerShowMode);
     m_triggerOptionDlg->setParams(m_saveParam);
-    // The model record that counts the camera's IO lines comes with the camera room.
-    m_triggerOptionDlg->setIOSupp(false);
+    const ZxCamera* camera = m_ctrlPanel->camera();
+    m_triggerOptionDlg->setIOSupp(camera && camera->ioLineCount() > 0);
     m_triggerOptionDlg->setIOParam(m_ioParam);
     if (m_triggerOptionDlg->exec() != QDialog::Accepted) return;
     m_triggerShowMode = m_triggerOptionDlg->triggerShowMode();

@@ -15,6 +15,7 @@
 #include "measure/measure_manager.h"
 #include "panels/save_panel.h"
 #include "shell/build_constants.h"
+#include "shell/edf_view.h"
 #include "shell/fits_image.h"
 #include "shell/image_view.h"
 #include "shell/main_window.h"
@@ -22,6 +23,7 @@
 #include "shell/pro_view.h"
 #include "shell/set_dlg.h"
 #include "shell/small_tiff_reader.h"
+#include "shell/stitch_view.h"
 #include "shell/tab_widget.h"
 #include "shell/video_view.h"
 
@@ -53,6 +55,14 @@ ZxVideoView* MainWindow::createVideoView() {
 
 ZxImageView* MainWindow::createImageView(bool unsavedCapture) {
     return new ZxImageView(unsavedCapture, m_tabWidget);
+}
+
+ZxEdfView* MainWindow::createEdfView(ePOS corner) {
+    return new ZxEdfView(m_tabWidget, corner);
+}
+
+ZxStitchView* MainWindow::createStitchView() {
+    return new ZxStitchView(m_tabWidget);
 }
 
 bool MainWindow::isViewExist(const QString& name) {

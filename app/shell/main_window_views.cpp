@@ -1,28 +1,43 @@
-// The main window's docks, the advanced bar and the time-lapse action, and
-// the slots that do nothing by design. The view tabs are in
-// main_window_tabs.cpp, calibrations and the measurement list in
-// main_window_calibration.cpp.
+// The main window's docks and the dock bar, the advanced bar and the
+// time-lapse action, and the slots that do nothing by design. The view tabs
+// are in main_window_tabs.cpp, calibrations and the measurement list in
+// main_window_calibration.cpp, trigger images and the timed-capture values
+// in main_window_trigger.cpp.
 #include <QAction>
 #include <QDockWidget>
 
 #include "camera/camera.h"
 #include "camera/ctrl_panel.h"
+#include "panels/panel.h"
 #include "shell/adv_bar.h"
 #include "shell/dock_bar.h"
 #include "shell/main_window.h"
 
+void MainWindow::switchNavBar() {
+    for (ZxPanel* panel : m_ctrlPanel->panels()) panel->switchNavBar();
+}
+
 void MainWindow::onHideSideDocks() {
+    switchNavBar();
     m_ctrlDock->hide();
     m_dockBar->show();
 }
 
 void MainWindow::onShowSideDocks(const bool& /*hidden*/) {
     m_ctrlPanel->reLayoutPanels();
+    switchNavBar();
     m_ctrlDock->show();
 }
 
 void MainWindow::reLayoutActions() {
     m_dockBar->resetBar();
+    // Folded: the panels wait hidden for their popup; else they stand in the dock.
+    const bool folded = !m_dockBar->isHidden();
+    for (ZxPanel* panel : m_ctrlPanel->panels()) {
+        panel->reset(folded);
+        panel->setVisible(!folded);
+        m_dockBar->addItem(panel);
+    }
 }
 
 void MainWindow::resetAdvStatus(bool enable) {
@@ -46,6 +61,3 @@ void MainWindow::setCapOem(const bool& oem) {
 void MainWindow::onCurMeasureTabChanged(int /*index*/) {}
 void MainWindow::onUpdateList(QString /*text*/) {}
 void MainWindow::onRecvProMsg(int* /*data*/, int /*count*/, bool /*on*/) {}
-
-// The trigger images come with the status and trigger room.
-void MainWindow::onMultiTrigger(QImage /*image*/) {}

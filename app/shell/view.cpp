@@ -49,12 +49,6 @@ QString text(const char* id) {
     return g_ml ? g_ml->value(id) : QString();
 }
 
-void showSaveFailure(const QString& path) {
-    const QString message = formatTranslated(text("ids_savefilefail2"), {path});
-    ZxMessageBox box(g_mw, message, MsgOk, MsgOk);
-    box.display();
-}
-
 // Asks whether to save in a format the program does not list as keeping
 // the measurement layer.
 unsigned askUnsupportedFormat() {
@@ -66,6 +60,12 @@ unsigned askUnsupportedFormat() {
 }
 
 }  // namespace
+
+void showSaveFailure(const QString& path) {
+    const QString message = formatTranslated(text("ids_savefilefail2"), {path});
+    ZxMessageBox box(g_mw, message, MsgOk, MsgOk);
+    box.display();
+}
 
 int zoomIndexOf(int percent) {
     for (int i = g_zoomcnt - 1; i >= 0; --i)

@@ -107,3 +107,6 @@ class ZxView : public QWidget {
 
 // The index of a step in g_zoom, or -1.
 int zoomIndexOf(int percent);
+
+// Tells the user that the image could not be saved at `path`.
+void showSaveFailure(const QString& path);
