@@ -129,6 +129,7 @@ class BaseImpl : public ImplBase,
     // Options by number (api/options).
     HRESULT put_Option(uint32_t id, int32_t value) override;
     HRESULT get_Option(uint32_t id, int32_t* value) override;
+    HRESULT put_LEDState(uint16_t led, uint16_t state, uint16_t period) override;
     HRESULT read_EEPROM(uint32_t address, uint8_t* buffer, uint32_t length) override;
     HRESULT write_EEPROM(uint32_t address, const uint8_t* buffer, uint32_t length) override;
     void Close() override;
@@ -178,6 +179,27 @@ class BaseImpl : public ImplBase,
     HRESULT RdAdOffset(void* data, uint8_t length);
     // "20" and the production date digits, NUL-terminated (10 bytes).
     HRESULT GetProductionDate(char* out);
+
+    // ---- ISerialNumber and IVersion (camera_identity.cpp, update_interface.cpp) ----
+    HRESULT get_ModelName(char* name) override;
+    HRESULT get_FwVersion(char* text) override;
+    HRESULT get_HwVersion(char* text) override;
+    HRESULT get_FpgaVersion(char* text) override;
+
+    // ---- IUpdate (update_interface.cpp): vendor requests of a USB camera,
+    // the flash access of a network camera's device ----
+    HRESULT WriteFlashBlock(const void* data, uint32_t length, uint32_t address) override;
+    HRESULT QueryFlashStatus() override;
+    HRESULT SetProgramMode(uint8_t mode) override;
+    HRESULT SendUpdateRequest30() override;
+    HRESULT SendUpdateRequestFE() override;
+    HRESULT ReadFlashBlock(void* buffer, uint32_t length, uint32_t address) override;
+    HRESULT PollFlashStatus(uint8_t index) override;
+    HRESULT bFWWrite(uint32_t length, const void* data) override;
+    HRESULT bFWRead(uint32_t length, void* buffer) override;
+    HRESULT get_DeviceBuildVersion(char* text, uint32_t size) override;
+    HRESULT ProgramFpga(uint8_t action, const uint8_t* image, uint32_t length,
+                        PVANDRELCAM_PROGRESS_CALLBACK callback, void* context) override;
 
     // ---- Device operations (api/device_ops) ----
     // Camera memory, flash, serial line, pipes, guide port (memory_ops.cpp,

@@ -8,6 +8,7 @@
 
 #include "api/camera/interface_ids.h"
 #include "api/camera/stream_callbacks.h"
+#include "settings/firmware/update_port.h"
 #include "vandrelcam.h"
 
 namespace vandrel {
@@ -212,6 +213,8 @@ class ICam : public IUnknown {
     // Slots 116, 117: the negative image.
     virtual HRESULT put_Negative(int32_t on) = 0;
     virtual HRESULT get_Negative(int32_t* on) = 0;
+    // Slot 118: the LED `led`: state 0 off, 2 blinking with `period` ms.
+    virtual HRESULT put_LEDState(uint16_t led, uint16_t state, uint16_t period) = 0;
     // Slots 119, 120: the camera memory window of the host (bytes moved or a
     // negative HRESULT).
     virtual HRESULT read_EEPROM(uint32_t address, uint8_t* buffer, uint32_t length) = 0;
@@ -400,6 +403,8 @@ class ISerialNumber : public IUnknown {
   public:
     // The camera's 32-byte identity block (0x80004001 when it has none).
     virtual HRESULT get_SerialNumber(char serial[32]) = 0;
+    // The model's display name with its terminating zero; `name` holds 64 bytes.
+    virtual HRESULT get_ModelName(char* name) = 0;
 
   protected:
     ~ISerialNumber() = default;
@@ -447,8 +452,13 @@ class IPreset : public IUnknown {
 };
 class IVersion : public IUnknown {
   public:
+    // Version texts of 16 bytes, terminated when shorter.
+    virtual HRESULT get_FwVersion(char* text) = 0;
+    virtual HRESULT get_HwVersion(char* text) = 0;
     // "20" and the six date digits, terminated (10 bytes).
     virtual HRESULT get_ProductionDate(char* text) = 0;
+    // "major.minor" of the FPGA's version word (USB), or the network camera's text.
+    virtual HRESULT get_FpgaVersion(char* text) = 0;
     // The device's firmware revision (USB cameras only).
     virtual HRESULT get_Revision(uint16_t* revision) = 0;
 
@@ -466,7 +476,8 @@ class IST4 : public IUnknown {
   protected:
     ~IST4() = default;
 };
-class IUpdate : public IUnknown {
+// The operations are those the update engine and the flash routines use.
+class IUpdate : public IUnknown, public UpdatePort {
   protected:
     ~IUpdate() = default;
 };

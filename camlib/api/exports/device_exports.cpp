@@ -2,6 +2,7 @@
 // pipes, flash, raw vendor requests, hardware events and guide port.
 #include "api/exports/export_narrowing.h"
 #include "api/exports/export_table.h"
+#include "settings/firmware/flash_image.h"
 
 using namespace vandrel;
 

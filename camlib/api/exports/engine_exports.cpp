@@ -2,8 +2,11 @@
 // network-camera engine start and the firmware update.
 #include "api/exports/export_table.h"
 #include "api/library/hot_plug.h"
+#include "api/library/marker_log.h"
 #include "api/open/camera_id.h"
 #include "api/open/network_engine.h"
+#include "api/open/update_road.h"
+#include "settings/firmware/scramble_key.h"
 
 using namespace vandrel;
 
@@ -26,14 +29,15 @@ VANDRELCAM_API HRESULT Vandrelcam_GigeEnable(PVANDRELCAM_HOTPLUG_CALLBACK funHot
 VANDRELCAM_API HRESULT Vandrelcam_Update(const char* id, const char* filePath,
                                          PVANDRELCAM_PROGRESS_CALLBACK funProgress,
                                          void* ctxProgress) {
-    VANDREL_TRACE(Vandrelcam_Update, id, filePath, reinterpret_cast<void*>(funProgress),
-                  ctxProgress);
+    VANDREL_TRACE(Vandrelcam_Update, id ? id : "", filePath ? filePath : "",
+                  reinterpret_cast<void*>(funProgress), ctxProgress);
     if (!id || !filePath) return E_POINTER;
     if (!*id || !*filePath) return E_INVALIDARG;
-    const std::string normalised = NormalizeId(id);
-    (void)normalised;
-    static_assert(!kExport_Vandrelcam_Update.joined, "the update engine is not built yet");
-    return E_NOTIMPL;
+    // The key-stream setting of update files lies beside the library.
+    const std::string library = OwnLibraryPath();
+    const std::string keyFile =
+        library.substr(0, library.rfind('/') + 1) + kScrambleKeyFileName;
+    return RunFirmwareUpdate(NormalizeId(id), filePath, funProgress, ctxProgress, keyFile);
 }
 
 }  // extern "C"

@@ -60,7 +60,7 @@ struct ExportRow {
     X(DllReplug, Replug, "", joined)                                                               \
     X(DllGigeReadId, NoTrace, "", joined)                                                          \
     X(DllGigeWriteId, DllGigeWriteId, "", joined)                                                  \
-    X(Vandrelcam_Update, Update, "", pending) /* the firmware update engine */                     \
+    X(Vandrelcam_Update, Update, "", joined) /* the firmware update engine */                      \
     /* Hot plug and the network engine */                                                          \
     X(Vandrelcam_HotPlug, HotPlug, "", joined)                                                     \
     X(Vandrelcam_GigeEnable, NoTrace, "", joined)                                                  \
@@ -247,7 +247,7 @@ struct ExportRow {
     X(DllIspEnable, NoTrace, "put_Option", joined)                                                 \
     /* Device input/output, memory and raw access */                                               \
     X(Vandrelcam_IoControl, IoControl, "IoControl", joined)                                        \
-    X(Vandrelcam_put_LEDState, put_LEDState, "put_LEDState", pending)                              \
+    X(Vandrelcam_put_LEDState, put_LEDState, "put_LEDState", joined)                               \
     X(Vandrelcam_read_EEPROM, NoTrace, "read_EEPROM", joined)                                      \
     X(Vandrelcam_write_EEPROM, write_EEPROM, "write_EEPROM", joined)                               \
     X(DllRdEEPROM, NoTrace, "RdEEPROM", joined)                                                    \
@@ -259,17 +259,17 @@ struct ExportRow {
     X(Vandrelcam_feed_Pipe, feed_Pipe, "feed_Pipe", joined)                                        \
     X(Vandrelcam_rwc_Flash, rwc_Flash, "rwc_Flash", joined)                                        \
     X(DllRwcFlash, DllRwcFlash, "rwc_Flash", joined)                                               \
-    X(DllWriteFlashBlock, NoTrace, "IUpdate::WriteFlashBlock", pending)                            \
+    X(DllWriteFlashBlock, NoTrace, "IUpdate::WriteFlashBlock", joined)                             \
     X(DllVenReq, NoTrace, "VenReq", joined)                                                        \
     X(DllSetHwEvent, NoTrace, "SetHwEvent", joined)                                                \
     X(Vandrelcam_ST4PlusGuide, ST4PlusGuide, "ST4PlusGuide", joined)                               \
     X(Vandrelcam_ST4PlusGuideState, NoTrace, "ST4PlusGuideState", joined)                          \
     /* Identity, names and settings */                                                             \
     X(Vandrelcam_get_SerialNumber, NoTrace, "ISerialNumber::get_SerialNumber", joined)             \
-    X(Vandrelcam_get_FwVersion, NoTrace, "IVersion::get_FwVersion", pending)                       \
-    X(Vandrelcam_get_HwVersion, NoTrace, "IVersion::get_HwVersion", pending)                       \
+    X(Vandrelcam_get_FwVersion, NoTrace, "IVersion::get_FwVersion", joined)                        \
+    X(Vandrelcam_get_HwVersion, NoTrace, "IVersion::get_HwVersion", joined)                        \
     X(Vandrelcam_get_ProductionDate, NoTrace, "IVersion::get_ProductionDate", joined)              \
-    X(Vandrelcam_get_FpgaVersion, NoTrace, "IVersion::get_FpgaVersion", pending)                   \
+    X(Vandrelcam_get_FpgaVersion, NoTrace, "IVersion::get_FpgaVersion", joined)                    \
     X(Vandrelcam_get_Revision, NoTrace, "IVersion::get_Revision", joined)                          \
     X(Vandrelcam_query_Model, NoTrace, "query_Model", joined)                                      \
     X(Vandrelcam_set_Name, set_Name, "set_Name", joined)                                           \
