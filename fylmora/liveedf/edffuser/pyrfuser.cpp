@@ -103,6 +103,7 @@ void CPyrFuser::runChannels(Block (&blocks)[3], int channels, void (*body)(Block
 }
 
 void CPyrFuser::fuse2(const cv::Mat& in, cv::Mat& out) {
+    CV_Assert(in.type() == CV_8UC3);
     std::vector<cv::Mat> sources;
     cv::split(in, sources);
     const int channels = static_cast<int>(sources.size());
@@ -124,6 +125,7 @@ void CPyrFuser::fuse2(const cv::Mat& in, cv::Mat& out) {
 }
 
 void CPyrFuser::fuse1(const cv::Mat& in, cv::Mat& out) {
+    CV_Assert(in.type() == CV_8UC3);
     std::vector<cv::Mat> sources;
     cv::split(in, sources);
     const int channels = static_cast<int>(sources.size());

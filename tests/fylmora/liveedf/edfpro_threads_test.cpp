@@ -117,14 +117,9 @@ TEST(EdfEngineSoak, ThirtyFramesPerSecondForMinutesWithoutMemoryGrowth) {
     // Memory after the first 20 s, when every buffer has been used; the
     // records of the callbacks are dropped as the run goes.
     const auto start = std::chrono::steady_clock::now();
-    size_t before = 0;
-    while (producer.pushed() < total) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        rig.recorder.clearReports();
-        if (before == 0 && std::chrono::steady_clock::now() > start + std::chrono::seconds(20)) {
-            before = testkit::residentBytes();
-        }
-    }
+    const size_t before =
+        testkit::residentWhenWarm([&] { return producer.pushed() < total; },
+                                  std::chrono::seconds(20), [&] { rig.recorder.clearReports(); });
     producer.join();
     viewer.stop();
     const size_t after = testkit::residentBytes();

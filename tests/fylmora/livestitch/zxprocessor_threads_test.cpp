@@ -159,14 +159,9 @@ TEST(EngineSoak, ThirtyFramesPerSecondForMinutesWithoutMemoryGrowth) {
     // Memory after two cycles, when every buffer has been used; the records
     // of the callbacks are dropped as the run goes.
     const auto start = std::chrono::steady_clock::now();
-    const auto warm = start + std::chrono::duration<double>(2.0 * cycle / kFps);
-    size_t before = 0;
-    while (producer.pushed() < static_cast<size_t>(duration * kFps)) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        rig.recorder.clearRecords();
-        if (before == 0 && std::chrono::steady_clock::now() > warm)
-            before = testkit::residentBytes();
-    }
+    const size_t before = testkit::residentWhenWarm(
+        [&] { return producer.pushed() < static_cast<size_t>(duration * kFps); },
+        std::chrono::duration<double>(2.0 * cycle / kFps), [&] { rig.recorder.clearRecords(); });
     producer.join();
     rig.waitForBlends();
     const size_t after = testkit::residentBytes();
