@@ -17,6 +17,34 @@ constexpr unsigned kStillResolution = 1;
 constexpr uint32_t kStillWidth = 640;
 constexpr uint32_t kStillHeight = 480;
 
+struct EventCounts {
+    std::atomic<unsigned> images{0};
+    std::atomic<unsigned> stills{0};
+    static void Callback(unsigned code, void* context) {
+        auto* self = static_cast<EventCounts*>(context);
+        if (code == VANDRELCAM_EVENT_IMAGE) ++self->images;
+        if (code == VANDRELCAM_EVENT_STILLIMAGE) ++self->stills;
+    }
+};
+
+// What the V3 data callback of push mode is handed for stills.
+struct PushedStills {
+    std::mutex mutex;
+    std::vector<OrvixcamFrameInfoV2> stills;
+    std::atomic<unsigned> videoFrames{0};
+    static void Data(const void* data, const OrvixcamFrameInfoV2* info, int still, void* context) {
+        auto* self = static_cast<PushedStills*>(context);
+        if (!still) ++self->videoFrames;
+        if (!still || !data || !info) return;
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->stills.push_back(*info);
+    }
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return stills.size();
+    }
+};
+
 class HostStill : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -35,21 +63,15 @@ class HostStill : public ::testing::Test {
 
     usbsim::Device camera_;
     LoadedLibrary library_;
+    // The callbacks' contexts outlive the stream: the camera closes in
+    // TearDown, after the test body has returned.
+    EventCounts events_;
+    PushedStills pushed_;
     HVandrelcam handle_ = nullptr;
 };
 
-struct EventCounts {
-    std::atomic<unsigned> images{0};
-    std::atomic<unsigned> stills{0};
-    static void Callback(unsigned code, void* context) {
-        auto* self = static_cast<EventCounts*>(context);
-        if (code == VANDRELCAM_EVENT_IMAGE) ++self->images;
-        if (code == VANDRELCAM_EVENT_STILLIMAGE) ++self->stills;
-    }
-};
-
 TEST_F(HostStill, AFullStillInPullModeIsPulledAtItsOwnSize) {
-    EventCounts events;
+    EventCounts& events = events_;
     ASSERT_EQ(VANDREL_EXPORT(library_, Vandrelcam_StartPullModeWithCallback)(
                   handle_, &EventCounts::Callback, &events),
               S_OK);
@@ -72,27 +94,9 @@ TEST_F(HostStill, AFullStillInPullModeIsPulledAtItsOwnSize) {
     EXPECT_EQ(pullStill(handle_, nullptr, 24, &peek), E_PENDING) << "the one still is taken";
 }
 
-// What the V3 data callback of push mode is handed for stills.
-struct PushedStills {
-    std::mutex mutex;
-    std::vector<OrvixcamFrameInfoV2> stills;
-    std::atomic<unsigned> videoFrames{0};
-    static void Data(const void* data, const OrvixcamFrameInfoV2* info, int still, void* context) {
-        auto* self = static_cast<PushedStills*>(context);
-        if (!still) ++self->videoFrames;
-        if (!still || !data || !info) return;
-        std::lock_guard<std::mutex> lock(self->mutex);
-        self->stills.push_back(*info);
-    }
-    size_t Count() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return stills.size();
-    }
-};
-
 TEST_F(HostStill, AFullStillInPushModeIsHandedOverAtItsOwnSize) {
-    PushedStills pushed;
-    EventCounts events;
+    PushedStills& pushed = pushed_;
+    EventCounts& events = events_;
     ASSERT_EQ(VANDREL_EXPORT(library_, Vandrelcam_StartPushModeV3)(
                   handle_, &PushedStills::Data, &pushed, &EventCounts::Callback, &events),
               S_OK);
