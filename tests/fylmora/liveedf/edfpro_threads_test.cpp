@@ -80,6 +80,9 @@ TEST(EdfEngineThreads, ThirtyFramesPerSecondBesideAViewerThenStopAndDeleteWhileB
             testkit::FrameProducer producer(kFps, 30, liveFrame,
                                             [&](const cv::Mat& f) { rig->push(f); });
             producer.join();
+            // A slow worker (a sanitizer, a loaded machine) may still be on
+            // the second frame: the test asks for a fusion, not for a speed.
+            ASSERT_TRUE(rig->recorder.waitForResults(2)) << method;
             // The frames still queued keep the worker busy.
             if (stopFirst) {
                 rig->engine->stopProcess();
