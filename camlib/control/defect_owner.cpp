@@ -113,6 +113,7 @@ HRESULT PlBase::PlbInitDefect() {
         defects.shifted.assign(defects.factory.size(), DefectList{});
     defects.read = true;
     defects.stored.assign(area.begin(), area.begin() + std::min(length, kDefectAreaMax));
+    WriteDeviceData(defects.stored.data(), static_cast<uint32_t>(defects.stored.size()));
     return S_OK;
 }
 

@@ -44,6 +44,23 @@ void GCam::Rename(const std::string& name) {
     FillDeviceRecord();
 }
 
+std::string GCam::StoredName() const {
+    return engineLink_ ? engineLink_->NameOf(*this) : desc_.name;
+}
+
+void GCam::SetPendingData(const uint8_t* data, size_t length) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (data && length)
+        pendingData_.assign(data, data + length);
+    else
+        pendingData_.clear();
+}
+
+std::vector<uint8_t> GCam::PendingData() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pendingData_;
+}
+
 void GCam::FillDeviceRecord() {
     std::snprintf(record_.displayname, sizeof record_.displayname, "%s",
                   MakeDisplayName(desc_).c_str());
@@ -60,6 +77,10 @@ bool GCam::ClaimSession(uint8_t sid) {
     if (this->sid() != 0) return false;
     SetSid(sid);
     return true;
+}
+
+uint8_t GCam::NextSessionId() const {
+    return engineLink_ ? engineLink_->NextSessionId() : 0;
 }
 
 void GCam::StartHeartbeat() {

@@ -59,6 +59,9 @@ class GCam {
     // Under the camera's mutex: takes `sid` when no session holds the
     // camera; false (busy) when one does.
     bool ClaimSession(uint8_t sid);
+    // The next session id of the engine that found the camera: never 0, 255
+    // is followed by 1; 0 once that engine is gone.
+    uint8_t NextSessionId() const;
     // After a good open: heartbeats carry the sid, from now on every 500 ms.
     void StartHeartbeat();
     // Close: no heartbeat, sid 0.
@@ -72,6 +75,13 @@ class GCam {
     const OrvixcamDeviceV2& deviceRecord() const { return record_; }
     const std::string& name() const { return desc_.name; }
     void Rename(const std::string& name);
+    // The user-assigned name, read under the engine's mutex (any thread).
+    std::string StoredName() const;
+
+    // The camera's pending data blob (its defect area as last read), kept
+    // across the opens of the camera; empty when there is none.
+    void SetPendingData(const uint8_t* data, size_t length);
+    std::vector<uint8_t> PendingData() const;
 
     // Guards the camera's own queue, value cache and stream engine reference.
     std::mutex& mutex() { return mutex_; }
@@ -177,6 +187,7 @@ class GCam {
     std::map<uint32_t, uint32_t> cache_;
     std::shared_ptr<GEng> engine_;
     StatsRecord savedStats_;
+    std::vector<uint8_t> pendingData_;
     std::vector<uint8_t> packet_;  // the engine thread's send buffer
 
     std::atomic<uint32_t> lastHeard_{0};

@@ -4,12 +4,14 @@
 #include <pthread.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
 #include "base/clock.h"
 #include "base/log.h"
+#include "net/frame_bytes.h"
 #include "net/gcam.h"
 #include "net/net_protocol.h"
 
@@ -62,10 +64,14 @@ GEng::GEng(GCam& camera, uint8_t resolution, uint8_t format, const RoiRect& roi,
       reassembler_(pool_, *this, stats_, camera.hsize()) {
     VLOG_DEBUG("%s: %s", "GEng", ip_.c_str());
     const GDesc& desc = camera.desc();
+    // Room for the frame as the camera sends it in that format: three bytes
+    // a pixel for the 24-bit formats, though the start packet only says wide.
     uint64_t frameBytes = desc.extrabytes;
-    if (resolution < desc.res.size())
-        frameBytes +=
-            uint64_t{wide_ ? 2u : 1u} * desc.res[resolution].width * desc.res[resolution].height;
+    if (resolution < desc.res.size()) {
+        const uint64_t pixels = uint64_t{desc.res[resolution].width} * desc.res[resolution].height;
+        frameBytes = std::max(FrameBytesOnWire(format, pixels, desc.extrabytes),
+                              (wide_ ? 2 : 1) * pixels + desc.extrabytes);
+    }
     maxnum_ = BasketSlots(frameBytes, payloadSize_);
     const uint64_t memory = uint64_t{slotBytes_} * Reassembler::kBaskets * maxnum_;
     VLOG_DEBUG("%s: gsize = %u, maxnum = %u, mem = %u", "GEng", slotBytes_, maxnum_,

@@ -36,8 +36,8 @@ uint8_t PayloadCode(uint32_t payloadSize);
 class GEng final : public StreamSink {
   public:
     // Frame-independent parts come from the camera; the frame size from its
-    // resolution entry `resolution` (two bytes a pixel when `format` is not
-    // 0) and the region (all 0: the whole frame).
+    // resolution entry `resolution` in pixel format `format` (at least two
+    // bytes a pixel when it is not 0) and the region (all 0: the whole frame).
     GEng(GCam& camera, uint8_t resolution, uint8_t format, const RoiRect& roi,
          FrameCallback onFrame);
     ~GEng() override;

@@ -38,6 +38,11 @@ class EngineLink {
   public:
     explicit EngineLink(GNet& engine) : engine_(&engine) {}
     void Wake() const;
+    // The engine's next session id; 0 once it is gone.
+    uint8_t NextSessionId() const;
+    // The camera's user-assigned name under the engine's mutex (the
+    // description's once the engine is gone).
+    std::string NameOf(const GCam& camera) const;
     // 0x8000FFFF once the engine is gone.
     HRESULT WriteIdentity(const GCam& camera, uint32_t kind, std::vector<uint8_t> payload,
                           bool wait, uint32_t timeoutMs);

@@ -41,6 +41,16 @@ HRESULT EngineLink::WriteIdentity(const GCam& camera, uint32_t kind, std::vector
     return wait ? WaitForRequest(*request) : S_OK;
 }
 
+uint8_t EngineLink::NextSessionId() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return engine_ ? engine_->NextSessionId() : 0;
+}
+
+std::string EngineLink::NameOf(const GCam& camera) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return engine_ ? engine_->NameOf(camera) : camera.name();
+}
+
 void EngineLink::Detach() {
     std::lock_guard<std::mutex> lock(mutex_);
     engine_ = nullptr;

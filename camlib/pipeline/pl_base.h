@@ -130,6 +130,9 @@ class PlBase : public PlOwner, public Preset {
     // The cooler-voltage range the device's adapter reports (maximum << 16
     // | minimum); 0 where it reports none.
     virtual uint32_t CoolerVoltageRange() const { return 0; }
+    // The camera's raw defect area, handed on after each read of it
+    // (network devices keep it for their camera's later opens).
+    virtual void WriteDeviceData(const uint8_t* data, uint32_t length) { (void)data, (void)length; }
     HRESULT CopyExtraBlock(uint8_t out[32]) const;
     const uint8_t* ExtraBlock() const { return extraBlockValid ? extraBlock : nullptr; }
 

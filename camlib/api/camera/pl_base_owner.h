@@ -20,7 +20,7 @@ struct PlBaseRecord {
 // table's, its sensor depth, gains, colour matrix and "def…" defaults.
 void BuildPlBaseRecord(const OrvixcamModelInfo* info, PlBaseRecord& record);
 
-class PlBaseOwner final : public PipelineOwner {
+class PlBaseOwner : public PipelineOwner {
   public:
     explicit PlBaseOwner(PlBase& base) : base_(base) {}
 

@@ -1,12 +1,16 @@
 #include "api/open/network_engine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <limits>
 
 #include "api/camera/base_impl.h"
+#include "api/open/network_camera.h"
+#include "net/frame_bytes.h"
 #include "net/gige_engine.h"
 #include "net/gnet.h"
+#include "pipeline/pl_base.h"
 
 namespace vandrel {
 namespace {
@@ -34,6 +38,7 @@ class EngineCamera : public NetCamera {
         return model && model->name ? model->name : "";
     }
     const OrvixcamModelInfo* Model() const override { return camera_->model(); }
+    uint32_t TrailerBytes() const override { return camera_->desc().extrabytes; }
     std::string StoredName() const override { return engine_.NameOf(*camera_); }
     const std::shared_ptr<GCam>& camera() const { return camera_; }
 
@@ -73,11 +78,11 @@ class EngineSeam : public NetworkEngine {
         return engineCamera->WriteGigeId(static_cast<int32_t>(kind), data,
                                          static_cast<int32_t>(length), wait != 0, timeoutMs);
     }
-    // The network camera object joins here; until it exists no network
-    // camera opens.
-    std::unique_ptr<BaseImpl> BuildCamera(std::shared_ptr<NetCamera>, std::unique_ptr<Implcfg>,
-                                          uint32_t) override {
-        return nullptr;
+    std::unique_ptr<BaseImpl> BuildCamera(std::shared_ptr<NetCamera> camera,
+                                          std::unique_ptr<Implcfg> cfg,
+                                          uint32_t frameBufferSize) override {
+        const std::shared_ptr<GCam> engineCamera = camera ? EngineCameraOf(*camera) : nullptr;
+        return MakeNetworkCamera(engineCamera, std::move(cfg), frameBufferSize);
     }
 
   private:
@@ -120,6 +125,27 @@ uint32_t NetworkFrameBufferSize(uint64_t flags, uint32_t width, uint32_t height)
     else if (flags & kDoubleByteFlags)
         size *= 2;
     // A description too large for one buffer is refused by the caller.
+    return size <= kLargest ? static_cast<uint32_t>(size) : 0;
+}
+
+uint32_t NetworkFrameBufferSize(const OrvixcamModelInfo& model, uint32_t trailerBytes) {
+    constexpr uint64_t kLargest = std::numeric_limits<uint32_t>::max();
+    const uint32_t count = std::min<uint32_t>(model.preview, 16);
+    if (count == 0) return 0;
+    const uint32_t legacy =
+        NetworkFrameBufferSize(model.flag, model.res[0].width, model.res[0].height);
+    if (legacy == 0) return 0;
+    // Every frame the camera may send in any of its formats, trailer
+    // included, fits; the legacy size keeps its spare row and room.
+    uint64_t size = legacy;
+    for (uint32_t r = 0; r < count; ++r) {
+        const uint64_t pixels = uint64_t{model.res[r].width} * model.res[r].height;
+        for (uint8_t f = 0; f < kPixelFormatCount; ++f) {
+            const uint64_t flag = PixelFormatFlag(f);
+            if (f == 0 || (flag && (model.flag & flag)))
+                size = std::max(size, FrameBytesOnWire(f, pixels, trailerBytes));
+        }
+    }
     return size <= kLargest ? static_cast<uint32_t>(size) : 0;
 }
 

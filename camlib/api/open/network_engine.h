@@ -31,6 +31,8 @@ class NetCamera {
     virtual const OrvixcamModelInfo* Model() const = 0;
     // The name stored in the camera (at most 63 characters).
     virtual std::string StoredName() const = 0;
+    // Bytes of the trailer the camera sends behind each frame's pixels.
+    virtual uint32_t TrailerBytes() const { return 0; }
 };
 
 class NetworkEngine {
@@ -77,5 +79,9 @@ std::shared_ptr<GCam> EngineCameraOf(const NetCamera& camera);
 // width × height: one 8-bit frame and a spare row, three bytes a sample for
 // the packed layouts, two for the deeper ones.
 uint32_t NetworkFrameBufferSize(uint64_t modelFlags, uint32_t width, uint32_t height);
+// The front buffer of a network camera: at least that size, and room for
+// every frame of every resolution in every pixel format its flags name, the
+// trailer included (0 when a frame exceeds 4 GiB).
+uint32_t NetworkFrameBufferSize(const OrvixcamModelInfo& model, uint32_t trailerBytes);
 
 }  // namespace vandrel

@@ -25,9 +25,13 @@ BaseImpl* OpenNetworkCamera(const OpenRequest& request) {
                camera->Address().c_str(), camera->ProductionDate().c_str(), camera->Oem().c_str(),
                camera->ModelText().c_str());
     const OrvixcamModelInfo* model = camera->Model();
-    const OrvixcamResolution first = model ? model->res[0] : OrvixcamResolution{0, 0};
-    const uint32_t frameBytes =
-        NetworkFrameBufferSize(model ? model->flag : 0, first.width, first.height);
+    if (!model) {
+        // The model table had no row left for it.
+        VLOG_ERROR("%s: no model entry, model = %s", "new_gcam", camera->ModelText().c_str());
+        return nullptr;
+    }
+    const OrvixcamResolution first = model->res[0];
+    const uint32_t frameBytes = NetworkFrameBufferSize(*model, camera->TrailerBytes());
     if (frameBytes == 0) {
         VLOG_ERROR("%s: bad resolution, %u x %u", "new_gcam", first.width, first.height);
         return nullptr;

@@ -1,0 +1,36 @@
+// The main road over the network through the C interface: enumerate, open,
+// stream, pull and close against the simulated network camera.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/net/camera/network_camera_fixture.h"
+
+namespace nettest {
+namespace {
+
+TEST_F(NetworkCameraTest, EnumerateOpenStreamPullClose) {
+    Discover(TrailerDescription());
+    if (HasFatalFailure() || IsSkipped()) return;
+    OrvixcamDeviceV2 records[VANDRELCAM_MAX] = {};
+    ASSERT_EQ(Vandrelcam_EnumV2(records), 1u);
+    EXPECT_STREQ(records[0].id, kId);
+    HVandrelcam h = Open();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(Vandrelcam_put_Option(h, VANDRELCAM_OPTION_RAW, 1), S_OK);
+    ASSERT_EQ(Vandrelcam_StartPullModeWithCallback(h, nullptr, nullptr), S_OK);
+    std::vector<uint8_t> frame(640 * 480);
+    OrvixcamFrameInfoV3 info{};
+    ASSERT_EQ(Vandrelcam_WaitImageV3(h, 3000, frame.data(), 0, 8, 0, &info), S_OK);
+    EXPECT_EQ(info.width, 640u);
+    EXPECT_EQ(info.height, 480u);
+    size_t same = 0;
+    for (size_t i = 0; i < frame.size(); ++i) same += frame[i] == netsim::PatternByte(info.seq, i);
+    EXPECT_EQ(Vandrelcam_Stop(h), S_OK);
+    Vandrelcam_Close(h);
+    EXPECT_EQ(same, frame.size()) << "seq " << info.seq << " flag " << info.flag;
+    EXPECT_EQ(Count('C'), 1u);
+}
+
+}  // namespace
+}  // namespace nettest
