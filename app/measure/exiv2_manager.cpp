@@ -145,6 +145,8 @@ void ZxExiv2Manager::burnWatermark(const QString& text, QImage& image) {
     font.setPixelSize(20);
     painter.setFont(font);
     painter.setPen(QColor(Qt::darkGreen));
-    painter.drawText(QRect(QPoint(0, 0), QPoint(image.width() - 20, image.height() - 20)),
+    // Width and height, not corners: the text ends 20 whole pixels short of
+    // the right and bottom edges (a 1920 x 1080 image: 1900 x 1060).
+    painter.drawText(QRect(0, 0, image.width() - 20, image.height() - 20),
                      Qt::AlignRight | Qt::AlignBottom, text);
 }

@@ -84,6 +84,7 @@ TEST_F(AnnotationTest, TheScaleBarReadsWholeValuesWithoutDecimals) {
     } cases[] = {
         {5e5, UnitUm, 200, "200um "},              // 100 pixels at 2 um a pixel
         {5e5, UnitUm, 0.5, "0.50um "},             // a quarter pixel
+        {3333333.33, UnitUm, 100, "100um "},       // about 0.3 um a pixel
         {3333333.33, UnitUm, 7, "7um "},           // 7.000000000000001 after conversion
         {3333333, UnitUm, 100, "100um "},          // 99.99999999999999 after conversion
         {3333333.33, UnitUm, 100.5, "100.50um "},  // not whole

@@ -15,6 +15,15 @@ bool isDarkGreen(const QColor& c) {
     return c.green() > 60 && c.green() > c.red() + 40 && c.green() > c.blue() + 40;
 }
 
+// The bounding box of the watermark's pixels.
+QRect darkGreenInk(const QImage& image) {
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (isDarkGreen(image.pixelColor(x, y))) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
 class BurnTest : public PaintTest {
   protected:
     static ZxExiv2Manager& metadata() { return *ZxExiv2Manager::sharedInstance(); }
@@ -174,18 +183,22 @@ TEST_F(BurnTest, TheWatermarkEndsTwentyPixelsFromTheLowerRightCorner) {
             image.setDotsPerMeterX(dotsPerMetre);
             image.setDotsPerMeterY(dotsPerMetre);
             metadata().burnWatermark(QStringLiteral("Ostrivo lab"), image);
-            QRect ink;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    if (isDarkGreen(image.pixelColor(x, y))) ink |= QRect(x, y, 1, 1);
+            const QRect ink = darkGreenInk(image);
             ASSERT_FALSE(ink.isEmpty());
-            EXPECT_LE(ink.right(), size.width() - 20);
+            EXPECT_LT(ink.right(), size.width() - 20) << "twenty columns left free";
             EXPECT_GE(ink.right(), size.width() - 26);
-            EXPECT_LE(ink.bottom(), size.height() - 20);
+            EXPECT_LT(ink.bottom(), size.height() - 20) << "twenty rows left free";
             EXPECT_GE(ink.bottom(), size.height() - 30);
             EXPECT_LE(ink.height(), 22) << "20 pixels high at any resolution";
             EXPECT_GE(ink.height(), 10);
         }
+        // A full block inks its whole cell: the text's box ends at
+        // (W - 20, H - 20), exclusive.
+        QImage image = white(size);
+        metadata().burnWatermark(QString::fromUtf8("lab \u2588"), image);
+        const QRect ink = darkGreenInk(image);
+        EXPECT_EQ(ink.right(), size.width() - 21);
+        EXPECT_EQ(ink.bottom(), size.height() - 21);
     }
 }
 
