@@ -15,7 +15,9 @@ struct CornerRegion {
 
 }  // namespace
 
-ZxAdditionWidget::ZxAdditionWidget(QWidget* parent, ePOS pos) : QWidget(parent), m_pos(pos) {}
+ZxAdditionWidget::ZxAdditionWidget(QWidget* parent, ePOS pos) : QWidget(parent), m_pos(pos) {
+    qRegisterMetaType<ePOS>("ePOS");
+}
 
 void ZxAdditionWidget::initSize(int w, int h) {
     m_image = QImage(w, h, QImage::Format_RGB888);

@@ -19,3 +19,4 @@ enum ePOS : int {
 };
 
 Q_DECLARE_METATYPE(eAuxRectType)
+Q_DECLARE_METATYPE(ePOS)

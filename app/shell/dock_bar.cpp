@@ -28,6 +28,9 @@ ZxDockBar::ZxDockBar(QWidget* parent)
     connect(m_group, &QActionGroup::triggered, this, &ZxDockBar::onActionTriggered);
     m_popupLayout->setSizeConstraint(QLayout::SetFixedSize);
     m_popupLayout->setContentsMargins(1, 1, 1, 1);
+    // The popup stands over the view: it paints the window's background so
+    // the panel reads as it does in the dock.
+    m_popup->setAutoFillBackground(true);
     m_popup->hide();
 }
 

@@ -37,3 +37,6 @@ add_test(NAME app_shell_export_csv
             $<TARGET_FILE:measure_export_sample> ${PROJECT_SOURCE_DIR}
             ${CMAKE_CURRENT_BINARY_DIR}/export_csv)
 set_tests_properties(app_shell_export_csv PROPERTIES TIMEOUT 60)
+
+# The depth-of-field view's tests feed it through the live fusion engine.
+target_link_libraries(${name} PRIVATE fylmora_liveedf)

@@ -98,6 +98,9 @@ struct MainWindowTestAccess {
     static ZxMeasureBar* measureBar(MainWindow& w) { return w.m_measureBar; }
     static ZxAdvBar* advBar(MainWindow& w) { return w.m_advBar; }
     static ZxSetDlg* setDlg(MainWindow& w) { return w.m_setDlg; }
+    static ZxTriggerOptionDlg* triggerOptionDlg(MainWindow& w) { return w.m_triggerOptionDlg; }
+    static ZxAutoCaptureDlg* autoCaptureDlg(MainWindow& w) { return w.m_autoCaptureDlg; }
+    static bool capOem(MainWindow& w) { return w.m_capOem; }
     static QDockWidget* ctrlDock(MainWindow& w) { return w.m_ctrlDock; }
     static QDockWidget* measureDock(MainWindow& w) { return w.m_measureDock; }
     static ZxDockBar* dockBar(MainWindow& w) { return w.m_dockBar; }

@@ -1,0 +1,358 @@
+// The main window's share in triggered and timed capture: the trigger-option
+// dialog's round trip, the images a triggered camera sends (shown live,
+// opened in tabs, saved; a FITS file of odd width read back by astropy; an
+// empty name and a failed write told), and the timed-capture values from the
+// OEM capture panel or the time-lapse dialog with the switch between them.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "camera/camera.h"
+#include "camera/ctrl_panel.h"
+#include "panels/auto_capture_dlg.h"
+#include "panels/capture_panel.h"
+#include "panels/save_panel.h"
+#include "panels/trigger_option_dlg.h"
+#include "shell/build_constants.h"
+#include "shell/image_view.h"
+#include "shell/main_window.h"
+#include "shell/map_loader.h"
+#include "shell/message_box.h"
+#include "shell/message_texts.h"
+#include "shell/present_widget.h"
+#include "shell/printf_text.h"
+#include "shell/set_dlg.h"
+#include "shell/status_bar_item.h"
+#include "shell/tab_widget.h"
+#include "shell/video_view.h"
+#include "tests/app/support/app_test_support.h"
+
+namespace {
+
+using Access = MainWindowTestAccess;
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// An 8-bit RGB image whose pixel (x, y) is (30x, 40y, 7(x + y)) modulo 256.
+QImage patternImage(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((30 * x) & 255, (40 * y) & 255, (7 * (x + y)) & 255));
+    return image;
+}
+
+SSParam imageParams(const QString& folder, int type, const QString& prefix = QString()) {
+    SSParam params;
+    params.imagePath = folder;
+    params.imagePrefix = prefix;
+    params.imageType = type;  // 1 PNG, 3 FITS
+    return params;
+}
+
+IOParam someIo() {
+    IOParam io;
+    io.debouncerTimeIso = 5;
+    io.triggerDelay = 700;
+    io.counterValue = 3;
+    return io;
+}
+
+class TriggerTest : public ::testing::Test {
+  protected:
+    TriggerTest() {
+        apptest::clearStore();
+        window = std::make_unique<MainWindow>(nullptr);
+        window->resize(1000, 800);
+        window->show();
+        settle();
+    }
+    ~TriggerTest() override {
+        window->hide();
+        Access::ctrlPanel(*window)->closeCamera();
+        window.reset();
+        apptest::clearStore();
+    }
+    ZxCamera* openCamera(int ioLines = 0) {
+        auto camera =
+            std::make_unique<ZxCamera>(QStringLiteral("sim"), QSize(640, 480), QSize(1280, 960));
+        camera->setIoLineCount(ioLines);
+        ZxCamera* open = camera.get();
+        Access::ctrlPanel(*window)->openCamera(std::move(camera));
+        settle();
+        return open;
+    }
+    // Runs the trigger-option dialog; `edit` acts on it while it is open,
+    // then it is accepted or cancelled.
+    void runTriggerDialog(const std::function<void(ZxTriggerOptionDlg&)>& edit, bool accept) {
+        apptest::ModalResponder responder([&](QWidget* dialog) {
+            auto* options = qobject_cast<ZxTriggerOptionDlg*>(dialog);
+            ASSERT_NE(options, nullptr);
+            edit(*options);
+            if (accept)
+                options->accept();
+            else
+                options->reject();
+        });
+        window->onOpenTriggerOptionDlg();
+        EXPECT_EQ(responder.answered(), 1);
+    }
+    void chooseShowMode(eTriggerShowMode mode, const SSParam& params = SSParam()) {
+        runTriggerDialog(
+            [&](ZxTriggerOptionDlg& dialog) {
+                dialog.findChildren<QRadioButton*>()[mode]->click();
+                dialog.savePanel()->setParams(params);
+            },
+            true);
+    }
+    ZxTabWidget* tabs() { return Access::tabs(*window); }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(TriggerTest, TheOptionDialogTakesTheWindowsValuesAndOkBringsThemBack) {
+    ZxCamera* camera = openCamera(2);
+    const SSParam params = imageParams(QStringLiteral("/tmp/triggered"), 3, QStringLiteral("t_"));
+    const IOParam io = someIo();
+    bool ioSupported = false;
+    runTriggerDialog(
+        [&](ZxTriggerOptionDlg& dialog) {
+            EXPECT_EQ(dialog.triggerShowMode(), TriggerShowLive);
+            ioSupported = dialog.ioSupported();
+            dialog.findChildren<QRadioButton*>()[TriggerShowSave]->click();
+            dialog.savePanel()->setParams(params);
+            dialog.setIOParam(io);
+        },
+        true);
+    EXPECT_TRUE(ioSupported);
+    EXPECT_EQ(window->triggerShowMode(), TriggerShowSave);
+    EXPECT_EQ(window->saveParam(), params);
+    EXPECT_EQ(window->ioParam(), io);
+    EXPECT_EQ(camera->ioControlParams(), io);  // applied to the camera
+
+    // Opened again it shows them; Cancel keeps them, whatever was edited.
+    runTriggerDialog(
+        [&](ZxTriggerOptionDlg& dialog) {
+            EXPECT_EQ(dialog.triggerShowMode(), TriggerShowSave);
+            EXPECT_EQ(dialog.getParams(), params);
+            EXPECT_EQ(dialog.ioParam(), io);
+            dialog.findChildren<QRadioButton*>()[TriggerShowNewTab]->click();
+            dialog.savePanel()->setParams(SSParam());
+            dialog.setIOParam(IOParam());
+        },
+        false);
+    EXPECT_EQ(window->triggerShowMode(), TriggerShowSave);
+    EXPECT_EQ(window->saveParam(), params);
+    EXPECT_EQ(window->ioParam(), io);
+    EXPECT_EQ(camera->ioControlParams(), io);
+
+    // A camera without IO lines, or none, has no IO page.
+    for (const bool withCamera : {true, false}) {
+        SCOPED_TRACE(withCamera);
+        Access::ctrlPanel(*window)->closeCamera();
+        if (withCamera) openCamera(0);
+        ioSupported = true;
+        runTriggerDialog([&](ZxTriggerOptionDlg& dialog) { ioSupported = dialog.ioSupported(); },
+                         false);
+        EXPECT_FALSE(ioSupported);
+    }
+}
+
+TEST_F(TriggerTest, InModeZeroTheImageGoesToTheLiveViewAndTheFrameRateTextIsSet) {
+    ZxCamera* camera = openCamera();
+    auto* live = qobject_cast<ZxVideoView*>(window->videoView());
+    ASSERT_NE(live, nullptr);
+    ZxStatusBarItem* fps = Access::statusItems(*window)[1];
+    camera->setFpsInfo(QStringLiteral("12.5 fps"));
+    ASSERT_FALSE(fps->isVisible());
+    const int tabCount = tabs()->count();
+
+    const QImage image = patternImage(640, 480);
+    emit camera->multiTriggerd(image);
+    EXPECT_EQ(live->presentWidget()->getImage().convertToFormat(QImage::Format_RGB888), image);
+    EXPECT_EQ(tabs()->count(), tabCount);
+    // The label's text only: an item hidden for lack of text stays hidden.
+    EXPECT_EQ(fps->text(), QStringLiteral("12.5 fps"));
+    EXPECT_FALSE(fps->isVisible());
+
+    // With another tab current, the frame-rate text is left alone.
+    chooseShowMode(TriggerShowNewTab);
+    emit camera->multiTriggerd(image);
+    camera->setFpsInfo(QStringLiteral("3.0 fps"));
+    chooseShowMode(TriggerShowLive);
+    ASSERT_NE(window->curView(), live);
+    const QString before = fps->text();
+    emit camera->multiTriggerd(patternImage(640, 480).mirrored());
+    EXPECT_EQ(fps->text(), before);
+    EXPECT_EQ(live->presentWidget()->getImage().convertToFormat(QImage::Format_RGB888),
+              image.mirrored());
+}
+
+TEST_F(TriggerTest, InModeOneEachImageOpensInANewUnsavedTab) {
+    ZxCamera* camera = openCamera();
+    chooseShowMode(TriggerShowNewTab);
+    const int tabCount = tabs()->count();
+    const QImage first = patternImage(64, 48);
+    const QImage second = patternImage(33, 17);
+    for (const QImage& image : {first, second}) {
+        emit camera->multiTriggerd(image);
+        settle();
+    }
+    ASSERT_EQ(tabs()->count(), tabCount + 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        auto* view = qobject_cast<ZxImageView*>(tabs()->widget(tabCount + i));
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->unsaved());
+        EXPECT_TRUE(tabs()->tabText(tabCount + i).endsWith(QLatin1Char('*')));
+        EXPECT_EQ(view->getCanvasSize(), (i == 0 ? first : second).size());
+        EXPECT_EQ(view->getCurImage().convertToFormat(QImage::Format_RGB888),
+                  i == 0 ? first : second);
+    }
+    EXPECT_EQ(window->curView(), tabs()->widget(tabCount + 1));
+}
+
+TEST_F(TriggerTest, InModeTwoAFitsImageOfOddWidthReadsBackInAstropyWithItsPixels) {
+    ZxCamera* camera = openCamera();
+    QTemporaryDir dir;
+    chooseShowMode(TriggerShowSave, imageParams(dir.path(), 3, QStringLiteral("odd")));
+    // 7 pixels of 3 bytes: the image keeps 3 filler bytes after each row.
+    const QImage image = patternImage(7, 5);
+    ASSERT_GT(image.bytesPerLine(), 21);
+    emit camera->multiTriggerd(image);
+    const QString path = dir.filePath(QStringLiteral("odd0001.fits"));
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    const char* check = R"(
+import sys
+import numpy
+from astropy.io import fits
+with fits.open(sys.argv[1]) as f:
+    assert len(f) == 1, len(f)
+    h = f[0].header
+    assert (h['BITPIX'], h['NAXIS'], h['NAXIS1'], h['NAXIS2'], h['NAXIS3']) == (8, 3, 7, 5, 3), h
+    data = f[0].data
+    y, x = numpy.mgrid[0:5, 0:7]
+    expected = numpy.stack([(30 * x) % 256, (40 * y) % 256, (7 * (x + y)) % 256])
+    assert (data == expected).all(), data
+print('ok')
+)";
+    QProcess python;
+    python.start(QStringLiteral(VANDREL_DEBIAN_PYTHON), {QStringLiteral("-c"), check, path});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(), "ok");
+
+    // Any other extension goes through the toolkit; each image its own name
+    // (the running number goes on).
+    chooseShowMode(TriggerShowSave, imageParams(dir.path(), 1, QStringLiteral("png")));
+    emit camera->multiTriggerd(image);
+    emit camera->multiTriggerd(image.mirrored());
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("png0002.png"))).convertToFormat(image.format()),
+              image);
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("png0003.png"))).convertToFormat(image.format()),
+              image.mirrored());
+}
+
+TEST_F(TriggerTest, InModeTwoAnEmptyNameOrAFailedWriteIsToldAndTheImageDropped) {
+    ZxCamera* camera = openCamera();
+    QTemporaryDir dir;
+    // No folder: warning 1, nothing written; the next image tries again.
+    chooseShowMode(TriggerShowSave, imageParams(QString(), 3));
+    {
+        apptest::ModalResponder responder(apptest::pressButton(MsgOk));
+        emit camera->multiTriggerd(patternImage(8, 8));
+        ASSERT_EQ(responder.texts().size(), 1);
+        EXPECT_EQ(responder.texts()[0], warningText(WarningMakePath, QString(), QString()));
+    }
+
+    // A name the file system refuses (longer than a file name may be): the
+    // path is told, for FITS and for the toolkit alike, and nothing is left.
+    const QString tooLong(300, QLatin1Char('n'));
+    int number = 0;
+    for (const int type : {3, 1}) {
+        SCOPED_TRACE(type);
+        ++number;
+        chooseShowMode(TriggerShowSave, imageParams(dir.path(), type, tooLong));
+        apptest::ModalResponder responder(apptest::pressButton(MsgOk));
+        emit camera->multiTriggerd(patternImage(8, 8));
+        ASSERT_EQ(responder.texts().size(), 1);
+        const QString name =
+            dir.filePath(tooLong + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')) +
+                         QLatin1String(type == 3 ? ".fits" : ".png"));
+        EXPECT_EQ(responder.texts()[0], formatTranslated(g_ml->value("ids_savefilefail2"), {name}));
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    // A sound name saves again.
+    chooseShowMode(TriggerShowSave, imageParams(dir.path(), 1));
+    emit camera->multiTriggerd(patternImage(8, 8));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(TriggerTest, TimedCaptureValuesComeFromTheCapturePanelOrTheTimeLapseDialog) {
+    QTemporaryDir dir;
+    ZxCapturePanel* panel = Access::ctrlPanel(*window)->curCapturePanel();
+    panel->setCapTime(2.5);
+    panel->setCapNum(12);
+    panel->setCapTotalTime(600);
+    panel->setLightCompTime(40);
+    Access::setDlg(*window)->savePanel()->setParams(
+        imageParams(dir.filePath(QStringLiteral("oem")), 1, QStringLiteral("o")));
+    ZxAutoCaptureDlg* timeLapse = Access::autoCaptureDlg(*window);
+    timeLapse->savePanel()->setParams(
+        imageParams(dir.filePath(QStringLiteral("lapse")), 1, QStringLiteral("l")));
+    timeLapse->intervalBox()->setValue(7);
+    timeLapse->numberBox()->setValue(30);
+
+    // The time-lapse dialog first.
+    ASSERT_FALSE(Access::capOem(*window));
+    EXPECT_EQ(window->getCaptureName(), dir.filePath(QStringLiteral("lapse/l0001.png")));
+    EXPECT_EQ(window->getCaptureNum(), 30);
+    EXPECT_EQ(window->getCaptureTime(), 7.0);
+    EXPECT_EQ(window->getCaptureTotalTime(), -1);
+    EXPECT_EQ(window->getCaptureCompTime(), -1);
+    timeLapse->numberBox()->setEnabled(false);
+    timeLapse->intervalBox()->setEnabled(false);
+    EXPECT_EQ(window->getCaptureNum(), 0);  // unlimited
+    EXPECT_EQ(window->getCaptureTime(), 0.0);
+
+    // The OEM capture panel.
+    window->setCapOem(true);
+    EXPECT_EQ(window->getCaptureName(), dir.filePath(QStringLiteral("oem/o0001.png")));
+    EXPECT_EQ(window->getCaptureNum(), 12);
+    EXPECT_EQ(window->getCaptureTime(), 2.5);
+    EXPECT_EQ(window->getCaptureTotalTime(), 600);
+    EXPECT_EQ(window->getCaptureCompTime(), 40);
+}
+
+TEST_F(TriggerTest, TheCaptureSourceSwitchesOnlyWhileNoTimedCaptureRuns) {
+    QAction* timeLapse = Access::mainActions(*window)[3];
+    ZxCamera* camera = openCamera();
+    ASSERT_TRUE(timeLapse->isEnabled());
+    window->setCapOem(true);
+    EXPECT_TRUE(Access::capOem(*window));
+    EXPECT_FALSE(timeLapse->isEnabled());
+    window->setCapOem(true);  // the same value changes nothing
+    EXPECT_FALSE(timeLapse->isEnabled());
+
+    camera->enableAutoCapture(true);
+    window->setCapOem(false);
+    EXPECT_TRUE(Access::capOem(*window));
+    EXPECT_FALSE(timeLapse->isEnabled());
+    camera->enableAutoCapture(false);
+    window->setCapOem(false);
+    EXPECT_FALSE(Access::capOem(*window));
+    EXPECT_TRUE(timeLapse->isEnabled());
+}
+
+}  // namespace
