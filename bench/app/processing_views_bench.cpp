@@ -125,8 +125,7 @@ void TimeMemcpy(benchmark::State& state) {
     }
 }
 
-template <typename Present>
-std::string CountAllocations(const std::string& what, Present present) {
+std::string CountAllocations(const std::string& what, void (*present)()) {
     present();  // warm: the image of this size exists
     QApplication::processEvents();
     constexpr int kFrames = 1000;
@@ -139,6 +138,25 @@ std::string CountAllocations(const std::string& what, Present present) {
            std::to_string(double(allocations) / kFrames) + " per frame)\n";
 }
 
+// One live frame into each road.
+void PresentToStitchWidget() {
+    auto& frame = const_cast<std::vector<uint8_t>&>(LiveFrame());
+    LiveStitchWidget().present(frame.data(), kLiveFrame.width, kLiveFrame.height);
+}
+void PresentToInset() {
+    auto& frame = const_cast<std::vector<uint8_t>&>(LiveFrame());
+    LiveEdfWidget().presentAddtionWidget(frame.data(), kLiveFrame.width, kLiveFrame.height);
+}
+
+void TimeLive(benchmark::State& state, void (*present)()) {
+    present();  // the image of this size exists
+    for (auto _ : state) {
+        present();
+        benchmark::ClobberMemory();
+    }
+    QApplication::processEvents();
+}
+
 VANDREL_ISP_BENCH(ProcessingViews) {
     AddComparison(
         {"stitch result, canvas of 8 x 8 frames", "the same, canvas of 2 x 2 frames", kVisible,
@@ -147,36 +165,13 @@ VANDREL_ISP_BENCH(ProcessingViews) {
         [](benchmark::State& state) { TimeResults(state, 2); });
     AddComparison(
         {"stitch widget live frame", "memcpy of the frame", kLiveFrame, 6.0},
-        [](benchmark::State& state) {
-            ZxStitchWidget& widget = LiveStitchWidget();
-            std::vector<uint8_t>& frame = const_cast<std::vector<uint8_t>&>(LiveFrame());
-            for (auto _ : state) {
-                widget.present(frame.data(), kLiveFrame.width, kLiveFrame.height);
-                benchmark::ClobberMemory();
-            }
-            QApplication::processEvents();
-        },
-        TimeMemcpy);
+        [](benchmark::State& state) { TimeLive(state, PresentToStitchWidget); }, TimeMemcpy);
     AddComparison(
         {"depth-of-field inset live frame", "memcpy of the frame", kLiveFrame, 6.0},
-        [](benchmark::State& state) {
-            ZxEdfWidget& widget = LiveEdfWidget();
-            std::vector<uint8_t>& frame = const_cast<std::vector<uint8_t>&>(LiveFrame());
-            for (auto _ : state) {
-                widget.presentAddtionWidget(frame.data(), kLiveFrame.width, kLiveFrame.height);
-                benchmark::ClobberMemory();
-            }
-            QApplication::processEvents();
-        },
-        TimeMemcpy);
+        [](benchmark::State& state) { TimeLive(state, PresentToInset); }, TimeMemcpy);
     AddReport("processing views: heap allocations", [] {
-        std::vector<uint8_t>& frame = const_cast<std::vector<uint8_t>&>(LiveFrame());
-        std::string report = CountAllocations("stitch widget live frames", [&] {
-            LiveStitchWidget().present(frame.data(), kLiveFrame.width, kLiveFrame.height);
-        });
-        report += CountAllocations("depth-of-field inset live frames", [&] {
-            LiveEdfWidget().presentAddtionWidget(frame.data(), kLiveFrame.width, kLiveFrame.height);
-        });
+        std::string report = CountAllocations("stitch widget live frames", PresentToStitchWidget);
+        report += CountAllocations("depth-of-field inset live frames", PresentToInset);
         StitchRun run(8);
         constexpr int kResults = 200;
         StartCountingAllocations();
