@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace fylmora {
@@ -22,11 +23,7 @@ CPyrFuser::CPyrFuser(int method) : m_method(method) {
     }
 }
 
-CPyrFuser::~CPyrFuser() {
-    for (std::thread& t : m_threads) {
-        if (t.joinable()) t.join();
-    }
-}
+CPyrFuser::~CPyrFuser() = default;
 
 void CPyrFuser::buildPyr(const cv::Mat& img, Pyramid& pyr) {
     CV_Assert(img.depth() == CV_8U && img.channels() == 1);
@@ -80,23 +77,12 @@ void CPyrFuser::doFuse(const cv::Mat& in, cv::Mat& out) {
 
 template <typename Block>
 void CPyrFuser::runChannels(Block (&blocks)[3], int channels, void (*body)(Block*)) {
-    const auto joinAll = [this] {
-        for (std::thread& t : m_threads) {
-            if (t.joinable()) t.join();
-        }
-    };
-    // The threads of the previous call were joined before it returned.
-    m_threads.clear();
-    try {
-        for (int c = 0; c < channels; ++c) {
-            blocks[c].error = nullptr;
-            m_threads.emplace_back(body, &blocks[c]);
-        }
-    } catch (...) {
-        joinAll();
-        throw;
+    std::function<void()> tasks[3];
+    for (int c = 0; c < channels; ++c) {
+        blocks[c].error = nullptr;
+        tasks[c] = [body, block = &blocks[c]] { body(block); };
     }
-    joinAll();
+    m_channels.run(tasks, channels);
     for (int c = 0; c < channels; ++c) {
         if (blocks[c].error) std::rethrow_exception(blocks[c].error);
     }

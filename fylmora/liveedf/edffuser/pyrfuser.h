@@ -6,14 +6,16 @@
 // of the frames' low-pass levels; method 1 mixes every level with a weight
 // from the magnitudes of the frame's grey pyramid and the running pyramids.
 //
-// Each call starts one thread per channel and joins them all before it
-// returns; an error in a channel thread is raised again on the calling thread.
+// Each call fuses the channels at once, one thread per channel, and waits for
+// all of them before it returns; the threads live as long as the fuser (see
+// ChannelThreads). An error in a channel thread is raised again on the
+// calling thread.
 #include <opencv2/core.hpp>
 
 #include <exception>
-#include <thread>
 #include <vector>
 
+#include "fylmora/liveedf/edffuser/channel_threads.h"
 #include "fylmora/liveedf/edffuser/edffuser.h"
 
 namespace fylmora {
@@ -76,8 +78,8 @@ class CPyrFuser : public CEdfFuser {
   private:
     static void sthreadFuse1(Params1* block);
     static void sthreadFuse2(Params2* block);
-    // Runs body(block c) on one thread per block, joins them all, then raises
-    // the first channel's error, if any.
+    // Runs body(block c) on the thread of channel c, waits for them all,
+    // then raises the first channel's error, if any.
     template <typename Block>
     void runChannels(Block (&blocks)[3], int channels, void (*body)(Block*));
     void requireStarted(const cv::Mat& in) const;
@@ -86,8 +88,8 @@ class CPyrFuser : public CEdfFuser {
     Params2 m_params2[3];
     Pyramid m_pyramids[3];
     int m_method;
-    int m_frames = 0;  // frames in the series so far
-    std::vector<std::thread> m_threads;
+    int m_frames = 0;           // frames in the series so far
+    ChannelThreads m_channels;  // last: its threads end before the blocks go
 };
 
 }  // namespace fylmora

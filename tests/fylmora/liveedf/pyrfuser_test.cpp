@@ -137,7 +137,7 @@ TEST(PyrFuserMethod1, TheFrameWeightsAreItsGreyPyramidAndTheRunningOnesTheChanne
 }
 
 // An error inside a channel thread reaches the calling thread as an
-// exception (the process is not ended), with every thread joined.
+// exception (the process is not ended), and the next frame fuses.
 TEST(PyrFuserThreads, AnErrorInAChannelThreadIsRaisedOnTheCaller) {
     for (const int method : {EdfMethodPyramidMax, EdfMethodPyramidWeighted}) {
         CPyrFuser fuser(method);
@@ -152,6 +152,9 @@ TEST(PyrFuserThreads, AnErrorInAChannelThreadIsRaisedOnTheCaller) {
             EXPECT_THROW(fuser.fuse1(other, out), cv::Exception);
         }
         EXPECT_TRUE(out.empty()) << method;
+        // The channel threads go on serving the series.
+        fuser.doFuse(randomImage({64, 48}, 3), out);
+        EXPECT_EQ(out.size(), cv::Size(64, 48)) << method;
     }
 }
 
