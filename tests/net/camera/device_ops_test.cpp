@@ -4,9 +4,12 @@
 // memory, flash, the defect table, the raw access and the precise frame rate.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/camera/base_impl.h"
@@ -329,6 +332,26 @@ TEST_F(NetworkDeviceTest, PreciseFrameRateIsClampedToItsLimits) {
     ASSERT_FALSE(Sent(0x1011).empty());
     EXPECT_EQ(Sent(0x1011).back().value, min) << "below the minimum: the minimum is sent";
     EXPECT_EQ(device->SetSpeedInternal(2), E_NOTIMPL) << "speed is the frame rate's here";
+}
+
+TEST_F(NetworkDeviceTest, CloseWaitsForACallbackInFlight) {
+    OpenCamera(netsim::MinimalDescription());
+    if (HasFatalFailure() || IsSkipped()) return;
+    const std::shared_ptr<vandrel::GCam> gcam = device->Camera();
+    ASSERT_NE(gcam, nullptr);
+    gcam->callbackUseCount().fetch_add(1);  // as the engine does around a callback
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        Vandrelcam_Close(handle);
+        closed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(closed.load()) << "close returned while a callback ran";
+    gcam->callbackUseCount().fetch_sub(1);
+    closer.join();
+    handle = nullptr;
+    EXPECT_TRUE(closed.load());
+    EXPECT_EQ(gcam->sid(), 0);
 }
 
 }  // namespace

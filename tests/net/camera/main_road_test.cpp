@@ -24,12 +24,38 @@ TEST_F(NetworkCameraTest, EnumerateOpenStreamPullClose) {
     ASSERT_EQ(Vandrelcam_WaitImageV3(h, 3000, frame.data(), 0, 8, 0, &info), S_OK);
     EXPECT_EQ(info.width, 640u);
     EXPECT_EQ(info.height, 480u);
+    // The trailer's frame number, time stamp and exposure time.
+    const uint32_t trailer = VANDRELCAM_FRAMEINFO_FLAG_SEQ | VANDRELCAM_FRAMEINFO_FLAG_TIMESTAMP |
+                             VANDRELCAM_FRAMEINFO_FLAG_EXPOTIME;
+    EXPECT_EQ(info.flag & trailer, trailer);
+    EXPECT_EQ(info.timestamp, uint64_t{info.seq} * 1000);
+    EXPECT_EQ(info.expotime, camera->Param(11));
     size_t same = 0;
     for (size_t i = 0; i < frame.size(); ++i) same += frame[i] == netsim::PatternByte(info.seq, i);
     EXPECT_EQ(Vandrelcam_Stop(h), S_OK);
     Vandrelcam_Close(h);
     EXPECT_EQ(same, frame.size()) << "seq " << info.seq << " flag " << info.flag;
     EXPECT_EQ(Count('C'), 1u);
+}
+
+TEST_F(NetworkCameraTest, ARegionStreamsOnlyItsPixels) {
+    Discover(TrailerDescription());
+    if (HasFatalFailure() || IsSkipped()) return;
+    HVandrelcam h = Open();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(Vandrelcam_put_Option(h, VANDRELCAM_OPTION_RAW, 1), S_OK);
+    ASSERT_EQ(Vandrelcam_put_Roi(h, 64, 32, 320, 240), S_OK);
+    ASSERT_EQ(Vandrelcam_StartPullModeWithCallback(h, nullptr, nullptr), S_OK);
+    std::vector<uint8_t> frame(320 * 240);
+    OrvixcamFrameInfoV3 info{};
+    ASSERT_EQ(Vandrelcam_WaitImageV3(h, 3000, frame.data(), 0, 8, 0, &info), S_OK);
+    EXPECT_EQ(info.width, 320u);
+    EXPECT_EQ(info.height, 240u);
+    size_t same = 0;
+    for (size_t i = 0; i < frame.size(); ++i) same += frame[i] == netsim::PatternByte(info.seq, i);
+    EXPECT_EQ(same, frame.size());
+    EXPECT_EQ(Vandrelcam_Stop(h), S_OK);
+    Vandrelcam_Close(h);
 }
 
 }  // namespace
