@@ -4,6 +4,7 @@
 // memory, flash, the defect table, the raw access and the precise frame rate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -37,10 +38,10 @@ vandrel::GDesc FullDescription() {
 class NetworkDeviceTest : public NetworkCameraTest {
   protected:
     // Discovers and opens the camera; `device` is the handle's device.
-    void OpenCamera(vandrel::GDesc desc) {
+    void OpenCamera(vandrel::GDesc desc, const std::string& suffix = "") {
         Discover(std::move(desc));
         if (HasFatalFailure() || IsSkipped()) return;
-        handle = Open();
+        handle = Open(suffix);
         ASSERT_NE(handle, nullptr);
         auto* object = static_cast<vandrel::BaseImpl*>(vandrel::CameraOf(handle));
         device = dynamic_cast<GImpl*>(object->Device());
@@ -352,6 +353,32 @@ TEST_F(NetworkDeviceTest, CloseWaitsForACallbackInFlight) {
     handle = nullptr;
     EXPECT_TRUE(closed.load());
     EXPECT_EQ(gcam->sid(), 0);
+}
+
+// The settings image in the camera's EEPROM never covers the analogue-offset
+// record at 72 to 91: an image placed over it is not written, one behind it is.
+TEST_F(NetworkDeviceTest, TheSettingsImageLeavesTheAnalogueOffsetRecord) {
+    OpenCamera(netsim::MinimalDescription(), ";eeprom=0");
+    if (HasFatalFailure() || IsSkipped()) return;
+    std::vector<uint8_t> record(20);
+    for (size_t i = 0; i < record.size(); ++i) record[i] = uint8_t(0xC0 + i);
+    ASSERT_EQ(device->WriteEEPROM(72, record.data(), 20), 20);
+    const auto streamOnce = [&] {
+        ASSERT_EQ(Vandrelcam_StartPullModeWithCallback(handle, nullptr, nullptr), S_OK);
+        ASSERT_EQ(Vandrelcam_Stop(handle), S_OK);  // the settings are written here
+    };
+    streamOnce();
+    std::vector<uint8_t> memory = camera->Eeprom();
+    EXPECT_TRUE(std::equal(record.begin(), record.end(), memory.begin() + 72));
+    EXPECT_NE(std::string(memory.begin(), memory.begin() + 4), "CFBZ");
+    Vandrelcam_Close(handle);
+
+    handle = Open(";eeprom=1024");
+    ASSERT_NE(handle, nullptr);
+    streamOnce();
+    memory = camera->Eeprom();
+    EXPECT_EQ(std::string(memory.begin() + 1024, memory.begin() + 1028), "CFBZ");
+    EXPECT_TRUE(std::equal(record.begin(), record.end(), memory.begin() + 72));
 }
 
 }  // namespace
