@@ -196,7 +196,6 @@ HRESULT BaseImpl::EnsureOpen() {
     }
     if (const LensMaker make = InstalledLensMaker()) {
         lens_ = make(*this, ModelInfo());
-        lensStatus_ = lens_ ? lens_->StatusBytes() : nullptr;
     }
     return open;
 }

@@ -787,8 +787,6 @@ class BaseImpl : public ImplBase,
     // The host's result callbacks change under this while the pipeline's
     // threads may read them.
     std::mutex resultCallbackMutex_;
-    // The lens controller's six-byte status, while a controller exists.
-    uint8_t* lensStatus_ = nullptr;
 
     // ---- Copies of the host's tables and records (api/settings_ops) ----
     // The pipelines point into these: a host may free or change its own

@@ -5,7 +5,7 @@
 namespace vandrel {
 namespace {
 
-std::atomic<LensMaker> g_lensMaker{nullptr};
+std::atomic<LensMaker> g_lensMaker{&MakeLensController};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // thread to apply; the records are copies of what the controller keeps. The
 // controller lives from the lazy device open to Close; its destructor ends
 // and joins its thread.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -28,9 +29,9 @@ class LensPort {
     virtual void SetAutomaticWindow() = 0;
     virtual void GetInfo(OrvixcamLensInfo& info) const = 0;
 
-    // The six status bytes the event thread copies the camera's lens records
-    // into (written without a lock, as the controller reads them).
-    virtual uint8_t* StatusBytes() = 0;
+    // A lens record the event thread read from the camera (the move report
+    // of the focus motor).
+    virtual void PutLensRecord(const uint8_t* record, size_t length) = 0;
     // The grab thread's focus measure of a good frame.
     virtual void PutFocusMeasure(uint32_t count, uint32_t sequence, double average) = 0;
 };
@@ -38,9 +39,14 @@ class LensPort {
 // Builds the controller of an autofocus camera on its lens registers.
 using LensMaker = std::unique_ptr<LensPort> (*)(IAF& registers, const OrvixcamModelInfo* model);
 
-// The maker the lazy device open uses; none installed: no camera gets a
-// controller (the lens operations answer 0x80004001).
+// The maker the lazy device open uses, at first the library's own lens
+// controller; none installed: no camera gets a controller (the lens
+// operations answer 0x80004001).
 void SetLensMaker(LensMaker maker);
 LensMaker InstalledLensMaker();
+
+// The library's lens controller on the camera's lens registers; its thread
+// runs until the controller is destroyed.
+std::unique_ptr<LensPort> MakeLensController(IAF& registers, const OrvixcamModelInfo* model);
 
 }  // namespace vandrel

@@ -1,6 +1,5 @@
 // The event thread: the camera's hardware event records from pipe 2 become
 // event codes; focus-motor models report focus changes instead.
-#include <cstring>
 
 #include "api/camera/base_impl.h"
 #include "base/clock.h"
@@ -40,9 +39,10 @@ bool BaseImpl::HandleEventRecord(const uint8_t* record, HRESULT length) {
     if (length == 0) return true;
     const uint8_t type = record[0];
     if (type == kTypeNone) return true;
-    if (type == kTypeLens && lensStatus_) {
-        // A lens status record has five bytes; copy only what was read.
-        if (length == kLensRecordLength) std::memcpy(lensStatus_, record, kLensRecordLength);
+    if (type == kTypeLens && lens_) {
+        // A lens status record has five bytes; hand on only a whole one.
+        if (length == kLensRecordLength)
+            lens_->PutLensRecord(record, static_cast<size_t>(kLensRecordLength));
         return true;
     }
     if (HasModelFlag(MF_FOCUSMOTOR)) {

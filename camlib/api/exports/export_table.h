@@ -277,13 +277,13 @@ struct ExportRow {
     X(Vandrelcam_export_Cfg, NoTrace, "export_Cfg", joined)                                        \
     /* Lens and focus */                                                                           \
     X(Vandrelcam_get_FocusMotor, NoTrace, "get_FocusMotor", joined)                                \
-    X(Vandrelcam_get_LensInfo, NoTrace, "get_LensInfo", pending)                                   \
-    X(Vandrelcam_get_AFState, NoTrace, "get_AFState", pending)                                     \
-    X(Vandrelcam_put_AFMode, NoTrace, "put_AFMode", pending)                                       \
-    X(Vandrelcam_put_AFRoi, NoTrace, "put_AFRoi", pending)                                         \
-    X(Vandrelcam_put_AFAperture, NoTrace, "put_AFAperture", pending)                               \
-    X(Vandrelcam_put_AFFMPos, NoTrace, "put_AFFMPos", pending)                                     \
-    X(Vandrelcam_AAF, AAF, "AAF", pending)                                                         \
+    X(Vandrelcam_get_LensInfo, NoTrace, "get_LensInfo", joined)                                    \
+    X(Vandrelcam_get_AFState, NoTrace, "get_AFState", joined)                                      \
+    X(Vandrelcam_put_AFMode, NoTrace, "put_AFMode", joined)                                        \
+    X(Vandrelcam_put_AFRoi, NoTrace, "put_AFRoi", joined)                                          \
+    X(Vandrelcam_put_AFAperture, NoTrace, "put_AFAperture", joined)                                \
+    X(Vandrelcam_put_AFFMPos, NoTrace, "put_AFFMPos", joined)                                      \
+    X(Vandrelcam_AAF, AAF, "AAF", joined)                                                          \
     /* Network camera access */                                                                    \
     X(DllGigeRead, NoTrace, "GigeRead", joined)                                                    \
     X(DllGigeWrite, DllGigeWrite, "GigeWrite", joined)                                             \

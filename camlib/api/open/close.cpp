@@ -21,7 +21,6 @@ void BaseImpl::Close() {
         stop();
     }
     // The lens controller's thread ends with it, before the device closes.
-    lensStatus_ = nullptr;
     lens_.reset();
     if (usb_) {
         // Older firmware was closed by stop.

@@ -108,7 +108,7 @@ class DeliveryCamera : public TestCamera {
     void SetCallbackThreadOption(bool on) { callbackThreadOption_ = on ? 1 : 0; }
     void SetEventHardware(bool on) { eventHardware_ = on ? 1 : 0; }
     void SetDeviceForTest(Cam* device) { SetDevice(device, nullptr); }
-    void SetLensStatus(uint8_t* status) { lensStatus_ = status; }
+    void SetLens(std::unique_ptr<LensPort> lens) { lens_ = std::move(lens); }
     void SetExposureCallback(PVANDRELCAM_EXPOSURE_CALLBACK callback, void* context) {
         exposureCallback_ = callback;
         exposureContext_ = context;

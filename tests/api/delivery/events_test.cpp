@@ -152,13 +152,34 @@ TEST_F(Events, AFocusChangeGivesExactlyOneFocusEvent) {
     EXPECT_EQ(log.codes, (std::vector<uint32_t>{0x84}));
 }
 
-TEST_F(Events, ALensStatusRecordCopiesTheFiveBytesRead) {
-    uint8_t status[6] = {0, 0, 0, 0, 0, 0x99};
-    camera->SetLensStatus(status);
+// Keeps the lens records handed to the controller.
+class LensRecords : public LensPort {
+  public:
+    explicit LensRecords(std::vector<std::vector<uint8_t>>& records) : records_(records) {}
+    void SetMode(uint32_t) override {}
+    void GetState(OrvixcamAFState&) const override {}
+    void SetAperture(uint8_t) override {}
+    void SetFocusPosition(int32_t) override {}
+    void SetFocusWindow(uint32_t, uint32_t, uint32_t, uint32_t) override {}
+    void SetAutomaticWindow() override {}
+    void GetInfo(OrvixcamLensInfo&) const override {}
+    void PutLensRecord(const uint8_t* record, size_t length) override {
+        records_.emplace_back(record, record + length);
+    }
+    void PutFocusMeasure(uint32_t, uint32_t, double) override {}
+
+  private:
+    std::vector<std::vector<uint8_t>>& records_;
+};
+
+TEST_F(Events, ALensRecordReachesTheControllerWithTheFiveBytesRead) {
+    std::vector<std::vector<uint8_t>> records;
+    camera->SetLens(std::make_unique<LensRecords>(records));
     const uint8_t record[6] = {3, 1, 2, 3, 4, 0x55};
     EXPECT_TRUE(camera->Handle(record, 5));
-    EXPECT_EQ(status[4], 4);
-    EXPECT_EQ(status[5], 0x99) << "no byte beyond the read is copied";
+    EXPECT_TRUE(camera->Handle(record, 4)) << "a cut record is dropped";
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], (std::vector<uint8_t>{3, 1, 2, 3, 4})) << "no byte beyond the read";
     EXPECT_EQ(log.Count(), 0u) << "a lens record is no trigger event";
 }
 

@@ -281,7 +281,9 @@ class RecordingLens : public LensPort {
     }
     void SetAutomaticWindow() override { automatic = true; }
     void GetInfo(OrvixcamLensInfo& out) const override { out = info; }
-    uint8_t* StatusBytes() override { return status; }
+    void PutLensRecord(const uint8_t* record, size_t length) override {
+        records.emplace_back(record, record + length);
+    }
     void PutFocusMeasure(uint32_t count, uint32_t, double) override { focusCounts += count; }
 
     static int& Live() {
@@ -303,7 +305,7 @@ class RecordingLens : public LensPort {
     OrvixcamLensInfo info{};
     std::array<uint32_t, 4> window{};
     bool automatic = false;
-    uint8_t status[6] = {};
+    std::vector<std::vector<uint8_t>> records;
     uint32_t focusCounts = 0;
 };
 
@@ -325,7 +327,7 @@ class DeviceOpsTest : public ::testing::Test {
     void TearDown() override {
         if (usbCamera) usbCamera.release()->Close();
         if (scripted) scripted.release()->Close();
-        SetLensMaker(nullptr);
+        SetLensMaker(&MakeLensController);
         usbsim::Reset();
     }
 
