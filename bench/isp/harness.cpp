@@ -101,6 +101,16 @@ void PrintTable(const CollectingReporter& reporter) {
     }
 }
 
+// The cores the program was started on, before it pinned itself to one.
+cpu_set_t& GivenCores() {
+    static cpu_set_t cores;
+    return cores;
+}
+cpu_set_t& TimingCore() {
+    static cpu_set_t core;
+    return core;
+}
+
 // The reference libraries and the timings run on one core: core 2 unless the
 // caller already chose cores (taskset), then the first of those.
 void PinToOneCore() {
@@ -115,6 +125,8 @@ void PinToOneCore() {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    GivenCores() = allowed;
+    TimingCore() = allowed;
     int core = -1;
     if (CPU_COUNT(&allowed) == sysconf(_SC_NPROCESSORS_ONLN) && CPU_ISSET(2, &allowed)) {
         core = 2;
@@ -127,10 +139,32 @@ void PinToOneCore() {
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(core, &one);
+    TimingCore() = one;
     sched_setaffinity(0, sizeof one, &one);
 }
 
 }  // namespace
+
+ThreadsScope::ThreadsScope(int threads) : threads_(0) {
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    for (int c = 0; c < CPU_SETSIZE && threads_ < threads; ++c) {
+        if (!CPU_ISSET(c, &GivenCores())) continue;
+        CPU_SET(c, &chosen);
+        ++threads_;
+    }
+    if (threads_ == 0) {
+        threads_ = 1;
+        return;
+    }
+    sched_setaffinity(0, sizeof chosen, &chosen);
+    cv::setNumThreads(threads_);
+}
+
+ThreadsScope::~ThreadsScope() {
+    cv::setNumThreads(1);
+    sched_setaffinity(0, sizeof TimingCore(), &TimingCore());
+}
 
 void RunAndReport() {
     CollectingReporter reporter;

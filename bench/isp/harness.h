@@ -62,6 +62,23 @@ const std::vector<uint16_t>& SceneSamples(FrameSize size, int depth, uint32_t se
 // Independent random bytes of any count.
 const std::vector<uint8_t>& RandomBytes(size_t count, uint32_t seed = 1);
 
+// Timings run on one core. A scope of this lets the calling thread, and the
+// threads it starts meanwhile, run on the first `threads` cores the program
+// was given (taskset) and OpenCV use that many threads; at its end both are
+// back to one. Start the threads under test inside the scope.
+class ThreadsScope {
+  public:
+    explicit ThreadsScope(int threads);
+    ~ThreadsScope();
+    ThreadsScope(const ThreadsScope&) = delete;
+    ThreadsScope& operator=(const ThreadsScope&) = delete;
+    // The threads granted: fewer when the program was given fewer cores.
+    int threads() const { return threads_; }
+
+  private:
+    int threads_;
+};
+
 // Bytes per second of memcpy (read plus write), measured once on 96 MB.
 double MemoryBandwidth();
 

@@ -136,13 +136,14 @@ uint16_t* UshortWorkFrame(PlPipeline& p, const FrameGeometry& g, uint8_t* output
 }
 
 void OutputUshort(PlPipeline& p, const FrameGeometry& g, uint16_t* work, uint8_t* output,
-                  void* callerWork, bool mono) {
+                  void* callerWork, bool mono, bool shifted) {
     const OutputStageParams params = OutputParams(p);
     if (IsSixteenBitOutput(p.outputFormat)) {
         OutputFrameUshort(params, p.rotateBuffer, nullptr, work, g.width, g.height, mono);
         return;
     }
-    ShiftToByte(work, output, g.width, g.height, p.channels, p.bitDepth, p.simdEnabled != 0);
+    if (!shifted)
+        ShiftToByte(work, output, g.width, g.height, p.channels, p.bitDepth, p.simdEnabled != 0);
     OutputFrameUshort(params, p.rotateBuffer, output, static_cast<uint16_t*>(callerWork), g.width,
                       g.height, mono);
 }

@@ -34,10 +34,10 @@ void RunAeMarker(PlPipeline& p, T* work, const FrameGeometry& g, const int32_t* 
                  uint32_t binFactor);
 
 // Output of the 16-bit working frame: shifted to bytes into `output` unless
-// the output format is 16-bit, then the output stage (also on the caller's
-// work buffer when it was given).
+// the output format is 16-bit or `shifted` says the strips did it, then the
+// output stage (also on the caller's work buffer when it was given).
 void OutputUshort(PlPipeline& p, const FrameGeometry& g, uint16_t* work, uint8_t* output,
-                  void* callerWork, bool mono);
+                  void* callerWork, bool mono, bool shifted = false);
 // Output of the 8-bit working frame (the output itself); a 16-bit output
 // format gets the byte values widened to 16-bit samples first.
 void OutputByte(PlPipeline& p, const FrameGeometry& g, uint8_t* work, bool mono);

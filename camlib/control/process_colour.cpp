@@ -7,6 +7,7 @@
 #include "isp/balance/black_balance.h"
 #include "isp/balance/wb_lut.h"
 #include "isp/bayer_order.h"
+#include "isp/output/output_format.h"
 #include "pipeline/pixel_formats.h"
 #include "pipeline/pl_stages.h"
 #include "pipeline/pl_workers.h"
@@ -66,6 +67,15 @@ void WhiteBalanceStep(ColourFrame<T>& f) {
     }
 }
 
+// The shift to bytes may run in the strips when nothing between the strips
+// and the output changes the working frame, and the output is another buffer
+// (the whole-frame shift may work in place; strips side by side may not).
+bool ShiftJoinsStrips(const PlPipeline& p, const uint16_t* work, const uint8_t* output) {
+    if (IsSixteenBitOutput(p.outputFormat)) return false;
+    if (reinterpret_cast<const uint8_t*>(work) == output) return false;
+    return !UnsharpMaskMayChange(p) && !DynamicDefectMayChange(p) && !p.aeMarker;
+}
+
 // Whole-image stages after the strips: histogram, hooks, sharpening,
 // defects, marker.
 template <typename T>
@@ -111,22 +121,28 @@ void RunColour(ColourFrame<T>& f) {
     if (LinearTableOn<T>(p))
         ApplyLinearTable<T>(p, f.raw, static_cast<size_t>(f.g.width) * f.g.height);
 
+    // The demosaic runs in the strips, each reading its border rows from the mosaic.
     T* const work = WorkFrameFor<T>(p, f.g, f.output, f.callerWork);
-    PlWorkFrame frame = WholeFrame(p, work, f.g, f.mono, false);
-    RunDemosaic(p, frame, f.raw, f.code,
-                f.still ? p.settings.StillDemosaic : p.settings.VideoDemosaic);
-
     PlStripJob job;
     job.data = work;
     job.height = static_cast<uint32_t>(f.g.height);
     job.roi = f.roi;
     job.binFactor = f.binFactor;
     job.mono = f.mono;
+    job.raw = f.raw;
+    job.orderCode = f.code;
+    job.method = f.still ? p.settings.StillDemosaic : p.settings.VideoDemosaic;
+    if constexpr (sizeof(T) == 2) {
+        if (ShiftJoinsStrips(p, work, f.output)) {
+            job.output8 = f.output;
+            job.workDiscarded = !f.callerWork && !p.fullHistoCallback;
+        }
+    }
     PlRunStrips(p, job);
 
     AfterStrips(f, work, histogramNow);
     if constexpr (sizeof(T) == 2)
-        OutputUshort(p, f.g, work, f.output, f.callerWork, f.mono);
+        OutputUshort(p, f.g, work, f.output, f.callerWork, f.mono, job.output8 != nullptr);
     else
         OutputByte(p, f.g, work, f.mono);
 }

@@ -78,6 +78,10 @@ class PlOwner {
     virtual HRESULT InitPipeLineStep2() = 0;
     // Processors online; worker threads need more than 3.
     virtual uint32_t ProcessorCount() const;
+    // Worker threads to start on this many processors (more than 3): one below
+    // 8, else three. An owner that wants its colour frames spread wider may
+    // ask for up to kPlMaxWorkers.
+    virtual uint32_t WorkerThreads(uint32_t processors) const { return processors < 8 ? 1 : 3; }
     // Starts one worker thread; false when it could not be started.
     virtual bool LaunchWorker(uint32_t index, std::thread& thread, std::function<void()> body);
     // Defect list of a resolution (models with per-resolution lists).

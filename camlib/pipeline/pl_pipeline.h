@@ -36,7 +36,20 @@ namespace vandrel {
 
 class Implcfg;
 
-constexpr uint32_t kPlMaxWorkers = 3;
+// The most worker threads a pipeline starts (its owner's choice; three by
+// default).
+constexpr uint32_t kPlMaxWorkers = 7;
+
+struct PlPipeline;
+
+// One piece of a frame's work that the hand-over splits by rows: `run` is
+// called once per strip (rows firstRow .. firstRow + rows - 1 of the working
+// frame, strip 0 .. workers, the frame thread's last) with `context`.
+struct PlStripTask {
+    void (*run)(PlPipeline& p, const void* context, uint32_t firstRow, uint32_t rows,
+                uint32_t strip) = nullptr;
+    const void* context = nullptr;
+};
 
 // The owner's twelve callbacks, each called with its values and cbContext.
 struct PlCallbacks {
@@ -191,6 +204,16 @@ struct PlPipeline {
     size_t workBuf16Bytes = 0;
     // The homogeneity-directed demosaic's working images, sized at its first frame.
     std::unique_ptr<HomogeneityScratch> homogeneity;
+    // A band of rows per strip, for strips that keep their working rows in
+    // cache from the demosaic to the output; sized at the first frame.
+    AlignedBuffer bandScratch[kPlMaxWorkers + 1];
+    size_t bandScratchBytes[kPlMaxWorkers + 1] = {};
+    // The homogeneity refinement's rows, claimed one by one by the strips'
+    // threads, and each row's refined columns (frame rows; sized at the first
+    // frame that needs them).
+    std::unique_ptr<std::atomic<int32_t>[]> refineProgress;
+    uint32_t refineProgressRows = 0;
+    std::atomic<uint32_t> refineNextRow{0};
 
     // ---- Locks ----
     PlMutex stateMutex;     // state swaps, exposure, the AE core
@@ -219,6 +242,7 @@ struct PlPipeline {
     uint8_t jobMono = 0;
     const int32_t* jobRoi = nullptr;
     uint32_t jobBinFactor = 0;
+    const PlStripTask* jobTask = nullptr;  // the current hand-over's work
 
     template <typename T>
     PlSampleTables<T>& Tables();

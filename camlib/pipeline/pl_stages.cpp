@@ -279,6 +279,15 @@ void RunUnsharpMask(PlPipeline& p, PlWorkFrame& f) {
         ApplyUsmByte(params, p.usmScratch, static_cast<uint8_t*>(f.data), f.width, f.rows);
 }
 
+bool UnsharpMaskMayChange(const PlPipeline& p) {
+    const uint32_t strength = (p.settings.pipeFlags & kPlUsmMask) >> kPlUsmShift;
+    return UsmFactor(strength) != 0 && p.usmRadius >= 1;
+}
+
+bool DynamicDefectMayChange(const PlPipeline& p) {
+    return p.settings.dynDefectT1 > 10 && p.settings.dynDefectT2 != 0;
+}
+
 void RunDynamicDefect(PlPipeline& p, PlWorkFrame& f) {
     const uint8_t t1 = p.settings.dynDefectT1, t2 = p.settings.dynDefectT2;
     const bool simd = p.simdEnabled != 0;

@@ -59,6 +59,9 @@ bool CurveApplies(const PlPipeline& p, const PlWorkFrame& f);
 void RunCurve(PlPipeline& p, PlWorkFrame& f);
 void RunUnsharpMask(PlPipeline& p, PlWorkFrame& f);
 void RunDynamicDefect(PlPipeline& p, PlWorkFrame& f);
+// False when the stage surely leaves every frame as it is (its settings turn it off).
+bool UnsharpMaskMayChange(const PlPipeline& p);
+bool DynamicDefectMayChange(const PlPipeline& p);
 // The output stage's pseudo-colour step over p's palettes.
 PseudoColourStep PseudoStep(const PlPipeline& p);
 

@@ -2,9 +2,11 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "base/log.h"
+#include "pipeline/pl_frame_strips.h"
 #include "pipeline/pl_guard.h"
 #include "pipeline/pl_stages.h"
 
@@ -58,8 +60,22 @@ PlWorkFrame StripFrame(PlPipeline& p, uint8_t* data, uint32_t firstRow, uint32_t
     return f;
 }
 
-void RunStrip(PlPipeline& p, uint8_t* data, uint32_t firstRow, uint32_t rows, uint32_t strip) {
-    PlWorkFrame f = StripFrame(p, data, firstRow, rows, strip);
+void RunStrip(PlPipeline& p, uint32_t firstRow, uint32_t rows, uint32_t strip) {
+    p.jobTask->run(p, p.jobTask->context, firstRow, rows, strip);
+}
+
+size_t RowBytes(const PlPipeline& p, int width);
+
+// The strip stages on a working frame the demosaic has filled already.
+struct StagesContext {
+    uint8_t* data;
+    size_t rowBytes;
+};
+
+void StagesTask(PlPipeline& p, const void* context, uint32_t firstRow, uint32_t rows,
+                uint32_t strip) {
+    const auto& c = *static_cast<const StagesContext*>(context);
+    PlWorkFrame f = StripFrame(p, c.data + firstRow * c.rowBytes, firstRow, rows, strip);
     RunStripStages(p, f);
 }
 
@@ -114,7 +130,8 @@ void StartWorkers(PlOwner& owner, PlPipeline* p) {
     if (!frames.locked() || p->workersRunning.load()) return;
     const uint32_t cpus = owner.ProcessorCount();
     if (!WorkersAllowed(*p, cpus)) return;
-    const uint32_t n = cpus < 8 ? 1 : 3;
+    const uint32_t n = std::min(owner.WorkerThreads(cpus), kPlMaxWorkers);
+    if (n == 0) return;
     VLOG_DEBUG("%s: thread = %u", "PL_Start", n);
     p->workerFailed.store(0);
     p->doneCount.store(0);
@@ -160,7 +177,7 @@ void threadBottom(PlWorkerArg* arg) {
         }
         if (p.workersRunning.load()) {
             p.jobTaken[i].store(1);
-            RunStrip(p, p.jobData[i], p.jobFirstRow[i], p.jobRows[i], i);
+            RunStrip(p, p.jobFirstRow[i], p.jobRows[i], i);
         }
         if (p.doneCount.fetch_add(1) + 1 == p.workerCount) p.doneSync->Signal();
     }
@@ -189,31 +206,41 @@ bool PlRunStrips(PlPipeline& p, const PlStripJob& job) {
     p.jobBinFactor = job.binFactor;
     p.jobMono = job.mono ? 1 : 0;
     p.jobFrameHeight = job.height;
-    auto* data = static_cast<uint8_t*>(job.data);
+    if (job.raw || job.output8) return PlRunColourStrips(p, job);
+    const StagesContext context{static_cast<uint8_t*>(job.data),
+                                RowBytes(p, PlStripWidth(p, job.roi, job.binFactor))};
+    const PlStripTask task{StagesTask, &context};
+    return PlRunStripTask(p, job.height, task);
+}
+
+bool PlRunStripTask(PlPipeline& p, uint32_t height, const PlStripTask& task) {
+    p.jobTask = &task;
     const uint32_t workers = p.workerFailed.load() ? 0 : p.workerCount;
     if (workers == 0) {
-        RunStrip(p, data, 0, job.height, 0);
+        RunStrip(p, 0, height, 0);
         p.stripCountsUsed = 1;
+        p.jobTask = nullptr;
         return true;
     }
-    const size_t rowBytes = RowBytes(p, PlStripWidth(p, job.roi, job.binFactor));
-    const uint32_t rowsPer = job.height / (workers + 1);
+    const uint32_t rowsPer = height / (workers + 1);
     bool lost = false;
     for (uint32_t i = 0; i < workers; ++i) {
         p.jobRows[i] = rowsPer;
         p.jobFirstRow[i] = i * rowsPer;
-        p.jobData[i] = data + static_cast<size_t>(i) * rowsPer * rowBytes;
         p.jobTaken[i].store(0);
         lost |= !p.workerSync[i]->Signal();
     }
     const uint32_t ownFirst = rowsPer * workers;
-    RunStrip(p, data + ownFirst * rowBytes, ownFirst, job.height - ownFirst, workers);
+    RunStrip(p, ownFirst, height - ownFirst, workers);
     p.stripCountsUsed = workers + 1;
 
     // The worker that finishes last signals; a worker that fails signals too.
     if (!lost && !WaitForWorkers(p, workers)) lost = true;
     p.doneCount.store(0);
-    if (!lost && !p.workerFailed.load()) return true;
+    if (!lost && !p.workerFailed.load()) {
+        p.jobTask = nullptr;
+        return true;
+    }
 
     // Stop the workers (each finishes the strip it holds), do the strips none
     // took on this thread, and leave later frames to this thread alone.
@@ -222,8 +249,9 @@ bool PlRunStrips(PlPipeline& p, const PlStripJob& job) {
     p.workersRunning.store(0);
     JoinWorkers(p);
     for (uint32_t i = 0; i < workers; ++i)
-        if (!p.jobTaken[i].load()) RunStrip(p, p.jobData[i], p.jobFirstRow[i], p.jobRows[i], i);
+        if (!p.jobTaken[i].load()) RunStrip(p, p.jobFirstRow[i], p.jobRows[i], i);
     p.doneCount.store(0);
+    p.jobTask = nullptr;
     return false;
 }
 

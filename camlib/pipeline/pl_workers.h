@@ -10,8 +10,9 @@ namespace vandrel {
 
 // Starts the workers when the model is a colour model without its own image
 // processor, worker threads are allowed and the processor count is above 3:
-// one worker below 8 processors, else three. Either all of them start or none
-// runs (the frame is then done on the frame thread alone).
+// as many as the owner's WorkerThreads (one worker below 8 processors, else
+// three). Either all of them start or none runs (the frame is then done on the
+// frame thread alone).
 void PL_Start(PlOwner& owner, PlPipeline* p);
 // Stops and joins the workers; nothing without a pipeline or workers.
 void PL_Stop(PlPipeline* p);
@@ -27,6 +28,18 @@ struct PlStripJob {
     const int32_t* roi = nullptr;  // region (left, top, right, bottom), or null
     uint32_t binFactor = 0;        // 0 or 1: none
     bool mono = false;             // grey output for this frame
+
+    // With `raw` the demosaic joins the strips (each strip reads its border
+    // rows from the mosaic) and `data` is filled by them.
+    const void* raw = nullptr;  // the frame's mosaic: width x height unpadded samples
+    uint8_t orderCode = 0;      // of the frame, shifted for its region
+    uint8_t method = 0;         // demosaic method
+    // With `output8` (16-bit pipelines) each strip also shifts its rows to
+    // bytes into the output frame, while they are still in cache.
+    uint8_t* output8 = nullptr;
+    // Nothing reads the working frame after the strips but the shifted
+    // output: strips may then keep their rows in a band buffer of their own.
+    bool workDiscarded = false;
 };
 
 // Width of a strip: the region's width or the pipeline's, reduced by the
@@ -41,5 +54,11 @@ int PlStripWidth(const PlPipeline& p, const int32_t* roi, uint32_t binFactor);
 // thread, and later frames run there alone. Call with the processing lock held
 // (PlFrameScope).
 bool PlRunStrips(PlPipeline& p, const PlStripJob& job);
+
+// The hand-over of any strip task: the rows 0 .. height - 1 split as above,
+// task.run on each strip, the calling thread's strip last, then the wait.
+// False, as above, when a worker was lost (the strips none took then ran on
+// the calling thread). Call with the processing lock held.
+bool PlRunStripTask(PlPipeline& p, uint32_t height, const PlStripTask& task);
 
 }  // namespace vandrel

@@ -105,6 +105,9 @@ class FakeOwner : public PlOwner {
         return S_OK;
     }
     uint32_t ProcessorCount() const override { return cpus; }
+    uint32_t WorkerThreads(uint32_t processors) const override {
+        return workerThreads ? workerThreads : PlOwner::WorkerThreads(processors);
+    }
     bool LaunchWorker(uint32_t index, std::thread& thread, std::function<void()> body) override {
         ++launches;
         if (index == failWorker) return false;
@@ -144,6 +147,7 @@ class FakeOwner : public PlOwner {
     uint8_t hwToneBits = 0;
     int step2Calls = 0;
     uint32_t cpus = 2;
+    uint32_t workerThreads = 0;  // 0: the default count for `cpus`
     uint32_t failWorker = 99;
     int launches = 0;
     std::vector<PlStillDefects> defectCalls;

@@ -56,6 +56,10 @@ struct BayerView {
         return out + pitch * static_cast<size_t>(upsideDown ? y : height - 1 - y);
     }
     T* Pixel(int x, int y) const { return Row(y) + static_cast<size_t>(x) * channels; }
+    // Samples from the output row of image row y to that of row y + 1.
+    ptrdiff_t RowStep() const {
+        return upsideDown ? static_cast<ptrdiff_t>(pitch) : -static_cast<ptrdiff_t>(pitch);
+    }
     // Output channel of the colour sampled at (x, y): 1 at a green site.
     int Site(int x, int y) const { return map[(x & 1) * 2 + (y & 1)]; }
     int Clamp(int v) const { return v < 0 ? 0 : v > max ? max : v; }

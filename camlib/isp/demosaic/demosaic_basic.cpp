@@ -101,6 +101,14 @@ void DemosaicBasicUshortRows(SimdTier tier, uint8_t code, const uint8_t* channel
                  yBegin, yEnd);
 }
 
+void DemosaicBasicByteRows(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
+                           int height, const uint8_t* raw, uint8_t* rowBase, ptrdiff_t rowStep,
+                           int depth, int channels, int yBegin, int yEnd) {
+    if (width <= 3 || height <= 3) return;
+    DemosaicRows(tier, code, channelMap, width, height, raw, rowBase, rowStep, depth, channels,
+                 yBegin, yEnd);
+}
+
 void DemosaicBasicUshortTier(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
                              int height, const uint16_t* raw, uint16_t* out, int depth,
                              int channels, bool upsideDown) {

@@ -36,5 +36,8 @@ void DemosaicBasicByteTier(SimdTier tier, uint8_t code, const uint8_t* channelMa
 void DemosaicBasicUshortRows(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
                              int height, const uint16_t* raw, uint16_t* rowBase, ptrdiff_t rowStep,
                              int depth, int channels, int yBegin, int yEnd);
+void DemosaicBasicByteRows(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
+                           int height, const uint8_t* raw, uint8_t* rowBase, ptrdiff_t rowStep,
+                           int depth, int channels, int yBegin, int yEnd);
 
 }  // namespace vandrel

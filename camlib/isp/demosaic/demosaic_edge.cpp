@@ -5,6 +5,7 @@
 
 #include "isp/demosaic/bayer_border_fill.h"
 #include "isp/demosaic/bayer_view.h"
+#include "isp/demosaic/border_rows.h"
 #include "isp/demosaic/edge_frame.h"
 
 namespace vandrel {
@@ -129,17 +130,44 @@ void VectorInterior(const EdgeFrame& f, const uint8_t*) {
 }
 
 template <typename T>
+void VectorRows(const BayerView<T>& v, RowRange rows) {
+    EdgeFrame f{v.raw,      v.Row(0),   v.RowStep(), v.width,
+                v.height,   v.channels, v.max,       {v.map[0], v.map[1], v.map[2], v.map[3]},
+                rows.begin, rows.end};
+    VectorInterior(f, v.raw);
+}
+
+template <typename T>
 void DemosaicEdgeTier(SimdTier tier, const BayerView<T>& v) {
     if (tier != SimdTier::Avx2) {
         DemosaicEdge(v);
         return;
     }
     if (!v.HasInterior()) return;
-    const ptrdiff_t step =
-        v.upsideDown ? static_cast<ptrdiff_t>(v.pitch) : -static_cast<ptrdiff_t>(v.pitch);
-    EdgeFrame f{v.raw,    v.Row(0),   step,  v.width,
-                v.height, v.channels, v.max, {v.map[0], v.map[1], v.map[2], v.map[3]}};
-    VectorInterior(f, v.raw);
+    VectorRows(v, RowRange{});
+}
+
+// Phase 0: the ring's part of the band and, for the plain form, the greens of
+// its interior rows (from raw samples alone). Phase 1: the rest of the
+// interior rows, reading greens of the rows next to the band.
+template <typename T>
+void EdgePhase(SimdTier tier, uint8_t code, const uint8_t* channelMap, const BayerView<T>& v,
+               int phase, RowRange band) {
+    const RowRange rows = band.Within(v.height);
+    if (rows.Empty() || v.width <= 3 || v.height <= 3) return;
+    const int first = rows.First(2), last = rows.Last(v.height - 3);
+    if (phase == 0) {
+        FillBorderRows(v, code, channelMap, rows);
+        if (tier == SimdTier::Avx2 || !v.HasInterior()) return;
+        for (int y = first; y <= last; ++y) GreenRow(v, y);
+        return;
+    }
+    if (!v.HasInterior()) return;
+    if (tier == SimdTier::Avx2) {
+        VectorRows(v, rows);
+        return;
+    }
+    for (int y = first; y <= last; ++y) ColourRow(v, y);
 }
 
 // The 256-bit form or the plain one; there is no 128-bit form.
@@ -163,6 +191,24 @@ void DemosaicEdgeByteTier(SimdTier tier, uint8_t code, const uint8_t* channelMap
     InterpolateBayerByte(code, channelMap, raw, out, width, height, depth, channels, upsideDown);
     DemosaicEdgeTier(tier, BayerView<uint8_t>(code, channelMap, raw, out, width, height, depth,
                                               channels, upsideDown));
+}
+
+void DemosaicEdgeUshortPhase(uint8_t code, const uint8_t* channelMap, int width, int height,
+                             const uint16_t* raw, uint16_t* out, int depth, int channels,
+                             bool upsideDown, bool simdEnabled, int phase, int yBegin, int yEnd) {
+    EdgePhase(
+        Tier(simdEnabled), code, channelMap,
+        BayerView<uint16_t>(code, channelMap, raw, out, width, height, depth, channels, upsideDown),
+        phase, RowRange{yBegin, yEnd});
+}
+
+void DemosaicEdgeBytePhase(uint8_t code, const uint8_t* channelMap, int width, int height,
+                           const uint8_t* raw, uint8_t* out, int depth, int channels,
+                           bool upsideDown, bool simdEnabled, int phase, int yBegin, int yEnd) {
+    EdgePhase(
+        Tier(simdEnabled), code, channelMap,
+        BayerView<uint8_t>(code, channelMap, raw, out, width, height, depth, channels, upsideDown),
+        phase, RowRange{yBegin, yEnd});
 }
 
 void DemosaicEdgeUshort(uint8_t code, const uint8_t* channelMap, int width, int height,

@@ -29,6 +29,18 @@ void DemosaicEdgeByte(uint8_t code, const uint8_t* channelMap, int width, int he
                       const uint8_t* raw, uint8_t* out, int depth, int channels, bool upsideDown,
                       bool simdEnabled = false);
 
+// The method in two phases over a band of image rows yBegin .. yEnd - 1:
+// when phase 0 (the border fill and what the rows need of it) is complete on
+// every band of a frame, phase 1 of the bands may run side by side and gives
+// the whole-frame result.
+constexpr int kEdgePhases = 2;
+void DemosaicEdgeUshortPhase(uint8_t code, const uint8_t* channelMap, int width, int height,
+                             const uint16_t* raw, uint16_t* out, int depth, int channels,
+                             bool upsideDown, bool simdEnabled, int phase, int yBegin, int yEnd);
+void DemosaicEdgeBytePhase(uint8_t code, const uint8_t* channelMap, int width, int height,
+                           const uint8_t* raw, uint8_t* out, int depth, int channels,
+                           bool upsideDown, bool simdEnabled, int phase, int yBegin, int yEnd);
+
 // The same with the tier named: Plain or Avx2 (which the processor must have).
 void DemosaicEdgeUshortTier(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
                             int height, const uint16_t* raw, uint16_t* out, int depth, int channels,

@@ -5,6 +5,7 @@
 
 #include "isp/demosaic/bayer_border_fill.h"
 #include "isp/demosaic/bayer_view.h"
+#include "isp/demosaic/border_rows.h"
 #include "isp/demosaic/gradients_row.h"
 #include "isp/demosaic/gradients_terms.h"
 
@@ -81,9 +82,9 @@ int VectorRow(const GradientsRow& row, const uint8_t*) {
 }
 
 template <typename T>
-void DemosaicGradients(SimdTier tier, const BayerView<T>& v) {
+void DemosaicGradients(SimdTier tier, const BayerView<T>& v, RowRange rows = {}) {
     if (!v.HasInterior()) return;
-    for (int y = 2; y <= v.height - 3; ++y) {
+    for (int y = rows.First(2); y <= rows.Last(v.height - 3); ++y) {
         int x = 2;
         if (tier == SimdTier::Avx2) {
             const int firstGreen = v.Site(2, y) == 1 ? 2 : 3;
@@ -98,6 +99,17 @@ void DemosaicGradients(SimdTier tier, const BayerView<T>& v) {
 // The 256-bit form or the plain one; there is no 128-bit form.
 SimdTier Tier(bool simdEnabled) {
     return PickSimdTier(simdEnabled, false) == SimdTier::Avx2 ? SimdTier::Avx2 : SimdTier::Plain;
+}
+
+template <typename T>
+void GradientsRows(bool simdEnabled, uint8_t code, const uint8_t* map, int width, int height,
+                   const T* raw, T* out, int depth, int channels, bool upsideDown, int yBegin,
+                   int yEnd) {
+    const RowRange rows = RowRange{yBegin, yEnd}.Within(height);
+    if (rows.Empty() || width <= 3 || height <= 3) return;
+    const BayerView<T> v(code, map, raw, out, width, height, depth, channels, upsideDown);
+    FillBorderRows(v, code, map, rows);
+    DemosaicGradients(Tier(simdEnabled), v, rows);
 }
 
 }  // namespace
@@ -130,6 +142,20 @@ void DemosaicGradientsByteTier(SimdTier tier, uint8_t code, const uint8_t* chann
     InterpolateBayerByte(code, channelMap, raw, out, width, height, depth, channels, upsideDown);
     DemosaicGradients(tier, BayerView<uint8_t>(code, channelMap, raw, out, width, height, depth,
                                                channels, upsideDown));
+}
+
+void DemosaicGradientsUshortRows(uint8_t code, const uint8_t* channelMap, int width, int height,
+                                 const uint16_t* raw, uint16_t* out, int depth, int channels,
+                                 bool upsideDown, bool simdEnabled, int yBegin, int yEnd) {
+    GradientsRows(simdEnabled, code, channelMap, width, height, raw, out, depth, channels,
+                  upsideDown, yBegin, yEnd);
+}
+
+void DemosaicGradientsByteRows(uint8_t code, const uint8_t* channelMap, int width, int height,
+                               const uint8_t* raw, uint8_t* out, int depth, int channels,
+                               bool upsideDown, bool simdEnabled, int yBegin, int yEnd) {
+    GradientsRows(simdEnabled, code, channelMap, width, height, raw, out, depth, channels,
+                  upsideDown, yBegin, yEnd);
 }
 
 void DemosaicGradientsUshort(uint8_t code, const uint8_t* channelMap, int width, int height,

@@ -27,6 +27,16 @@ void DemosaicGradientsByte(uint8_t code, const uint8_t* channelMap, int width, i
                            const uint8_t* raw, uint8_t* out, int depth, int channels,
                            bool upsideDown, bool simdEnabled = false);
 
+// Image rows yBegin .. yEnd - 1 only (ring and interior) of the same output:
+// each row needs nothing but raw samples, so bands of a frame may run side by
+// side and give the whole-frame result.
+void DemosaicGradientsUshortRows(uint8_t code, const uint8_t* channelMap, int width, int height,
+                                 const uint16_t* raw, uint16_t* out, int depth, int channels,
+                                 bool upsideDown, bool simdEnabled, int yBegin, int yEnd);
+void DemosaicGradientsByteRows(uint8_t code, const uint8_t* channelMap, int width, int height,
+                               const uint8_t* raw, uint8_t* out, int depth, int channels,
+                               bool upsideDown, bool simdEnabled, int yBegin, int yEnd);
+
 // The same with the tier named: Plain or Avx2 (which the processor must have).
 void DemosaicGradientsUshortTier(SimdTier tier, uint8_t code, const uint8_t* channelMap, int width,
                                  int height, const uint16_t* raw, uint16_t* out, int depth,

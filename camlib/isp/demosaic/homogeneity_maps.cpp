@@ -1,6 +1,7 @@
 #include "isp/demosaic/homogeneity_maps.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -145,12 +146,17 @@ int VectorRow(const uint8_t* rowH, const uint8_t* rowV, ptrdiff_t pitch, int wid
 
 template <typename T>
 void Measure(const T* yccH, const T* yccV, int width, int height, uint8_t* countsH,
-             uint8_t* countsV, int channels, bool vector = false) {
-    const size_t pixels = static_cast<size_t>(width) * height;
-    std::memset(countsH, 0, pixels);
-    std::memset(countsV, 0, pixels);
+             uint8_t* countsV, int channels, bool vector = false, int yBegin = 0,
+             int yEnd = INT_MAX) {
+    yBegin = std::max(yBegin, 0);
+    yEnd = std::min(yEnd, height);
+    if (yBegin >= yEnd) return;
+    const size_t from = static_cast<size_t>(width) * yBegin;
+    const size_t pixels = static_cast<size_t>(width) * (yEnd - yBegin);
+    std::memset(countsH + from, 0, pixels);
+    std::memset(countsV + from, 0, pixels);
     const ptrdiff_t pitch = static_cast<ptrdiff_t>(width) * channels;
-    for (int y = 2; y <= height - 3; ++y) {
+    for (int y = std::max(yBegin, 2); y <= std::min(yEnd - 1, height - 3); ++y) {
         const T* rowH = yccH + pitch * y;
         const T* rowV = yccV + pitch * y;
         uint8_t* outH = countsH + static_cast<size_t>(y) * width;
@@ -183,6 +189,20 @@ void MeasureHomogeneityByteTier(SimdTier tier, const uint8_t* yccH, const uint8_
                                 int height, uint8_t* countsH, uint8_t* countsV, int channels) {
     Measure(yccH, yccV, width, height, countsH, countsV, channels,
             tier == SimdTier::Avx2 && channels == 3);
+}
+
+void MeasureHomogeneityUshortTierRows(SimdTier tier, const uint16_t* yccH, const uint16_t* yccV,
+                                      int width, int height, uint8_t* countsH, uint8_t* countsV,
+                                      int channels, int maxSample, int yBegin, int yEnd) {
+    const bool vector = tier == SimdTier::Avx2 && channels == 3 && maxSample <= 32767;
+    Measure(yccH, yccV, width, height, countsH, countsV, channels, vector, yBegin, yEnd);
+}
+
+void MeasureHomogeneityByteTierRows(SimdTier tier, const uint8_t* yccH, const uint8_t* yccV,
+                                    int width, int height, uint8_t* countsH, uint8_t* countsV,
+                                    int channels, int yBegin, int yEnd) {
+    Measure(yccH, yccV, width, height, countsH, countsV, channels,
+            tier == SimdTier::Avx2 && channels == 3, yBegin, yEnd);
 }
 
 void HomogeneityLimitsUshort(const uint16_t* yccH, const uint16_t* yccV, int width, int height,

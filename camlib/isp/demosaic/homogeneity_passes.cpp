@@ -1,5 +1,8 @@
 #include "isp/demosaic/homogeneity_passes.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "isp/demosaic/homogeneity_maps.h"
 #include "isp/demosaic/homogeneity_rows.h"
 #include "isp/demosaic/homogeneity_ycc.h"
@@ -18,21 +21,23 @@ inline int GreenAlong(int d, int a, int b, int c, int e) {
 }
 
 void Measure(SimdTier tier, const uint16_t* h, const uint16_t* v, int width, int height,
-             uint8_t* countsH, uint8_t* countsV, int maxSample) {
-    MeasureHomogeneityUshortTier(tier, h, v, width, height, countsH, countsV, 3, maxSample);
+             uint8_t* countsH, uint8_t* countsV, int maxSample, RowRange rows) {
+    MeasureHomogeneityUshortTierRows(tier, h, v, width, height, countsH, countsV, 3, maxSample,
+                                     rows.begin, rows.end);
 }
 void Measure(SimdTier tier, const uint8_t* h, const uint8_t* v, int width, int height,
-             uint8_t* countsH, uint8_t* countsV, int) {
-    MeasureHomogeneityByteTier(tier, h, v, width, height, countsH, countsV, 3);
+             uint8_t* countsH, uint8_t* countsV, int, RowRange rows) {
+    MeasureHomogeneityByteTierRows(tier, h, v, width, height, countsH, countsV, 3, rows.begin,
+                                   rows.end);
 }
 
 void RefineRow(const uint16_t* above, uint16_t* mid, const uint16_t* below, int width, int channels,
-               int max) {
-    RefineRowUshortAvx2(above, mid, below, width, channels, max);
+               int max, int xBegin = 2, int xEnd = INT_MAX) {
+    RefineRowUshortAvx2(above, mid, below, width, channels, max, xBegin, xEnd);
 }
 void RefineRow(const uint8_t* above, uint8_t* mid, const uint8_t* below, int width, int channels,
-               int max) {
-    RefineRowByteAvx2(above, mid, below, width, channels, max);
+               int max, int xBegin = 2, int xEnd = INT_MAX) {
+    RefineRowByteAvx2(above, mid, below, width, channels, max, xBegin, xEnd);
 }
 
 int ChooseRow(const uint8_t* countsH, const uint8_t* countsV, const uint16_t* candH,
@@ -56,9 +61,9 @@ int ColourRow(const uint8_t*, ptrdiff_t, uint8_t*, int, int, int) {
 }  // namespace
 
 template <typename T>
-void GreenPass(const BayerView<T>& v, const Images<T>& im) {
+void GreenPass(const BayerView<T>& v, const Images<T>& im, RowRange rows) {
     const ptrdiff_t w = v.width;
-    for (int y = 2; y <= v.height - 3; ++y) {
+    for (int y = rows.First(2); y <= rows.Last(v.height - 3); ++y) {
         const T* r = v.RawRow(y);
         for (int x = 2; x <= v.width - 3; ++x) {
             T* h = PixelOf(im.candidateH, v.width, x, y);
@@ -76,28 +81,30 @@ void GreenPass(const BayerView<T>& v, const Images<T>& im) {
 }
 
 template <typename T>
-void FillRing(const BayerView<T>& v, const Images<T>& im) {
+void FillRing(const BayerView<T>& v, const Images<T>& im, RowRange rows) {
     auto fill = [&](int x, int y) {
         const T* from = v.Pixel(x, y);
         T* h = PixelOf(im.candidateH, v.width, x, y);
         T* u = PixelOf(im.candidateV, v.width, x, y);
         for (int ch = 0; ch < 3; ++ch) h[ch] = u[ch] = from[ch];
     };
+    const bool top = rows.First(1) <= rows.Last(1);
+    const bool bottom = rows.First(v.height - 2) <= rows.Last(v.height - 2);
     for (int x = 1; x <= v.width - 2; ++x) {
-        fill(x, 1);
-        fill(x, v.height - 2);
+        if (top) fill(x, 1);
+        if (bottom) fill(x, v.height - 2);
     }
-    for (int y = 2; y <= v.height - 3; ++y) {
+    for (int y = rows.First(2); y <= rows.Last(v.height - 3); ++y) {
         fill(1, y);
         fill(v.width - 2, y);
     }
 }
 
 template <typename T>
-void ColourPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier) {
+void ColourPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier, RowRange rows) {
     const ptrdiff_t w = v.width;
     const ptrdiff_t line = 3 * w;
-    for (int y = 2; y <= v.height - 3; ++y) {
+    for (int y = rows.First(2); y <= rows.Last(v.height - 3); ++y) {
         const T* r = v.RawRow(y);
         int first = 2;
         if (tier == SimdTier::Avx2) {
@@ -133,11 +140,11 @@ void ColourPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier) {
 }
 
 template <typename T>
-void YccPass(const BayerView<T>& v, const Images<T>& im, bool colorBgr) {
+void YccPass(const BayerView<T>& v, const Images<T>& im, bool colorBgr, RowRange rows) {
     const int red = colorBgr ? 2 : 0;
     const int blue = 2 - red;
     const int k = v.max / 255;
-    for (int y = 1; y <= v.height - 2; ++y) {
+    for (int y = rows.First(1); y <= rows.Last(v.height - 2); ++y) {
         for (int x = 1; x <= v.width - 2; ++x) {
             const T* h = PixelOf(im.candidateH, v.width, x, y);
             const T* u = PixelOf(im.candidateV, v.width, x, y);
@@ -150,12 +157,12 @@ void YccPass(const BayerView<T>& v, const Images<T>& im, bool colorBgr) {
 }
 
 template <typename T>
-void HomogeneityPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier) {
-    Measure(tier, im.yccH, im.yccV, v.width, v.height, im.countsH, im.countsV, v.max);
+void HomogeneityPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier, RowRange rows) {
+    Measure(tier, im.yccH, im.yccV, v.width, v.height, im.countsH, im.countsV, v.max, rows);
 }
 
 template <typename T>
-void ChoosePass(const BayerView<T>& v, const Images<T>& im, SimdTier tier) {
+void ChoosePass(const BayerView<T>& v, const Images<T>& im, SimdTier tier, RowRange rows) {
     const int w = v.width;
     auto sum3x3 = [w](const uint8_t* counts, int x, int y) {
         int s = 0;
@@ -165,7 +172,7 @@ void ChoosePass(const BayerView<T>& v, const Images<T>& im, SimdTier tier) {
         }
         return s;
     };
-    for (int y = 2; y <= v.height - 3; ++y) {
+    for (int y = rows.First(2); y <= rows.Last(v.height - 3); ++y) {
         T* row = v.Row(y);
         const size_t line = static_cast<size_t>(y) * w;
         const int first =
@@ -185,49 +192,55 @@ void ChoosePass(const BayerView<T>& v, const Images<T>& im, SimdTier tier) {
 }
 
 template <typename T>
-void RefinePass(const BayerView<T>& v, SimdTier tier) {
+void RefineBlock(const BayerView<T>& v, int y, int xBegin, int xEnd, SimdTier tier) {
+    if (y < 2 || y > v.height - 3) return;
+    if (tier == SimdTier::Avx2) {
+        RefineRow(v.Row(y - 1), v.Row(y), v.Row(y + 1), v.width, v.channels, v.max, xBegin, xEnd);
+        return;
+    }
     const ptrdiff_t c = v.channels;
-    for (int y = 2; y <= v.height - 3; ++y) {
-        if (tier == SimdTier::Avx2) {
-            RefineRow(v.Row(y - 1), v.Row(y), v.Row(y + 1), v.width, v.channels, v.max);
-            continue;
+    const T* above = v.Row(y - 1);
+    T* mid = v.Row(y);
+    const T* below = v.Row(y + 1);
+    const int last = std::min(xEnd - 1, v.width - 3);
+    for (int x = std::max(xBegin, 2); x <= last; ++x) {
+        const ptrdiff_t i = x * c;
+        // Above-left, above, above-right, left, right, below-left, below, below-right;
+        // those above and to the left already hold their refined values.
+        const T* q[8] = {above + i - c, above + i,     above + i + c, mid + i - c,
+                         mid + i + c,   below + i - c, below + i,     below + i + c};
+        int32_t redDiff[8], blueDiff[8];
+        for (int k = 0; k < 8; ++k) {
+            redDiff[k] = int{q[k][0]} - int{q[k][1]};
+            blueDiff[k] = int{q[k][2]} - int{q[k][1]};
         }
-        const T* above = v.Row(y - 1);
-        T* mid = v.Row(y);
-        const T* below = v.Row(y + 1);
-        for (int x = 2; x <= v.width - 3; ++x) {
-            const ptrdiff_t i = x * c;
-            // Above-left, above, above-right, left, right, below-left, below, below-right;
-            // those above and to the left already hold their refined values.
-            const T* q[8] = {above + i - c, above + i,     above + i + c, mid + i - c,
-                             mid + i + c,   below + i - c, below + i,     below + i + c};
-            int32_t redDiff[8], blueDiff[8];
-            for (int k = 0; k < 8; ++k) {
-                redDiff[k] = int{q[k][0]} - int{q[k][1]};
-                blueDiff[k] = int{q[k][2]} - int{q[k][1]};
-            }
-            T* p = mid + i;
-            const int g = p[1];
-            const int first = v.Clamp(g + MedianOf8(redDiff));
-            const int third = v.Clamp(g + MedianOf8(blueDiff));
-            // The four nearer neighbours: above, left, right, below.
-            const int m0 = MedianOf4(-redDiff[1], -redDiff[3], -redDiff[4], -redDiff[6]);
-            const int m2 = MedianOf4(-blueDiff[1], -blueDiff[3], -blueDiff[4], -blueDiff[6]);
-            p[0] = static_cast<T>(first);
-            p[2] = static_cast<T>(third);
-            p[1] = static_cast<T>(v.Clamp((first + third + m0 + m2) / 2));
-        }
+        T* p = mid + i;
+        const int g = p[1];
+        const int first = v.Clamp(g + MedianOf8(redDiff));
+        const int third = v.Clamp(g + MedianOf8(blueDiff));
+        // The four nearer neighbours: above, left, right, below.
+        const int m0 = MedianOf4(-redDiff[1], -redDiff[3], -redDiff[4], -redDiff[6]);
+        const int m2 = MedianOf4(-blueDiff[1], -blueDiff[3], -blueDiff[4], -blueDiff[6]);
+        p[0] = static_cast<T>(first);
+        p[2] = static_cast<T>(third);
+        p[1] = static_cast<T>(v.Clamp((first + third + m0 + m2) / 2));
     }
 }
 
-#define VANDREL_HOMOGENEITY_PASSES(T)                                                  \
-    template void GreenPass<T>(const BayerView<T>&, const Images<T>&);                 \
-    template void FillRing<T>(const BayerView<T>&, const Images<T>&);                  \
-    template void ColourPass<T>(const BayerView<T>&, const Images<T>&, SimdTier);      \
-    template void YccPass<T>(const BayerView<T>&, const Images<T>&, bool);             \
-    template void HomogeneityPass<T>(const BayerView<T>&, const Images<T>&, SimdTier); \
-    template void ChoosePass<T>(const BayerView<T>&, const Images<T>&, SimdTier);      \
-    template void RefinePass<T>(const BayerView<T>&, SimdTier);
+template <typename T>
+void RefinePass(const BayerView<T>& v, SimdTier tier) {
+    for (int y = 2; y <= v.height - 3; ++y) RefineBlock(v, y, 2, v.width - 2, tier);
+}
+
+#define VANDREL_HOMOGENEITY_PASSES(T)                                                            \
+    template void GreenPass<T>(const BayerView<T>&, const Images<T>&, RowRange);                 \
+    template void FillRing<T>(const BayerView<T>&, const Images<T>&, RowRange);                  \
+    template void ColourPass<T>(const BayerView<T>&, const Images<T>&, SimdTier, RowRange);      \
+    template void YccPass<T>(const BayerView<T>&, const Images<T>&, bool, RowRange);             \
+    template void HomogeneityPass<T>(const BayerView<T>&, const Images<T>&, SimdTier, RowRange); \
+    template void ChoosePass<T>(const BayerView<T>&, const Images<T>&, SimdTier, RowRange);      \
+    template void RefinePass<T>(const BayerView<T>&, SimdTier);                                  \
+    template void RefineBlock<T>(const BayerView<T>&, int, int, int, SimdTier);
 VANDREL_HOMOGENEITY_PASSES(uint8_t)
 VANDREL_HOMOGENEITY_PASSES(uint16_t)
 #undef VANDREL_HOMOGENEITY_PASSES

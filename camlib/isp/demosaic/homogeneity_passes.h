@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "isp/demosaic/bayer_view.h"
+#include "isp/demosaic/row_range.h"
 #include "isp/simd_tier.h"
 
 namespace vandrel {
@@ -32,35 +33,38 @@ inline T* PixelOf(T* image, int width, int x, int y) {
 // Pass 1: green of both candidates at the interior pixels, along the row and
 // along the column: (2 (a + b + c) - d - e) >> 2, limited.
 template <typename T>
-void GreenPass(const BayerView<T>& v, const Images<T>& im);
+void GreenPass(const BayerView<T>& v, const Images<T>& im, RowRange rows = {});
 
 // The cells one pixel outside the interior, which later passes read: every
 // channel of both candidates from the border fill's output.
 template <typename T>
-void FillRing(const BayerView<T>& v, const Images<T>& im);
+void FillRing(const BayerView<T>& v, const Images<T>& im, RowRange rows = {});
 
 // Pass 2: red and blue of both candidates from their own greens.
 // Avx2 (which the processor must have) runs the vector form for 16-bit
 // samples, with the same result.
 template <typename T>
-void ColourPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier = SimdTier::Plain);
+void ColourPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier = SimdTier::Plain,
+                RowRange rows = {});
 
 // Pass 3: luma and chroma of both candidates, interior and ring cells; red is
 // channel 2 of the candidates when `colorBgr`, else channel 0.
 template <typename T>
-void YccPass(const BayerView<T>& v, const Images<T>& im, bool colorBgr);
+void YccPass(const BayerView<T>& v, const Images<T>& im, bool colorBgr, RowRange rows = {});
 
 // Passes 4 and 5: limits and counts (homogeneity_maps.h); Avx2 (which the
 // processor must have) runs the 256-bit form where it applies, with the same
 // counts.
 template <typename T>
-void HomogeneityPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier = SimdTier::Plain);
+void HomogeneityPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier = SimdTier::Plain,
+                     RowRange rows = {});
 
 // Pass 6: each interior output pixel takes the candidate with the larger 3x3
 // sum of counts; equal sums take the vertical one.
 // Avx2 (which the processor must have) runs the vector form, with the same result.
 template <typename T>
-void ChoosePass(const BayerView<T>& v, const Images<T>& im, SimdTier tier = SimdTier::Plain);
+void ChoosePass(const BayerView<T>& v, const Images<T>& im, SimdTier tier = SimdTier::Plain,
+                RowRange rows = {});
 
 // Pass 7: in place on the output, raster order: red and blue from green plus
 // the median of the eight neighbours' differences, then green from the new red
@@ -68,6 +72,14 @@ void ChoosePass(const BayerView<T>& v, const Images<T>& im, SimdTier tier = Simd
 // Avx2 (which the processor must have) runs the vector form, with the same result.
 template <typename T>
 void RefinePass(const BayerView<T>& v, SimdTier tier = SimdTier::Plain);
+
+// Pass 7 on columns xBegin .. xEnd - 1 of interior row y alone. Row y - 1 must
+// be refined up to column xEnd + 1 (one further for the vector form's loads)
+// and row y up to column xBegin - 1; row y + 1 must not be refined yet from
+// column xBegin - 1 on. Blocks in raster order give RefinePass's result.
+template <typename T>
+void RefineBlock(const BayerView<T>& v, int y, int xBegin, int xEnd,
+                 SimdTier tier = SimdTier::Plain);
 
 }  // namespace homogeneity
 }  // namespace vandrel

@@ -71,9 +71,14 @@ inline int Limit(int v, int max) {
 }
 
 template <typename T>
-void RefineRow(const T* above, T* mid, const T* below, int width, int c, int max) {
-    __m128i left = Differences(mid + c);  // column 1, not refined by this pass
-    for (int x = 2; x <= width - 3; ++x) {
+void RefineRow(const T* above, T* mid, const T* below, int width, int c, int max, int xBegin,
+               int xEnd) {
+    const int first = xBegin > 2 ? xBegin : 2;
+    const int last = xEnd - 1 < width - 3 ? xEnd - 1 : width - 3;
+    if (first > last) return;
+    // Column first - 1: refined already, or column 1, which this pass leaves.
+    __m128i left = Differences(mid + static_cast<ptrdiff_t>(first - 1) * c);
+    for (int x = first; x <= last; ++x) {
         const ptrdiff_t i = static_cast<ptrdiff_t>(x) * c;
         const __m128i up = Differences(above + i), right = Differences(mid + i + c);
         const __m128i down = Differences(below + i);
@@ -99,13 +104,13 @@ void RefineRow(const T* above, T* mid, const T* below, int width, int c, int max
 }  // namespace
 
 void RefineRowUshortAvx2(const uint16_t* above, uint16_t* mid, const uint16_t* below, int width,
-                         int channels, int max) {
-    RefineRow(above, mid, below, width, channels, max);
+                         int channels, int max, int xBegin, int xEnd) {
+    RefineRow(above, mid, below, width, channels, max, xBegin, xEnd);
 }
 
 void RefineRowByteAvx2(const uint8_t* above, uint8_t* mid, const uint8_t* below, int width,
-                       int channels, int max) {
-    RefineRow(above, mid, below, width, channels, max);
+                       int channels, int max, int xBegin, int xEnd) {
+    RefineRow(above, mid, below, width, channels, max, xBegin, xEnd);
 }
 
 }  // namespace vandrel

@@ -2,6 +2,7 @@
 // What the vector forms of the homogeneity method's passes need of one row:
 // plain data only, so that no inline function is shared between
 // translation units built with different instruction flags.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -11,10 +12,12 @@ namespace vandrel {
 // (output row y) with `above` (row y - 1, already refined) and `below` (row
 // y + 1): the results of the plain pass. Pixels of `channels` (3 or 4)
 // samples, limited to 0 .. max. The processor must have AVX2.
+// Columns xBegin .. xEnd - 1 only, within the interior: column xBegin - 1 then
+// holds its refined value (or the unrefined column 1).
 void RefineRowUshortAvx2(const uint16_t* above, uint16_t* mid, const uint16_t* below, int width,
-                         int channels, int max);
+                         int channels, int max, int xBegin = 2, int xEnd = INT_MAX);
 void RefineRowByteAvx2(const uint8_t* above, uint8_t* mid, const uint8_t* below, int width,
-                       int channels, int max);
+                       int channels, int max, int xBegin = 2, int xEnd = INT_MAX);
 
 // The choice of interior row y in whole steps of 16 pixels from column 2:
 // each output pixel (`channels` samples, 3 or 4) takes the candidate pixel

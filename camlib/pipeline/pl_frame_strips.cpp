@@ -1,0 +1,286 @@
+#include "pipeline/pl_frame_strips.h"
+
+#include <emmintrin.h>
+
+#include <cstring>
+#include <limits>
+#include <new>
+#include <thread>
+
+#include "isp/demosaic/clamp_to_depth.h"
+#include "isp/demosaic/demosaic_basic.h"
+#include "isp/demosaic/demosaic_strips.h"
+#include "isp/frame_pitch.h"
+#include "isp/output/shift_to_byte.h"
+#include "pipeline/pl_stages.h"
+
+namespace vandrel {
+namespace {
+
+// A band of working rows fits the core's own cache with the raw rows it reads.
+constexpr size_t kBandBytes = 192 * 1024;
+// Columns the homogeneity refinement does between two looks at the row above.
+constexpr int kRefineBlock = 64;
+constexpr int32_t kRowRefined = std::numeric_limits<int32_t>::max();
+
+struct ColourStrips {
+    const PlStripJob* job = nullptr;
+    DemosaicParams params;
+    DemosaicStripPlan plan;
+    int width = 0;
+    int height = 0;
+    size_t pitchSamples = 0;  // of the working frame
+    size_t sampleBytes = 1;
+    int phase = 0;                 // of the demosaic phase task
+    bool demosaicInBands = false;  // the plan's last phase runs band by band
+    bool ownBands = false;         // bands in the strip's band buffer, not the working frame
+    uint32_t bandRows = 0;
+};
+
+// Image rows of working rows first .. first + rows - 1.
+void ImageRows(const ColourStrips& c, uint32_t first, uint32_t rows, int* yBegin, int* yEnd) {
+    const int a = static_cast<int>(first), b = static_cast<int>(first + rows);
+    if (c.params.upsideDown) {
+        *yBegin = a;
+        *yEnd = b;
+    } else {
+        *yBegin = c.height - b;
+        *yEnd = c.height - a;
+    }
+}
+
+uint8_t* WorkRow(const ColourStrips& c, uint32_t row) {
+    return static_cast<uint8_t*>(c.job->data) + row * c.pitchSamples * c.sampleBytes;
+}
+
+void DemosaicRows(const ColourStrips& c, PlPipeline& p, int phase, int yBegin, int yEnd) {
+    if (p.sixteenBit)
+        DemosaicStripUshort(c.params, c.plan, c.job->orderCode, p.BayerChannelMap, c.width,
+                            c.height, static_cast<const uint16_t*>(c.job->raw),
+                            static_cast<uint16_t*>(c.job->data), phase, yBegin, yEnd);
+    else
+        DemosaicStripByte(c.params, c.plan, c.job->orderCode, p.BayerChannelMap, c.width, c.height,
+                          static_cast<const uint8_t*>(c.job->raw),
+                          static_cast<uint8_t*>(c.job->data), phase, yBegin, yEnd);
+}
+
+void PhaseTask(PlPipeline& p, const void* context, uint32_t firstRow, uint32_t rows, uint32_t) {
+    const auto& c = *static_cast<const ColourStrips*>(context);
+    int yBegin, yEnd;
+    ImageRows(c, firstRow, rows, &yBegin, &yEnd);
+    DemosaicRows(c, p, c.phase, yBegin, yEnd);
+}
+
+// The homogeneity refinement: threads claim interior rows in order and go
+// along a row block by block, each block once the row above is refined two
+// columns beyond it (the vector form reads one pixel further).
+void WaitForColumns(const std::atomic<int32_t>& progress, int32_t columns) {
+    for (int spins = 0; progress.load(std::memory_order_acquire) < columns; ++spins) {
+        if (spins < 256)
+            _mm_pause();
+        else
+            std::this_thread::yield();
+    }
+}
+
+// `tracked`: other threads refine the rows around, through the progress marks.
+void RefineRow(const ColourStrips& c, PlPipeline& p, int y, bool tracked) {
+    const uint8_t code = c.job->orderCode;
+    for (int xBegin = 2; xBegin <= c.width - 3; xBegin += kRefineBlock) {
+        const int xEnd = xBegin + kRefineBlock < c.width - 2 ? xBegin + kRefineBlock : c.width - 2;
+        if (tracked && y > 2) {
+            const int32_t need = xEnd + 2 <= c.width - 3 ? xEnd + 2 : kRowRefined;
+            WaitForColumns(p.refineProgress[y - 1], need);
+        }
+        if (p.sixteenBit)
+            DemosaicRefineUshort(c.params, code, p.BayerChannelMap, c.width, c.height,
+                                 static_cast<uint16_t*>(c.job->data), y, xBegin, xEnd);
+        else
+            DemosaicRefineByte(c.params, code, p.BayerChannelMap, c.width, c.height,
+                               static_cast<uint8_t*>(c.job->data), y, xBegin, xEnd);
+        if (tracked) p.refineProgress[y].store(xEnd, std::memory_order_release);
+    }
+    if (tracked) p.refineProgress[y].store(kRowRefined, std::memory_order_release);
+}
+
+void RefineTask(PlPipeline& p, const void* context, uint32_t, uint32_t, uint32_t) {
+    const auto& c = *static_cast<const ColourStrips*>(context);
+    for (;;) {
+        const int y = static_cast<int>(p.refineNextRow.fetch_add(1)) + 2;
+        if (y > c.height - 3) return;
+        RefineRow(c, p, y, true);
+    }
+}
+
+bool ReserveRefineRows(PlPipeline& p, int height) {
+    const auto rows = static_cast<uint32_t>(height);
+    if (p.refineProgressRows < rows) {
+        p.refineProgress.reset(new (std::nothrow) std::atomic<int32_t>[rows]);
+        p.refineProgressRows = p.refineProgress ? rows : 0;
+        if (!p.refineProgress) return false;
+    }
+    for (uint32_t y = 0; y < rows; ++y) p.refineProgress[y].store(0, std::memory_order_relaxed);
+    p.refineNextRow.store(0);
+    return true;
+}
+
+// The basic demosaic of working rows first .. first + rows - 1 into `band`
+// (the same rows at the working frame's pitch).
+void DemosaicIntoBand(const ColourStrips& c, PlPipeline& p, uint32_t first, uint32_t rows,
+                      uint8_t* band) {
+    int yBegin, yEnd;
+    ImageRows(c, first, rows, &yBegin, &yEnd);
+    // Image row yBegin is the band's first row top-down, its last bottom-up.
+    const auto pitch = static_cast<ptrdiff_t>(c.pitchSamples);
+    const ptrdiff_t index = c.params.upsideDown ? 0 : static_cast<ptrdiff_t>(rows) - 1;
+    const ptrdiff_t step = c.params.upsideDown ? pitch : -pitch;
+    const SimdTier tier = PickSimdTier(c.params.simdEnabled, true);
+    const uint8_t code = c.job->orderCode;
+    if (p.sixteenBit)
+        DemosaicBasicUshortRows(tier, code, p.BayerChannelMap, c.width, c.height,
+                                static_cast<const uint16_t*>(c.job->raw),
+                                reinterpret_cast<uint16_t*>(band) + index * pitch, step,
+                                c.params.bitDepth, c.params.channels, yBegin, yEnd);
+    else
+        DemosaicBasicByteRows(tier, code, p.BayerChannelMap, c.width, c.height,
+                              static_cast<const uint8_t*>(c.job->raw), band + index * pitch, step,
+                              c.params.bitDepth, c.params.channels, yBegin, yEnd);
+}
+
+void AddCounts(HistogramCounts& to, const HistogramCounts& from) {
+    for (int i = 0; i < kHistogramBins; ++i) {
+        to.luma[i] += from.luma[i];
+        to.red[i] += from.red[i];
+        to.green[i] += from.green[i];
+        to.blue[i] += from.blue[i];
+    }
+}
+
+// One band: the demosaic's last phase, the limit, the strip stages (counts
+// added to the strip's), the shift to bytes.
+void FinishBand(const ColourStrips& c, PlPipeline& p, uint32_t first, uint32_t rows,
+                uint32_t strip) {
+    uint8_t* data = c.ownBands ? p.bandScratch[strip].get() : WorkRow(c, first);
+    if (c.ownBands) {
+        DemosaicIntoBand(c, p, first, rows, data);
+    } else if (c.demosaicInBands) {
+        int yBegin, yEnd;
+        ImageRows(c, first, rows, &yBegin, &yEnd);
+        DemosaicRows(c, p, c.plan.phases - 1, yBegin, yEnd);
+    }
+    if (c.plan.limit)
+        ClampToDepth(reinterpret_cast<uint16_t*>(data), p.bitDepth, c.width, static_cast<int>(rows),
+                     p.channels);
+    PlWorkFrame f;
+    f.data = data;
+    f.width = c.width;
+    f.rows = static_cast<int>(rows);
+    f.firstRow = static_cast<int>(first);
+    f.frameHeight = c.height;
+    f.channels = p.channels;
+    f.outputFormat = p.outputFormat;
+    f.mono = p.jobMono != 0;
+    f.vignet = p.jobRoi ? nullptr : &p.vignet;
+    HistogramCounts band{};
+    f.counts = &band;
+    RunStripStages(p, f);
+    if (p.histoRequest) AddCounts(p.stripCounts[strip], band);
+    if (c.job->output8)
+        ShiftToByte(reinterpret_cast<const uint16_t*>(data),
+                    c.job->output8 + first * BytePitch(static_cast<size_t>(c.width), p.channels),
+                    c.width, static_cast<int>(rows), p.channels, p.bitDepth, p.simdEnabled != 0);
+}
+
+void FinishTask(PlPipeline& p, const void* context, uint32_t firstRow, uint32_t rows,
+                uint32_t strip) {
+    const auto& c = *static_cast<const ColourStrips*>(context);
+    p.stripCounts[strip] = {};
+    for (uint32_t done = 0; done < rows;) {
+        const uint32_t n = rows - done < c.bandRows ? rows - done : c.bandRows;
+        FinishBand(c, p, firstRow + done, n, strip);
+        done += n;
+    }
+}
+
+DemosaicParams ParamsOf(const PlPipeline& p) {
+    DemosaicParams params;
+    params.callback = p.demosaicCallback;
+    params.callbackContext = p.demosaicContext;
+    params.ippEnabled = p.ippEnabled != 0;
+    params.colorBgr = p.ColorBGR != 0;
+    params.upsideDown = p.upsideDown != 0;
+    params.simdEnabled = p.simdEnabled != 0;
+    params.bitDepth = p.bitDepth;
+    params.channels = p.channels;
+    params.homogeneityScratch = p.homogeneity.get();
+    return params;
+}
+
+// Band buffers for every strip the hand-over makes; false when one cannot be had.
+bool ReserveBands(PlPipeline& p, size_t bytes) {
+    const uint32_t strips = (p.workerFailed.load() ? 0 : p.workerCount) + 1;
+    for (uint32_t s = 0; s < strips; ++s) {
+        if (p.bandScratch[s] && p.bandScratchBytes[s] >= bytes) continue;
+        p.bandScratch[s] = AllocateAligned(bytes);
+        p.bandScratchBytes[s] = p.bandScratch[s] ? bytes : 0;
+        if (!p.bandScratch[s]) return false;
+        std::memset(p.bandScratch[s].get(), 0, bytes);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PlRunColourStrips(PlPipeline& p, const PlStripJob& job) {
+    ColourStrips c;
+    c.job = &job;
+    c.params = ParamsOf(p);
+    c.width = PlStripWidth(p, job.roi, job.binFactor);
+    c.height = static_cast<int>(job.height);
+    c.sampleBytes = p.sixteenBit ? 2 : 1;
+    PlWorkFrame shape;
+    shape.width = c.width;
+    shape.channels = p.channels;
+    c.pitchSamples = shape.PitchSamples(p.sixteenBit);
+    const size_t rowBytes = c.pitchSamples * c.sampleBytes;
+    c.bandRows = static_cast<uint32_t>(rowBytes ? kBandBytes / rowBytes : 1);
+    if (c.bandRows < 2) c.bandRows = 2;
+
+    bool ok = true;
+    if (job.raw) {
+        c.plan = PlanDemosaicStrips(c.params, job.orderCode, p.BayerChannelMap, job.method, c.width,
+                                    c.height, job.raw, job.data, static_cast<int>(c.sampleBytes));
+        if (c.plan.phases == 0) {
+            // Not split: the whole-frame stage on this thread.
+            PlWorkFrame whole;
+            whole.data = job.data;
+            whole.width = c.width;
+            whole.rows = c.height;
+            whole.frameHeight = c.height;
+            whole.channels = p.channels;
+            RunDemosaic(p, whole, job.raw, job.orderCode, job.method);
+        }
+    }
+    const int phases = c.plan.phases;
+    c.demosaicInBands = phases > 0 && c.plan.lastPhaseLocal && !c.plan.refine;
+    // Own bands only where the demosaic writes every sample the shift reads:
+    // it leaves a fourth channel alone.
+    c.ownBands = c.demosaicInBands && phases == 1 && c.plan.method == 0 && job.workDiscarded &&
+                 job.output8 && p.channels == 3 && ReserveBands(p, c.bandRows * rowBytes);
+    const PlStripTask phaseTask{PhaseTask, &c};
+    for (int k = 0; k < (c.demosaicInBands ? phases - 1 : phases); ++k) {
+        c.phase = k;
+        ok &= PlRunStripTask(p, job.height, phaseTask);
+    }
+    if (c.plan.refine) {
+        if (ReserveRefineRows(p, c.height)) {
+            ok &= PlRunStripTask(p, job.height, PlStripTask{RefineTask, &c});
+        } else {
+            for (int y = 2; y <= c.height - 3; ++y) RefineRow(c, p, y, false);
+        }
+    }
+    ok &= PlRunStripTask(p, job.height, PlStripTask{FinishTask, &c});
+    return ok;
+}
+
+}  // namespace vandrel
