@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <cstring>
 #include <memory>
 #include <opencv2/imgproc.hpp>
 #include <vector>

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QUndoCommand>
 #include <QUndoStack>
+#include <cstdlib>
 #include <vector>
 
 #include "measure/measure_manager.h"
