@@ -4,19 +4,13 @@
 // controller every command answers 0x80004001.
 #include "api/camera/base_impl.h"
 #include "base/log.h"
+#include "control/lens/lens_codes.h"
 
 namespace vandrel {
 namespace {
 
 constexpr uint32_t kLastAfMode = 4;
 constexpr uint32_t kSmallestFocusWindow = 8;
-// The lens registers of the focus window: the switch, then x and width in
-// units of four pixels, y and height in pixels.
-constexpr uint16_t kFocusWindowOn = 0x3030;
-constexpr uint16_t kFocusWindowX = 0x3031;
-constexpr uint16_t kFocusWindowY = 0x3032;
-constexpr uint16_t kFocusWindowWidth = 0x3033;
-constexpr uint16_t kFocusWindowHeight = 0x3034;
 
 }  // namespace
 
@@ -73,11 +67,11 @@ HRESULT BaseImpl::put_AFRoi(uint32_t x, uint32_t y, uint32_t width, uint32_t hei
     const struct {
         uint16_t reg;
         uint32_t value;
-    } commands[] = {{kFocusWindowOn, 1},
-                    {kFocusWindowX, x / 4},
-                    {kFocusWindowY, y},
-                    {kFocusWindowWidth, width / 4},
-                    {kFocusWindowHeight, height}};
+    } commands[] = {{lens::kWindowOn, 1},
+                    {lens::kWindowX, x / 4},
+                    {lens::kWindowY, y},
+                    {lens::kWindowWidth, width / 4},
+                    {lens::kWindowHeight, height}};
     for (const auto& c : commands) {
         const HRESULT hr = AfWrite(c.reg, static_cast<uint16_t>(c.value));
         if (hr < 0)

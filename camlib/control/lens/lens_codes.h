@@ -22,6 +22,13 @@ constexpr uint16_t kDriveNear = 0x3013;
 constexpr uint16_t kDriveFar = 0x3014;
 constexpr uint16_t kMoveSteps = 0x3015;
 constexpr uint16_t kFinishInit = 0x3016;
+// The focus window the camera measures sharpness over: the switch, then x
+// and width in units of four pixels, y and height in pixels.
+constexpr uint16_t kWindowOn = 0x3030;
+constexpr uint16_t kWindowX = 0x3031;
+constexpr uint16_t kWindowY = 0x3032;
+constexpr uint16_t kWindowWidth = 0x3033;
+constexpr uint16_t kWindowHeight = 0x3034;
 
 constexpr uint16_t kApertureOpenValue = 0x1380;
 constexpr uint16_t kApertureCloseValue = 0x137f;
@@ -36,6 +43,10 @@ constexpr uint16_t kQueryFocalLengthValue = 0xa000;
 constexpr uint16_t kQueryApertureRangeValue = 0xb000;
 constexpr uint16_t kQueryPositionValue = 0xc000;
 constexpr uint16_t kQueryDistancesValue = 0xc200;
+
+// The command and read ranges.
+constexpr uint16_t kFirstWrite = 0x3001, kLastWrite = 0x3040;
+constexpr uint16_t kFirstRead = 0x3100, kLastRead = 0x3119;
 
 // The first writes of the initialisation, in order.
 struct LensWrite {

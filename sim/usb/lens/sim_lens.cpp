@@ -3,22 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control/lens/lens_codes.h"
+
 namespace vandrel::usbsim {
 namespace {
 
-constexpr uint16_t kRestartNearCounter = 0x3003;
-constexpr uint16_t kApertureOpen = 0x3010;
-constexpr uint16_t kApertureClose = 0x3011;
-constexpr uint16_t kApertureStep = 0x3012;
-constexpr uint16_t kDriveNear = 0x3013;
-constexpr uint16_t kDriveFar = 0x3014;
-constexpr uint16_t kMoveSteps = 0x3015;
-constexpr uint16_t kWindowFirst = 0x3030;
-constexpr uint16_t kWindowLast = 0x3034;
-
-constexpr uint8_t kReportKind = 3;
-constexpr uint8_t kMoveFinished = 3;
-constexpr uint8_t kFlagEndStop = 0x10;
+using namespace vandrel::lens;
 
 // A small repeatable spread in [-1, 1] for frame n.
 double Spread(uint32_t n) {
@@ -93,35 +83,35 @@ void SimLens::Write(uint16_t code, uint16_t value, double nowMs) {
                                                         int{config_.maxAperture}));
             break;
         default:
-            if (code >= kWindowFirst && code <= kWindowLast) window_[code] = value;
+            if (code >= kWindowOn && code <= kWindowHeight) window_[code] = value;
             break;
     }
 }
 
 uint16_t SimLens::Read(uint16_t code, double nowMs) {
     switch (code) {
-        case 0x3100:
+        case kStatus:
             ++statusReads_;
             return config_.statusAnswer;
-        case 0x3108:
+        case kLensId:
             return config_.lensId;
-        case 0x3109:
+        case kValueB:
             return static_cast<uint16_t>(config_.valueB);
-        case 0x310a:
+        case kValueA:
             return static_cast<uint16_t>(config_.valueA);
-        case 0x310e:
-            return config_.autoFocusSwitch ? 0x80 : 0;
-        case 0x3110:
+        case kSwitch:
+            return config_.autoFocusSwitch ? kSwitchAutoFocus : 0;
+        case kFocalLength:
             return static_cast<uint16_t>(config_.focalLength);
-        case 0x3113:
+        case kMinAperture:
             return config_.minAperture;
-        case 0x3114:
+        case kMaxAperture:
             return config_.maxAperture;
-        case 0x3116:
+        case kPosition:
             return static_cast<uint16_t>(static_cast<int16_t>(Counter(nowMs)));
-        case 0x3118:
+        case kDistance1:
             return config_.distance1;
-        case 0x3119:
+        case kDistance2:
             return config_.distance2;
         default:
             return 0;

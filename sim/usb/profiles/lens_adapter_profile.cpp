@@ -2,14 +2,13 @@
 
 #include <cstring>
 
+#include "control/lens/lens_codes.h"
 #include "sim/usb/camera_core.h"
 
 namespace vandrel::usbsim {
 namespace {
 
-constexpr uint16_t kFirstCommand = 0x3001, kLastCommand = 0x3040;
-constexpr uint16_t kFirstRead = 0x3100, kLastRead = 0x3119;
-constexpr size_t kReportBytes = 5;
+using namespace vandrel::lens;
 
 // The event pipe's data when no record is queued: the next due move report.
 class ReportSource : public BulkSource {
@@ -58,8 +57,8 @@ bool LensAdapterProfile::OnVendorRequest(CameraCore& core, const Setup& setup, u
 }
 
 void LensAdapterProfile::OnRegisterWrite(CameraCore& core, const RegisterWrite& write) {
-    if (write.space == RegisterSpace::kControl && write.reg >= kFirstCommand &&
-        write.reg <= kLastCommand)
+    if (write.space == RegisterSpace::kControl && write.reg >= kFirstWrite &&
+        write.reg <= kLastWrite)
         lens_->Write(write.reg, write.value, NowMs());
     camera_->OnRegisterWrite(core, write);
 }
