@@ -498,12 +498,13 @@ std::vector<uint8_t> SimCamera::ExecuteGet(const uint8_t* p, size_t n, uint32_t 
             arg + kFlashPage <= flash_[area].size())
             std::memcpy(&data[8], &flash_[area][arg], kFlashPage);
     } else if (para == 0x4009) {
+        // The read-back of the firmware block asks for a length (0: the
+        // whole block) from the block's start.
         data.assign(1288, 0);
-        if (arg < firmwareBlocks_.size()) {
-            const size_t m = std::min<size_t>(1280, firmwareBlocks_.size() - arg);
-            np::PutU32(&data[0], static_cast<uint32_t>(m));
-            std::memcpy(&data[8], &firmwareBlocks_[arg], m);
-        }
+        const size_t asked = arg ? std::min<size_t>(arg, 1280) : 1280;
+        const size_t m = std::min(asked, firmwareBlocks_.size());
+        np::PutU32(&data[0], static_cast<uint32_t>(m));
+        if (m) std::memcpy(&data[8], firmwareBlocks_.data(), m);
     } else if (para == 0x4010) {  // EEPROM chunk {length, address}
         data.assign(1288, 0);
         if (arg <= 1280 && arg2 + uint64_t{arg} <= eeprom_.size()) {
