@@ -172,8 +172,12 @@ TEST(EngineSoak, ThirtyFramesPerSecondForMinutesWithoutMemoryGrowth) {
     RecordProperty("resident_after_mb", static_cast<int>(after >> 20));
     RecordProperty("frames_processed_per_second",
                    static_cast<int>(static_cast<double>(rig.recorder.observed()) / elapsed));
-    EXPECT_LT(after, before + (size_t{16} << 20))
-        << (before >> 20) << " MB, then " << (after >> 20) << " MB";
+    // A canvas that grew (positions drifting when frames are dropped) holds
+    // more memory by right: said beside the figures.
+    const size_t growths = rig.recorder.count(StitchEventExpanded);
+    RecordProperty("canvas_growths", static_cast<int>(growths));
+    EXPECT_LT(after, before + (size_t{16} << 20)) << (before >> 20) << " MB, then " << (after >> 20)
+                                                  << " MB; the canvas grew " << growths << " times";
     EXPECT_EQ(rig.recorder.count(StitchEventError), 0u);
 }
 
