@@ -6,6 +6,8 @@
 // buffer.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -56,6 +58,14 @@ struct Case {
 const Case kCases[] = {{"RAW8, 1408-byte packets", kFormatRaw8, 1408},
                        {"RAW16, 8000-byte packets", kFormatRaw16, 8000}};
 
+// Both benchmarks time their loop by the thread's processor time: on a busy
+// machine the wall clock mostly measures the other processes.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 uint64_t FrameBytes(const Case& c) {
     return uint64_t{kWidth} * kHeight * PixelFormatOf(c.format).rawBytes + kTrailer;
 }
@@ -87,15 +97,17 @@ void BM_HandOff1080p(benchmark::State& state) {
     FramePackets packets(bytes, c.payload);
     const auto count = static_cast<uint32_t>(packets.list.size());
     for (auto _ : state) {
+        const double t0 = ThreadSeconds();
         device.OnFrame(packets.list.data(), count);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
+        state.SetIterationTime(ThreadSeconds() - t0);
     }
     if (filled != static_cast<uint64_t>(state.iterations()))
         state.SkipWithError("a frame was not used");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_HandOff1080p)->Arg(0)->Arg(1);
+BENCHMARK(BM_HandOff1080p)->Arg(0)->Arg(1)->UseManualTime();
 
 void BM_PayloadCopy1080p(benchmark::State& state) {
     const Case& c = kCases[state.range(0)];
@@ -103,6 +115,7 @@ void BM_PayloadCopy1080p(benchmark::State& state) {
     std::vector<uint8_t> buffer(bytes + 4096);
     FramePackets packets(bytes, c.payload);
     for (auto _ : state) {
+        const double t0 = ThreadSeconds();
         uint8_t* to = buffer.data();
         for (const PacketSlot* slot : packets.list) {
             std::memcpy(to, slot->payload, static_cast<size_t>(slot->payloadLength));
@@ -110,10 +123,11 @@ void BM_PayloadCopy1080p(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
+        state.SetIterationTime(ThreadSeconds() - t0);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_PayloadCopy1080p)->Arg(0)->Arg(1);
+BENCHMARK(BM_PayloadCopy1080p)->Arg(0)->Arg(1)->UseManualTime();
 
 const bool g_rows = [] {
     AddRowMaker([] {
