@@ -15,6 +15,14 @@ TEST_F(NetworkCameraTest, EnumerateOpenStreamPullClose) {
     OrvixcamDeviceV2 records[VANDRELCAM_MAX] = {};
     ASSERT_EQ(Vandrelcam_EnumV2(records), 1u);
     EXPECT_STREQ(records[0].id, kId);
+    // The camera's model-table row is what both enumerations report.
+    ASSERT_NE(records[0].model, nullptr);
+    EXPECT_EQ(records[0].model->preview, 2u);
+    OrvixcamDeviceLegacy legacy[VANDRELCAM_MAX] = {};
+    ASSERT_EQ(Vandrelcam_Enum(legacy), 1u);
+    ASSERT_NE(legacy[0].model, nullptr);
+    EXPECT_STREQ(legacy[0].model->name, records[0].model->name);
+    EXPECT_EQ(legacy[0].model->flag, static_cast<uint32_t>(records[0].model->flag));
     HVandrelcam h = Open();
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(Vandrelcam_put_Option(h, VANDRELCAM_OPTION_RAW, 1), S_OK);
