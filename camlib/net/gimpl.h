@@ -262,6 +262,9 @@ class GImpl : public Cam, public PlBase, public IoLines {
     void ApplyTimeoutMode();
     void FrameHandOff(const PacketSlot* const* slots, uint32_t count, const FrameLoan& loan);
     uint64_t FramePixels(const FrontBuffer& frame) const;
+    // The checks both EEPROM directions share: S_OK to go on, S_FALSE for
+    // nothing to move (length 0), else the error to answer.
+    HRESULT EepromAccess(uint16_t address, const void* buffer, uint32_t length) const;
     HRESULT ReadEepromChunk(uint32_t address, uint8_t* to, uint32_t length);
     HRESULT ReadAreaPage(uint32_t index, uint32_t offset, uint8_t* buffer, uint32_t length);
 

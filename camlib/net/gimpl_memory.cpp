@@ -55,14 +55,20 @@ HRESULT GImpl::ReadEepromChunk(uint32_t address, uint8_t* to, uint32_t length) {
     return static_cast<HRESULT>(result.size());
 }
 
-HRESULT GImpl::ReadEEPROM(uint16_t address, void* buffer, uint32_t length) {
+HRESULT GImpl::EepromAccess(uint16_t address, const void* buffer, uint32_t length) const {
     const GDesc* desc = Desc();
     if (!desc) return E_UNEXPECTED;
     const uint32_t size = desc->eepromSize;
     if (size == 0) return E_NOTIMPL;
     if (length > size || address >= size || uint64_t{address} + length > size) return E_INVALIDARG;
-    if (length == 0) return 0;
+    if (length == 0) return S_FALSE;
     if (!buffer) return E_POINTER;
+    return S_OK;
+}
+
+HRESULT GImpl::ReadEEPROM(uint16_t address, void* buffer, uint32_t length) {
+    const HRESULT access = EepromAccess(address, buffer, length);
+    if (access != S_OK) return access == S_FALSE ? 0 : access;
     auto* bytes = static_cast<uint8_t*>(buffer);
     for (uint32_t done = 0; done < length; done += kEepromChunk) {
         const uint32_t chunk = std::min(kEepromChunk, length - done);
@@ -76,13 +82,8 @@ HRESULT GImpl::ReadEEPROM(uint16_t address, void* buffer, uint32_t length) {
 }
 
 HRESULT GImpl::WriteEEPROM(uint16_t address, const void* buffer, uint32_t length) {
-    const GDesc* desc = Desc();
-    if (!desc) return E_UNEXPECTED;
-    const uint32_t size = desc->eepromSize;
-    if (size == 0) return E_NOTIMPL;
-    if (length > size || address >= size || uint64_t{address} + length > size) return E_INVALIDARG;
-    if (length == 0) return 0;
-    if (!buffer) return E_POINTER;
+    const HRESULT access = EepromAccess(address, buffer, length);
+    if (access != S_OK) return access == S_FALSE ? 0 : access;
     HRESULT hr;
     const std::shared_ptr<GCam> camera = Session(hr);
     if (!camera) return hr;

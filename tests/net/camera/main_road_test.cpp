@@ -9,6 +9,16 @@
 namespace nettest {
 namespace {
 
+// Pulls one raw 8-bit frame of `width` x `height` pixels from a streaming
+// camera; the pixels that match the simulator's pattern of that frame.
+size_t PullPattern(HVandrelcam h, uint32_t width, uint32_t height, OrvixcamFrameInfoV3& info) {
+    std::vector<uint8_t> frame(size_t{width} * height);
+    if (Vandrelcam_WaitImageV3(h, 3000, frame.data(), 0, 8, 0, &info) != S_OK) return 0;
+    size_t same = 0;
+    for (size_t i = 0; i < frame.size(); ++i) same += frame[i] == netsim::PatternByte(info.seq, i);
+    return same;
+}
+
 TEST_F(NetworkCameraTest, EnumerateOpenStreamPullClose) {
     Discover(TrailerDescription());
     if (HasFatalFailure() || IsSkipped()) return;
@@ -27,9 +37,8 @@ TEST_F(NetworkCameraTest, EnumerateOpenStreamPullClose) {
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(Vandrelcam_put_Option(h, VANDRELCAM_OPTION_RAW, 1), S_OK);
     ASSERT_EQ(Vandrelcam_StartPullModeWithCallback(h, nullptr, nullptr), S_OK);
-    std::vector<uint8_t> frame(640 * 480);
     OrvixcamFrameInfoV3 info{};
-    ASSERT_EQ(Vandrelcam_WaitImageV3(h, 3000, frame.data(), 0, 8, 0, &info), S_OK);
+    EXPECT_EQ(PullPattern(h, 640, 480, info), 640u * 480) << "seq " << info.seq;
     EXPECT_EQ(info.width, 640u);
     EXPECT_EQ(info.height, 480u);
     // The trailer's frame number, time stamp and exposure time.
@@ -38,11 +47,8 @@ TEST_F(NetworkCameraTest, EnumerateOpenStreamPullClose) {
     EXPECT_EQ(info.flag & trailer, trailer);
     EXPECT_EQ(info.timestamp, uint64_t{info.seq} * 1000);
     EXPECT_EQ(info.expotime, camera->Param(11));
-    size_t same = 0;
-    for (size_t i = 0; i < frame.size(); ++i) same += frame[i] == netsim::PatternByte(info.seq, i);
     EXPECT_EQ(Vandrelcam_Stop(h), S_OK);
     Vandrelcam_Close(h);
-    EXPECT_EQ(same, frame.size()) << "seq " << info.seq << " flag " << info.flag;
     EXPECT_EQ(Count('C'), 1u);
 }
 
@@ -54,14 +60,10 @@ TEST_F(NetworkCameraTest, ARegionStreamsOnlyItsPixels) {
     ASSERT_EQ(Vandrelcam_put_Option(h, VANDRELCAM_OPTION_RAW, 1), S_OK);
     ASSERT_EQ(Vandrelcam_put_Roi(h, 64, 32, 320, 240), S_OK);
     ASSERT_EQ(Vandrelcam_StartPullModeWithCallback(h, nullptr, nullptr), S_OK);
-    std::vector<uint8_t> frame(320 * 240);
     OrvixcamFrameInfoV3 info{};
-    ASSERT_EQ(Vandrelcam_WaitImageV3(h, 3000, frame.data(), 0, 8, 0, &info), S_OK);
+    EXPECT_EQ(PullPattern(h, 320, 240, info), 320u * 240);
     EXPECT_EQ(info.width, 320u);
     EXPECT_EQ(info.height, 240u);
-    size_t same = 0;
-    for (size_t i = 0; i < frame.size(); ++i) same += frame[i] == netsim::PatternByte(info.seq, i);
-    EXPECT_EQ(same, frame.size());
     EXPECT_EQ(Vandrelcam_Stop(h), S_OK);
     Vandrelcam_Close(h);
 }
