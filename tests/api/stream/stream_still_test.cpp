@@ -1,6 +1,8 @@
 // Still capture on the simulated Model06: Snap's refusals, the full still at
 // another resolution (grab thread parked, the camera switched and switched
 // back), and stills in pull mode kept to their spare buffers.
+#include <algorithm>
+
 #include "api/stream_fixture.h"
 
 namespace vandrel::test {
@@ -76,7 +78,17 @@ TEST_F(StillTest, AFullStillInPullModeIsQueuedInItsSpareBuffer) {
     ASSERT_TRUE(WaitFor([&] { return events.Count(VANDRELCAM_EVENT_STILLIMAGE) == 1; }, 5000));
     EXPECT_EQ(camera->Queues().QueuedCount(FrameQueues::Queue::kStill), 1u);
     camera->RestartInPlace([] { return S_OK; });
-    EXPECT_EQ(camera->Queues().BackCount(), back) << "the back queue keeps its length";
+    // The stream runs on, so a buffer can be in the pipeline at any moment:
+    // the back buffers are counted where they rest, in the back or pull queue.
+    size_t most = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        const size_t resting =
+            camera->Queues().BackCount() + camera->Queues().QueuedCount(FrameQueues::Queue::kPull);
+        most = std::max(most, resting);
+        return resting == back;
+    })) << "the back buffers come to rest again";
+    EXPECT_EQ(most, back) << "the still's spare buffer does not join the back buffers";
+    EXPECT_EQ(camera->Queues().QueuedCount(FrameQueues::Queue::kStill), 0u);
 }
 
 TEST_F(StillTest, RawStillsFromTheStreamDoNotGrowTheBackQueue) {
