@@ -70,7 +70,10 @@ void RestoreIoLines(const Implcfg& cfg, uint32_t lineCount, IoLines& io) {
             if (line > 0 && IsLineIndependentIoCommand(row.command)) continue;
             const uint32_t value = cfg.getInt<uint32_t>(KeyName(keys::kIo, line, row.command),
                                                         row.min, row.min, row.max);
-            if (io.IoControl(line, row.command, value) < 0) break;
+            // A command the controller does not have is no failure of the line.
+            const HRESULT hr = io.IoControl(line, row.command, value);
+            if (hr == E_NOTIMPL) continue;
+            if (hr < 0) break;
         }
     }
 }

@@ -56,7 +56,7 @@ void SaveIoSetting(Implcfg& cfg, uint32_t line, uint32_t command, uint32_t value
 
 // The trigger source (line 0, command 14, 0..5, default 5), then every restored
 // row for every line (line-independent rows on line 0 only); a failed command
-// ends that line.
+// ends that line, one the controller does not have (0x80004001) is passed.
 void RestoreIoLines(const Implcfg& cfg, uint32_t lineCount, IoLines& io);
 
 }  // namespace vandrel

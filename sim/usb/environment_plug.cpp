@@ -10,6 +10,7 @@
 #include "sim/usb/profiles/bridge_profile.h"
 #include "sim/usb/profiles/direct_cmos_profile.h"
 #include "sim/usb/profiles/direct_sensor_profile.h"
+#include "sim/usb/profiles/model23_profile.h"
 #include "sim/usb/profiles/sony_fpga_profile.h"
 #include "sim/usb/usbsim.h"
 
@@ -28,6 +29,7 @@ constexpr modelids::Model kSensorModels[] = {
     modelids::kModel17, modelids::kModel18, modelids::kModel19, modelids::kModel20,
     modelids::kModel25, modelids::kModel26};
 constexpr modelids::Model kSonyModels[] = {modelids::kModel21, modelids::kModel22};
+constexpr modelids::Model kModel23Models[] = {modelids::kModel23};
 // The bridge cameras' firmware counts its own small revisions.
 constexpr uint16_t kBridgeRevision = 3;
 
@@ -52,7 +54,8 @@ void PlugListed(const char* list) {
         const bool bridge = Named(name, kBridgeModels, model);
         const bool sensor = !bridge && Named(name, kSensorModels, model);
         const bool sony = !bridge && !sensor && Named(name, kSonyModels, model);
-        if (!bridge && !sensor && !sony && !Named(name, kDirectModels, model)) {
+        const bool model23 = !bridge && !sensor && !sony && Named(name, kModel23Models, model);
+        if (!bridge && !sensor && !sony && !model23 && !Named(name, kDirectModels, model)) {
             std::fprintf(stderr, "%s: no simulated camera %s\n", kVariable, name.c_str());
             continue;
         }
@@ -75,6 +78,10 @@ void PlugListed(const char* list) {
             spec.profile = profile;
         } else if (sony) {
             auto profile = std::make_shared<SonyFpgaProfile>(model);
+            profile->ShowScene();
+            spec.profile = profile;
+        } else if (model23) {
+            auto profile = std::make_shared<Model23Profile>();
             profile->ShowScene();
             spec.profile = profile;
         } else {

@@ -59,6 +59,7 @@ class RecordingTarget : public FirstOpenTarget, public IoLines {
     void SetTriggerSource(uint8_t source) override { calls << "source(" << int{source} << ") "; }
     HRESULT IoControl(uint32_t line, uint32_t command, uint32_t value) override {
         calls << "io(" << line << "," << command << "," << value << ") ";
+        if (command == missingCommand) return E_NOTIMPL;
         return (line == failLine && command == failCommand) ? E_INVALIDARG : S_OK;
     }
 
@@ -67,6 +68,7 @@ class RecordingTarget : public FirstOpenTarget, public IoLines {
     bool hasIo = false;
     uint32_t failLine = 99;
     uint32_t failCommand = 0;
+    uint32_t missingCommand = 0;  // a command the controller does not have
 };
 
 CameraSettings RestoreKey(const CameraModel& model, const char* key, const char* text,
@@ -384,6 +386,19 @@ TEST(IoLineSettings, RestoreOrderRangesAndFailures) {
     // Line 1 skips the line-independent rows and ends at its failed command.
     const std::string line1 = "io(1,4,1) io(1,6,0) io(1,8,0) io(1,12,0) io(1,16,0) ";
     EXPECT_EQ(target.calls.str(), "source(5) " + line0 + line1);
+}
+
+// A controller without one of the commands (Model23's has no command 6)
+// still gets the rows after it.
+TEST(IoLineSettings, ACommandTheControllerLacksDoesNotEndTheLine) {
+    Implcfg cfg("M", "eeprom");
+    cfg.putText("Io0x16", "100");
+    RecordingTarget target;
+    target.missingCommand = 6;
+    RestoreIoLines(cfg, 1, target);
+    EXPECT_NE(target.calls.str().find("io(0,6,0) io(0,8,0)"), std::string::npos);
+    EXPECT_NE(target.calls.str().find("io(0,16,100)"), std::string::npos);
+    EXPECT_NE(target.calls.str().find("io(0,52,0) "), std::string::npos) << "to the last row";
 }
 
 TEST(FirstOpen, RestoresFromTheImageInOrder) {

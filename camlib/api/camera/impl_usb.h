@@ -7,11 +7,13 @@
 // they are destroyed pipeline first, then device, then the camera object.
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "api/camera/base_impl.h"
 #include "api/camera/pl_base_owner.h"
 #include "models/driver/usb_pipeline.h"
 #include "pipeline/pl_still.h"
+#include "settings/io_settings.h"
 
 namespace vandrel {
 
@@ -27,6 +29,7 @@ struct UsbModelValues {
     // Exposure times of video and trigger mode to start with (0: as they are).
     uint32_t videoModeExposureUs = 0;
     uint32_t triggerModeExposureUs = 0;
+    uint16_t heaterLevel = 0;  // the heater level to start with
 };
 
 // The model's limits written into a new pipeline object.
@@ -44,6 +47,7 @@ inline void ApplyModelDefaults(PlBase& b, const UsbModelValues& v) {
     b.curGain = m.gainDefault;
     if (v.videoModeExposureUs) b.videoExpoTime = v.videoModeExposureUs;
     if (v.triggerModeExposureUs) b.triggerExpoTime = v.triggerModeExposureUs;
+    if (v.heaterLevel) b.heat = v.heaterLevel;
 }
 
 template <class CModel>
@@ -60,6 +64,8 @@ class ImplUsb : public BaseImpl {
         if (values.linearTable) pipeline_->SetLinearLut(values.linearTable, nullptr);
         SetDevice(device_.get(), device_.get());
         SetPipeline(&owner_);
+        // A model with an input/output-line unit is its own I/O controller.
+        if constexpr (std::is_base_of_v<IoLines, CModel>) SetIo(device_.get());
         // The device's open result stays with the device: start reports it.
         FirstOpen();
     }

@@ -23,7 +23,7 @@ ModelEntry* RegisterOne(ModelTable& table, const ModelRowSpec& spec, bool usb2Tw
     // The legacy record was copied at registration, before the row set this.
     entry->info.maxspeed = entry->legacy.maxspeed = spec.maxSpeed;
     entry->info.maxfanspeed = spec.maxFanSpeed;
-    entry->info.ioctrol = 0;
+    entry->info.ioctrol = spec.ioLines;
     entry->info.xpixsz = entry->info.ypixsz = spec.pixelSize;
     if (spec.resolutions && spec.previewCount) {
         entry->sensorWidth = static_cast<uint32_t>(spec.resolutions[0].width);

@@ -29,6 +29,7 @@ struct ModelRowSpec {
     uint32_t heaterMax;
     uint8_t defaultCoolerOn;
     ModelFactory factory;  // null while the model's camera object cannot be built
+    uint32_t ioLines = 0;  // configurable input/output lines (0: no I/O control)
 };
 
 // Registers the row(s) of one model; false when the table is full.

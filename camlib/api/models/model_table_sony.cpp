@@ -21,11 +21,11 @@ constexpr ResolutionRow kModel22Res[] = {{5440, 3648, 5, 1, 1}, {4096, 2160, 10,
 constexpr ResolutionRow kModel23Res[] = {{5440, 3648, 15, 1, 1}, {2736, 1824, 50, 2, 1}, {1824, 1216, 61, 3, 1}};
 
 // model, flags, speed, preview, still, resolutions, pixel µm, gain min/max/default,
-// matrix, WB gain, fan, heater, cooler on, factory
+// matrix, WB gain, fan, heater, cooler on, factory, I/O lines
 const ModelRowSpec kRows[] = {
     {Model::kModel21, kCamera | MF_ISP, 3, 3, 3, kModel21Res, 2.4f, 100, 5000, 100, kMatrixSony, 256, 0, 0, 0, CreateModel21},
     {Model::kModel22, kModel22Flags, 3, 4, 4, kModel22Res, 2.4f, 100, 5000, 100, kMatrixSony, 256, 1, 0, 1, CreateModel22},
-    {Model::kModel23, kModel23Flags, 9, 3, 3, kModel23Res, 2.4f, 100, 5000, 100, kMatrixSony, 256, 1, 4, 1, nullptr},
+    {Model::kModel23, kModel23Flags, 9, 3, 3, kModel23Res, 2.4f, 100, 5000, 100, kMatrixSony, 256, 1, 4, 1, CreateModel23, 4},
 };
 // clang-format on
 

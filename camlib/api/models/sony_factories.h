@@ -12,5 +12,7 @@ std::unique_ptr<BaseImpl> CreateModel21(const char* identifier, std::unique_ptr<
                                         const OrvixcamModelInfo* info);
 std::unique_ptr<BaseImpl> CreateModel22(const char* identifier, std::unique_ptr<Implcfg> cfg,
                                         const OrvixcamModelInfo* info);
+std::unique_ptr<BaseImpl> CreateModel23(const char* identifier, std::unique_ptr<Implcfg> cfg,
+                                        const OrvixcamModelInfo* info);
 
 }  // namespace vandrel

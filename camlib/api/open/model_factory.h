@@ -9,9 +9,9 @@
 namespace vandrel {
 
 inline UsbModelValues ValuesOf(const ModelConstants& c) {
-    return {c.rawBufferBytes, c.colorFilterOrder,    c.readoutModes,
-            c.minExposureUs,  c.maxExposureUs,       c.defaultExposureUs,
-            c.linearTable,    c.videoModeExposureUs, c.triggerModeExposureUs};
+    return {c.rawBufferBytes,        c.colorFilterOrder,  c.readoutModes, c.minExposureUs,
+            c.maxExposureUs,         c.defaultExposureUs, c.linearTable,  c.videoModeExposureUs,
+            c.triggerModeExposureUs, c.heaterLevel};
 }
 
 template <class CModel>

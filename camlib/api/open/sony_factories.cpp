@@ -5,6 +5,7 @@
 #include "api/open/model_factory.h"
 #include "models/sony/model21.h"
 #include "models/sony/model22.h"
+#include "models/sony/model23.h"
 
 namespace vandrel {
 
@@ -18,6 +19,12 @@ std::unique_ptr<BaseImpl> CreateModel22(const char* identifier, std::unique_ptr<
                                         const OrvixcamModelInfo* info) {
     return CreateUsbModel<CModel22>(identifier, std::move(cfg), info,
                                     *SonyConstantsOf(modelids::kModel22));
+}
+
+std::unique_ptr<BaseImpl> CreateModel23(const char* identifier, std::unique_ptr<Implcfg> cfg,
+                                        const OrvixcamModelInfo* info) {
+    return CreateUsbModel<CModel23>(identifier, std::move(cfg), info,
+                                    *SonyConstantsOf(modelids::kModel23));
 }
 
 }  // namespace vandrel

@@ -27,6 +27,8 @@ struct ModelConstants {
     // (0: those the settings give).
     uint32_t videoModeExposureUs = 0;
     uint32_t triggerModeExposureUs = 0;
+    // The heater level the pipeline starts with (0: off).
+    uint16_t heaterLevel = 0;
 };
 
 }  // namespace vandrel

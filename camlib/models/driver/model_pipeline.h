@@ -52,6 +52,20 @@ class ModelPipeline {
     // The light-frequency mode (0..2) of the automatic exposure.
     virtual HRESULT SetLightFrequency(uint8_t mode) = 0;
 
+    // ---- Models with a precise frame rate ----
+    // The precise frame rate (tenths of a frame a second) and the USB
+    // bandwidth share (1..100 %) the pipeline holds.
+    virtual uint32_t PreciseFrameRate() const { return 0; }
+    virtual uint8_t Bandwidth() const { return 100; }
+    // Stores the precise frame rate within the device's limits and re-applies
+    // the exposure time, which carries the frame length.
+    virtual HRESULT SetPrecise(uint32_t value) { return (void)value, S_OK; }
+    // Re-applies the current exposure time, then the gain.
+    virtual HRESULT CallExpoProcBoth() {
+        const HRESULT hr = CallExpoProcTime();
+        return hr < 0 ? hr : CallExpoProcGain();
+    }
+
   protected:
     ~ModelPipeline() = default;
 };

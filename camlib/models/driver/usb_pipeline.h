@@ -88,6 +88,10 @@ class UsbPipeline final : public PlBase, public ModelPipeline {
     HRESULT CallExpoProcGain() override { return PlBase::CallExpoProcGain(); }
     void ReloadDefectsForRes() override { PlBase::ReloadDefectsForRes(); }
     HRESULT SetLightFrequency(uint8_t mode) override { return PlBase::SetLightFrequency(mode); }
+    uint32_t PreciseFrameRate() const override { return precise; }
+    uint8_t Bandwidth() const override { return bandwidth; }
+    HRESULT SetPrecise(uint32_t value) override { return PlBase::SetPrecise(value); }
+    HRESULT CallExpoProcBoth() override { return PlBase::CallExpoProcBoth(); }
 
   private:
     CModel* model_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "base/clock.h"
 #include "base/log.h"
+#include "models/sony/frame_stamps.h"
 #include "models/sony/sony_registers.h"
 #include "models/sony/sony_tables.h"
 #include "pipeline/pixel_formats.h"
@@ -76,12 +77,6 @@ constexpr ModeRow kModes[3] = {
 };
 // clang-format on
 
-uint64_t LittleEndian(const uint8_t* p, size_t bytes) {
-    uint64_t v = 0;
-    for (size_t i = bytes; i-- > 0;) v = (v << 8) | p[i];
-    return v;
-}
-
 }  // namespace
 
 CModel21::CModel21(const char* identifier, const OrvixcamModelInfo* info, Implcfg* settings,
@@ -117,14 +112,9 @@ int32_t CModel21::ReadFrameRecord(FrontBuffer& frame, int32_t width, int32_t hei
     const int32_t result = ReadFrame(frame.data, running, Constants().transferBytes, length,
                                      Pipeline().GetGrabTimeout());
     if (result != 1 || !model21::StampsFrames(fpgaWord_)) return result;
-    const uint64_t counter = LittleEndian(frame.data + length - model21::kTimestampFromEnd, 8);
-    frame.info.flag |= VANDRELCAM_FRAMEINFO_FLAG_SEQ | VANDRELCAM_FRAMEINFO_FLAG_TIMESTAMP;
-    frame.info.timestamp = static_cast<uint64_t>(counter / model21::TimestampTicksPerUs(fpgaWord_));
-    frame.info.seq =
-        static_cast<uint32_t>(LittleEndian(frame.data + length - model21::kSequenceFromEnd, 4));
-    if (LogClassOn(kLogClassDetail))
-        VLOG_DETAIL("seq = %u, ts = %llu", frame.info.seq,
-                    static_cast<unsigned long long>(frame.info.timestamp));
+    sony::StampFrame(frame, length,
+                     {model21::kSequenceFromEnd, model21::kTimestampFromEnd,
+                      model21::TimestampTicksPerUs(fpgaWord_)});
     return result;
 }
 

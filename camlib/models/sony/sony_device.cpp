@@ -10,6 +10,9 @@ namespace {
 
 using modelids::Model;
 
+// The heater level Model23 starts with.
+constexpr uint16_t kModel23HeaterLevel = 2;
+
 // The private flag that lets a camera with another identity be programmed.
 constexpr uint32_t kFlagAnySensor = kFlagIgnoreStoredSettings;
 
@@ -22,6 +25,8 @@ constexpr ModelConstants kConstants[] = {
      15000000, 10000, 5000000},
     {Model::kModel22, 39702144, 0x40000, 1, 4, 0, 1, 4, 100, 10000, nullptr, true, false,
      3600000000u, 10000, 5000000},
+    {Model::kModel23, 39702144, 0x40000, 1, 4, 0, 1, 3, 100, 2000, nullptr, true, false,
+     3600000000u, 2000, 5000000, kModel23HeaterLevel},
 };
 // clang-format on
 

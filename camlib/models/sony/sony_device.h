@@ -2,7 +2,8 @@
 // The device part that the Sony-sensor models share: the construction
 // values, the pipeline link, the line period last written, the ready wait
 // of the open and the register writes of the exposure window and the gain.
-// The model classes (Model21, Model22) derive from it and add their tables.
+// The model classes (Model21, Model22, Model23) derive from it and add
+// their tables.
 #include <cstdint>
 
 #include "models/driver/model_constants.h"
@@ -15,7 +16,7 @@
 
 namespace vandrel {
 
-// Construction values of Model21 and Model22; null for another model.
+// Construction values of Model21, Model22 and Model23; null for another model.
 const ModelConstants* SonyConstantsOf(modelids::Model model);
 
 namespace sony {

@@ -179,7 +179,8 @@ TEST(ModelRows, ThirtyEightRowsAccessoryFirstTwinsAfterTheirUsb3Rows) {
         EXPECT_EQ(e.defaults.deftectarget, 100u);
         EXPECT_EQ(e.sensorWidth, e.info.res[0].width);
         EXPECT_EQ(e.sensorHeight, e.info.res[0].height);
-        EXPECT_EQ(e.info.ioctrol, 0u);
+        // Only Model23 has input/output lines.
+        EXPECT_EQ(e.info.ioctrol, std::string(e.designation) == "Model23" ? 4u : 0u);
         EXPECT_TRUE(e.gainMax == 300 || e.gainMax == 500 || e.gainMax == 5000);
         EXPECT_LE(e.gainMin, e.gainDefault);
         for (uint32_t r = 0; r < e.info.preview; ++r) {
