@@ -4,8 +4,8 @@
 // copy of it (the floor), in the same loop. The simulated camera writes each
 // transfer into a buffer that stays in cache and the library places it once
 // in the frame, so the memory traffic of a frame is that of one copy.
-// Model21's frame read, whose 60-byte trailer carries the camera's stamps,
-// is timed the same way.
+// Model21's and Model23's frame reads, whose trailers carry the camera's
+// stamps, are timed the same way.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,7 +16,9 @@
 #include "base/aligned_buffer.h"
 #include "models/sony/model21.h"
 #include "models/sony/model22.h"
+#include "models/sony/model23.h"
 #include "pipeline/pixel_formats.h"
+#include "sim/usb/profiles/model23_profile.h"
 #include "sim/usb/profiles/sony_fpga_profile.h"
 #include "sim/usb/usbsim.h"
 #include "usb/frame_read.h"
@@ -60,7 +62,8 @@ const OrvixcamModelInfo* RowOf(modelids::Model model) {
 }
 
 template <class CModel>
-void ReadFullFrames(benchmark::State& state, modelids::Model model) {
+void ReadFullFrames(benchmark::State& state, modelids::Model model,
+                    std::shared_ptr<usbsim::CameraProfile> profile) {
     usbsim::Reset();
     const modelids::ModelIdentity& identity = modelids::Identity(model);
     usbsim::PlugSpec spec;
@@ -68,7 +71,7 @@ void ReadFullFrames(benchmark::State& state, modelids::Model model) {
     spec.address = 5;
     spec.productId = identity.usb3[0];
     spec.speed = LIBUSB_SPEED_SUPER;
-    spec.profile = std::make_shared<usbsim::SonyFpgaProfile>(model);
+    spec.profile = std::move(profile);
     usbsim::Device cam = usbsim::Plug(spec);
     cam.SetJournalling(false);
 
@@ -121,14 +124,22 @@ void ReadFullFrames(benchmark::State& state, modelids::Model model) {
 }
 
 void BM_Model22FullFrame16Bit(benchmark::State& state) {
-    ReadFullFrames<CModel22>(state, modelids::kModel22);
+    ReadFullFrames<CModel22>(state, modelids::kModel22,
+                             std::make_shared<usbsim::SonyFpgaProfile>(modelids::kModel22));
 }
 BENCHMARK(BM_Model22FullFrame16Bit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Model21FullFrame16BitStamped(benchmark::State& state) {
-    ReadFullFrames<CModel21>(state, modelids::kModel21);
+    ReadFullFrames<CModel21>(state, modelids::kModel21,
+                             std::make_shared<usbsim::SonyFpgaProfile>(modelids::kModel21));
 }
 BENCHMARK(BM_Model21FullFrame16BitStamped)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Model23's frames carry a 68-byte trailer with the camera's stamps.
+void BM_Model23FullFrame16BitStamped(benchmark::State& state) {
+    ReadFullFrames<CModel23>(state, modelids::kModel23, std::make_shared<usbsim::Model23Profile>());
+}
+BENCHMARK(BM_Model23FullFrame16BitStamped)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vandrel
