@@ -114,6 +114,9 @@ TEST_F(LineOps, GuidePulsesNeedADurationBelowTheStopDirection) {
     camera.device.calls.clear();
     EXPECT_EQ(st4.ST4Guide(0, 0), S_OK);
     EXPECT_EQ(camera.device.CallsOf("ST4PlusGuide").size(), 1u);
+    // A direction the device's byte cannot hold is not sent as another one.
+    EXPECT_EQ(st4.ST4Guide(256, 10), E_INVALIDARG);
+    EXPECT_EQ(camera.device.CallsOf("ST4PlusGuide").size(), 1u);
     camera.device.guiding = 1;
     EXPECT_EQ(camera.ST4PlusGuideState(), 1);
     EXPECT_EQ(st4.ST4GuideState(), 0);
