@@ -41,7 +41,14 @@ struct PlBaseModel : PlModelInfo {
     uint32_t defaultHdrK = 0;
     uint32_t defaultHdrB = 0;
     uint32_t defaultHdrThreshold = 0;
+    // Defaults only the factory preset reads.
+    uint8_t defaultSkip = 0;
+    uint8_t defaultTec = 0;
+    uint8_t defaultHighFullwell = 0;
+    uint8_t defaultReadoutMode = 0;
 };
+
+struct PresetFields;
 
 // Model flags PlBase tests, by the meaning its options give them; the bit
 // values are the public header's. Bits 7 and 17 are named there from the
@@ -218,6 +225,20 @@ class PlBase : public PlOwner, public Preset {
     bool GetModeExpoTime(bool trigger, uint32_t& time) const;
     HRESULT ApplyModeExpoTime();
 
+    // ---- Presets (pipeline/pl_presets.cpp) ----
+    // 0, or -1 (no pipeline, list not stored), -2 (empty name or one of 128
+    // bytes or more), -3 (a preset of that name exists).
+    int32_t PlbSavePreset(const char* name, uint8_t highFullwell);
+    // Record `index` made again from the present values, its name kept.
+    int32_t PlbUpdatePreset(uint32_t index, uint8_t highFullwell);
+    // The list replaced by `count` records of the host's (names ended within
+    // their field) and stored.
+    int32_t PlbPutPresetTable(const uint8_t* records, uint32_t count);
+    // Preset `index`, or the factory preset for -1, made safe and applied;
+    // the pixel format it brings is left in `pixelFormat` for the caller to
+    // switch to. -1 without a pipeline, beyond the list or without a name.
+    int32_t PlbLoadPreset(int32_t index);
+
     // ---- PlOwner ----
     PlExposureLimits ExposureLimits() const override;
     PlCallbacks Callbacks() override;
@@ -343,6 +364,12 @@ class PlBase : public PlOwner, public Preset {
     void ResendDeviceState();
     void ApplyStoredLevelRange();
     HRESULT ApplyStoredAeMaximum();
+    int32_t StorePresetList();
+    void MakePresetRecord(PresetFields& fields, uint8_t highFullwell);
+    void MakeFactoryRecord(PresetFields& fields);
+    uint8_t SafePresetFormat(const PlState& state) const;
+    void MakePresetSafe(PresetFields& fields) const;
+    void ApplyPresetCamera(const PresetFields& fields, uint8_t format);
 
     // The camera device as the pipeline sees it.
     class DeviceView : public PlDevice {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "settings/hex_blob.h"
@@ -183,6 +184,22 @@ bool DecodePresets(const std::vector<uint8_t>& blob, const char* modelKey,
     for (size_t i = 0; i < count; ++i) Convert(*layout, stored + i * layout->record, records[i]);
     out = std::move(records);
     return true;
+}
+
+std::vector<uint8_t> PackPresets(const std::vector<PresetRecord>& records, const char* modelKey) {
+    if (records.empty()) return {};
+    const Layout& current = kLayouts[std::size(kLayouts) - 1];
+    std::vector<uint8_t> blob(current.header + records.size() * kPresetRecordBytes + kCrcBytes, 0);
+    std::memcpy(blob.data(), current.tag, kTagBytes);
+    if (modelKey)
+        std::memcpy(blob.data() + kTagBytes, modelKey, strnlen(modelKey, kModelKeyBytes - 1));
+    uint8_t* at = blob.data() + current.header;
+    for (const PresetRecord& r : records) {
+        std::memcpy(at, r.bytes, kPresetRecordBytes);
+        at += kPresetRecordBytes;
+    }
+    PutU32(at, PresetCrc32(blob.data(), static_cast<size_t>(at - blob.data())));
+    return blob;
 }
 
 void LoadPresets(const Implcfg& cfg, const char* modelKey, std::vector<PresetRecord>& out) {

@@ -37,6 +37,11 @@ uint32_t PresetCrc32(const uint8_t* data, size_t length);
 bool DecodePresets(const std::vector<uint8_t>& blob, const char* modelKey,
                    std::vector<PresetRecord>& out);
 
+// The list as the current layout stores it: signature, 64-byte table name
+// (zero-filled), the records and the CRC-32 of all that. An empty list gives
+// no bytes (stored as "x" alone).
+std::vector<uint8_t> PackPresets(const std::vector<PresetRecord>& records, const char* modelKey);
+
 // Reads the presets under the key of the white-balance mode into `out`; on
 // any failure `out` stays as it was.
 void LoadPresets(const Implcfg& cfg, const char* modelKey, std::vector<PresetRecord>& out);

@@ -158,14 +158,19 @@ class PipelineOwner {
     }
     // The current preset's name with its terminator (at most 128 bytes).
     virtual void CopyPresetName(char name[128]) const { name[0] = '\0'; }
-    // A new record of the present settings under `name`; its result.
-    virtual HRESULT SavePreset(const char* name) { return (void)name, E_NOTIMPL; }
+    // A new record of the present settings under `name` (the camera's high
+    // full-well mode is the camera object's, so it comes along); its result.
+    virtual HRESULT SavePreset(const char* name, uint8_t highFullwell) {
+        return (void)name, (void)highFullwell, E_NOTIMPL;
+    }
     // The pipeline object takes preset `index` (-1: the factory settings)
     // into its own values; the pixel format it brings is switched to later
     // (InitPixelFormat). A negative result changed nothing.
     virtual HRESULT ApplyPreset(int32_t index) { return (void)index, E_NOTIMPL; }
     // Record `index` overwritten with the present settings, its name kept.
-    virtual HRESULT UpdatePreset(uint32_t index) { return (void)index, E_NOTIMPL; }
+    virtual HRESULT UpdatePreset(uint32_t index, uint8_t highFullwell) {
+        return (void)index, (void)highFullwell, E_NOTIMPL;
+    }
     // The list replaced by `count` records and stored in the settings tree.
     virtual HRESULT PutPresetTable(const uint8_t* records, uint32_t count) {
         return (void)records, (void)count, E_NOTIMPL;

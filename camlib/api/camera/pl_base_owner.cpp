@@ -62,6 +62,10 @@ void FromEntry(const ModelEntry& e, PlBaseModel& m) {
     m.defaultHdrK = d.defHdrK;
     m.defaultHdrB = d.defHdrB;
     m.defaultHdrThreshold = d.defHdrThreshold;
+    m.defaultSkip = d.defskip;
+    m.defaultTec = d.deftec;
+    m.defaultHighFullwell = d.defhighfullwell;
+    m.defaultReadoutMode = d.defReadoutMode;
     if (d.defspeed) m.defaultSpeed = d.defspeed;
 }
 
@@ -404,6 +408,27 @@ bool PlBaseOwner::CopyPreset(uint32_t index, uint8_t record[kPresetRecordBytes])
     if (index >= base_.presets.size()) return false;
     std::memcpy(record, base_.presets[index].bytes, kPresetRecordBytes);
     return true;
+}
+
+void PlBaseOwner::CopyPresetName(char name[128]) const {
+    std::memcpy(name, base_.modelKey, kModelKeyBytes);
+    name[kModelKeyBytes - 1] = '\0';
+}
+
+HRESULT PlBaseOwner::SavePreset(const char* name, uint8_t highFullwell) {
+    return base_.PlbSavePreset(name, highFullwell);
+}
+
+HRESULT PlBaseOwner::ApplyPreset(int32_t index) {
+    return base_.PlbLoadPreset(index);
+}
+
+HRESULT PlBaseOwner::UpdatePreset(uint32_t index, uint8_t highFullwell) {
+    return base_.PlbUpdatePreset(index, highFullwell);
+}
+
+HRESULT PlBaseOwner::PutPresetTable(const uint8_t* records, uint32_t count) {
+    return base_.PlbPutPresetTable(records, count);
 }
 
 void PlBaseOwner::InitPixelFormat(uint8_t oldFormat) {

@@ -75,6 +75,12 @@ class PlBaseOwner : public PipelineOwner {
     // ---- Presets: the list the stored-presets reader filled ----
     uint32_t PresetCount() const override;
     bool CopyPreset(uint32_t index, uint8_t record[kPresetRecordBytes]) const override;
+    // The table name: the model name, "@WBRGB" after it in the RGB form.
+    void CopyPresetName(char name[128]) const override;
+    HRESULT SavePreset(const char* name, uint8_t highFullwell) override;
+    HRESULT ApplyPreset(int32_t index) override;
+    HRESULT UpdatePreset(uint32_t index, uint8_t highFullwell) override;
+    HRESULT PutPresetTable(const uint8_t* records, uint32_t count) override;
     void InitPixelFormat(uint8_t oldFormat) override;
 
     PlBase& Base() const { return base_; }

@@ -50,20 +50,21 @@ HRESULT BaseImpl::get_PresetName(char name[128]) {
     return S_OK;
 }
 
+// A record beyond the list is refused (its zeros would pass for a preset).
 HRESULT BaseImpl::get_Preset(uint32_t index, uint8_t record[376]) {
     if (!record) return E_POINTER;
-    if (!pipeline_ || !pipeline_->CopyPreset(index, record))
-        std::memset(record, 0, kPresetRecordBytes);
-    return S_OK;
+    if (pipeline_ && pipeline_->CopyPreset(index, record)) return S_OK;
+    std::memset(record, 0, kPresetRecordBytes);
+    return E_INVALIDARG;
 }
 
 HRESULT BaseImpl::SavePreset(const char* name) {
     if (!name) return E_POINTER;
-    return pipeline_ ? pipeline_->SavePreset(name) : E_UNEXPECTED;
+    return pipeline_ ? pipeline_->SavePreset(name, optionValues_.highFullwell) : E_UNEXPECTED;
 }
 
 HRESULT BaseImpl::UpdatePreset(uint32_t index) {
-    return pipeline_ ? pipeline_->UpdatePreset(index) : E_UNEXPECTED;
+    return pipeline_ ? pipeline_->UpdatePreset(index, optionValues_.highFullwell) : E_UNEXPECTED;
 }
 
 HRESULT BaseImpl::put_PresetTable(const uint8_t* records, uint32_t count) {

@@ -51,7 +51,7 @@ class ScriptedPipeline : public FakePipeline {
     void CopyPresetName(char name[128]) const override {
         std::snprintf(name, 128, "%s", presetName.c_str());
     }
-    HRESULT SavePreset(const char* name) override {
+    HRESULT SavePreset(const char* name, uint8_t) override {
         saved.push_back(name);
         return S_OK;
     }
@@ -60,7 +60,7 @@ class ScriptedPipeline : public FakePipeline {
         if (applyResult >= 0 && onApply) onApply(index);
         return applyResult;
     }
-    HRESULT UpdatePreset(uint32_t index) override {
+    HRESULT UpdatePreset(uint32_t index, uint8_t) override {
         updated.push_back(index);
         return S_OK;
     }

@@ -20,7 +20,7 @@ IPreset& Presets(BaseImpl& camera) {
     return *static_cast<IPreset*>(found);
 }
 
-TEST_F(PresetList, RecordsAreCopiedOutAndABadIndexGivesZeros) {
+TEST_F(PresetList, RecordsAreCopiedOutAndABadIndexIsRefusedWithZeros) {
     Model();
     test::UsbOpsCamera& camera = BuildUsb();
     IPreset& presets = Presets(camera);
@@ -34,7 +34,7 @@ TEST_F(PresetList, RecordsAreCopiedOutAndABadIndexGivesZeros) {
     EXPECT_EQ(record[0], 0x22);
     EXPECT_EQ(record[kPresetRecordBytes - 1], 0x22);
     std::memset(record, 0xFF, sizeof record);
-    EXPECT_EQ(presets.get_Preset(5, record), S_OK);
+    EXPECT_EQ(presets.get_Preset(5, record), E_INVALIDARG);
     EXPECT_EQ(std::vector<uint8_t>(record, record + kPresetRecordBytes),
               std::vector<uint8_t>(kPresetRecordBytes, 0));
     char name[128];
