@@ -68,5 +68,29 @@ TEST_F(NetworkCameraTest, ARegionStreamsOnlyItsPixels) {
     Vandrelcam_Close(h);
 }
 
+TEST_F(NetworkCameraTest, TriggeredFramesComeOnlyWhenAsked) {
+    vandrel::GDesc d = TrailerDescription();
+    d.model = "NetTriggered";
+    d.flags |= MF_TRIGGER_SOFT;
+    Discover(d);
+    if (HasFatalFailure() || IsSkipped()) return;
+    HVandrelcam h = Open();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(Vandrelcam_put_Option(h, VANDRELCAM_OPTION_RAW, 1), S_OK);
+    ASSERT_EQ(Vandrelcam_put_Option(h, VANDRELCAM_OPTION_TRIGGER, 1), S_OK);
+    ASSERT_EQ(Vandrelcam_StartPullModeWithCallback(h, nullptr, nullptr), S_OK);
+    EXPECT_TRUE(WaitUntil([&] { return camera->Param(0x2028) == 1; }, 2000))
+        << "the trigger mode reached the camera";
+    std::vector<uint8_t> frame(640 * 480);
+    OrvixcamFrameInfoV3 info{};
+    EXPECT_NE(Vandrelcam_WaitImageV3(h, 300, frame.data(), 0, 8, 0, &info), S_OK)
+        << "no frame without a trigger";
+    ASSERT_EQ(Vandrelcam_Trigger(h, 2), S_OK);
+    EXPECT_EQ(PullPattern(h, 640, 480, info), 640u * 480);
+    EXPECT_EQ(PullPattern(h, 640, 480, info), 640u * 480);
+    EXPECT_EQ(Vandrelcam_Stop(h), S_OK);
+    Vandrelcam_Close(h);
+}
+
 }  // namespace
 }  // namespace nettest
