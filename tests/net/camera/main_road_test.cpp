@@ -92,5 +92,33 @@ TEST_F(NetworkCameraTest, TriggeredFramesComeOnlyWhenAsked) {
     Vandrelcam_Close(h);
 }
 
+TEST_F(NetworkCameraTest, TheDescriptionSeedsTheCamera) {
+    vandrel::GDesc d = TrailerDescription();
+    d.sn = "SN-0042";
+    Discover(d);
+    if (HasFatalFailure() || IsSkipped()) return;
+    HVandrelcam h = Open();
+    ASSERT_NE(h, nullptr);
+    unsigned min = 0, max = 0, def = 0;
+    ASSERT_EQ(Vandrelcam_get_ExpTimeRange(h, &min, &max, &def), S_OK);
+    EXPECT_EQ(min, 10u);
+    EXPECT_EQ(max, 1000000u);
+    EXPECT_EQ(def, 20000u);
+    unsigned short gmin = 0, gmax = 0, gdef = 0;
+    ASSERT_EQ(Vandrelcam_get_ExpoAGainRange(h, &gmin, &gmax, &gdef), S_OK);
+    EXPECT_EQ(gmin, 100);
+    EXPECT_EQ(gmax, 500);
+    char sn[32] = {};
+    ASSERT_EQ(Vandrelcam_get_SerialNumber(h, sn), S_OK);
+    EXPECT_STREQ(sn, "SN-0042");
+    char fw[17] = {};
+    ASSERT_EQ(Vandrelcam_get_FwVersion(h, fw), S_OK);
+    EXPECT_STREQ(fw, "1.2.3");
+    char date[10] = {};
+    ASSERT_EQ(Vandrelcam_get_ProductionDate(h, date), S_OK);
+    EXPECT_STREQ(date, "20261221");
+    Vandrelcam_Close(h);
+}
+
 }  // namespace
 }  // namespace nettest
