@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -20,7 +21,7 @@ namespace {
 // A band of working rows fits the core's own cache with the raw rows it reads.
 constexpr size_t kBandBytes = 192 * 1024;
 // Columns the homogeneity refinement does between two looks at the row above.
-constexpr int kRefineBlock = 64;
+constexpr int kRefineBlock = 128;
 constexpr int32_t kRowRefined = std::numeric_limits<int32_t>::max();
 
 struct ColourStrips {
@@ -74,13 +75,24 @@ void PhaseTask(PlPipeline& p, const void* context, uint32_t firstRow, uint32_t r
 // The homogeneity refinement: threads claim interior rows in order and go
 // along a row block by block, each block once the row above is refined two
 // columns beyond it (the vector form reads one pixel further).
-void WaitForColumns(const std::atomic<int32_t>& progress, int32_t columns) {
-    for (int spins = 0; progress.load(std::memory_order_acquire) < columns; ++spins) {
-        if (spins < 256)
-            _mm_pause();
-        else
-            std::this_thread::yield();
+// A short spin (the row above is usually just ahead), then sleep: a thread
+// whose predecessor lost its processor should not take processor time from it.
+void WaitForColumns(PlPipeline& p, const std::atomic<int32_t>& progress, int32_t columns) {
+    for (int spins = 0; spins < 2048; ++spins) {
+        if (progress.load(std::memory_order_acquire) >= columns) return;
+        _mm_pause();
     }
+    std::unique_lock<std::mutex> lock(p.refineMutex);
+    p.refineSleepers.fetch_add(1);
+    while (progress.load() < columns) p.refineWake.wait_for(lock, std::chrono::milliseconds(1));
+    p.refineSleepers.fetch_sub(1);
+}
+
+void MarkColumns(PlPipeline& p, std::atomic<int32_t>& progress, int32_t columns) {
+    progress.store(columns);
+    if (p.refineSleepers.load() == 0) return;
+    { std::lock_guard<std::mutex> lock(p.refineMutex); }
+    p.refineWake.notify_all();
 }
 
 // `tracked`: other threads refine the rows around, through the progress marks.
@@ -90,7 +102,7 @@ void RefineRow(const ColourStrips& c, PlPipeline& p, int y, bool tracked) {
         const int xEnd = xBegin + kRefineBlock < c.width - 2 ? xBegin + kRefineBlock : c.width - 2;
         if (tracked && y > 2) {
             const int32_t need = xEnd + 2 <= c.width - 3 ? xEnd + 2 : kRowRefined;
-            WaitForColumns(p.refineProgress[y - 1], need);
+            WaitForColumns(p, p.refineProgress[y - 1], need);
         }
         if (p.sixteenBit)
             DemosaicRefineUshort(c.params, code, p.BayerChannelMap, c.width, c.height,
@@ -98,9 +110,9 @@ void RefineRow(const ColourStrips& c, PlPipeline& p, int y, bool tracked) {
         else
             DemosaicRefineByte(c.params, code, p.BayerChannelMap, c.width, c.height,
                                static_cast<uint8_t*>(c.job->data), y, xBegin, xEnd);
-        if (tracked) p.refineProgress[y].store(xEnd, std::memory_order_release);
+        if (tracked) MarkColumns(p, p.refineProgress[y], xEnd);
     }
-    if (tracked) p.refineProgress[y].store(kRowRefined, std::memory_order_release);
+    if (tracked) MarkColumns(p, p.refineProgress[y], kRowRefined);
 }
 
 void RefineTask(PlPipeline& p, const void* context, uint32_t, uint32_t, uint32_t) {

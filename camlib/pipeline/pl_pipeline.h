@@ -5,6 +5,7 @@
 // stage routines, the auto-exposure and field-correction bookkeeping and the
 // worker threads.
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -214,6 +215,10 @@ struct PlPipeline {
     std::unique_ptr<std::atomic<int32_t>[]> refineProgress;
     uint32_t refineProgressRows = 0;
     std::atomic<uint32_t> refineNextRow{0};
+    // Threads that wait too long for a row sleep here until it moves on.
+    std::mutex refineMutex;
+    std::condition_variable refineWake;
+    std::atomic<uint32_t> refineSleepers{0};
 
     // ---- Locks ----
     PlMutex stateMutex;     // state swaps, exposure, the AE core

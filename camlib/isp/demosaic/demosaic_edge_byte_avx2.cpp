@@ -337,14 +337,17 @@ __attribute__((flatten)) void DemosaicEdgeInteriorByteAvx2(const EdgeFrame& fram
                   frame.channels,
                   frame.max,
                   frame.map};
+    const int yFirst = frame.yBegin > 2 ? frame.yBegin : 2;
+    const int yLast = frame.yEnd - 1 < f.height - 3 ? frame.yEnd - 1 : f.height - 3;
+    if (yFirst > yLast) return;
     GreenRing ring;
     for (int xBegin = 2; xBegin <= f.width - 3; xBegin += kStrip) {
         const int xEnd = xBegin + kStrip < f.width - 2 ? xBegin + kStrip : f.width - 2;
         ring.base = xBegin - 2;
         // Green of row y + 1 is ready before the colours of row y need it.
-        GreenRow(f, ring, 1, xEnd);
-        GreenRow(f, ring, 2, xEnd);
-        for (int y = 2; y <= f.height - 3; ++y) {
+        GreenRow(f, ring, yFirst - 1, xEnd);
+        GreenRow(f, ring, yFirst, xEnd);
+        for (int y = yFirst; y <= yLast; ++y) {
             GreenRow(f, ring, y + 1, xEnd);
             ColourRow(f, ring, y, xBegin, xEnd);
         }
