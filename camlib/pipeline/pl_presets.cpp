@@ -65,11 +65,6 @@ bool SameName(const PresetRecord& r, const char* name) {
     return std::strncmp(reinterpret_cast<const char*>(r.bytes), name, kPresetNameBytes) == 0;
 }
 
-template <class T>
-T ClampTo(T value, T low, T high) {
-    return std::clamp(value, low, high);
-}
-
 }  // namespace
 
 // ---- Storing the list ----
@@ -104,7 +99,7 @@ void PlBase::MakePresetRecord(PresetFields& f, uint8_t highFullwell) {
     f.lightFrequency = f.state.lightFrequency;
     f.fanSpeed = static_cast<uint8_t>(std::min(fanSpeed, entry_.maxFanSpeed));
     f.tecOn = tecOn ? 1 : 0;
-    f.tecTarget = ClampTo(tecTarget, -500, 400);
+    f.tecTarget = std::clamp(tecTarget, -500, 400);
     f.triggerExpoTime = triggerExpoTime;
     f.videoExpoTime = videoExpoTime;
     if (HasFlag(pbflag::kBlackLevel)) f.blackLevel = blackLevel;
@@ -188,19 +183,19 @@ void PlBase::MakePresetSafe(PresetFields& f) const {
     PlState& s = f.state;
     StatePixelFormat(s) = SafePresetFormat(s);
     StateFormatMarker(s) = kPresetFormatMarker;
-    s.aeTarget = ClampTo<uint8_t>(s.aeTarget, 16, 220);
+    s.aeTarget = std::clamp<uint8_t>(s.aeTarget, 16, 220);
     if (!cfg || cfg->temptint) {
-        s.wbTemp = ClampTo(s.wbTemp, 1000, 25000);
-        s.wbTint = ClampTo(s.wbTint, 100, 2500);
+        s.wbTemp = std::clamp(s.wbTemp, 1000, 25000);
+        s.wbTint = std::clamp(s.wbTint, 100, 2500);
     }
-    s.gamma = ClampTo(s.gamma, 20, 180);
-    s.hue = ClampTo(s.hue, -180, 180);
-    s.saturation = ClampTo(s.saturation, 0, 255);
-    s.brightness = ClampTo(s.brightness, -128, 128);
-    s.contrast = ClampTo(s.contrast, -150, 150);
+    s.gamma = std::clamp(s.gamma, 20, 180);
+    s.hue = std::clamp(s.hue, -180, 180);
+    s.saturation = std::clamp(s.saturation, 0, 255);
+    s.brightness = std::clamp(s.brightness, -128, 128);
+    s.contrast = std::clamp(s.contrast, -150, 150);
     s.lightFrequency = std::min<uint8_t>(s.lightFrequency, 2);
     f.lightFrequency = std::min<uint8_t>(f.lightFrequency, 2);
-    f.tecTarget = ClampTo(f.tecTarget, -500, 400);
+    f.tecTarget = std::clamp(f.tecTarget, -500, 400);
     if (!entry_.HasGainRange())
         s.aePolicy = 0;
     else if (s.aePolicy > 3)
@@ -222,7 +217,7 @@ void PlBase::MakePresetSafe(PresetFields& f) const {
     if (f.bandwidth < 1 || f.bandwidth > 100) f.bandwidth = 100;
     if (f.usmRadius == 0) f.usmRadius = 1;
     f.usmRadius = std::min<uint8_t>(f.usmRadius, 10);
-    s.dynDefectT1 = ClampTo<uint8_t>(s.dynDefectT1, 10, 100);
+    s.dynDefectT1 = std::clamp<uint8_t>(s.dynDefectT1, 10, 100);
     s.dynDefectT2 = std::min<uint8_t>(s.dynDefectT2, 100);
     if (f.hdrK == 0) f.hdrK = 1;
     f.hdrK = std::min<uint16_t>(f.hdrK, 25500);
