@@ -3,6 +3,7 @@
 // searches, and the waits that give up.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -222,15 +223,16 @@ TEST_F(LensControlTest, ASceneWithoutContrastEndsWithStatusTwo) {
 TEST_F(LensControlTest, AMovedFocusWindowInterruptsTheSearchAndRestartsIt) {
     Make();
     ASSERT_TRUE(Initialise());
-    bool moved = false;
-    virtualLens->onSleep = [&] {
+    std::atomic<bool> moved{false};
+    LensControl* lensControl = control.get();
+    virtualLens->SetOnSleep([&moved, lensControl, simulated = virtualLens.get()] {
         // Once, when the search has begun its climb.
-        if (!moved && control->State().status == lens::kStatusSearching &&
-            virtualLens->Writes(0x3015) > 3) {
+        if (!moved && lensControl->State().status == lens::kStatusSearching &&
+            simulated->Writes(0x3015) > 3) {
             moved = true;
-            control->SetFocusWindow();
+            lensControl->SetFocusWindow();
         }
-    };
+    });
     const uint32_t drivesBefore = virtualLens->Writes(0x3013);
     ASSERT_TRUE(Search());
     const std::vector<uint32_t> statuses = virtualLens->Statuses();
@@ -246,14 +248,15 @@ TEST_F(LensControlTest, AMovedFocusWindowInterruptsTheSearchAndRestartsIt) {
 TEST_F(LensControlTest, AModeRequestCancelsARunningSearch) {
     Make();
     ASSERT_TRUE(Initialise());
-    bool asked = false;
-    virtualLens->onSleep = [&] {
-        if (!asked && control->State().status == lens::kStatusSearching &&
-            virtualLens->Writes(0x3015) > 2) {
+    std::atomic<bool> asked{false};
+    LensControl* lensControl = control.get();
+    virtualLens->SetOnSleep([&asked, lensControl, simulated = virtualLens.get()] {
+        if (!asked && lensControl->State().status == lens::kStatusSearching &&
+            simulated->Writes(0x3015) > 2) {
             asked = true;
-            control->SetMode(lens::kModeTrack);
+            lensControl->SetMode(lens::kModeTrack);
         }
-    };
+    });
     control->SetMode(lens::kModeOnce);
     ASSERT_TRUE(WaitFor([&] { return asked && Status() == lens::kStatusCancelled; }));
     ASSERT_TRUE(WaitFor([&] { return control->State().flags[0] == 1; })) << "tracking again";

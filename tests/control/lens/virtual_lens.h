@@ -65,7 +65,12 @@ class VirtualLens : public lens::LensLink, public lens::LensTiming {
         for (const auto& m : measures)
             control_->PutFocusMeasure(m.first, ++sequence_, double(m.second) / m.first);
         NoteStatus();
-        if (onSleep) onSleep();
+        std::function<void()> hook;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            hook = onSleep_;
+        }
+        if (hook) hook();
         std::this_thread::yield();
     }
     uint32_t NowMs() override {
@@ -103,8 +108,11 @@ class VirtualLens : public lens::LensLink, public lens::LensTiming {
         return statuses_;
     }
 
-    // Runs on the lens thread after each sleep.
-    std::function<void()> onSleep;
+    // Runs on the lens thread after each sleep, until the controller goes.
+    void SetOnSleep(std::function<void()> hook) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        onSleep_ = std::move(hook);
+    }
 
   private:
     void NoteStatus() {
@@ -123,6 +131,7 @@ class VirtualLens : public lens::LensLink, public lens::LensTiming {
     uint32_t sequence_ = 0;
     std::vector<Exchange> journal_;
     std::vector<uint32_t> statuses_;
+    std::function<void()> onSleep_;
 };
 
 // The controller over a virtual lens, its thread running.
