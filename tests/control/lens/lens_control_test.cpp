@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -123,6 +124,17 @@ TEST_F(LensControlTest, ASearchWithoutFramesEndsCancelled) {
     ASSERT_TRUE(Search());
     EXPECT_EQ(Status(), lens::kStatusCancelled);
     EXPECT_EQ(control->State().mode, lens::kModeTrack);
+}
+
+TEST_F(LensControlTest, ClosingDuringASearchEndsTheThreadAtOnce) {
+    Make({}, {UINT32_MAX, UINT32_MAX});  // no time-out would end the wait
+    ASSERT_TRUE(Initialise());
+    virtualLens->SetFrames(false);  // the search waits for a measure
+    control->SetMode(lens::kModeOnce);
+    ASSERT_TRUE(WaitFor([this] { return Status() == lens::kStatusSearching; }));
+    const auto start = std::chrono::steady_clock::now();
+    control.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST_F(LensControlTest, TrackingFollowsFocusPositionAndApertureRequests) {
