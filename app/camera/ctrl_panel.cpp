@@ -64,9 +64,9 @@ void ZxCtrlPanel::closeCamera() {
 
 void ZxCtrlPanel::listCameras() {
     m_cameraNames.clear();
-    if (g_lib && g_lib->enumCamera) {
+    if (g_lib) {
         std::vector<OrvixcamDeviceV2> devices(VANDRELCAM_MAX);
-        const unsigned count = qMin<unsigned>(g_lib->enumCamera.fn(devices.data()), VANDRELCAM_MAX);
+        const unsigned count = qMin<unsigned>(g_lib->DllEnumCamera(devices.data()), VANDRELCAM_MAX);
         for (unsigned i = 0; i < count; ++i)
             m_cameraNames << QString::fromUtf8(devices[i].displayname);
     }

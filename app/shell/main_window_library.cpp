@@ -34,14 +34,14 @@ void MainWindow::announceToLibraries() {
         live.windows.insert(this);
     }
     if (!g_lib) return;
-    if (g_lib->hotPlug) g_lib->hotPlug.fn(&MainWindow::OrvixcamHotPlugCallback, this);
-    if (g_lib->gigeEnable) g_lib->gigeEnable.fn(&MainWindow::OrvixcamHotPlugCallback, this);
+    if (g_lib->Vandrelcam_HotPlug)
+        g_lib->Vandrelcam_HotPlug(&MainWindow::OrvixcamHotPlugCallback, this);
+    if (g_lib->Vandrelcam_GigeEnable)
+        g_lib->Vandrelcam_GigeEnable(&MainWindow::OrvixcamHotPlugCallback, this);
     connect(this, &MainWindow::orvixnamEvent, m_ctrlPanel, &ZxCtrlPanel::notifyEvent);
-    if (g_lib->namInit) g_lib->namInit.fn(&MainWindow::OrvixnamEventCallback, this);
-    if (g_lib->namPriFlag) {
-        g_lib->namPriFlag.fn(0, 1);
-        if (!get__SUPPORT_NAM()) g_lib->namPriFlag.fn(0, 2);
-    }
+    g_lib->nam_Init(&MainWindow::OrvixnamEventCallback, this);
+    g_lib->nam_PriFlag(0, 1);
+    if (!get__SUPPORT_NAM()) g_lib->nam_PriFlag(0, 2);
 }
 
 MainWindow::~MainWindow() {

@@ -51,6 +51,8 @@ TEST(StartupTest, AMissingOrIncompleteLibraryEndsTheProgramWithMinusOne) {
         {"no network library", true, QString(), "libvandrelnam", "cannot load"},
         {"a network library without its prefix", true, QStringLiteral(NOPREFIX_NAM_PATH),
          "libvandrelnam", "has no entry DllPrefix"},
+        {"a network library without a called entry", true, QStringLiteral(PARTIAL_NAM_PATH),
+         "libvandrelnam", "has no entry Vandrelnam_Enum"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
