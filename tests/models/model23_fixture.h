@@ -158,15 +158,6 @@ inline M23Steps Model23Journal(const usbsim::Device& cam) {
     return out;
 }
 
-// Where `part` appears as a contiguous run in `all`, or -1.
-inline long FindSteps(const M23Steps& all, const M23Steps& part, size_t from = 0) {
-    if (part.empty() || all.size() < part.size()) return -1;
-    for (size_t i = from; i + part.size() <= all.size(); ++i)
-        if (std::equal(part.begin(), part.end(), all.begin() + static_cast<long>(i)))
-            return static_cast<long>(i);
-    return -1;
-}
-
 class Model23Test : public ModelTest {
   protected:
     // Plugs Model23 (its USB 3 row, or with `usb2` its twin); `configure`
@@ -238,16 +229,7 @@ class Model23Test : public ModelTest {
         if (device->ReadFrameRecord(record, w, h, region, &running) != kFrameComplete) return false;
         std::shared_ptr<usbsim::FrameStream> stream;
         cam.Access([&](usbsim::CameraCore&) { stream = sim->CurrentStream(); });
-        const uint32_t trailer = usbsim::Model23Profile::kTrailerBytes;
-        if (!stream || stream->FrameLength() != frame.size() || frame.size() < trailer)
-            return false;
-        const size_t pixels = frame.size() - trailer;
-        std::vector<uint8_t> base(pixels);
-        stream->Pattern().Render(0, 0, base.data(), pixels);
-        const uint8_t key = static_cast<uint8_t>(frame[0] ^ base[0]);
-        for (size_t i = 0; i < pixels; ++i)
-            if ((frame[i] ^ base[i]) != key) return false;
-        return true;
+        return IsPatternFrame(frame, stream.get(), usbsim::Model23Profile::kTrailerBytes);
     }
 
     const ModelEntry* row = nullptr;

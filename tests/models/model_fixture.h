@@ -98,6 +98,20 @@ class FakePipeline : public ModelPipeline {
     std::vector<std::string> calls;
 };
 
+// Whether `frame` is one whole frame of `stream`'s pattern: its bytes, the
+// last `trailer` left out, are the pattern XOR that frame's key.
+inline bool IsPatternFrame(const std::vector<uint8_t>& frame, const usbsim::FrameStream* stream,
+                           uint32_t trailer) {
+    if (!stream || stream->FrameLength() != frame.size() || frame.size() < trailer) return false;
+    const size_t pixels = frame.size() - trailer;
+    std::vector<uint8_t> base(pixels);
+    stream->Pattern().Render(0, 0, base.data(), pixels);
+    const uint8_t key = static_cast<uint8_t>(frame[0] ^ base[0]);
+    for (size_t i = 0; i < pixels; ++i)
+        if ((frame[i] ^ base[i]) != key) return false;
+    return true;
+}
+
 inline std::string IdOf(const usbsim::PlugSpec& spec) {
     char id[64];
     snprintf(id, sizeof id, "zx-%u-%u-%u-%u", spec.bus, spec.address, spec.vendorId,

@@ -178,16 +178,7 @@ class SonyTest : public ModelTest {
             stream = sony->CurrentStream();
             trailer = sony->TrailerBytes();
         });
-        if (!stream || stream->FrameLength() != frame.size() || frame.size() < trailer)
-            return false;
-        // The pixels are the pattern of one frame: base XOR that frame's key.
-        const size_t pixels = frame.size() - trailer;
-        std::vector<uint8_t> base(pixels);
-        stream->Pattern().Render(0, 0, base.data(), pixels);
-        const uint8_t key = static_cast<uint8_t>(frame[0] ^ base[0]);
-        for (size_t i = 0; i < pixels; ++i)
-            if ((frame[i] ^ base[i]) != key) return false;
-        return true;
+        return IsPatternFrame(frame, stream.get(), trailer);
     }
 
     const ModelEntry* row = nullptr;

@@ -24,20 +24,13 @@ constexpr uint16_t kRegIdentity = 0xFF00;
 constexpr uint16_t kRegVersion = 0xFE00;
 constexpr uint16_t kRegVersionAlt = 0xFEFF;
 constexpr uint16_t kRegTemperature = 0x4000;
-constexpr uint16_t kRegCoolerPower = 0x4200;
-constexpr uint16_t kConverters[] = {0x4000, 0x4600, 0x7200};
-constexpr uint16_t kAsleep = 0x8000;
-constexpr int kWakeWrites = 2;
 constexpr uint16_t kRegTriggerMode = 0xEC00;
 constexpr uint16_t kRegTriggerFrames = 0xEC03;
 constexpr uint16_t kRegPulse = 0xEC0A;
 constexpr uint16_t kRegInputLevels = 0xEA4B;
 constexpr uint16_t kRegUartIn = 0xEA60;
 
-constexpr uint16_t kSensorWindow[] = {0x1000, 0x1003, 0x1005, 0x1006};
-
 constexpr uint32_t kPacketBytes = 1024;
-constexpr uint32_t kArrayWidth = 5440, kArrayHeight = 3648;
 constexpr double kClockMHz = 49.005;
 constexpr double kTimestampTicksPerUs = 100.04;
 // Twice the model's default exposure of 2 ms brings white to full scale.
@@ -56,31 +49,12 @@ constexpr ReadoutMode kModes[] = {
     {0x33, 0x2E, 1824, 1216, 3, 32, 14},
 };
 
-template <size_t N>
-bool OneOf(const uint16_t (&list)[N], uint16_t reg) {
-    return std::find(std::begin(list), std::end(list), reg) != std::end(list);
-}
-
-void PutLittleEndian(uint8_t* out, uint64_t value, size_t bytes) {
-    for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 }  // namespace
 
 Model23Profile::Model23Profile() : epoch_(std::chrono::steady_clock::now()) {}
 
 void Model23Profile::Configure(CameraCore& core) {
     core.Config().ispVersion = ispVersion_;
-}
-
-uint8_t Model23Profile::SensorRegister(uint8_t page, uint8_t reg) const {
-    const auto it = sensor_.find(static_cast<uint16_t>((page << 8) | reg));
-    if (it != sensor_.end()) return it->second;
-    return page == 0 && reg == 0x00 ? 0x03 : 0x00;  // powered up in standby
-}
-
-bool Model23Profile::SensorStandby() const {
-    return (SensorRegister(0, 0x00) & 0x01) != 0;
 }
 
 bool Model23Profile::TriggerMode(const CameraCore& core) const {
@@ -100,15 +74,11 @@ void Model23Profile::OnPulseRegister(CameraCore& core, uint16_t value) {
 void Model23Profile::OnRegisterWrite(CameraCore& core, const RegisterWrite& write) {
     if (write.space != RegisterSpace::kControl) return;
     const uint16_t reg = write.reg;
-    if (OneOf(kSensorWindow, reg)) {
-        const auto page = static_cast<uint8_t>(reg & 0xFF);
-        sensor_[static_cast<uint16_t>((page << 8) | (write.value >> 8))] =
-            static_cast<uint8_t>(write.value & 0xFF);
+    if (sensor_.OnWrite(reg, write.value)) {
         RefreshStream(core);
         return;
     }
-    if (reg == kRegCoolerPower) converterWakes_.clear();
-    if (OneOf(kConverters, reg) && write.value == 0) ++converterWakes_[reg];
+    converters_.OnWrite(reg, write.value);
     if (reg == kRegPulse) {
         OnPulseRegister(core, write.value);
         return;
@@ -118,12 +88,6 @@ void Model23Profile::OnRegisterWrite(CameraCore& core, const RegisterWrite& writ
         return;
     }
     RefreshStream(core);
-}
-
-bool Model23Profile::ConverterAwake(const CameraCore& core, uint16_t reg) const {
-    if (core.ControlRegister(kRegCoolerPower) != 0) return true;
-    const auto it = converterWakes_.find(reg);
-    return it != converterWakes_.end() && it->second >= kWakeWrites;
 }
 
 bool Model23Profile::ReadRegister(const CameraCore& core, RegisterSpace space, uint16_t reg,
@@ -139,10 +103,10 @@ bool Model23Profile::ReadRegister(const CameraCore& core, RegisterSpace space, u
         value = fpgaVersion_;
         return true;
     }
-    if (OneOf(kConverters, reg)) {
+    if (converters_.Has(reg)) {
         const uint16_t reading =
             reg == kRegTemperature ? static_cast<uint16_t>(temperature_) : coolerVoltage_;
-        value = ConverterAwake(core, reg) ? reading : kAsleep;
+        value = converters_.Awake(core, reg) ? reading : SonyConverters::kAsleep;
         return true;
     }
     if (reg == kRegInputLevels) {
@@ -168,7 +132,7 @@ int Model23Profile::SensorMode() const {
     return -1;
 }
 
-Model23Profile::Frame Model23Profile::FrameOf(const CameraCore& core) const {
+SonyFrame Model23Profile::FrameOf(const CameraCore& core) const {
     const uint16_t index = core.ControlRegister(kRegReadoutMode);
     if (index >= std::size(kModes) || SensorMode() != index) return {};
     const uint32_t bytesPerPixel = core.ControlRegister(kRegDeepPixels) == 1 ? 2 : 1;
@@ -184,7 +148,7 @@ Model23Profile::Frame Model23Profile::FrameOf(const CameraCore& core) const {
     const int64_t x = int64_t{core.ControlRegister(kRegX)} * 4 - m.xOffset;
     const int64_t y = int64_t{core.ControlRegister(kRegY)} - m.yOffset;
     if (x < 0 || y < 0 || x + width > m.width || y + height > m.height) return {};
-    Frame f;
+    SonyFrame f;
     f.width = width;
     f.height = height;
     f.bytesPerPixel = bytesPerPixel;
@@ -195,8 +159,7 @@ Model23Profile::Frame Model23Profile::FrameOf(const CameraCore& core) const {
 }
 
 uint32_t Model23Profile::FrameLength(const CameraCore& core) const {
-    const Frame f = FrameOf(core);
-    const uint32_t pixelBytes = f.width * f.height * f.bytesPerPixel;
+    const uint32_t pixelBytes = FrameOf(core).PixelBytes();
     return pixelBytes ? pixelBytes + kTrailerBytes : 0;
 }
 
@@ -216,49 +179,34 @@ void Model23Profile::WriteTrailer(uint8_t* trailer) const {
 }
 
 SceneGeometry Model23Profile::SceneGeometryOf(const CameraCore& core) const {
-    const Frame f = FrameOf(core);
-    SceneGeometry g;
-    g.width = f.width;
-    g.height = f.height;
-    g.sensorWidth = kArrayWidth;
-    g.sensorHeight = kArrayHeight;
-    g.x0 = f.x0;
-    g.y0 = f.y0;
-    g.stepX = g.stepY = f.step;
-    g.colorOrder = kSceneRGGB;
-    g.bytesPerSample = f.bytesPerPixel == 2 ? 2 : 1;
-    g.bits = f.bytesPerPixel == 2 ? 12 : 8;
-    return g;
+    return SonySceneGeometry(FrameOf(core), kSceneRGGB);
 }
 
 double Model23Profile::SceneExposure(const CameraCore& core) const {
     const uint32_t vmax =
         (uint32_t{core.ControlRegister(kRegVmaxHigh)} << 16) | core.ControlRegister(kRegVmaxLow);
-    const uint32_t shs = SensorRegister(0, 0x0B) | (SensorRegister(0, 0x0C) << 8);
+    const uint32_t shs = sensor_.Shs();
     if (vmax <= shs) return 0;
     const double us = double(vmax - shs) * core.ControlRegister(kRegLineLength) / kClockMHz;
-    const uint32_t code = SensorRegister(0, 0x09) | ((SensorRegister(0, 0x0A) & 0x07) << 8);
-    return us * 2048.0 / (2048.0 - code);
+    return us * sensor_.Gain();
 }
 
 FrameStreamSpec Model23Profile::StreamSpec(const CameraCore& core) const {
-    FrameStreamSpec spec;
-    if (!Streams(core)) return spec;
-    spec.frameLength = FrameLength(core);
-    if (spec.frameLength == 0) return spec;
+    if (!Streams(core)) return {};
     const uint16_t frames = core.ControlRegister(kRegStream);
+    SonyStreamLook look;
+    look.scene = scene_;
+    look.pattern = patternKind_;
+    look.colorOrder = kSceneRGGB;
+    look.exposure = [this](const CameraCore& c) { return SceneExposure(c); };
+    look.fullScaleUs = kFullScaleUs;
     // Triggered frames wait for their pulses.
-    spec.frames = TriggerMode(core) ? 0 : frames == 0xFFFF ? -1 : frames;
-    spec.trailerBytes = kTrailerBytes;
-    spec.trailer = [this](uint32_t, uint8_t* trailer) { WriteTrailer(trailer); };
-    if (scene_) {
-        spec.sceneGeometry = SceneGeometryOf(core);
-        spec.sceneLight.exposure = [this](const CameraCore& c) { return SceneExposure(c); };
-        spec.sceneLight.fullScaleExposure = kFullScaleUs;
-    } else if (patternKind_ == PatternKind::kRamp) {
-        spec.pattern = {PatternKind::kRamp, Width(core), static_cast<uint8_t>(BytesPerPixel(core))};
-    }
-    return spec;
+    return SonyFrameStream(
+        FrameOf(core),
+        TriggerMode(core)  ? 0
+        : frames == 0xFFFF ? -1
+                           : frames,
+        kTrailerBytes, [this](uint32_t, uint8_t* t) { WriteTrailer(t); }, look);
 }
 
 }  // namespace vandrel::usbsim

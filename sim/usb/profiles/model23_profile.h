@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <map>
 
+#include "sim/usb/profiles/sony_sensor.h"
 #include "sim/usb/sim_export.h"
 #include "sim/usb/streaming_profile.h"
 
@@ -55,8 +56,8 @@ class VANDREL_USBSIM_API Model23Profile : public StreamingProfile {
     void SetInputLevels(uint16_t bits) { inputLevels_ = bits; }
     void SetUartData(uint16_t data) { uartData_ = data; }
 
-    uint8_t SensorRegister(uint8_t page, uint8_t reg) const;
-    bool SensorStandby() const;
+    uint8_t SensorRegister(uint8_t page, uint8_t reg) const { return sensor_.Get(page, reg); }
+    bool SensorStandby() const { return sensor_.Standby(); }
     bool TriggerMode(const CameraCore& core) const;
     // Software pulses seen since the plug.
     int Pulses() const { return pulses_; }
@@ -82,15 +83,10 @@ class VANDREL_USBSIM_API Model23Profile : public StreamingProfile {
     FrameStreamSpec StreamSpec(const CameraCore& core) const override;
 
   private:
-    struct Frame {
-        uint32_t width = 0, height = 0, bytesPerPixel = 0;
-        uint32_t x0 = 0, y0 = 0, step = 1;
-    };
-    Frame FrameOf(const CameraCore& core) const;
+    SonyFrame FrameOf(const CameraCore& core) const;
     // The readout mode the sensor registers select (0 full, 1 bin 2, 2 bin 3), or -1.
     int SensorMode() const;
     bool Streams(const CameraCore& core) const;
-    bool ConverterAwake(const CameraCore& core, uint16_t reg) const;
     void WriteTrailer(uint8_t* trailer) const;
     void OnPulseRegister(CameraCore& core, uint16_t value);
 
@@ -105,8 +101,8 @@ class VANDREL_USBSIM_API Model23Profile : public StreamingProfile {
     uint16_t uartData_ = 0;
     uint16_t lastPulse_ = 0;
     int pulses_ = 0;
-    std::map<uint16_t, uint8_t> sensor_;      // page << 8 | register -> data
-    std::map<uint16_t, int> converterWakes_;  // zero writes since the power changed
+    SonySensorRegisters sensor_;
+    SonyConverters converters_{{0x4000, 0x4600, 0x7200}, 0x4200};
     mutable uint32_t sequence_ = 0;
     std::chrono::steady_clock::time_point epoch_;
     PatternKind patternKind_ = PatternKind::kOffsetHash;

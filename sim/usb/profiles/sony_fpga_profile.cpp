@@ -28,16 +28,9 @@ constexpr uint16_t kRegPacketsLow = 0x5C00;
 constexpr uint16_t kRegPacketsHigh = 0x5E00;
 constexpr uint16_t kRegFrameMemory = 0xE800;
 constexpr uint16_t kRegLongExposureGate = 0xB600;
-constexpr uint16_t kRegCoolerPower = 0x2700;
-constexpr uint16_t kConverters[] = {0x6000, 0x7200, 0x4600};
 constexpr uint16_t kRegTemperature = 0x6000;
-constexpr uint16_t kAsleep = 0x8000;
-constexpr int kWakeWrites = 2;
-
-constexpr uint16_t kSensorWindow[] = {0x1000, 0x1003, 0x1005, 0x1006};
 
 constexpr uint32_t kPacketBytes = 512;
-constexpr uint32_t kArrayWidth = 5440, kArrayHeight = 3648;
 constexpr uint32_t kModel22Trailer = 20;
 constexpr double kTicksPerUs = 48;
 // Twice the models' default exposure of 10 ms brings white to full scale.
@@ -66,19 +59,6 @@ struct WindowOrigin {
 };
 constexpr WindowOrigin kModel22Origins[] = {{30, 41}, {20, 17}, {17, 15}, {11, 15}};
 
-bool IsSensorWindow(uint16_t reg) {
-    return std::find(std::begin(kSensorWindow), std::end(kSensorWindow), reg) !=
-           std::end(kSensorWindow);
-}
-
-bool IsConverter(uint16_t reg) {
-    return std::find(std::begin(kConverters), std::end(kConverters), reg) != std::end(kConverters);
-}
-
-void PutLittleEndian(uint8_t* out, uint64_t value, size_t bytes) {
-    for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 }  // namespace
 
 SonyFpgaProfile::SonyFpgaProfile(modelids::Model model)
@@ -95,16 +75,6 @@ void SonyFpgaProfile::Configure(CameraCore& core) {
     core.Config().ispVersion = ispVersion_;
 }
 
-uint8_t SonyFpgaProfile::SensorRegister(uint8_t page, uint8_t reg) const {
-    const auto it = sensor_.find(static_cast<uint16_t>((page << 8) | reg));
-    if (it != sensor_.end()) return it->second;
-    return page == 0 && reg == 0x00 ? 0x03 : 0x00;  // powered up in standby
-}
-
-bool SonyFpgaProfile::SensorStandby() const {
-    return (SensorRegister(0, 0x00) & 0x01) != 0;
-}
-
 bool SonyFpgaProfile::LongExposureArmed(const CameraCore& core) const {
     return SensorRegister(0, 0x08) == 1 && core.ControlRegister(kRegLongExposureGate) == 1;
 }
@@ -112,26 +82,16 @@ bool SonyFpgaProfile::LongExposureArmed(const CameraCore& core) const {
 void SonyFpgaProfile::OnRegisterWrite(CameraCore& core, const RegisterWrite& write) {
     if (write.space != RegisterSpace::kControl) return;
     const uint16_t reg = write.reg;
-    if (IsSensorWindow(reg)) {
-        const auto page = static_cast<uint8_t>(reg & 0xFF);
-        sensor_[static_cast<uint16_t>((page << 8) | (write.value >> 8))] =
-            static_cast<uint8_t>(write.value & 0xFF);
+    if (sensor_.OnWrite(reg, write.value)) {
         RefreshStream(core);
         return;
     }
-    if (reg == kRegCoolerPower) converterWakes_.clear();
-    if (IsConverter(reg) && write.value == 0) ++converterWakes_[reg];
+    converters_.OnWrite(reg, write.value);
     if (reg == kRegStream || (model_ == Model::kModel22 && reg == kRegFrameMemory)) {
         RestartStream(core);
         return;
     }
     RefreshStream(core);
-}
-
-bool SonyFpgaProfile::ConverterAwake(const CameraCore& core, uint16_t reg) const {
-    if (core.ControlRegister(kRegCoolerPower) != 0) return true;
-    const auto it = converterWakes_.find(reg);
-    return it != converterWakes_.end() && it->second >= kWakeWrites;
 }
 
 bool SonyFpgaProfile::ReadRegister(const CameraCore& core, RegisterSpace space, uint16_t reg,
@@ -147,10 +107,10 @@ bool SonyFpgaProfile::ReadRegister(const CameraCore& core, RegisterSpace space, 
         value = fpgaVersion_;
         return true;
     }
-    if (IsConverter(reg)) {
+    if (converters_.Has(reg)) {
         const uint16_t reading =
             reg == kRegTemperature ? static_cast<uint16_t>(temperature_) : coolerVoltage_;
-        value = ConverterAwake(core, reg) ? reading : kAsleep;
+        value = converters_.Awake(core, reg) ? reading : SonyConverters::kAsleep;
         return true;
     }
     return false;
@@ -163,14 +123,14 @@ int SonyFpgaProfile::SensorMode() const {
     return -1;
 }
 
-SonyFpgaProfile::Frame SonyFpgaProfile::Model21Frame(const CameraCore& core) const {
+SonyFrame SonyFpgaProfile::Model21Frame(const CameraCore& core) const {
     const uint16_t binning = core.ControlRegister(kRegBinning);
     const int mode = SensorMode();
     if (binning >= std::size(kModel21Modes) || mode != kModel21Modes[binning]) return {};
     const ReadoutMode& m = kModes[mode];
     const uint32_t rows = core.ControlRegister(kRegHeight);
     if (rows == 0 || rows > m.height) return {};
-    Frame f;
+    SonyFrame f;
     f.width = m.width;
     f.height = rows;
     f.bytesPerPixel = core.ControlRegister(kRegDeepPixels) == 1 ? 2 : 1;
@@ -178,7 +138,7 @@ SonyFpgaProfile::Frame SonyFpgaProfile::Model21Frame(const CameraCore& core) con
     return f;
 }
 
-SonyFpgaProfile::Frame SonyFpgaProfile::Model22Frame(const CameraCore& core) const {
+SonyFrame SonyFpgaProfile::Model22Frame(const CameraCore& core) const {
     const uint16_t index = core.ControlRegister(kRegBinning);
     if (index >= std::size(kModel22Origins) || SensorMode() != index) return {};
     const bool deep = core.ControlRegister(kRegDeepPixels) == 1;
@@ -202,7 +162,7 @@ SonyFpgaProfile::Frame SonyFpgaProfile::Model22Frame(const CameraCore& core) con
     const int64_t y = index == 0 ? SensorRegister(0, 0x6F) | ((SensorRegister(0, 0x70) & 0x0F) << 8)
                                  : int64_t{core.ControlRegister(kRegY)} - o.yOffset;
     if (x < 0 || y < 0 || x + width > m.width || y + height > m.height) return {};
-    Frame f;
+    SonyFrame f;
     f.width = width;
     f.height = height;
     f.bytesPerPixel = bytesPerPixel;
@@ -212,7 +172,7 @@ SonyFpgaProfile::Frame SonyFpgaProfile::Model22Frame(const CameraCore& core) con
     return f;
 }
 
-SonyFpgaProfile::Frame SonyFpgaProfile::FrameOf(const CameraCore& core) const {
+SonyFrame SonyFpgaProfile::FrameOf(const CameraCore& core) const {
     return model_ == Model::kModel21 ? Model21Frame(core) : Model22Frame(core);
 }
 
@@ -234,8 +194,7 @@ uint32_t SonyFpgaProfile::TrailerBytes() const {
 }
 
 uint32_t SonyFpgaProfile::FrameLength(const CameraCore& core) const {
-    const Frame f = FrameOf(core);
-    const uint32_t pixelBytes = f.width * f.height * f.bytesPerPixel;
+    const uint32_t pixelBytes = FrameOf(core).PixelBytes();
     return pixelBytes ? pixelBytes + TrailerBytes() : 0;
 }
 
@@ -257,48 +216,30 @@ void SonyFpgaProfile::WriteTrailer(uint32_t, uint8_t* trailer) const {
 }
 
 SceneGeometry SonyFpgaProfile::SceneGeometryOf(const CameraCore& core) const {
-    const Frame f = FrameOf(core);
-    SceneGeometry g;
-    g.width = f.width;
-    g.height = f.height;
-    g.sensorWidth = kArrayWidth;
-    g.sensorHeight = kArrayHeight;
-    g.x0 = f.x0;
-    g.y0 = f.y0;
-    g.stepX = g.stepY = f.step;
-    g.colorOrder = model_ == Model::kModel21 ? kSceneGBRG : kSceneRGGB;
-    g.bytesPerSample = f.bytesPerPixel == 2 ? 2 : 1;
-    g.bits = f.bytesPerPixel == 2 ? 12 : 8;
-    return g;
+    return SonySceneGeometry(FrameOf(core), model_ == Model::kModel21 ? kSceneGBRG : kSceneRGGB);
 }
 
 double SonyFpgaProfile::SceneExposure(const CameraCore& core) const {
     const uint32_t vmax =
         (uint32_t{core.ControlRegister(kRegVmaxHigh)} << 16) | core.ControlRegister(kRegVmaxLow);
-    const uint32_t shs = SensorRegister(0, 0x0B) | (SensorRegister(0, 0x0C) << 8);
+    const uint32_t shs = sensor_.Shs();
     if (vmax <= shs) return 0;
     const double us = double(vmax - shs) * core.ControlRegister(kRegLinePeriod) / kTicksPerUs;
-    const uint32_t code = SensorRegister(0, 0x09) | ((SensorRegister(0, 0x0A) & 0x07) << 8);
-    return us * 2048.0 / (2048.0 - code);
+    return us * sensor_.Gain();
 }
 
 FrameStreamSpec SonyFpgaProfile::StreamSpec(const CameraCore& core) const {
-    FrameStreamSpec spec;
-    if (!Streams(core)) return spec;
-    spec.frameLength = FrameLength(core);
-    if (spec.frameLength == 0) return spec;
+    if (!Streams(core)) return {};
     const uint16_t frames = core.ControlRegister(kRegStream);
-    spec.frames = frames == 0xFFFF ? -1 : frames;
-    spec.trailerBytes = TrailerBytes();
-    spec.trailer = [this](uint32_t frame, uint8_t* trailer) { WriteTrailer(frame, trailer); };
-    if (scene_) {
-        spec.sceneGeometry = SceneGeometryOf(core);
-        spec.sceneLight.exposure = [this](const CameraCore& c) { return SceneExposure(c); };
-        spec.sceneLight.fullScaleExposure = kFullScaleUs;
-    } else if (patternKind_ == PatternKind::kRamp) {
-        spec.pattern = {PatternKind::kRamp, Width(core), static_cast<uint8_t>(BytesPerPixel(core))};
-    }
-    return spec;
+    SonyStreamLook look;
+    look.scene = scene_;
+    look.pattern = patternKind_;
+    look.colorOrder = model_ == Model::kModel21 ? kSceneGBRG : kSceneRGGB;
+    look.exposure = [this](const CameraCore& c) { return SceneExposure(c); };
+    look.fullScaleUs = kFullScaleUs;
+    return SonyFrameStream(
+        FrameOf(core), frames == 0xFFFF ? -1 : frames, TrailerBytes(),
+        [this](uint32_t frame, uint8_t* t) { WriteTrailer(frame, t); }, look);
 }
 
 }  // namespace vandrel::usbsim

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <map>
 
+#include "sim/usb/profiles/sony_sensor.h"
 #include "sim/usb/sim_export.h"
 #include "sim/usb/streaming_profile.h"
 #include "usb/model_ids.h"
@@ -61,8 +62,8 @@ class VANDREL_USBSIM_API SonyFpgaProfile : public StreamingProfile {
     void SetCoolerVoltage(uint16_t value) { coolerVoltage_ = value; }
 
     // A sensor register as last written (its power-up value before).
-    uint8_t SensorRegister(uint8_t page, uint8_t reg) const;
-    bool SensorStandby() const;
+    uint8_t SensorRegister(uint8_t page, uint8_t reg) const { return sensor_.Get(page, reg); }
+    bool SensorStandby() const { return sensor_.Standby(); }
     // The single-frame long exposure is set up (sensor 0x08 = 1 and 0xB600 = 1).
     bool LongExposureArmed(const CameraCore& core) const;
 
@@ -87,21 +88,15 @@ class VANDREL_USBSIM_API SonyFpgaProfile : public StreamingProfile {
     FrameStreamSpec StreamSpec(const CameraCore& core) const override;
 
   private:
-    // The frame the registers describe: size, bytes per pixel and where it
-    // lies on the pixel array (its first pixel and the readout's step).
-    struct Frame {
-        uint32_t width = 0, height = 0, bytesPerPixel = 0;
-        uint32_t x0 = 0, y0 = 0, step = 1;
-    };
-    Frame FrameOf(const CameraCore& core) const;
-    Frame Model21Frame(const CameraCore& core) const;
-    Frame Model22Frame(const CameraCore& core) const;
+    // The frame the registers describe.
+    SonyFrame FrameOf(const CameraCore& core) const;
+    SonyFrame Model21Frame(const CameraCore& core) const;
+    SonyFrame Model22Frame(const CameraCore& core) const;
     // The readout mode the sensor registers select (0 full ... 3 bin 3), or -1.
     int SensorMode() const;
     bool Streams(const CameraCore& core) const;
     // The trailer of the frame starting now (sequence numbers count frames).
     void WriteTrailer(uint32_t frame, uint8_t* trailer) const;
-    bool ConverterAwake(const CameraCore& core, uint16_t reg) const;
 
     modelids::Model model_;
     uint16_t identity_;
@@ -111,8 +106,8 @@ class VANDREL_USBSIM_API SonyFpgaProfile : public StreamingProfile {
     uint8_t ispVersion_ = 0;
     int16_t temperature_ = 250;
     uint16_t coolerVoltage_ = 61;
-    std::map<uint16_t, uint8_t> sensor_;      // page << 8 | register -> data
-    std::map<uint16_t, int> converterWakes_;  // zero writes since the power changed
+    SonySensorRegisters sensor_;
+    SonyConverters converters_{{0x6000, 0x7200, 0x4600}, 0x2700};
     mutable uint32_t sequence_ = 0;
     std::chrono::steady_clock::time_point epoch_;  // the timestamp counter's zero
     PatternKind patternKind_ = PatternKind::kOffsetHash;
