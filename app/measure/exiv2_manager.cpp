@@ -7,6 +7,7 @@
 
 #include "measure/measure_env.h"
 #include "measure/shape.h"
+#include "measure/shape_factory.h"
 
 ZxExiv2Manager* ZxExiv2Manager::sharedInstance() {
     static ZxExiv2Manager instance;
@@ -14,17 +15,26 @@ ZxExiv2Manager* ZxExiv2Manager::sharedInstance() {
 }
 
 bool ZxExiv2Manager::save(const QString& path, const double& resolution,
-                          const QList<ZxPlacedShape>& shapes) {
+                          const QList<ZxShape*>& shapes) {
     if (failSave) return false;
     savedLayers.append({path, resolution, static_cast<int>(shapes.size())});
     return true;
 }
 
-QList<ZxPlacedShape> ZxExiv2Manager::load(const QString& path, double& resolution) const {
+QList<ZxShape*> ZxExiv2Manager::load(const QString& path, double& resolution) const {
     const auto layer = storedLayers.constFind(path);
     if (layer == storedLayers.constEnd()) return {};
     resolution = layer->resolution;
-    return layer->shapes;
+    QList<ZxShape*> shapes;
+    for (const StoredShape& stored : layer->shapes) {
+        std::unique_ptr<ZxShape> shape =
+            ZxShapeFactory::createShape(static_cast<eShapeType>(stored.type));
+        if (!shape) continue;
+        for (int i = 0; i < stored.pts.size(); ++i) shape->setPt(i, stored.pts[i]);
+        shape->m_name = stored.name;
+        shapes.append(shape.release());
+    }
+    return shapes;
 }
 
 namespace {
@@ -120,18 +130,6 @@ bool ZxExiv2Manager::burn(const QList<ZxShape*>& shapes, QImage& image) {
         shape->m_font = font;
     }
     ZxShape::m_offset = viewOffset;
-    return painter.end();
-}
-
-bool ZxExiv2Manager::burn(const QList<ZxPlacedShape>& shapes, QImage& image) {
-    if (shapes.isEmpty()) return true;
-    QPainter painter;
-    if (!beginPainting(painter, image)) return false;
-    for (ZxPlacedShape shape : shapes) {
-        if (!isBurnt(shape.type)) continue;
-        shape.selected = false;
-        paintPlacedShape(painter, shape, QPointF(0, 0));
-    }
     return painter.end();
 }
 

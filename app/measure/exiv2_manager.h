@@ -9,7 +9,9 @@
 #include <QMap>
 #include <QString>
 
-#include "measure/measure_manager.h"
+#include <QPointF>
+
+#include "measure/measure_types.h"
 
 class ZxShape;
 
@@ -19,10 +21,11 @@ class ZxExiv2Manager {
 
     // Writes the measurement layer into the image file already saved at
     // `path`; true on success.
-    bool save(const QString& path, const double& resolution, const QList<ZxPlacedShape>& shapes);
-    // The shapes of the file's measurement layer, none without one; sets
-    // `resolution` only when the file has a layer (the caller presets 0).
-    QList<ZxPlacedShape> load(const QString& path, double& resolution) const;
+    bool save(const QString& path, const double& resolution, const QList<ZxShape*>& shapes);
+    // New shapes of the file's measurement layer (the caller owns them),
+    // none without one; sets `resolution` only when the file has a layer
+    // (the caller presets 0).
+    QList<ZxShape*> load(const QString& path, double& resolution) const;
     // Paints every shape but the calibration line into the image, without
     // handles, at offset (0, 0) and as at view zoom 1 whatever the view
     // shows (label font and one-pixel pens in the image's pixels); the
@@ -32,8 +35,6 @@ class ZxExiv2Manager {
     // first. False when there are shapes and nothing could be burnt (a
     // null image): the caller then keeps its shapes.
     bool burn(const QList<ZxShape*>& shapes, QImage& image);
-    // The same for the records the stand-in measurement manager keeps.
-    bool burn(const QList<ZxPlacedShape>& shapes, QImage& image);
     // Paints the text bold at 20 pixels in dark green, right and bottom in
     // the rectangle (0, 0) to (width - 20, height - 20); nothing for an empty
     // text or a null image. An image without colour of its own is painted
@@ -48,9 +49,15 @@ class ZxExiv2Manager {
     };
     QList<SavedLayer> savedLayers;
     bool failSave = false;
+    // A shape of a stored layer: its type, points and name.
+    struct StoredShape {
+        int type = Rect;
+        QList<QPointF> pts;
+        QString name;
+    };
     struct StoredLayer {
         double resolution = 0;
-        QList<ZxPlacedShape> shapes;
+        QList<StoredShape> shapes;
     };
     QMap<QString, StoredLayer> storedLayers;
 

@@ -6,10 +6,13 @@
 // environment does (uncalibrated, no view, the translation table if any).
 // Tests install an environment of their own.
 #include <QColor>
+#include <QPointF>
 #include <QString>
 #include <optional>
 
 #include "measure/measure_types.h"
+
+class QWidget;
 
 class MeasureEnv {
   public:
@@ -30,6 +33,12 @@ class MeasureEnv {
     // button pressed.
     virtual unsigned showMeasureMessage(const QString& text, unsigned buttons,
                                         unsigned defaultButton) = 0;
+    // The window the measurement dialogs are parented to; none by default.
+    virtual QWidget* dialogParent() const { return nullptr; }
+    // The width, in image pixels, of the part of the image the current view
+    // shows, and the image point at its middle; none without a view.
+    virtual std::optional<double> visibleImageWidth() const { return std::nullopt; }
+    virtual std::optional<QPointF> visibleImageCentre() const { return std::nullopt; }
 };
 
 // The environment in force: the one installed last, else the plain one.
@@ -61,6 +70,11 @@ class ScopedViewScale : public MeasureEnv {
     unsigned showMeasureMessage(const QString& text, unsigned buttons,
                                 unsigned defaultButton) override {
         return m_outer.showMeasureMessage(text, buttons, defaultButton);
+    }
+    QWidget* dialogParent() const override { return m_outer.dialogParent(); }
+    std::optional<double> visibleImageWidth() const override { return m_outer.visibleImageWidth(); }
+    std::optional<QPointF> visibleImageCentre() const override {
+        return m_outer.visibleImageCentre();
     }
 
   private:

@@ -1,58 +1,74 @@
 #pragma once
-// The measurement table at the bottom of the main window. This form keeps
-// one row per shape of the current view (the row's index is the shape's),
-// shows its type, name, text and centre, tracks the chosen rows and reports
-// clicked rows; the cell editors and the property dialog come with the
-// measurement rooms.
+// The measurement table: one row per shape of the current view, one column
+// per property and measure, each cell an editor. The table never touches a
+// shape: it keeps a copy of each row and tells every change the user makes
+// as a table message, which the main window turns into manager calls.
 #include <QList>
-#include <QSet>
-#include <QTableWidget>
+#include <QModelIndex>
+#include <QStringList>
+#include <QWidget>
 
 #include "measure/measure_types.h"
 #include "measure/shape_item.h"
 
+class InfoDialog;
+class InfoTable;
 class QKeyEvent;
+class ZxMeasureItem;
 
-class ZxMeasureInfo : public QTableWidget {
+class ZxMeasureInfo : public QWidget {
     Q_OBJECT
   public:
-    ZxMeasureInfo();
+    explicit ZxMeasureInfo(QWidget* parent = nullptr);
 
-    // Shows or hides each column; a list of another length changes nothing.
-    void setShapeItemStates(const QList<bool>& states);
-
-    // Inserts the row at its index, or appends it when that is out of range.
     void addShapeItem(const tagShapeItem& item);
-    // Replaces the row of the item's index; nothing for an index out of range.
+    void fillTableItems(const int& row, const int& firstColumn, const tagShapeItem& item);
     void updateShapeItem(const tagShapeItem& item);
-    // -1 removes every row.
+    // A negative row removes every row.
     void rmShapeItem(const int& row);
-    // The row's item; one of index -1 out of range.
+    void rmShapeItem(const int& first, const int& last);
+    void choseShapeItem(const int& row, bool single);
+    void addItem2List(const int& row, bool clearFirst);
+    void addItem2List(const int& first, const int& last);
+    void updateChoosenList(bool focus);
+    // The row's item; an empty one outside the table.
     tagShapeItem getShapeItem(int row) const;
-    const QList<tagShapeItem>& rows() const { return m_rows; }
-
-    // alone: the row becomes the only chosen one and the current cell; else
-    // it joins the chosen rows. Negative rows are ignored.
-    void choseShapeItem(const int& row, bool alone);
-    void choseAllShapes(bool post);
-    void cancelChose(bool post);
-    QList<int> chosenRows() const;
-
-    // Key events handed on by the main window.
-    void handleKeyPressEvent(QKeyEvent* event, bool fromWindow);
+    // One flag per column; a list of another length changes nothing.
+    void setShapeItemStates(const QList<bool>& states);
+    void setLockState(int row, bool lock);
+    void modifyShapeItemByIndex(const int& row, const int& column);
+    void modifyShapeItem(tagShapeItem item);
+    void choseAllShapes(bool focus);
+    void cancelChose(bool focus);
+    void handleKeyPressEvent(QKeyEvent* event, bool focus);
     void handleKeyReleaseEvent(QKeyEvent* event);
-    bool controlHeld() const { return m_control; }
-    bool shiftHeld() const { return m_shift; }
+
+    QList<tagShapeItem> m_rows;
+    const QList<tagShapeItem>& rows() const { return m_rows; }
+    int rowCount() const { return m_rows.size(); }
+    const QList<int>& chosenRows() const { return m_chosenRows; }
+    int anchorRow() const { return m_anchorRow; }
+    InfoTable* table() const { return m_table; }
+    InfoDialog* dialog() const { return m_dialog; }
+    ZxMeasureItem* cell(int row, int column) const;
 
   signals:
     void postTableMsg(eMMsg msg, int value);
 
-  private:
-    void fillRow(int row, const tagShapeItem& item);
-    void onCellClicked(int row);
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
-    QList<tagShapeItem> m_rows;
-    QSet<int> m_chosen;
-    bool m_control = false;
-    bool m_shift = false;
+  private slots:
+    void onCellDoubleClicked(QModelIndex index);
+    void onCellSingleClicked(QModelIndex index);
+    void onContentChanged();
+
+  private:
+    InfoTable* m_table;
+    InfoDialog* m_dialog;
+    QStringList m_columns;
+    int m_anchorRow = -1;
+    QList<int> m_chosenRows;
+    bool m_scrollPending = false;
 };

@@ -62,6 +62,11 @@ struct tagShapeItem {
     double area = -1;
     double distance = -1;
     double width = -1;
+
+    // The same row as the table compares it: every field but the index,
+    // points within 1e-12 and measures within 1e-6.
+    bool operator==(const tagShapeItem& other) const;
+    bool operator!=(const tagShapeItem& other) const { return !(*this == other); }
 };
 
 Q_DECLARE_METATYPE(tagShapeItem)

@@ -89,6 +89,9 @@ class MainWindow : public QMainWindow, public MeasureEnv {
     QString measureText(const char* id) const override;
     unsigned showMeasureMessage(const QString& text, unsigned buttons,
                                 unsigned defaultButton) override;
+    QWidget* dialogParent() const override;
+    std::optional<double> visibleImageWidth() const override;
+    std::optional<QPointF> visibleImageCentre() const override;
     void setCapOem(const bool& oem);
     void enableAutoCap(bool on);
     void resetAdvStatus(bool enable);

@@ -18,6 +18,7 @@
 #include "measure/measure_info.h"
 #include "measure/measure_manager.h"
 #include "measure/read_calib_dlg.h"
+#include "measure/shape.h"
 #include "shell/build_constants.h"
 #include "shell/image_view.h"
 #include "shell/main_window.h"
@@ -37,8 +38,8 @@ ZxMeasureManager* managerOf(ZxView* view) {
 // A shape whose row follows an edit of the selection: selected, visible
 // and not locked.
 bool followsSelection(const ZxMeasureManager& manager, int index) {
-    const ZxPlacedShape& shape = manager.shapes()[index];
-    return shape.selected && shape.visible && !shape.locked;
+    const ZxShape* shape = manager.m_shapes[index];
+    return shape->m_focus && shape->m_visible && !shape->m_lock;
 }
 
 // Asks before calibrating below the camera's largest resolution; true when
@@ -231,10 +232,10 @@ void MainWindow::onRecvTableMsg(eMMsg msg, int value) {
 void MainWindow::addMMInfoItem(int index) {
     ZxMeasureManager* manager = managerOf(m_curView);
     if (!manager) return;
-    const bool inRange = index >= 0 && index < manager->shapes().size();
-    const int shape = inRange ? index : manager->curShapeIndex();
+    const bool inRange = index >= 0 && index < manager->m_shapes.size();
+    const int shape = inRange ? index : manager->indexOf(manager->m_curShape);
     if (shape < 0) return;
-    tagShapeItem row = manager->shapeItem(shape);
+    tagShapeItem row = manager->getInfo(shape);
     row.index = index;
     m_measureInfo->addShapeItem(row);
     m_measureBar->setEnable(m_measureInfo->rowCount() > 0);
@@ -243,9 +244,9 @@ void MainWindow::addMMInfoItem(int index) {
 void MainWindow::updateMMInfoItem(bool all) {
     ZxMeasureManager* manager = managerOf(m_curView);
     if (!manager) return;
-    for (int i = 0; i < manager->shapes().size(); ++i)
+    for (int i = 0; i < manager->m_shapes.size(); ++i)
         if (all || followsSelection(*manager, i))
-            m_measureInfo->updateShapeItem(manager->shapeItem(i));
+            m_measureInfo->updateShapeItem(manager->getInfo(i));
 }
 
 void MainWindow::removeMMInfoItem(int index) {
@@ -255,7 +256,7 @@ void MainWindow::removeMMInfoItem(int index) {
 
 void MainWindow::selectMMInfoItem() {
     if (ZxMeasureManager* manager = managerOf(m_curView))
-        m_measureInfo->choseShapeItem(manager->curShapeIndex(), true);
+        m_measureInfo->choseShapeItem(manager->indexOf(manager->m_curShape), true);
 }
 
 void MainWindow::selectMMInfoItem(const int& row) {
@@ -271,6 +272,8 @@ void MainWindow::onDeleteAllClicked() {
 
 void MainWindow::onExportClicked() {
     if (!m_measureInfo) return;
+    // A shape still being drawn is no measurement.
+    if (ZxMeasureManager* manager = managerOf(m_curView)) manager->cancelDrawing();
     const QString text = measureCsvText(m_measureInfo->rows());
     QString filter = QStringLiteral("*.csv");
     // A filter without details, shown as it is (see ZxView::getSavePath).

@@ -62,7 +62,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    m_measureInfo->handleKeyPressEvent(event, true);
+    m_measureInfo->handleKeyPressEvent(event, false);
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event) {
@@ -104,7 +104,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     saveSettings();
-    if (g_lib) g_lib->nam_Fini();
+    if (g_lib && g_lib->namFini) g_lib->namFini.fn();
     QMainWindow::closeEvent(event);
 }
 

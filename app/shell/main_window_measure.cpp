@@ -16,6 +16,20 @@ QString MainWindow::measureText(const char* id) const {
     return g_ml ? g_ml->value(id) : QString();
 }
 
+QWidget* MainWindow::dialogParent() const {
+    return const_cast<MainWindow*>(this);
+}
+
+std::optional<double> MainWindow::visibleImageWidth() const {
+    if (!m_curView) return std::nullopt;
+    return m_curView->getWidth2Image();
+}
+
+std::optional<QPointF> MainWindow::visibleImageCentre() const {
+    if (!m_curView) return std::nullopt;
+    return m_curView->getCenter2Image();
+}
+
 unsigned MainWindow::showMeasureMessage(const QString& text, unsigned buttons,
                                         unsigned defaultButton) {
     ZxMessageBox box(this, text, buttons, defaultButton);

@@ -127,7 +127,7 @@ void MainWindow::onShowImage(QFileInfo file) {
     ZxImageView* view = createImageView(false);
     view->setFilePath(file.filePath());
     double resolution = 0;
-    const QList<ZxPlacedShape> shapes =
+    const QList<ZxShape*> shapes =
         ZxExiv2Manager::sharedInstance()->load(file.filePath(), resolution);
     insertViewTab(view, file.fileName(), image.width(), image.height(), resolution, true);
     view->present(image);

@@ -148,7 +148,7 @@ void ZxPresentWidget::updateCursor(ePOS pos) {
 }
 
 bool ZxPresentWidget::managerIsPlacingPoints() const {
-    return m_manager->drawState() == 1;
+    return m_manager->m_createState == 1;
 }
 
 QPointF ZxPresentWidget::imagePoint(const QMouseEvent* event) const {

@@ -205,8 +205,7 @@ void ZxStitchWidget::endStitch() {
     emit trackModeChanged(false);
     // The run's shapes and calibration line were drawn on a canvas that is
     // about to be cropped.
-    m_manager->reSetMMager();
-    m_manager->enableCalibration(false);
+    m_manager->rmAllObjects();
     m_manager->undoStack()->clear();
     if (!m_processor) return;
     ZxStitchEngine* engine = m_processor;

@@ -65,10 +65,18 @@ ZxWidget::ZxWidget(QWidget* parent)
     setAutoFillBackground(false);
     connect(m_manager.get(), &ZxMeasureManager::postMeasureMsg, this, &ZxWidget::onRecvMeasureMsg);
     connect(m_manager.get(), &ZxMeasureManager::postProfileMsg, this, &ZxWidget::onRecvProfileMsg);
-    QAction* undo = m_manager->undoStack()->createUndoAction(this, QString());
+    // The manager's own undo and redo: a shape being drawn goes first.
+    QUndoStack* stack = m_manager->undoStack();
+    auto* undo = new QAction(this);
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    QAction* redo = m_manager->undoStack()->createRedoAction(this, QString());
+    undo->setEnabled(stack->canUndo());
+    connect(stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(undo, &QAction::triggered, m_manager.get(), &ZxMeasureManager::undo);
+    auto* redo = new QAction(this);
     redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    redo->setEnabled(stack->canRedo());
+    connect(stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    connect(redo, &QAction::triggered, m_manager.get(), &ZxMeasureManager::redo);
     addAction(undo);
     addAction(redo);
 }
@@ -121,6 +129,8 @@ bool ZxWidget::saveFits(const QString& path) const {
 bool ZxWidget::saveImage(const QString& path, const bool& withLayer) {
     const QString suffix = suffixOf(path);
     if (suffix == QLatin1String("fits")) return saveFits(path);
+    // A shape still being drawn is neither stored nor burnt.
+    m_manager->cancelDrawing();
     ZxExiv2Manager* metadata = ZxExiv2Manager::sharedInstance();
     QImage saved = m_image.copy();
     metadata->burnWatermark(m_watermark, saved);

@@ -51,8 +51,10 @@ def main():
         expect(f"fields of row {number}", len(row), 13)
     if len(rows) == 3 and all(len(row) == 13 for row in rows):
         rect, point, note = rows
-        expect("rectangle", rect, [texts["ids_rect"], 'Grain "A", left', "", "(60.00,45.00)"]
-               + [""] * 9)
+        # An 8 x 8 pixel rectangle: its corners, perimeter, area, length and width.
+        expect("rectangle", rect, [texts["ids_rect"], 'Grain "A", left', "", "(60.00,45.00)",
+                                   "(56.00,41.00)", "(64.00,49.00)", "", "32.00", "64.00",
+                                   "8.00", "", "", "8.00"])
         expect("point name", point[1], "two\nlines")
         expect("point centre", point[3], "(30.00,40.00)")
         expect("note name", note[1], "T1")

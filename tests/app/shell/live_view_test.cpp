@@ -31,6 +31,7 @@
 #include "sim/usb/usbsim.h"
 #include "tests/app/shell/view_test_support.h"
 #include "tests/app/support/app_test_support.h"
+#include "tests/app/support/placed_shapes.h"
 #include "tests/app/support/screenshot_support.h"
 #include "vandrelcam.h"
 
@@ -145,7 +146,7 @@ TEST_F(LiveViewTest, TheLiveViewShowsTheCamerasFrames) {
               widget->getImageValue(int(width) / 2, int(height) / 2));
     EXPECT_EQ(Access::statusItems(window)[3]->text(),
               QStringLiteral("%1 x %2").arg(width).arg(height));
-    live->getMManager()->addShape({Circle, QPointF(width / 2.0, height / 2.0)});
+    apptest::addPlacedShape(*live->getMManager(), {Circle, QPointF(width / 2.0, height / 2.0)});
     EXPECT_FALSE(APPTEST_SHOOT(window, "view_tab_live.png").isEmpty());
 }
 
@@ -173,16 +174,16 @@ TEST_F(LiveViewTest, PicturesOfAnImageAndAFitsTab) {
     window.onShowImage(QFileInfo(png));
     auto* image = qobject_cast<ZxImageView*>(window.curView());
     ASSERT_NE(image, nullptr);
-    ZxPlacedShape rect;
+    apptest::PlacedShape rect;
     rect.type = Rect;
     rect.position = QPointF(200, 150);
     rect.name = QStringLiteral("R1");
-    ZxPlacedShape point = rect;
+    apptest::PlacedShape point = rect;
     point.type = Point;
     point.position = QPointF(420, 300);
     point.name = QStringLiteral("P1");
-    image->getMManager()->addShape(rect);
-    image->getMManager()->addShape(point);
+    apptest::addPlacedShape(*image->getMManager(), rect);
+    apptest::addPlacedShape(*image->getMManager(), point);
     window.onShowImage(QFileInfo(fits));
     ZxTabWidget* tabs = Access::tabs(window);
     ASSERT_EQ(tabs->count(), 2);

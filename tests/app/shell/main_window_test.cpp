@@ -23,6 +23,7 @@
 #include "camera/lib_loader.h"
 #include "measure/measure_bar.h"
 #include "measure/measure_info.h"
+#include "measure/multi_keys.h"
 #include "measure/scale_bar_dlg.h"
 #include "shell/adv_bar.h"
 #include "shell/dock_bar.h"
@@ -34,6 +35,7 @@
 #include "shell/status_bar_item.h"
 #include "shell/tab_widget.h"
 #include "tests/app/support/app_test_support.h"
+#include "tests/app/support/placed_shapes.h"
 
 namespace {
 
@@ -46,11 +48,11 @@ using apptest::TestView;
 struct CallSpy {
     static QStringList log;
     static void* lastContext;
-    static decltype(g_lib->Vandrelcam_HotPlug) hotPlug;
-    static decltype(g_lib->Vandrelcam_GigeEnable) gigeEnable;
-    static decltype(g_lib->nam_Init) namInit;
-    static decltype(g_lib->nam_PriFlag) namPriFlag;
-    static decltype(g_lib->nam_Fini) namFini;
+    static decltype(g_lib->hotPlug.fn) hotPlug;
+    static decltype(g_lib->gigeEnable.fn) gigeEnable;
+    static decltype(g_lib->namInit.fn) namInit;
+    static decltype(g_lib->namPriFlag.fn) namPriFlag;
+    static decltype(g_lib->namFini.fn) namFini;
 
     static void HotPlug(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context) {
         note("HotPlug", callback == &MainWindow::OrvixcamHotPlugCallback, context);
@@ -80,32 +82,32 @@ struct CallSpy {
 
     CallSpy() {
         log.clear();
-        hotPlug = g_lib->Vandrelcam_HotPlug;
-        gigeEnable = g_lib->Vandrelcam_GigeEnable;
-        namInit = g_lib->nam_Init;
-        namPriFlag = g_lib->nam_PriFlag;
-        namFini = g_lib->nam_Fini;
-        if (hotPlug) g_lib->Vandrelcam_HotPlug = &HotPlug;
-        if (gigeEnable) g_lib->Vandrelcam_GigeEnable = &GigeEnable;
-        g_lib->nam_Init = &Init;
-        g_lib->nam_PriFlag = &PriFlag;
-        g_lib->nam_Fini = &Fini;
+        hotPlug = g_lib->hotPlug.fn;
+        gigeEnable = g_lib->gigeEnable.fn;
+        namInit = g_lib->namInit.fn;
+        namPriFlag = g_lib->namPriFlag.fn;
+        namFini = g_lib->namFini.fn;
+        if (hotPlug) g_lib->hotPlug.fn = &HotPlug;
+        if (gigeEnable) g_lib->gigeEnable.fn = &GigeEnable;
+        g_lib->namInit.fn = &Init;
+        g_lib->namPriFlag.fn = &PriFlag;
+        g_lib->namFini.fn = &Fini;
     }
     ~CallSpy() {
-        g_lib->Vandrelcam_HotPlug = hotPlug;
-        g_lib->Vandrelcam_GigeEnable = gigeEnable;
-        g_lib->nam_Init = namInit;
-        g_lib->nam_PriFlag = namPriFlag;
-        g_lib->nam_Fini = namFini;
+        g_lib->hotPlug.fn = hotPlug;
+        g_lib->gigeEnable.fn = gigeEnable;
+        g_lib->namInit.fn = namInit;
+        g_lib->namPriFlag.fn = namPriFlag;
+        g_lib->namFini.fn = namFini;
     }
 };
 QStringList CallSpy::log;
 void* CallSpy::lastContext = nullptr;
-decltype(g_lib->Vandrelcam_HotPlug) CallSpy::hotPlug = nullptr;
-decltype(g_lib->Vandrelcam_GigeEnable) CallSpy::gigeEnable = nullptr;
-decltype(g_lib->nam_Init) CallSpy::namInit = nullptr;
-decltype(g_lib->nam_PriFlag) CallSpy::namPriFlag = nullptr;
-decltype(g_lib->nam_Fini) CallSpy::namFini = nullptr;
+decltype(g_lib->hotPlug.fn) CallSpy::hotPlug = nullptr;
+decltype(g_lib->gigeEnable.fn) CallSpy::gigeEnable = nullptr;
+decltype(g_lib->namInit.fn) CallSpy::namInit = nullptr;
+decltype(g_lib->namPriFlag.fn) CallSpy::namPriFlag = nullptr;
+decltype(g_lib->namFini.fn) CallSpy::namFini = nullptr;
 
 // A view that notes its close in the spy's log, with the store's state.
 class OrderView : public TestView {
@@ -131,8 +133,12 @@ class MainWindowTest : public ::testing::Test {
     // unselected at (0, 0).
     TestView* addView(MainWindow& window, eViewType type = ViewImage, bool unsaved = false) {
         auto* view = new TestView(type, unsaved);
-        view->m_manager->addShape({Rect, QPointF(10, 10), true});
-        view->m_manager->addShape({Rect, QPointF(0, 0), false});
+        apptest::addPlacedShape(*view->m_manager, {Rect, QPointF(10, 10), true});
+        apptest::addPlacedShape(*view->m_manager, {Rect, QPointF(0, 0), false});
+        view->m_manager->choseShape(0, false);
+        // The shapes' image.
+        ZxShape::m_fW = 640;
+        ZxShape::m_fH = 480;
         ZxTabWidget* tabs = Access::tabs(window);
         tabs->setCurrentIndex(tabs->addTab(view, QStringLiteral("view")));
         return view;
@@ -423,8 +429,8 @@ TEST_F(MainWindowTest, ArrowKeysMoveTheSelectedShapesByOnePixel) {
         QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier);
         QApplication::sendEvent(&window, &key);
         EXPECT_TRUE(key.isAccepted());
-        EXPECT_EQ(view->m_manager->shapes()[0].position, c.moved);
-        EXPECT_EQ(view->m_manager->shapes()[1].position, QPointF(0, 0));
+        EXPECT_EQ(view->m_manager->m_shapes[0]->getCenterPt(), c.moved);
+        EXPECT_EQ(view->m_manager->m_shapes[1]->getCenterPt(), QPointF(0, 0));
         EXPECT_TRUE(window.handleKeyEvent(c.key));
     }
 }
@@ -436,12 +442,11 @@ TEST_F(MainWindowTest, WithoutAViewArrowKeysAreSwallowedAndOtherKeysGoToTheTable
         QApplication::sendEvent(&window, &key);
         EXPECT_TRUE(key.isAccepted());
     }
-    ZxMeasureInfo* table = Access::measureInfo(window);
     EXPECT_FALSE(window.handleKeyEvent(Qt::Key_Shift));
     QTest::keyPress(&window, Qt::Key_Shift);
-    EXPECT_TRUE(table->shiftHeld());
+    EXPECT_TRUE(g_iMulti & kMultiShift);
     QTest::keyRelease(&window, Qt::Key_Shift);
-    EXPECT_FALSE(table->shiftHeld());
+    EXPECT_FALSE(g_iMulti & kMultiShift);
     ModalResponder responder(apptest::pressButton(MsgOk));
     QTest::keyClick(&window, Qt::Key_Backspace);  // no view: nothing to ask
     EXPECT_EQ(responder.answered(), 0);
@@ -463,7 +468,7 @@ TEST_F(MainWindowTest, BackspaceDeletesTheSelectedShapesAfterConfirmation) {
         TestView* view = addView(window);
         if (!c.selected) {
             view->m_manager->rmShape();
-            view->m_manager->addShape({Rect, QPointF(5, 5), false});
+            apptest::addPlacedShape(*view->m_manager, {Rect, QPointF(5, 5), false});
         }
         ModalResponder responder(c.answer ? apptest::pressButton(c.answer)
                                           : apptest::pressEscape());
@@ -471,7 +476,7 @@ TEST_F(MainWindowTest, BackspaceDeletesTheSelectedShapesAfterConfirmation) {
         ASSERT_EQ(responder.answered(), 1);
         EXPECT_EQ(responder.texts().first(), QStringLiteral("Delete the selected measurements?"));
         EXPECT_EQ(responder.buttons().first(), (QList<unsigned>{64, 128}));
-        EXPECT_EQ(view->m_manager->shapes().size(), c.shapesLeft);
+        EXPECT_EQ(view->m_manager->m_shapes.size(), c.shapesLeft);
     }
 }
 
@@ -495,13 +500,13 @@ TEST_F(MainWindowTest, EachToolSetsItsModeOnTheCurrentView) {
         manager->setMeasureMode(ModeRect);
         window.onShapeClicked(act);
         EXPECT_EQ(manager->measureMode(), ModeRect) << "act " << act;
-        EXPECT_EQ(manager->shapes()[0].position, QPointF(10, 10));
+        EXPECT_EQ(manager->m_shapes[0]->getCenterPt(), QPointF(10, 10));
     }
     // Acts 28 to 31 nudge the selection left, right, up and down.
     const QPointF nudged[] = {{9, 10}, {10, 10}, {10, 9}, {10, 10}};
     for (int act = 28; act <= 31; ++act) {
         window.onShapeClicked(act);
-        EXPECT_EQ(manager->shapes()[0].position, nudged[act - 28]) << "act " << act;
+        EXPECT_EQ(manager->m_shapes[0]->getCenterPt(), nudged[act - 28]) << "act " << act;
     }
 }
 
@@ -535,12 +540,12 @@ TEST_F(MainWindowTest, TheScaleBarDialogAddsABarOfTheGivenLength) {
         });
         window.onScaleBarClicked();
         EXPECT_EQ(view->m_manager->measureMode(), ModeSelect);
-        const auto& shapes = view->m_manager->shapes();
+        const auto& shapes = view->m_manager->m_shapes;
         const int bars = std::count_if(shapes.begin(), shapes.end(),
-                                       [](const ZxPlacedShape& s) { return s.type == ScaleBar; });
+                                       [](const ZxShape* s) { return s->m_type == ScaleBar; });
         EXPECT_EQ(bars, c.bars);
         if (bars) {
-            EXPECT_FLOAT_EQ(shapes.last().length, 12.5f);
+            EXPECT_FLOAT_EQ(dynamic_cast<ZxScaleBar*>(shapes.last())->m_length, 12.5f);
         }
     }
 }

@@ -15,11 +15,12 @@
 #include "shell/image_view.h"
 #include "shell/main_window.h"
 #include "shell/map_loader.h"
+#include "tests/app/support/placed_shapes.h"
 
 namespace {
 
-ZxPlacedShape shape(int type, const char* name, QPointF at, bool visible = true) {
-    ZxPlacedShape s;
+apptest::PlacedShape shape(int type, const char* name, QPointF at, bool visible = true) {
+    apptest::PlacedShape s;
     s.type = type;
     s.name = QString::fromUtf8(name);
     s.position = at;
@@ -45,12 +46,12 @@ int main(int argc, char** argv) {
     ZxImageView* view = window.createImageView(false);
     window.addViewTab(view, QStringLiteral("specimen"), 640, 480, 0, true);
     ZxMeasureManager* manager = view->getMManager();
-    manager->addShape(shape(Rect, "Grain \"A\", left", {60, 45}));
-    manager->addShape(shape(Circle, "hidden, not exported", {1, 1}, false));
-    manager->addShape(shape(Point, "two\nlines", {30, 40}));
-    ZxPlacedShape note = shape(Text, "T1", {12.5, 3});
+    apptest::addPlacedShape(*manager, shape(Rect, "Grain \"A\", left", {60, 45}));
+    apptest::addPlacedShape(*manager, shape(Circle, "hidden, not exported", {1, 1}, false));
+    apptest::addPlacedShape(*manager, shape(Point, "two\nlines", {30, 40}));
+    apptest::PlacedShape note = shape(Text, "T1", {12.5, 3});
     note.text = QStringLiteral("said \"stop\",\r\nthen left");
-    manager->addShape(note);
+    apptest::addPlacedShape(*manager, note);
 
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {

@@ -20,6 +20,7 @@
 #include "camera/camera.h"
 #include "camera/ctrl_panel.h"
 #include "measure/calibration_dlg.h"
+#include "measure/info_table.h"
 #include "measure/measure_bar.h"
 #include "measure/measure_info.h"
 #include "measure/measure_manager.h"
@@ -35,6 +36,7 @@
 #include "shell/video_view.h"
 #include "tests/app/shell/view_test_support.h"
 #include "tests/app/support/app_test_support.h"
+#include "tests/app/support/placed_shapes.h"
 
 namespace {
 
@@ -46,9 +48,9 @@ const QList<Calibration> kCalibrations = {
     {QStringLiteral("40X"), 4e6, UnitUm},
 };
 
-ZxPlacedShape shape(const char* name, QPointF at, bool selected = false, bool visible = true,
-                    bool locked = false) {
-    ZxPlacedShape s;
+apptest::PlacedShape shape(const char* name, QPointF at, bool selected = false, bool visible = true,
+                           bool locked = false) {
+    apptest::PlacedShape s;
     s.type = Rect;
     s.position = at;
     s.name = QLatin1String(name);
@@ -214,7 +216,11 @@ TEST_F(MeasurementListTest, TheCalibrationDialogSitsOverTheViewAndAddsItsResult)
         QPoint((view->width() - 1) / 2 - dialog->width() / 2, (view->height() - 1) / 2));
     EXPECT_EQ(dialog->pos(), expected);
 
-    // The line's length reaches the dialog; 300 pixels over 30 µm.
+    // The line's length reaches the dialog at every repaint; 300 pixels
+    // over 30 µm.
+    ZxShape* line = manager->calibShape();
+    ASSERT_NE(line, nullptr);
+    line->setPt(1, line->getPt(0) + QPointF(300, 0));
     emit manager->calibrationLengthChanged(300);
     dialog->unitBox()->setCurrentIndex(1);
     dialog->actualLengthBox()->setValue(30);
@@ -290,8 +296,8 @@ TEST_F(MeasurementListTest, CalibrationEndsOnItsViewAfterATabChange) {
 
 TEST_F(MeasurementListTest, TheResolutionDialogChoosesForTheCurrentView) {
     ZxImageView* view = addDocument(QStringLiteral("doc"), 1234);
-    view->getMManager()->addShape(shape("A", {1, 1}));
-    view->getMManager()->addShape(shape("B", {2, 2}));
+    apptest::addPlacedShape(*view->getMManager(), shape("A", {1, 1}));
+    apptest::addPlacedShape(*view->getMManager(), shape("B", {2, 2}));
     const struct {
         const char* name;
         int entry;
@@ -332,16 +338,22 @@ TEST_F(MeasurementListTest, TheResolutionDialogChoosesForTheCurrentView) {
 TEST_F(MeasurementListTest, ShapeMessagesKeepTheTableInStep) {
     ZxImageView* view = addDocument();
     ZxMeasureManager* manager = view->getMManager();
-    for (const char* name : {"A", "B", "C"}) manager->addShape(shape(name, {5, 5}));
+    for (const char* name : {"A", "B", "C"}) apptest::addPlacedShape(*manager, shape(name, {5, 5}));
     EXPECT_EQ(rowNames(table), (QStringList{"A", "B", "C"}));
     EXPECT_TRUE(bar->listActionsEnabled());
 
     // Renamed behind the table's back, then announced: value 0 rewrites every
     // row, any other value the selected, visible, unlocked rows only.
-    auto& shapes = const_cast<QList<ZxPlacedShape>&>(manager->shapes());
-    shapes[0] = shape("a", {5, 5}, true);
-    shapes[1] = shape("b", {5, 5}, true, true, true);
-    shapes[2] = shape("c", {5, 5}, false);
+    const struct {
+        const char* name;
+        bool selected;
+        bool locked;
+    } renames[] = {{"a", true, false}, {"b", true, true}, {"c", false, false}};
+    for (int i = 0; i < 3; ++i) {
+        manager->m_shapes[i]->m_name = QLatin1String(renames[i].name);
+        manager->m_shapes[i]->m_focus = renames[i].selected;
+        manager->m_shapes[i]->m_lock = renames[i].locked;
+    }
     window->onRecvCustomMsg(MsgUpdate, -1);
     EXPECT_EQ(rowNames(table), (QStringList{"a", "B", "C"}));
     window->onRecvCustomMsg(MsgUpdate, 0);
@@ -356,7 +368,7 @@ TEST_F(MeasurementListTest, ShapeMessagesKeepTheTableInStep) {
     window->onRecvCustomMsg(MsgCurrentChanged, 0);
     EXPECT_EQ(table->chosenRows(), QList<int>{2});
     window->onRecvCustomMsg(MsgItemToggled, 0);
-    EXPECT_EQ(table->chosenRows(), (QList<int>{0, 2}));
+    EXPECT_EQ(table->chosenRows(), (QList<int>{2, 0})) << "in the order chosen";
     // Message 3 checks the select tool again.
     for (QAction* action : bar->actions())
         if (action->text() == g_ml->value("ids_rect")) action->setChecked(true);
@@ -373,11 +385,12 @@ TEST_F(MeasurementListTest, ShapeMessagesKeepTheTableInStep) {
 
 TEST_F(MeasurementListTest, AnotherViewsMessagesLeaveTheTableAlone) {
     ZxImageView* current = addDocument(QStringLiteral("current"));
-    current->getMManager()->addShape(shape("mine", {1, 1}));
+    apptest::addPlacedShape(*current->getMManager(), shape("mine", {1, 1}));
     ZxImageView* behind = window->createImageView(true);
     window->addViewTab(behind, QString(), 64, 48, 0, false);
-    behind->getMManager()->addShape(shape("theirs", {2, 2}));
-    behind->getMManager()->addExifShapes({shape("x", {1, 1}), shape("y", {2, 2})});
+    apptest::addPlacedShape(*behind->getMManager(), shape("theirs", {2, 2}));
+    behind->getMManager()->addExifShapes({apptest::makePlacedShape(shape("x", {1, 1})),
+                                          apptest::makePlacedShape(shape("y", {2, 2}))});
     EXPECT_EQ(rowNames(table), QStringList{"mine"});
     Access::tabs(*window)->setCurrentWidget(behind);
     EXPECT_EQ(rowNames(table), (QStringList{"x", "y"}));
@@ -387,11 +400,12 @@ TEST_F(MeasurementListTest, AnotherViewsMessagesLeaveTheTableAlone) {
 TEST_F(MeasurementListTest, TableMessagesReachTheShapes) {
     ZxImageView* view = addDocument();
     ZxMeasureManager* manager = view->getMManager();
-    for (const char* name : {"A", "B", "C", "D"}) manager->addShape(shape(name, {5, 5}));
+    for (const char* name : {"A", "B", "C", "D"})
+        apptest::addPlacedShape(*manager, shape(name, {5, 5}));
     const auto selected = [&] {
         QList<int> rows;
-        for (int i = 0; i < manager->shapes().size(); ++i)
-            if (manager->shapes()[i].selected) rows << i;
+        for (int i = 0; i < manager->m_shapes.size(); ++i)
+            if (manager->m_shapes[i]->m_focus) rows << i;
         return rows;
     };
     const struct {
@@ -414,7 +428,7 @@ TEST_F(MeasurementListTest, TableMessagesReachTheShapes) {
         SCOPED_TRACE(c.name);
         window->onRecvTableMsg(c.msg, c.value);
         EXPECT_EQ(selected(), c.selected);
-        EXPECT_EQ(manager->curShapeIndex(), c.current);
+        EXPECT_EQ(manager->indexOf(manager->m_curShape), c.current);
     }
     // An edited row: its shape takes the row.
     tagShapeItem row = table->getShapeItem(1);
@@ -422,15 +436,15 @@ TEST_F(MeasurementListTest, TableMessagesReachTheShapes) {
     row.visible = false;
     table->updateShapeItem(row);
     window->onRecvTableMsg(MsgUpdate, 1);
-    EXPECT_EQ(manager->shapes()[1].name, QStringLiteral("renamed"));
-    EXPECT_FALSE(manager->shapes()[1].visible);
+    EXPECT_EQ(manager->m_shapes[1]->m_name, QStringLiteral("renamed"));
+    EXPECT_FALSE(manager->m_shapes[1]->m_visible);
 
     // A click in the table is message 6, a Control-click message 7.
-    table->cellClicked(3, 0);
+    emit table->table()->tableCellSingleClicked(table->table()->model()->index(3, 0));
     EXPECT_EQ(selected(), QList<int>{3});
     QKeyEvent control(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
     table->handleKeyPressEvent(&control, true);
-    table->cellClicked(0, 0);
+    emit table->table()->tableCellSingleClicked(table->table()->model()->index(0, 0));
     EXPECT_EQ(selected(), (QList<int>{0, 3}));
 
     Access::tabs(*window)->removeTab(0);
@@ -440,14 +454,15 @@ TEST_F(MeasurementListTest, TableMessagesReachTheShapes) {
 
 TEST_F(MeasurementListTest, DeleteAllAsksFirst) {
     ZxImageView* view = addDocument();
-    for (const char* name : {"A", "B"}) view->getMManager()->addShape(shape(name, {5, 5}));
+    for (const char* name : {"A", "B"})
+        apptest::addPlacedShape(*view->getMManager(), shape(name, {5, 5}));
     for (unsigned answer : {MsgCancel, MsgOk}) {
         ScriptedDialogs dialogs({apptest::pressButton(answer)});
         window->onDeleteAllClicked();
         EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Delete all measurements?")});
         EXPECT_EQ(dialogs.buttons().first(), (QList<unsigned>{64, 128}));
     }
-    EXPECT_TRUE(view->getMManager()->shapes().isEmpty());
+    EXPECT_TRUE(view->getMManager()->m_shapes.isEmpty());
     EXPECT_EQ(table->rowCount(), 0);
     // One undo step brings them back.
     view->getMManager()->undoStack()->undo();
@@ -489,9 +504,9 @@ TEST_F(MeasurementListTest, TheExportWritesTheVisibleRows) {
     QTemporaryDir dir;
     ZxImageView* view = addDocument();
     ZxMeasureManager* manager = view->getMManager();
-    manager->addShape(shape("Grain, left", {10, 20}));
-    manager->addShape(shape("hidden", {1, 1}, false, false));
-    manager->addShape(shape("say \"hi\"", {30.5, 4}));
+    apptest::addPlacedShape(*manager, shape("Grain, left", {10, 20}));
+    apptest::addPlacedShape(*manager, shape("hidden", {1, 1}, false, false));
+    apptest::addPlacedShape(*manager, shape("say \"hi\"", {30.5, 4}));
     const QString path = dir.filePath(QStringLiteral("table.csv"));
     {
         ScriptedDialogs dialogs({viewtest::chooseFile(path)});
@@ -502,14 +517,16 @@ TEST_F(MeasurementListTest, TheExportWritesTheVisibleRows) {
     const std::string text = file.readAll().toStdString();
     const std::string header =
         "Type,Name,Text,Centre,Start,End,Diameter,Perimeter,Area,Length,Angle,Distance,Width\n";
+    // 8 x 8 pixel rectangles: perimeter, area, length and width.
     EXPECT_EQ(text, header +
-                        "Rectangle,\"Grain, left\",,\"(10.00,20.00)\",,,,,,,,,\n"
-                        "Rectangle,\"say \"\"hi\"\"\",,\"(30.50,4.00)\",,,,,,,,,\n");
+                        "Rectangle,\"Grain, left\",,\"(10.00,20.00)\",\"(6.00,16.00)\","
+                        "\"(14.00,24.00)\",,32.00,64.00,8.00,,,8.00\n"
+                        "Rectangle,\"say \"\"hi\"\"\",,\"(30.50,4.00)\",\"(26.50,0.00)\","
+                        "\"(34.50,8.00)\",,32.00,64.00,8.00,,,8.00\n");
     EXPECT_EQ(window->workDir(), dir.path());
 
     // All rows hidden: the header alone, over the old file.
-    auto& shapes = const_cast<QList<ZxPlacedShape>&>(manager->shapes());
-    for (ZxPlacedShape& s : shapes) s.visible = false;
+    for (ZxShape* s : manager->m_shapes) s->m_visible = false;
     window->onRecvCustomMsg(MsgUpdate, 0);
     ScriptedDialogs again({viewtest::chooseFile(path), viewtest::confirmReplace()});
     window->onExportClicked();

@@ -11,6 +11,7 @@
 #include "measure/measure_manager.h"
 #include "shell/present_widget.h"
 #include "shell/raw_buffer.h"
+#include "tests/app/support/placed_shapes.h"
 #include "tests/app/support/screenshot_support.h"
 
 namespace {
@@ -33,8 +34,9 @@ TEST(PresentWidgetScreenshotTest, TheLiveViewAndAnImageView) {
     live.hideAuxRect(AuxRectWhiteBalance, false);
     live.setAuxRect(AuxRectExposure, QRect(130, 150, 100, 80));
     live.hideAuxRect(AuxRectExposure, false);
-    live.getMManager()->addShape({Rect, QPointF(200, 60)});
-    live.getMManager()->addShape({Circle, QPointF(252, 120)});  // cut at the image's edge
+    apptest::addPlacedShape(*live.getMManager(), {Rect, QPointF(200, 60)});
+    apptest::addPlacedShape(*live.getMManager(),
+                            {Circle, QPointF(252, 120)});  // cut at the image's edge
     live.setWatermark(QStringLiteral("Ostrivo 2026-12-27"));
     EXPECT_EQ(APPTEST_SHOOT(live, "present_widget_live.png"), QSize(360, 300));
 
@@ -44,7 +46,7 @@ TEST(PresentWidgetScreenshotTest, TheLiveViewAndAnImageView) {
     still.setScale(2.0);
     still.setXOffset(40);
     still.setYOffset(-30);
-    still.getMManager()->addShape({Ellipse, QPointF(150, 100)});
+    apptest::addPlacedShape(*still.getMManager(), {Ellipse, QPointF(150, 100)});
     APPTEST_SHOOT(still, "present_widget_image_zoomed.png");
 }
 

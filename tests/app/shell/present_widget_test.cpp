@@ -24,6 +24,7 @@
 #include "shell/fits.h"
 #include "shell/present_widget.h"
 #include "shell/raw_buffer.h"
+#include "tests/app/support/placed_shapes.h"
 
 namespace {
 
@@ -212,12 +213,12 @@ class LiveWidgetTest : public ::testing::Test {
         m_widget.setAuxRect(AuxRectExposure, QRect(250, 100, 100, 80));
         m_widget.hideAuxRect(AuxRectExposure, false);
         manager().setMeasureMode(ModeRect);
-        manager().clearCalls();
     }
     ZxMeasureManager& manager() { return *m_widget.getMManager(); }
-    int managerCalls(ZxManagerCall::Kind kind) {
+    // Every move the manager gets tells a cursor; every release a profile.
+    int cursorMessages(const QSignalSpy& spy) const {
         int n = 0;
-        for (const ZxManagerCall& c : manager().calls()) n += c.kind == kind;
+        for (const QList<QVariant>& m : spy) n += m[0].value<eMMsg>() == MsgCursor;
         return n;
     }
 
@@ -235,26 +236,28 @@ TEST_F(LiveWidgetTest, TheCursorFollowsThePartUnderThePointer) {
         {{150, 179}, Qt::SizeVerCursor},   {{103, 150}, Qt::SizeHorCursor},
         {{198, 176}, Qt::SizeFDiagCursor}, {{300, 140}, Qt::SizeAllCursor},
     };
+    QSignalSpy messages(&manager(), &ZxMeasureManager::postMeasureMsg);
     for (const auto& c : cases) {
         m_widget.setCursor(Qt::WaitCursor);
         mouse(&m_widget, QEvent::MouseMove, c.at);
         EXPECT_EQ(m_widget.cursor().shape(), c.cursor) << c.at.x() << "," << c.at.y();
     }
-    EXPECT_EQ(managerCalls(ZxManagerCall::Move), 0) << "moves over a rectangle stay there";
+    EXPECT_EQ(cursorMessages(messages), 0) << "moves over a rectangle stay there";
     m_widget.setCursor(Qt::WaitCursor);
     mouse(&m_widget, QEvent::MouseMove, QPoint(20, 20));
-    EXPECT_EQ(managerCalls(ZxManagerCall::Move), 1);
-    EXPECT_EQ(m_widget.cursor().shape(), Qt::WaitCursor) << "the manager sets its own cursors";
+    EXPECT_EQ(cursorMessages(messages), 1);
+    EXPECT_EQ(m_widget.cursor().shape(), Qt::CrossCursor) << "the manager sets its own cursors";
 }
 
 TEST_F(LiveWidgetTest, DraggingARectangleSelectsAndEmitsTheFinalRectangleOnce) {
     QSignalSpy changed(&m_widget, &ZxPresentWidget::auxRectChanged);
     QSignalSpy finished(&m_widget, &ZxPresentWidget::auxRectChangedFini);
     QSignalSpy messages(&manager(), &ZxMeasureManager::postMeasureMsg);
+    QSignalSpy profiles(&manager(), &ZxMeasureManager::postProfileMsg);
     mouse(&m_widget, QEvent::MouseMove, QPoint(150, 140));
     mouse(&m_widget, QEvent::MouseButtonPress, QPoint(150, 140));
     EXPECT_EQ(manager().measureMode(), ModeSelect);
-    EXPECT_EQ(managerCalls(ZxManagerCall::Press), 0);
+    EXPECT_TRUE(manager().m_shapes.isEmpty()) << "the press drew nothing";
     ASSERT_GE(messages.count(), 2);
     EXPECT_EQ(messages[0][0].value<eMMsg>(), MsgSelectTool);
     EXPECT_EQ(messages[1][0].value<eMMsg>(), MsgCurrentChanged) << "the current shape is cleared";
@@ -270,38 +273,40 @@ TEST_F(LiveWidgetTest, DraggingARectangleSelectsAndEmitsTheFinalRectangleOnce) {
     mouse(&m_widget, QEvent::MouseButtonRelease, QPoint(170, 30));
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished[0][0].toRect(), QRect(120, 105, 100, 80));
-    EXPECT_EQ(managerCalls(ZxManagerCall::Release), 1);
+    EXPECT_EQ(profiles.count(), 1) << "the release reached the manager";
     EXPECT_EQ(m_widget.aeRect()->m_rect, QRect(250, 100, 100, 80));
 }
 
 TEST_F(LiveWidgetTest, PressesOffTheRectanglesAndOnHiddenOnesGoToTheManager) {
     mouse(&m_widget, QEvent::MouseMove, QPoint(20, 20));
     mouse(&m_widget, QEvent::MouseButtonPress, QPoint(20, 20));
-    EXPECT_EQ(managerCalls(ZxManagerCall::Press), 1);
+    ASSERT_EQ(manager().m_shapes.size(), 1) << "the press started a rectangle";
     EXPECT_EQ(manager().measureMode(), ModeRect);
     mouse(&m_widget, QEvent::MouseButtonRelease, QPoint(20, 20));
 
     m_widget.hideAuxRect(AuxRectWhiteBalance, true);
     mouse(&m_widget, QEvent::MouseMove, QPoint(150, 140));
     mouse(&m_widget, QEvent::MouseButtonPress, QPoint(150, 140));
-    EXPECT_EQ(managerCalls(ZxManagerCall::Press), 2);
-    EXPECT_EQ(manager().calls().back().point, QPointF(150, 140));
+    EXPECT_EQ(manager().m_shapes[0]->getPt(1), QPointF(150, 140)) << "and this one ended it";
+    EXPECT_EQ(manager().m_createState, 0);
     EXPECT_EQ(manager().measureMode(), ModeRect);
 }
 
 TEST_F(LiveWidgetTest, APolygonBeingPlacedTakesEveryPressAndMove) {
+    manager().setMeasureMode(ModePolygon);
+    mouse(&m_widget, QEvent::MouseButtonPress, QPoint(20, 20));
+    ASSERT_EQ(manager().m_createState, 1);
     mouse(&m_widget, QEvent::MouseMove, QPoint(150, 140));
-    manager().setDrawState(1);
     QSignalSpy changed(&m_widget, &ZxPresentWidget::auxRectChanged);
     mouse(&m_widget, QEvent::MouseButtonPress, QPoint(150, 140));
     mouse(&m_widget, QEvent::MouseMove, QPoint(160, 150));
-    EXPECT_EQ(managerCalls(ZxManagerCall::Press), 1);
-    EXPECT_EQ(managerCalls(ZxManagerCall::Move), 1);
-    EXPECT_EQ(manager().measureMode(), ModeRect);
+    ASSERT_EQ(manager().m_shapes.size(), 1);
+    EXPECT_EQ(manager().m_shapes[0]->m_pts, (QList<QPointF>{{20, 20}, {150, 140}, {160, 150}}));
+    EXPECT_EQ(manager().measureMode(), ModePolygon);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(m_widget.wbRect()->m_rect, QRect(100, 100, 100, 80));
     mouse(&m_widget, QEvent::MouseButtonDblClick, QPoint(160, 150));
-    EXPECT_EQ(managerCalls(ZxManagerCall::DoubleClick), 1);
+    EXPECT_EQ(manager().m_createState, 1) << "a double click does not end a polygon";
 }
 
 TEST_F(LiveWidgetTest, OverlappingRectanglesGiveTheWhiteBalanceOneFirst) {
@@ -381,7 +386,7 @@ class SaveTest : public ::testing::Test {
         m_widget.resize(100, 100);
         m_widget.present(image);
         m_widget.getMManager()->setResolution(2500);
-        m_widget.getMManager()->addShape({Rect, QPointF(10, 10), true});
+        apptest::addPlacedShape(*m_widget.getMManager(), {Rect, QPointF(10, 10), true});
         m_widget.setWatermark(QStringLiteral("MMMM"));
     }
     void TearDown() override { metadata()->failSave = false; }
@@ -390,7 +395,7 @@ class SaveTest : public ::testing::Test {
     ZxMeasureManager& manager() { return *m_widget.getMManager(); }
     // True when the widget's state is as before a save.
     void expectUnchanged() {
-        EXPECT_EQ(manager().shapes().size(), 1);
+        EXPECT_EQ(manager().m_shapes.size(), 1);
         EXPECT_TRUE(manager().undoStack()->canUndo());
         EXPECT_EQ(m_widget.getImage().pixel(10, 10), qRgb(50, 60, 70));
         EXPECT_EQ(m_widget.getImage().pixel(95, 58), qRgb(50, 60, 70));
@@ -433,11 +438,11 @@ TEST_F(SaveTest, FitsGetsThePackedRgbRowsAndNothingElse) {
         }
     std::free(back);
     EXPECT_TRUE(metadata()->savedLayers.isEmpty());
-    EXPECT_EQ(manager().shapes().size(), 1);
+    EXPECT_EQ(manager().m_shapes.size(), 1);
     EXPECT_TRUE(manager().undoStack()->canUndo());
     // An existing FITS file is not replaced.
     EXPECT_FALSE(m_widget.saveImage(path("frame.fits"), false));
-    EXPECT_EQ(manager().shapes().size(), 1);
+    EXPECT_EQ(manager().m_shapes.size(), 1);
 }
 
 TEST_F(SaveTest, WithTheLayerTheShapesStayLiveAndTheHistoryIsCleared) {
@@ -450,7 +455,7 @@ TEST_F(SaveTest, WithTheLayerTheShapesStayLiveAndTheHistoryIsCleared) {
     ASSERT_EQ(metadata()->savedLayers.size(), 1);
     EXPECT_EQ(metadata()->savedLayers[0].resolution, 2500);
     EXPECT_EQ(metadata()->savedLayers[0].shapeCount, 1);
-    EXPECT_EQ(manager().shapes().size(), 1);
+    EXPECT_EQ(manager().m_shapes.size(), 1);
     EXPECT_FALSE(manager().undoStack()->canUndo());
     EXPECT_TRUE(hasWatermark(m_widget.getImage())) << "the shown image keeps the watermark";
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
@@ -462,14 +467,20 @@ TEST_F(SaveTest, WithoutTheLayerTheShapesAreBurnedIn) {
     ASSERT_TRUE(m_widget.saveImage(path("slide.jpg"), false));
     const QImage saved(path("slide.jpg"));
     ASSERT_FALSE(saved.isNull());
-    const QColor shape = saved.pixelColor(10, 10);
-    EXPECT_GT(shape.blue(), 200) << "the rectangle's blue";
-    EXPECT_LT(shape.red(), 60);
+    // The rectangle's left edge runs along x = 6, between two columns.
+    const auto bluest = [](const QImage& image) {
+        const QColor a = image.pixelColor(5, 10), b = image.pixelColor(6, 10);
+        return a.blue() - a.red() > b.blue() - b.red() ? a : b;
+    };
+    const QColor shape = bluest(saved);
+    EXPECT_GT(shape.blue(), shape.red() + 50) << "the rectangle's blue";
+    EXPECT_EQ(saved.pixel(10, 10) & 0xF0F0F0, qRgb(50, 60, 70) & 0xF0F0F0) << "an outline";
     EXPECT_TRUE(hasWatermark(saved));
-    EXPECT_TRUE(manager().shapes().isEmpty());
+    EXPECT_TRUE(manager().m_shapes.isEmpty());
     EXPECT_FALSE(manager().undoStack()->canUndo());
     EXPECT_TRUE(metadata()->savedLayers.isEmpty());
-    EXPECT_EQ(QColor(m_widget.getImage().pixel(10, 10)).blue(), 255);
+    const QColor shown = bluest(m_widget.getImage());
+    EXPECT_GT(shown.blue(), shown.red() + 50) << "the shown image has it burnt in";
 }
 
 TEST_F(SaveTest, AFailedSaveChangesNothing) {
@@ -526,9 +537,13 @@ TEST(PresentWidgetPaintTest, ImageRectanglesShapesAndWatermarkInThatOrder) {
     widget.setAuxRect(AuxRectWhiteBalance, QRect(20, 20, 60, 40));
     widget.hideAuxRect(AuxRectWhiteBalance, false);
     ZxMeasureManager& manager = *widget.getMManager();
-    manager.addShape({Rect, QPointF(60, 20)});      // over the rectangle's top edge
-    manager.addShape({Rect, QPointF(199, 100)});    // half beyond the image's right edge
-    manager.addShape({Ellipse, QPointF(176, 93)});  // under the watermark
+    apptest::addPlacedShape(manager, {Rect, QPointF(60, 20)});  // over the rectangle's top edge
+    apptest::addPlacedShape(manager,
+                            {Rect, QPointF(199, 100)});  // half beyond the image's right edge
+    apptest::addPlacedShape(manager, {Ellipse, QPointF(176, 93)});  // under the watermark
+    // Unselected and without labels: outlines alone.
+    manager.setCurShape(nullptr);
+    for (ZxShape* s : manager.m_shapes) s->m_showLabel = 0;
     widget.setWatermark(QStringLiteral("MMMMMM"));
     QImage shown(240, 160, QImage::Format_RGB32);
     shown.fill(Qt::black);
@@ -539,15 +554,21 @@ TEST(PresentWidgetPaintTest, ImageRectanglesShapesAndWatermarkInThatOrder) {
     EXPECT_EQ(at(100, 70), QColor(50, 50, 50)) << "the image";
     const QColor edge = at(35, 19).red() > at(35, 20).red() ? at(35, 19) : at(35, 20);
     EXPECT_GT(edge.red(), edge.green() + 40) << "the rectangle over the image";
-    EXPECT_EQ(at(60, 20), QColor(Qt::blue)) << "a shape over the rectangle";
-    EXPECT_EQ(at(197, 100), QColor(Qt::blue));
+    // The outlines run between two pixel columns: the bluer of the two.
+    const auto blueAt = [&](int x, int y) {
+        const QColor a = at(x - 1, y), b = at(x, y);
+        const QColor c = a.blue() - a.red() > b.blue() - b.red() ? a : b;
+        return c.blue() > c.red() + 50 && c.blue() > c.green() + 50;
+    };
+    EXPECT_TRUE(blueAt(56, 20)) << "a shape over the rectangle";
+    EXPECT_TRUE(blueAt(195, 100));
     EXPECT_EQ(at(202, 100), QColor(171, 171, 171)) << "shapes are clipped to the image";
     int green = 0, darkRed = 0;
     for (int y = 89; y <= 97; ++y)
         for (int x = 172; x <= 180; ++x) {
             const QColor c = at(x, y);
             green += c.green() > 150 && c.red() < 100;
-            darkRed += c == QColor(139, 0, 0);
+            darkRed += c.red() > c.green() + 30 && c.red() > c.blue() + 30;  // the outline
         }
     EXPECT_GT(green, 0) << "the watermark over the shapes";
     EXPECT_GT(darkRed, 0) << "the shape under it";

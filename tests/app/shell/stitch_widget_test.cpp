@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include <QDialog>
 #include "fylmora/livestitch/zxprocessor.h"
 #include "measure/measure_manager.h"
 #include "measure/measure_vocabulary.h"
@@ -27,6 +28,9 @@
 #include "shell/stitch_widget.h"
 #include "tests/app/shell/fake_stitch_engine.h"
 #include "tests/app/support/app_test_support.h"
+
+#include "measure/dialog_runner.h"
+#include "tests/app/support/placed_shapes.h"
 
 namespace {
 
@@ -379,12 +383,20 @@ TEST_F(StitchWidgetTest, ADoubleClickTogglesTrackModeUnlessTheShapesTakeIt) {
     ASSERT_EQ(modes.count(), 2);
     EXPECT_TRUE(modes[0][0].toBool());
     EXPECT_FALSE(modes[1][0].toBool());
-    // A polygon being placed finishes with the double click.
-    widget.getMManager()->setDrawState(1);
+    // A double click on a shape opens its property dialog and keeps the mode.
+    apptest::addPlacedShape(*widget.getMManager(),
+                            {Rect, widget.mapToImageCoord(QPointF(100, 100))});
+    int dialogs = 0;
+    const DialogRunner before = setMeasureDialogRunner([&](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    });
     mouse(&widget, QEvent::MouseButtonDblClick, {100, 100});
+    setMeasureDialogRunner(before);
+    EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(widget.track());
     EXPECT_EQ(modes.count(), 2);
-    EXPECT_EQ(widget.getMManager()->drawState(), 0);
+    widget.getMManager()->rmAllObjects();
     // During a run the toggle also marks the region.
     result({{1000, 800}, {320, 240}, 1, 0, 1, 0});
     mouse(&widget, QEvent::MouseButtonDblClick, {100, 100});
@@ -394,16 +406,15 @@ TEST_F(StitchWidgetTest, ADoubleClickTogglesTrackModeUnlessTheShapesTakeIt) {
 TEST_F(StitchWidgetTest, PressMoveAndReleaseReachTheShapesInCanvasPixels) {
     widget.setTrack(false);
     widget.setScale(0.5);
+    ZxMeasureManager& manager = *widget.getMManager();
+    manager.setMeasureMode(ModeRect);
+    QSignalSpy releases(&manager, &ZxMeasureManager::postProfileMsg);
     mouse(&widget, QEvent::MouseButtonPress, {319, 239});
     mouse(&widget, QEvent::MouseMove, {329, 239});
     mouse(&widget, QEvent::MouseButtonRelease, {329, 249});
-    const QList<ZxManagerCall>& calls = widget.getMManager()->calls();
-    ASSERT_EQ(calls.size(), 3);
-    EXPECT_EQ(calls[0].kind, ZxManagerCall::Press);
-    EXPECT_EQ(calls[0].point, QPointF(1279, 959));
-    EXPECT_EQ(calls[1].point, QPointF(1299, 959));
-    EXPECT_EQ(calls[2].kind, ZxManagerCall::Release);
-    EXPECT_EQ(calls[2].point, QPointF(1299, 979));
+    ASSERT_EQ(manager.m_shapes.size(), 1);
+    EXPECT_EQ(manager.m_shapes[0]->m_pts, (QList<QPointF>{{1279, 959}, {1299, 959}}));
+    EXPECT_EQ(releases.count(), 1);
 }
 
 struct EndCase {
@@ -430,7 +441,7 @@ TEST_F(StitchWidgetTest, EndingTheRunCropsThePanoramaOrSaysWhyNot) {
         widget.installProcessor(&engine);
         widget.setTrack(true);
         present(widget, kCanvas, {{1000, 800}, {320, 240}, 1, 0, 1, 0});
-        widget.getMManager()->addShape({Rect, QPointF(1100, 900)});
+        apptest::addPlacedShape(*widget.getMManager(), {Rect, QPointF(1100, 900)});
         widget.getMManager()->enableCalibration(true);
         engine.crop = c.crop;
         engine.enlarging = c.enlarging;
@@ -445,7 +456,7 @@ TEST_F(StitchWidgetTest, EndingTheRunCropsThePanoramaOrSaysWhyNot) {
         EXPECT_FALSE(widget.track());
         ASSERT_EQ(modes.count(), 1);
         EXPECT_FALSE(modes[0][0].toBool());
-        EXPECT_TRUE(widget.getMManager()->shapes().isEmpty());
+        EXPECT_TRUE(widget.getMManager()->m_shapes.isEmpty());
         EXPECT_FALSE(widget.getMManager()->calibrating());
         EXPECT_FALSE(widget.getMManager()->undoStack()->canUndo());
         EXPECT_EQ(widget.getImage().isNull(), !c.result);
@@ -593,7 +604,7 @@ TEST_F(StitchWidgetTest, DuringARunRegionFrameOutlineBarAndNoteArePaintedUnderTh
     widget.present(const_cast<uchar*>(blue.data()), 200, 150);
     widget.setExpanding(true);
     // A shape on the frame, in canvas pixels.
-    widget.getMManager()->addShape({Rect, QPointF(1150, 950)});
+    apptest::addPlacedShape(*widget.getMManager(), {Rect, QPointF(1150, 950)});
     const QImage picture = render(widget);
 
     const QRect roi = widget.roi();

@@ -37,6 +37,7 @@
 #include "shell/video_view.h"
 #include "tests/app/shell/view_test_support.h"
 #include "tests/app/support/app_test_support.h"
+#include "tests/app/support/placed_shapes.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST_F(ViewTabsTest, TheMarkerFollowsUndoOnlyForSavedDocuments) {
     QAction* save = Access::mainActions(window)[1];
     ZxImageView* document = addImage(window, false, QStringLiteral("slide.png"));
     ZxMeasureManager* manager = document->getMManager();
-    manager->addShape({Rect, QPointF(5, 5)});
+    apptest::addPlacedShape(*manager, {Rect, QPointF(5, 5)});
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("slide.png*"));
     EXPECT_TRUE(save->isEnabled());
     manager->undoStack()->undo();
@@ -185,7 +186,7 @@ TEST_F(ViewTabsTest, TheMarkerFollowsUndoOnlyForSavedDocuments) {
 
     ZxImageView* capture = addImage(window, true);
     EXPECT_TRUE(save->isEnabled());
-    capture->getMManager()->addShape({Rect, QPointF(5, 5)});
+    apptest::addPlacedShape(*capture->getMManager(), {Rect, QPointF(5, 5)});
     capture->getMManager()->undoStack()->undo();
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("1*"));
     EXPECT_TRUE(save->isEnabled());
@@ -198,9 +199,9 @@ TEST_F(ViewTabsTest, AnotherTabsUndoStackLeavesTheMarkerAlone) {
     ZxTabWidget* tabs = Access::tabs(window);
     QAction* save = Access::mainActions(window)[1];
     ZxImageView* behind = addImage(window, false, QStringLiteral("behind.png"));
-    behind->getMManager()->addShape({Rect, QPointF(5, 5)});
+    apptest::addPlacedShape(*behind->getMManager(), {Rect, QPointF(5, 5)});
     ZxImageView* current = addImage(window, false, QStringLiteral("current.png"));
-    current->getMManager()->addShape({Rect, QPointF(6, 6)});
+    apptest::addPlacedShape(*current->getMManager(), {Rect, QPointF(6, 6)});
     ASSERT_EQ(titles(tabs), (QStringList{"behind.png*", "current.png*"}));
     ScriptedDialogs dialogs({apptest::pressButton(MsgNo)});
     tabs->closeWidgetAt(0);
@@ -211,9 +212,8 @@ TEST_F(ViewTabsTest, AnotherTabsUndoStackLeavesTheMarkerAlone) {
 // A window closed with its tabs in it takes them down quietly.
 TEST_F(ViewTabsTest, AWindowGoesWithItsEditedTabs) {
     auto window = std::make_unique<MainWindow>(nullptr);
-    addImage(*window, false, QStringLiteral("edited.png"))
-        ->getMManager()
-        ->addShape({Rect, QPointF(5, 5)});
+    apptest::addPlacedShape(*addImage(*window, false, QStringLiteral("edited.png"))->getMManager(),
+                            {Rect, QPointF(5, 5)});
     addImage(*window, true);
     window.reset();
     SUCCEED();
@@ -351,9 +351,9 @@ TEST_F(ViewTabsTest, FilesAreMatchedByTheirAbsolutePath) {
 }
 
 TEST_F(ViewTabsTest, AnOpenedFileBringsItsStoredLayer) {
-    ZxPlacedShape ruler;
+    ZxExiv2Manager::StoredShape ruler;
     ruler.type = ArbLine;
-    ruler.position = QPointF(20, 30);
+    ruler.pts = {{16, 26}, {24, 34}};
     ruler.name = QStringLiteral("L1");
     ZxExiv2Manager::sharedInstance()->storedLayers.insert(documentPath("photo.png"),
                                                           {8500.0, {ruler, ruler}});
@@ -363,7 +363,7 @@ TEST_F(ViewTabsTest, AnOpenedFileBringsItsStoredLayer) {
     ASSERT_NE(view, nullptr);
     EXPECT_DOUBLE_EQ(view->getMManager()->resolution(), 8500.0);
     EXPECT_DOUBLE_EQ(window.getResolution(), 8500.0);
-    EXPECT_EQ(view->getMManager()->shapes().size(), 2);
+    EXPECT_EQ(view->getMManager()->m_shapes.size(), 2);
     EXPECT_EQ(Access::measureInfo(window)->rowCount(), 2);
     EXPECT_FALSE(view->saveEnabled()) << "shapes read from the file are no change";
 }
@@ -524,7 +524,7 @@ TEST_F(ViewTabsTest, TheCurrentTabDecidesWhatIsEnabled) {
     window.addViewTab(result, g_ml->value("ids_edf"), 64, 48, 0, true);
     EXPECT_EQ(window.processingView(), result);
     ZxImageView* withShapes = addImage(window, false, QStringLiteral("shapes"));
-    withShapes->getMManager()->addShape({Rect, QPointF(3, 3)});
+    apptest::addPlacedShape(*withShapes->getMManager(), {Rect, QPointF(3, 3)});
 
     const struct {
         int tab;

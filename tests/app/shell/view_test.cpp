@@ -30,6 +30,7 @@
 #include "shell/video_view.h"
 #include "tests/app/shell/view_test_support.h"
 #include "tests/app/support/app_test_support.h"
+#include "tests/app/support/placed_shapes.h"
 
 namespace {
 
@@ -518,7 +519,7 @@ TEST_F(ViewTest, AnImageViewIsUnsavedWhileItsUndoStackCanUndo) {
     ZxImageView document(false);
     QSignalSpy undo(&document, &ZxView::canUndoChanged);
     EXPECT_FALSE(document.saveEnabled());
-    document.getMManager()->addShape({Rect, QPointF(1, 1)});
+    apptest::addPlacedShape(*document.getMManager(), {Rect, QPointF(1, 1)});
     EXPECT_TRUE(document.saveEnabled());
     ASSERT_EQ(undo.count(), 1);
     EXPECT_TRUE(undo.first().first().toBool());
