@@ -1,0 +1,192 @@
+// The video writer at 1920 x 1080: SER beside one write() of the same bytes
+// per frame, the write call beside a memcpy of the frame, and MP4 beside a
+// bare libavcodec loop (the same conversion, encoder and settings, no file).
+// Each file restarts every 64 frames (outside the timing) so that the page
+// cache, not the disk's size, is what both sides write into.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+#include "vandrelnam.h"
+
+namespace vandrel::bench {
+namespace {
+
+constexpr int kFramesPerFile = 64;
+constexpr int kMp4Threads = 8;
+
+size_t FrameBytes(FrameSize s) {
+    return (static_cast<size_t>(s.width) * 24 + 31) / 32 * 4 * s.height;
+}
+
+std::string TempPath(const char* name) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/bench-vandrelnam-" + name;
+}
+
+// Frames that differ from each other, so the encoder has work.
+const std::vector<uint8_t>& Frame(int n) {
+    return RandomBytes(FrameBytes(kFrameHd), 100 + (n % 8));
+}
+
+// Waits (outside the timing) until the writer took every frame given it.
+void Drain(HOrvixnamVideo writer, uint32_t count) {
+    uint32_t written = 0, dropped = 0;
+    for (;;) {
+        Vandrelnam_VideoStats(writer, &written, &dropped);
+        if (written + dropped >= count) return;
+        std::this_thread::yield();
+    }
+}
+
+// One body for the writer's rows: `whole` times until the frame is in the
+// file (SER, MP4); otherwise only the write call (the copy into its slot).
+void WriterLoop(benchmark::State& state, const char* name, bool whole) {
+    const std::string path = TempPath(name);
+    HOrvixnamVideo writer = nullptr;
+    uint32_t n = 0;
+    for (auto _ : state) {
+        if (n % kFramesPerFile == 0) {
+            state.PauseTiming();
+            if (writer) Vandrelnam_CloseVideo(writer);
+            writer = Vandrelnam_OpenVideo(kFrameHd.width, kFrameHd.height, 50, 10000000, 100,
+                                          path.c_str(), 0);
+            state.ResumeTiming();
+            if (!writer) {
+                state.SkipWithError("OpenVideo failed");
+                break;
+            }
+        }
+        const std::vector<uint8_t>& frame = Frame(static_cast<int>(n));
+        if (Vandrelnam_WriteVideo(writer, frame.data(), n * 20) != 0) {
+            state.SkipWithError("a frame was dropped");
+            break;
+        }
+        ++n;
+        if (!whole) state.PauseTiming();
+        Drain(writer, n);
+        if (!whole) state.ResumeTiming();
+    }
+    if (writer) Vandrelnam_CloseVideo(writer);
+    std::remove(path.c_str());
+}
+
+void PlainWriteLoop(benchmark::State& state) {
+    const std::string path = TempPath("plain.raw");
+    int fd = -1;
+    uint32_t n = 0;
+    // The SER file's rows carry no padding at this width: the same bytes.
+    const size_t bytes = static_cast<size_t>(kFrameHd.width) * 3 * kFrameHd.height;
+    for (auto _ : state) {
+        if (n % kFramesPerFile == 0) {
+            state.PauseTiming();
+            if (fd >= 0) ::close(fd);
+            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            state.ResumeTiming();
+        }
+        const std::vector<uint8_t>& frame = Frame(static_cast<int>(n));
+        if (::write(fd, frame.data(), bytes) != static_cast<ssize_t>(bytes)) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        ++n;
+    }
+    if (fd >= 0) ::close(fd);
+    std::remove(path.c_str());
+}
+
+// The encoder exactly as the writer sets it up, frames in and packets out.
+void BareEncoderLoop(benchmark::State& state) {
+    ThreadsScope threads(kMp4Threads);
+    const int w = kFrameHd.width, h = kFrameHd.height;
+    av_log_set_level(AV_LOG_ERROR);
+    const AVCodec* h264 = avcodec_find_encoder(AV_CODEC_ID_H264);
+    AVCodecContext* codec = h264 ? avcodec_alloc_context3(h264) : nullptr;
+    if (!codec) {
+        state.SkipWithError("no H.264 encoder");
+        return;
+    }
+    codec->width = w;
+    codec->height = h;
+    codec->pix_fmt = AV_PIX_FMT_YUV420P;
+    codec->time_base = AVRational{1, 1000};
+    codec->framerate = AVRational{50, 1};
+    codec->gop_size = 100;
+    codec->max_b_frames = 0;
+    codec->thread_count = 0;
+    codec->rc_max_rate = 10000000;
+    codec->rc_buffer_size = 20000000;
+    av_opt_set(codec->priv_data, "preset", "veryfast", 0);
+    av_opt_set_int(codec->priv_data, "crf", 18, 0);
+    avcodec_open2(codec, h264, nullptr);
+    AVFrame* picture = av_frame_alloc();
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = w;
+    picture->height = h;
+    av_frame_get_buffer(picture, 0);
+    SwsContext* scale = sws_getContext(w, h, AV_PIX_FMT_BGR24, w, h, AV_PIX_FMT_YUV420P, SWS_POINT,
+                                       nullptr, nullptr, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    const int stride[1] = {w * 3};
+    int64_t pts = 0;
+    for (auto _ : state) {
+        const uint8_t* source[1] = {Frame(static_cast<int>(pts)).data()};
+        av_frame_make_writable(picture);
+        sws_scale(scale, source, stride, 0, h, picture->data, picture->linesize);
+        picture->pts = 20 * pts++;
+        avcodec_send_frame(codec, picture);
+        while (avcodec_receive_packet(codec, packet) == 0) av_packet_unref(packet);
+    }
+    avcodec_send_frame(codec, nullptr);
+    while (avcodec_receive_packet(codec, packet) == 0) av_packet_unref(packet);
+    av_packet_free(&packet);
+    sws_freeContext(scale);
+    av_frame_free(&picture);
+    avcodec_free_context(&codec);
+}
+
+VANDREL_ISP_BENCH(VideoWriter) {
+    AddComparison(
+        {"SER write BGR24 (to the file)", "write() of the bytes", kFrameHd, 6.0},
+        [](benchmark::State& s) { WriterLoop(s, "clip.ser", true); }, PlainWriteLoop);
+    AddComparison(
+        {"_WriteVideo call (copy into its slot)", "memcpy of the frame", kFrameHd, 6.0},
+        [](benchmark::State& s) { WriterLoop(s, "call.ser", false); },
+        [](benchmark::State& state) {
+            std::vector<uint8_t> slot(FrameBytes(kFrameHd));
+            int n = 0;
+            for (auto _ : state) {
+                std::memcpy(slot.data(), Frame(n++).data(), slot.size());
+                benchmark::DoNotOptimize(slot.data());
+            }
+        });
+    AddComparison(
+        {"MP4 H.264 write, 8 cores (to the file)", "bare libavcodec loop", kFrameHd, 6.0},
+        [](benchmark::State& s) {
+            ThreadsScope threads(kMp4Threads);
+            WriterLoop(s, "clip.mp4", true);
+        },
+        BareEncoderLoop);
+    AddReport("MP4 encoder threads", [] {
+        ThreadsScope threads(kMp4Threads);
+        return "the encoder chooses its own threads (thread count 0) on the " +
+               std::to_string(threads.threads()) +
+               " cores granted; x264 takes 1.5 x the cores it sees, 50 fps needs <= 20 ms per "
+               "frame (" +
+               std::to_string(20e6 / kFrameHd.Pixels()) + " ns/px)\n";
+    });
+}
+
+}  // namespace
+}  // namespace vandrel::bench
