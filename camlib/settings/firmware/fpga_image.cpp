@@ -37,6 +37,8 @@ std::optional<FpgaImage> FpgaImage::Open(const uint8_t* image, uint32_t length, 
         return Fail(why, "stated length outside the image"), std::nullopt;
     const uint32_t t = image[kTableOffsetByte];
     if (t == 0) return Fail(why, "no lookup table"), std::nullopt;
+    // The entry count lies just before the table, inside the stated image.
+    if (t > stated) return Fail(why, "lookup table past the image"), std::nullopt;
     const uint32_t entries = image[t - 1];
     if (static_cast<uint64_t>(t) + uint64_t{kEntryBytes} * entries > stated)
         return Fail(why, "lookup table past the image"), std::nullopt;

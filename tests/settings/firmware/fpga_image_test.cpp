@@ -110,6 +110,14 @@ TEST(FpgaImage, StructureThatDoesNotHoldIsRefused) {
         EXPECT_FALSE(why.empty()) << c.name;
     }
     EXPECT_FALSE(FpgaImage::Open(good.bytes.data(), 58)) << "shorter than its header";
+    // A table offset past a short image: its entry count lies outside the
+    // image and is never read (found by the update file's fuzz target).
+    std::vector<uint8_t> shortImage(64, 0);
+    PutLittle(shortImage, fpgaimage::kLengthOffset, 64, 4);
+    shortImage[fpgaimage::kTableOffsetByte] = 200;
+    std::string why;
+    EXPECT_FALSE(FpgaImage::Open(shortImage.data(), 64, &why));
+    EXPECT_EQ(why, "lookup table past the image");
     EXPECT_FALSE(FpgaImage::Open(nullptr, 1000));
     EXPECT_TRUE(FpgaImage::Open(good.bytes.data(), static_cast<uint32_t>(good.bytes.size())));
 }
