@@ -1,0 +1,72 @@
+#include "soak_callgrind.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "soak_camera.h"
+
+namespace vandrel::bench {
+
+namespace {
+
+constexpr int kFewFrames = 20, kManyFrames = 60;
+
+double CollectedInstructions(const char* loop, int frames) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return 0;
+    self[n] = 0;
+    const std::string command =
+        std::string("valgrind --tool=callgrind --callgrind-out-file=/dev/null ") + self + " " +
+        loop + " " + std::to_string(frames) + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return 0;
+    char line[512];
+    double collected = 0;
+    while (std::fgets(line, sizeof line, pipe)) {
+        const char* at = std::strstr(line, "Collected :");
+        if (at) collected = std::strtod(at + std::strlen("Collected :"), nullptr);
+    }
+    return ::pclose(pipe) == 0 ? collected : 0;
+}
+
+}  // namespace
+
+bool IsCallgrindLoop(const char* argument) {
+    return std::strcmp(argument, kFrameLoop) == 0 || std::strcmp(argument, kCopyLoop) == 0;
+}
+
+int RunCallgrindLoop(const char* argument, int frames) {
+    if (std::strcmp(argument, kCopyLoop) == 0) {
+        const size_t bytes = size_t{SoakCamera::kWidth} * 3 * SoakCamera::kHeight;
+        std::vector<uint8_t> from(bytes, 1), to(bytes);
+        for (int f = 0; f < frames; ++f) {
+            from[static_cast<size_t>(f) % bytes] = static_cast<uint8_t>(f);
+            std::memcpy(to.data(), from.data(), bytes);
+        }
+        // The copies are used, so none is left out.
+        volatile uint8_t sink = to[static_cast<size_t>(frames) % bytes];
+        (void)sink;
+        return 0;
+    }
+    SoakCamera camera;
+    if (!camera.Opened() || !camera.Start()) return 1;
+    for (int f = 0; f < frames; ++f)
+        if (camera.PullNext() < 0) return 1;
+    camera.Stop();
+    return 0;
+}
+
+double CallgrindInstructionsPerFrame(const char* loop) {
+    const double few = CollectedInstructions(loop, kFewFrames);
+    const double many = CollectedInstructions(loop, kManyFrames);
+    if (few <= 0 || many <= few) return 0;
+    return (many - few) / (kManyFrames - kFewFrames);
+}
+
+}  // namespace vandrel::bench
