@@ -11,6 +11,7 @@ extern "C" {
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -46,7 +47,8 @@ void Drain(HOrvixnamVideo writer, uint32_t count) {
     for (;;) {
         Vandrelnam_VideoStats(writer, &written, &dropped);
         if (written + dropped >= count) return;
-        std::this_thread::yield();
+        // The benchmark runs on one core: the writer's thread needs it.
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
 }
 
