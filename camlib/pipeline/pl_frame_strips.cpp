@@ -2,11 +2,10 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <limits>
 #include <new>
-#include <thread>
 
 #include "isp/demosaic/clamp_to_depth.h"
 #include "isp/demosaic/demosaic_basic.h"
@@ -20,9 +19,6 @@ namespace {
 
 // A band of working rows fits the core's own cache with the raw rows it reads.
 constexpr size_t kBandBytes = 192 * 1024;
-// Columns the homogeneity refinement does between two looks at the row above.
-constexpr int kRefineBlock = 128;
-constexpr int32_t kRowRefined = std::numeric_limits<int32_t>::max();
 
 struct ColourStrips {
     const PlStripJob* job = nullptr;
@@ -72,59 +68,94 @@ void PhaseTask(PlPipeline& p, const void* context, uint32_t firstRow, uint32_t r
     DemosaicRows(c, p, c.phase, yBegin, yEnd);
 }
 
-// The homogeneity refinement: threads claim interior rows in order and go
-// along a row block by block, each block once the row above is refined two
-// columns beyond it (the vector form reads one pixel further).
-// A short spin (the row above is usually just ahead), then sleep: a thread
+// The homogeneity refinement reads the refined rows above and the refined
+// pixel to the left. Threads claim bands of kRefineRows interior rows in
+// order; a band goes through the frame in tiles of kRefineColumns columns
+// slanted two columns to the left per row, so that a row's part of a tile
+// finds the row above refined far enough in the same tile. A band's tile t
+// waits only for the band above to finish tile t + lag: one wait per tile
+// rather than per row, so a thread that loses its processor holds up the
+// others far less often.
+constexpr int kRefineRows = 32;
+constexpr int kRefineColumns = 256;
+
+struct RefineBands {
+    int bands = 0;
+    int tiles = 0;
+    int lag = 0;  // tiles the band above must be ahead
+};
+
+RefineBands RefineBandsOf(int width, int height) {
+    RefineBands b;
+    const int rows = height - 4;  // interior rows 2 .. height - 3
+    const int columns = width - 4;
+    if (rows <= 0 || columns <= 0) return b;
+    b.bands = (rows + kRefineRows - 1) / kRefineRows;
+    b.tiles = (columns + 2 * (kRefineRows - 1) + kRefineColumns - 1) / kRefineColumns;
+    b.lag = (2 * kRefineRows + kRefineColumns - 1) / kRefineColumns;
+    return b;
+}
+
+// A short spin (the band above is usually just ahead), then sleep: a thread
 // whose predecessor lost its processor should not take processor time from it.
-void WaitForColumns(PlPipeline& p, const std::atomic<int32_t>& progress, int32_t columns) {
-    for (int spins = 0; spins < 2048; ++spins) {
-        if (progress.load(std::memory_order_acquire) >= columns) return;
+void WaitForTiles(PlPipeline& p, const std::atomic<int32_t>& done, int32_t tiles) {
+    for (int spins = 0; spins < 4096; ++spins) {
+        if (done.load(std::memory_order_acquire) >= tiles) return;
         _mm_pause();
     }
     std::unique_lock<std::mutex> lock(p.refineMutex);
     p.refineSleepers.fetch_add(1);
-    while (progress.load() < columns) p.refineWake.wait_for(lock, std::chrono::milliseconds(1));
+    while (done.load() < tiles) p.refineWake.wait_for(lock, std::chrono::milliseconds(1));
     p.refineSleepers.fetch_sub(1);
 }
 
-void MarkColumns(PlPipeline& p, std::atomic<int32_t>& progress, int32_t columns) {
-    progress.store(columns);
+void MarkTiles(PlPipeline& p, std::atomic<int32_t>& done, int32_t tiles) {
+    done.store(tiles);
     if (p.refineSleepers.load() == 0) return;
     { std::lock_guard<std::mutex> lock(p.refineMutex); }
     p.refineWake.notify_all();
 }
 
-// `tracked`: other threads refine the rows around, through the progress marks.
-void RefineRow(const ColourStrips& c, PlPipeline& p, int y, bool tracked) {
+void RefineSegment(const ColourStrips& c, PlPipeline& p, int y, int xBegin, int xEnd) {
     const uint8_t code = c.job->orderCode;
-    for (int xBegin = 2; xBegin <= c.width - 3; xBegin += kRefineBlock) {
-        const int xEnd = xBegin + kRefineBlock < c.width - 2 ? xBegin + kRefineBlock : c.width - 2;
-        if (tracked && y > 2) {
-            const int32_t need = xEnd + 2 <= c.width - 3 ? xEnd + 2 : kRowRefined;
-            WaitForColumns(p, p.refineProgress[y - 1], need);
+    if (p.sixteenBit)
+        DemosaicRefineUshort(c.params, code, p.BayerChannelMap, c.width, c.height,
+                             static_cast<uint16_t*>(c.job->data), y, xBegin, xEnd);
+    else
+        DemosaicRefineByte(c.params, code, p.BayerChannelMap, c.width, c.height,
+                           static_cast<uint8_t*>(c.job->data), y, xBegin, xEnd);
+}
+
+// `tracked`: other threads refine the bands around, through the tile counts.
+void RefineBand(const ColourStrips& c, PlPipeline& p, const RefineBands& b, int band,
+                bool tracked) {
+    const int yFirst = 2 + band * kRefineRows;
+    const int yEnd = std::min(yFirst + kRefineRows, c.height - 2);
+    for (int t = 0; t < b.tiles; ++t) {
+        if (tracked && band > 0)
+            WaitForTiles(p, p.refineProgress[band - 1], std::min(t + b.lag + 1, b.tiles));
+        for (int y = yFirst; y < yEnd; ++y) {
+            const int xBegin = t * kRefineColumns - 2 * (y - yFirst) + 2;
+            const int from = std::max(xBegin, 2);
+            const int to = std::min(xBegin + kRefineColumns, c.width - 2);
+            if (from < to) RefineSegment(c, p, y, from, to);
         }
-        if (p.sixteenBit)
-            DemosaicRefineUshort(c.params, code, p.BayerChannelMap, c.width, c.height,
-                                 static_cast<uint16_t*>(c.job->data), y, xBegin, xEnd);
-        else
-            DemosaicRefineByte(c.params, code, p.BayerChannelMap, c.width, c.height,
-                               static_cast<uint8_t*>(c.job->data), y, xBegin, xEnd);
-        if (tracked) MarkColumns(p, p.refineProgress[y], xEnd);
+        if (tracked) MarkTiles(p, p.refineProgress[band], t + 1);
     }
-    if (tracked) MarkColumns(p, p.refineProgress[y], kRowRefined);
 }
 
 void RefineTask(PlPipeline& p, const void* context, uint32_t, uint32_t, uint32_t) {
     const auto& c = *static_cast<const ColourStrips*>(context);
+    const RefineBands b = RefineBandsOf(c.width, c.height);
     for (;;) {
-        const int y = static_cast<int>(p.refineNextRow.fetch_add(1)) + 2;
-        if (y > c.height - 3) return;
-        RefineRow(c, p, y, true);
+        const int band = static_cast<int>(p.refineNextRow.fetch_add(1));
+        if (band >= b.bands) return;
+        RefineBand(c, p, b, band, true);
     }
 }
 
-bool ReserveRefineRows(PlPipeline& p, int height) {
+// One tile count per band (at most one per row); sized at the first frame.
+bool ReserveRefineBands(PlPipeline& p, int height) {
     const auto rows = static_cast<uint32_t>(height);
     if (p.refineProgressRows < rows) {
         p.refineProgress.reset(new (std::nothrow) std::atomic<int32_t>[rows]);
@@ -285,10 +316,11 @@ bool PlRunColourStrips(PlPipeline& p, const PlStripJob& job) {
         ok &= PlRunStripTask(p, job.height, phaseTask);
     }
     if (c.plan.refine) {
-        if (ReserveRefineRows(p, c.height)) {
+        if (ReserveRefineBands(p, c.height)) {
             ok &= PlRunStripTask(p, job.height, PlStripTask{RefineTask, &c});
         } else {
-            for (int y = 2; y <= c.height - 3; ++y) RefineRow(c, p, y, false);
+            const RefineBands b = RefineBandsOf(c.width, c.height);
+            for (int band = 0; band < b.bands; ++band) RefineBand(c, p, b, band, false);
         }
     }
     ok &= PlRunStripTask(p, job.height, PlStripTask{FinishTask, &c});

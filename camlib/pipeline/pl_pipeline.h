@@ -209,12 +209,12 @@ struct PlPipeline {
     // cache from the demosaic to the output; sized at the first frame.
     AlignedBuffer bandScratch[kPlMaxWorkers + 1];
     size_t bandScratchBytes[kPlMaxWorkers + 1] = {};
-    // The homogeneity refinement's rows, claimed one by one by the strips'
-    // threads, and each row's refined columns (frame rows; sized at the first
-    // frame that needs them).
+    // The homogeneity refinement's bands of rows, claimed one by one by the
+    // strips' threads, and each band's refined tiles (room for one band per
+    // row; sized at the first frame that needs them).
     std::unique_ptr<std::atomic<int32_t>[]> refineProgress;
     uint32_t refineProgressRows = 0;
-    std::atomic<uint32_t> refineNextRow{0};
+    std::atomic<uint32_t> refineNextRow{0};  // the next band
     // Threads that wait too long for a row sleep here until it moves on.
     std::mutex refineMutex;
     std::condition_variable refineWake;
