@@ -5,6 +5,7 @@
 #include <libusb.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -173,6 +174,9 @@ struct libusb_context {
     std::vector<vandrel::usbsim::detail::Hotplug> hotplugs;
     std::deque<vandrel::usbsim::detail::HotplugEvent> hotplugEvents;
     bool handlerActive = false;
+    // Counts the event handlers' rounds: a thread waiting while another
+    // handles events returns when the round it waited on ends.
+    uint64_t handlerRounds = 0;
     int nextHotplug = 1;
 };
 

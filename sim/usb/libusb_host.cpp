@@ -203,7 +203,8 @@ void HandlerRound(Lock& lock, libusb_context* context, Clock::time_point limit, 
             RunCallbacks(lock, context);
             return;
         }
-        if ((completed && __atomic_load_n(completed, __ATOMIC_ACQUIRE)) || Clock::now() >= limit) return;
+        if ((completed && __atomic_load_n(completed, __ATOMIC_ACQUIRE)) || Clock::now() >= limit)
+            return;
         context->wake.wait_until(lock, NextWake(context, limit, polling));
     }
 }
@@ -216,18 +217,26 @@ int HandleEvents(libusb_context* context, const timeval* tv, int* completed) {
                          : std::chrono::microseconds(60'000'000);
     const Clock::time_point limit = Clock::now() + span;
     Lock lock(State().mutex);
-    for (;;) {
-        if (completed && __atomic_load_n(completed, __ATOMIC_ACQUIRE)) return 0;
-        if (!context->handlerActive) {
-            context->handlerActive = true;
-            HandlerRound(lock, context, limit, completed);
-            context->handlerActive = false;
-            context->wake.notify_all();
-            return 0;
-        }
-        // Another thread handles events; it may complete ours too.
-        if (context->wake.wait_until(lock, limit) == std::cv_status::timeout) return 0;
+    if (completed && __atomic_load_n(completed, __ATOMIC_ACQUIRE)) return 0;
+    if (!context->handlerActive) {
+        context->handlerActive = true;
+        HandlerRound(lock, context, limit, completed);
+        context->handlerActive = false;
+        ++context->handlerRounds;
+        context->wake.notify_all();
+        return 0;
     }
+    // Another thread handles events and may complete ours too. As libusb's
+    // event waiters do, this one returns when that thread's round ends (its
+    // completions have run by then), so a caller waiting on a condition no
+    // `completed` flag shows looks at it again rather than sleeping out its
+    // time-out behind the other thread's long wait.
+    const uint64_t round = context->handlerRounds;
+    context->wake.wait_until(lock, limit, [&] {
+        return context->handlerRounds != round ||
+               (completed && __atomic_load_n(completed, __ATOMIC_ACQUIRE));
+    });
+    return 0;
 }
 
 void DropTransfersOf(libusb_context* context, const libusb_device_handle* handle) {

@@ -409,6 +409,40 @@ TEST_F(SimHost, AnotherThreadsEventHandlingCompletesOurTransfer) {
     EXPECT_EQ(cam.Requests(0x2B).size(), 50u);
 }
 
+TEST_F(SimHost, AWaiterReturnsWhenTheOtherThreadsRoundEnds) {
+    usbsim::Device cam = usbsim::Plug(test::Spec(1, 2, 0x1001));
+    Opened o = OpenAt(1, 2);
+    // A pump thread holds the event role in long slices, as the event thread
+    // does while its pipe is silent.
+    std::atomic<bool> stop{false};
+    std::thread pump([&] {
+        while (!stop) {
+            timeval tv{2, 0};
+            libusb_handle_events_timeout(o.context.get(), &tv);
+        }
+    });
+    // A caller waiting on a condition of its own (no completed flag) is
+    // woken by a completion another thread's round handles, not by its own
+    // time-out: ten such waits end long before one time-out would.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    int waits = 0;
+    for (; waits < 10 && std::chrono::steady_clock::now() < until; ++waits) {
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            uint8_t byte = 1;
+            int sent = 0;
+            EXPECT_EQ(libusb_bulk_transfer(o.handle.get(), 0x02, &byte, 1, &sent, 1000), 0);
+        });
+        timeval tv{5, 0};
+        EXPECT_EQ(libusb_handle_events_timeout(o.context.get(), &tv), 0);
+        writer.join();
+    }
+    stop = true;
+    pump.join();
+    EXPECT_EQ(waits, 10);
+    EXPECT_LT(std::chrono::steady_clock::now(), until) << "a wait slept out its time-out";
+}
+
 TEST_F(SimHost, DeviceMemoryIsRefusedUnlessAllowed) {
     usbsim::Device cam = usbsim::Plug(test::Spec(1, 2, 0x1001));
     Opened o = OpenAt(1, 2);
