@@ -58,10 +58,12 @@ void WriterLoop(benchmark::State& state, const char* name, bool whole) {
     const std::string path = TempPath(name);
     HOrvixnamVideo writer = nullptr;
     uint32_t n = 0;
+    uint32_t inFile = 0;  // the writer counts the frames of its own file
     for (auto _ : state) {
         if (n % kFramesPerFile == 0) {
             state.PauseTiming();
             if (writer) Vandrelnam_CloseVideo(writer);
+            inFile = 0;
             writer = Vandrelnam_OpenVideo(kFrameHd.width, kFrameHd.height, 50, 10000000, 100,
                                           path.c_str(), 0);
             state.ResumeTiming();
@@ -76,8 +78,9 @@ void WriterLoop(benchmark::State& state, const char* name, bool whole) {
             break;
         }
         ++n;
+        ++inFile;
         if (!whole) state.PauseTiming();
-        Drain(writer, n);
+        Drain(writer, inFile);
         if (!whole) state.ResumeTiming();
     }
     if (writer) Vandrelnam_CloseVideo(writer);
