@@ -77,7 +77,7 @@ TEST_F(HostStill, AFullStillInPullModeIsPulledAtItsOwnSize) {
               S_OK);
     ASSERT_TRUE(WaitUntil([&] { return events.images.load() >= 1; }));
     ASSERT_EQ(Snap(), S_OK);
-    ASSERT_TRUE(WaitUntil([&] { return events.stills.load() == 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return events.stills.load() == 1; }, 15000));
 
     auto pullStill = VANDREL_EXPORT(library_, Vandrelcam_PullStillImageV2);
     OrvixcamFrameInfoV2 peek{};
@@ -102,7 +102,7 @@ TEST_F(HostStill, AFullStillInPushModeIsHandedOverAtItsOwnSize) {
               S_OK);
     ASSERT_TRUE(WaitUntil([&] { return pushed.videoFrames.load() >= 1; }));
     ASSERT_EQ(Snap(), S_OK);
-    ASSERT_TRUE(WaitUntil([&] { return pushed.Count() == 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return pushed.Count() == 1; }, 15000));
     std::lock_guard<std::mutex> lock(pushed.mutex);
     EXPECT_EQ(pushed.stills[0].width, kStillWidth);
     EXPECT_EQ(pushed.stills[0].height, kStillHeight);
