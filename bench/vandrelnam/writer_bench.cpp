@@ -52,17 +52,20 @@ void Drain(HOrvixnamVideo writer, uint32_t count) {
     }
 }
 
-// One body for the writer's rows: `whole` times until the frame is in the
-// file (SER, MP4); otherwise only the write call (the copy into its slot).
+// One body for the writer's rows. `whole`: frames go in as fast as the
+// writer takes them (a frame waits only while every slot is taken) and the
+// time runs until each file is complete, so it is the writer's throughput.
+// Otherwise only the write call is timed (the copy into a free slot).
 void WriterLoop(benchmark::State& state, const char* name, bool whole) {
+    constexpr uint32_t kSlots = 8;
     const std::string path = TempPath(name);
     HOrvixnamVideo writer = nullptr;
     uint32_t n = 0;
     uint32_t inFile = 0;  // the writer counts the frames of its own file
     for (auto _ : state) {
         if (n % kFramesPerFile == 0) {
+            if (writer) Vandrelnam_CloseVideo(writer);  // timed when whole: it drains
             state.PauseTiming();
-            if (writer) Vandrelnam_CloseVideo(writer);
             inFile = 0;
             writer = Vandrelnam_OpenVideo(kFrameHd.width, kFrameHd.height, 50, 10000000, 100,
                                           path.c_str(), 0);
@@ -72,6 +75,9 @@ void WriterLoop(benchmark::State& state, const char* name, bool whole) {
                 break;
             }
         }
+        if (!whole) state.PauseTiming();
+        Drain(writer, whole && inFile >= kSlots ? inFile - kSlots + 1 : inFile);
+        if (!whole) state.ResumeTiming();
         const std::vector<uint8_t>& frame = Frame(static_cast<int>(n));
         if (Vandrelnam_WriteVideo(writer, frame.data(), n * 20) != 0) {
             state.SkipWithError("a frame was dropped");
@@ -79,9 +85,6 @@ void WriterLoop(benchmark::State& state, const char* name, bool whole) {
         }
         ++n;
         ++inFile;
-        if (!whole) state.PauseTiming();
-        Drain(writer, inFile);
-        if (!whole) state.ResumeTiming();
     }
     if (writer) Vandrelnam_CloseVideo(writer);
     std::remove(path.c_str());
