@@ -261,6 +261,7 @@ DemosaicParams ParamsOf(const PlPipeline& p) {
 
 // Band buffers for every strip the hand-over makes; false when one cannot be had.
 bool ReserveBands(PlPipeline& p, size_t bytes) {
+    if (bytes == 0 || bytes > (size_t{1} << 32)) return false;
     const uint32_t strips = (p.workerFailed.load() ? 0 : p.workerCount) + 1;
     for (uint32_t s = 0; s < strips; ++s) {
         if (p.bandScratch[s] && p.bandScratchBytes[s] >= bytes) continue;

@@ -51,16 +51,16 @@ struct Case {
     uint8_t size;
     uint32_t outputFormat;
     Variant variant;
-    bool upsideDown;
-    bool bgr;
-    bool simd;
-    bool ipp;
+    bool upsideDown = false;
+    bool bgr = false;
+    bool simd = false;
+    bool ipp = false;
 };
 
-std::string Describe(const Case& c) {
+std::string Describe(const Case& c, const PlResolution* sizes = kSizes) {
     return "format " + std::to_string(c.pixelFormat) + " method " + std::to_string(c.method) +
-           " order " + std::to_string(c.order) + " size " + std::to_string(kSizes[c.size].width) +
-           "x" + std::to_string(kSizes[c.size].height) + " output " +
+           " order " + std::to_string(c.order) + " size " + std::to_string(sizes[c.size].width) +
+           "x" + std::to_string(sizes[c.size].height) + " output " +
            std::to_string(c.outputFormat) + " variant " + std::to_string(c.variant) +
            (c.upsideDown ? " top-down" : "") + (c.bgr ? " bgr" : "") + (c.simd ? " simd" : "") +
            (c.ipp ? " ipp" : "");
@@ -119,7 +119,8 @@ struct Rig {
 };
 
 Frame NewFrame(const Case& c, uint32_t seed, const PlResolution* sizes = kSizes) {
-    const size_t pixels = size_t{sizes[c.size].width} * sizes[c.size].height;
+    const size_t pixels =
+        static_cast<size_t>(sizes[c.size].width) * static_cast<size_t>(sizes[c.size].height);
     Frame f;
     f.raw.resize(pixels * 2 + 64);
     std::mt19937 rng(seed);
@@ -246,7 +247,7 @@ TEST(ColourStrips, LargeFramesAndTheDemosaicHook) {
             for (DemosaicCallback hook : {DemosaicCallback{nullptr}, &FillingHook}) {
                 Case c{2, method, 1, size, kOutputRgb24, size ? kNeutral : kStripStages};
                 c.simd = true;
-                SCOPED_TRACE(Describe(c) + (hook ? " hook" : ""));
+                SCOPED_TRACE(Describe(c, kLarge) + (hook ? " hook" : ""));
                 Frame reference = NewFrame(c, 3, kLarge);
                 {
                     Frame probe = NewFrame(c, 3, kLarge);
