@@ -6,71 +6,18 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 
 #include "control/process_frame.h"
 #include "control_fixture.h"
 #include "isp/output/output_format.h"
 #include "pipeline/pl_workers.h"
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<uint64_t> g_allocations{0};
-
-void* Counted(size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(size_t n) {
-    return Counted(n);
-}
-void* operator new[](size_t n) {
-    return Counted(n);
-}
-// The nothrow forms too, so that every form pairs with the deletes below.
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Counted(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Counted(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    std::free(p);
-}
+#include "support/counting_new.h"
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // The frame buffers and scratch areas come from aligned_alloc.
 extern "C" void* __libc_memalign(size_t alignment, size_t n);
 extern "C" void* aligned_alloc(size_t alignment, size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
+    vandrel::test::allocations::CountOne();
     return __libc_memalign(alignment, n);
 }
 #endif
@@ -124,11 +71,11 @@ TEST(FrameAllocation, NoneAfterTheFirstFrame) {
         p.bbRequest = 1;
         p.wbRequest = 1;
         frame();
-        g_allocations = 0;
-        g_counting = true;
+        test::allocations::count = 0;
+        test::allocations::counting = true;
         for (int i = 0; i < 3; ++i) frame();
-        g_counting = false;
-        EXPECT_EQ(g_allocations.load(), 0u);
+        test::allocations::counting = false;
+        EXPECT_EQ(test::allocations::count.load(), 0u);
         EXPECT_EQ(owner.processedFrames.load(), 4u);
     }
 }

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "control/process_frame.h"
@@ -14,58 +13,7 @@
 #include "isp/output/output_format.h"
 #include "pipeline/pl_new.h"
 #include "pipeline_fixture.h"
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<uint64_t> g_allocations{0};
-
-void* Counted(size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(size_t n) {
-    return Counted(n);
-}
-void* operator new[](size_t n) {
-    return Counted(n);
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Counted(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Counted(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    std::free(p);
-}
+#include "support/counting_new.h"
 
 namespace vandrel {
 namespace {
@@ -95,11 +43,11 @@ TEST(ColourStripsAllocation, NoneAfterTheFirstFrame) {
                                     1, 0);
                 };
                 run();
-                g_allocations = 0;
-                g_counting = true;
+                test::allocations::count = 0;
+                test::allocations::counting = true;
                 for (int i = 0; i < 3; ++i) run();
-                g_counting = false;
-                EXPECT_EQ(g_allocations.load(), 0u);
+                test::allocations::counting = false;
+                EXPECT_EQ(test::allocations::count.load(), 0u);
             }
         }
     }
