@@ -166,8 +166,13 @@ void BareEncoderLoop(benchmark::State& state) {
 
 VANDREL_ISP_BENCH(VideoWriter) {
     AddComparison(
-        {"SER write BGR24 (to the file)", "write() of the bytes", kFrameHd, 6.0},
-        [](benchmark::State& s) { WriterLoop(s, "clip.ser", true); }, PlainWriteLoop);
+        {"SER write BGR24, 2 cores (to the file)", "write() of the bytes", kFrameHd, 6.0},
+        [](benchmark::State& s) {
+            // The writer's thread is not the caller's: two cores, as the program has.
+            ThreadsScope threads(2);
+            WriterLoop(s, "clip.ser", true);
+        },
+        PlainWriteLoop);
     AddComparison(
         {"_WriteVideo call (copy into its slot)", "memcpy of the frame", kFrameHd, 6.0},
         [](benchmark::State& s) { WriterLoop(s, "call.ser", false); },
