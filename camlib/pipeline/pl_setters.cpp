@@ -43,6 +43,8 @@ HRESULT PL_SetExpoTime(PlPipeline* p, uint32_t time) {
 void PL_SetAutoExpoRange(PlPipeline* p, uint32_t maxTime, uint32_t minTime, uint16_t maxGain,
                          uint16_t minGain) {
     if (!p) return;
+    // The grab thread's exposure step reads the range under the state lock.
+    PlLock state(p->stateMutex);
     if (maxTime) {
         maxTime = std::min(maxTime, p->expoMax);
         if (maxTime >= p->expoMin) p->aeMaxTime = maxTime;

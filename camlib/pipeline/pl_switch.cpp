@@ -40,7 +40,12 @@ void Recreate(PlOwner& owner, std::unique_ptr<PlPipeline>& slot, uint8_t newForm
               bool presetLoad) {
     PlPipeline& old = *slot;
     PlState s{};
-    GetPipelineState(&old, &s);
+    {
+        // The grab thread's exposure step writes this state under the state
+        // lock while frames flow; it is read under the same lock.
+        PlLock state(old.stateMutex);
+        GetPipelineState(&old, &s);
+    }
     const uint8_t marker = old.aeMarker;
     const bool oldSixteen = old.sixteenBit;
     const bool mono = old.IsMonoModel();
@@ -57,7 +62,10 @@ void Recreate(PlOwner& owner, std::unique_ptr<PlPipeline>& slot, uint8_t newForm
         const int to = BalanceDepth(UsesUshortPipeline(*owner.model, newFormat), newFormat);
         for (uint16_t& v : s.blackOffset) v = ShiftToDepth(v, from, to);
     }
-    PlSaveSettings(old);
+    {
+        PlLock state(old.stateMutex);
+        PlSaveSettings(old);
+    }
     PL_Delete(ReplaceSlot(owner, slot, nullptr));
     owner.pixelFormat = newFormat;
     PlbNew(owner, &s);
