@@ -64,56 +64,74 @@ void RemoveAllShapesCommand::redo() {
     m_manager->_rmAllShapes();
 }
 
-template <typename Value>
-void SetValueCommand<Value>::undo() {
-    (m_manager->*m_apply)(m_shape, m_old);
-}
-
-template <typename Value>
-void SetValueCommand<Value>::redo() {
-    (m_manager->*m_apply)(m_shape, m_new);
-}
-
-template class SetValueCommand<bool>;
-template class SetValueCommand<int>;
-template class SetValueCommand<QString>;
-template class SetValueCommand<QColor>;
-template class SetValueCommand<ePenStyle>;
-template class SetValueCommand<QList<QPointF>>;
-template class SetValueCommand<QPointF>;
-template class SetValueCommand<tagShapeLabel>;
-
 SetVisibleCommand::SetVisibleCommand(ZxMeasureManager* manager, ZxShape* shape, bool visible)
-    : SetValueCommand(manager, shape, shape->m_visible, visible, &ZxMeasureManager::_setVisible) {}
+    : SetValueCommand(manager, shape, shape->m_visible, visible) {}
 
 SetLockCommand::SetLockCommand(ZxMeasureManager* manager, ZxShape* shape, bool lock)
-    : SetValueCommand(manager, shape, shape->m_lock, lock, &ZxMeasureManager::_setLock) {}
+    : SetValueCommand(manager, shape, shape->m_lock, lock) {}
 
 SetNameCommand::SetNameCommand(ZxMeasureManager* manager, ZxShape* shape, const QString& name)
-    : SetValueCommand(manager, shape, shape->m_name, name, &ZxMeasureManager::_setName) {}
+    : SetValueCommand(manager, shape, shape->m_name, name) {}
 
 SetColorCommand::SetColorCommand(ZxMeasureManager* manager, ZxShape* shape, const QColor& color)
-    : SetValueCommand(manager, shape, shape->m_color, color, &ZxMeasureManager::_setColor) {}
+    : SetValueCommand(manager, shape, shape->m_color, color) {}
 
 SetWidthCommand::SetWidthCommand(ZxMeasureManager* manager, ZxShape* shape, int width)
-    : SetValueCommand(manager, shape, shape->m_penWidth, width, &ZxMeasureManager::_setWidth) {}
+    : SetValueCommand(manager, shape, shape->m_penWidth, width) {}
 
 SetStyleCommand::SetStyleCommand(ZxMeasureManager* manager, ZxShape* shape, ePenStyle style)
-    : SetValueCommand(manager, shape, static_cast<ePenStyle>(shape->m_penStyle), style,
-                      &ZxMeasureManager::_setStyle) {}
+    : SetValueCommand(manager, shape, static_cast<ePenStyle>(shape->m_penStyle), style) {}
 
 SetTextCommand::SetTextCommand(ZxMeasureManager* manager, ZxShape* shape, const QString& text)
-    : SetValueCommand(manager, shape, shape->getText(), text, &ZxMeasureManager::_setText) {}
+    : SetValueCommand(manager, shape, shape->getText(), text) {}
 
 SetPtsCommand::SetPtsCommand(ZxMeasureManager* manager, ZxShape* shape, const QList<QPointF>& pts)
-    : SetValueCommand(manager, shape, shape->m_backupPts, pts, &ZxMeasureManager::_setPts) {}
+    : SetValueCommand(manager, shape, shape->m_backupPts, pts) {}
 
 SetLabelDiffCommand::SetLabelDiffCommand(ZxMeasureManager* manager, ZxShape* shape,
                                          const QPointF& diff)
-    : SetValueCommand(manager, shape, manager->m_labelDiffBak, diff,
-                      &ZxMeasureManager::_setLabelDiff) {}
+    : SetValueCommand(manager, shape, manager->m_labelDiffBak, diff) {}
 
 SetShowLabelCommand::SetShowLabelCommand(ZxMeasureManager* manager, ZxShape* shape,
                                          tagShapeLabel shown)
-    : SetValueCommand(manager, shape, shape->m_showLabel, shown, &ZxMeasureManager::_setShowLabel) {
+    : SetValueCommand(manager, shape, shape->m_showLabel, shown) {}
+
+void SetVisibleCommand::apply(const bool& value) {
+    m_manager->_setVisible(m_shape, value);
+}
+
+void SetLockCommand::apply(const bool& value) {
+    m_manager->_setLock(m_shape, value);
+}
+
+void SetNameCommand::apply(const QString& value) {
+    m_manager->_setName(m_shape, value);
+}
+
+void SetColorCommand::apply(const QColor& value) {
+    m_manager->_setColor(m_shape, value);
+}
+
+void SetWidthCommand::apply(const int& value) {
+    m_manager->_setWidth(m_shape, value);
+}
+
+void SetStyleCommand::apply(const ePenStyle& value) {
+    m_manager->_setStyle(m_shape, value);
+}
+
+void SetTextCommand::apply(const QString& value) {
+    m_manager->_setText(m_shape, value);
+}
+
+void SetPtsCommand::apply(const QList<QPointF>& value) {
+    m_manager->_setPts(m_shape, value);
+}
+
+void SetLabelDiffCommand::apply(const QPointF& value) {
+    m_manager->_setLabelDiff(m_shape, value);
+}
+
+void SetShowLabelCommand::apply(const tagShapeLabel& value) {
+    m_manager->_setShowLabel(m_shape, value);
 }

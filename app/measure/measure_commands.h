@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QString>
 #include <QUndoCommand>
+#include <utility>
 
 #include "measure/measure_types.h"
 #include "measure/shape_item.h"
@@ -64,63 +65,93 @@ class RemoveAllShapesCommand : public ZxCommand {
 };
 
 // One value of one shape: the old value is read when the command is made,
-// `apply` is the manager primitive that sets it.
+// `apply` sets a value through the manager's primitive.
 template <typename Value>
 class SetValueCommand : public ZxCommand {
   public:
-    using Apply = void (ZxMeasureManager::*)(ZxShape*, const Value&);
-    SetValueCommand(ZxMeasureManager* manager, ZxShape* shape, Value oldValue, Value newValue,
-                    Apply apply)
-        : ZxCommand(manager, shape), m_old(oldValue), m_new(newValue), m_apply(apply) {}
-    void undo() override;
-    void redo() override;
+    SetValueCommand(ZxMeasureManager* manager, ZxShape* shape, Value oldValue, Value newValue)
+        : ZxCommand(manager, shape), m_old(std::move(oldValue)), m_new(std::move(newValue)) {}
+    void undo() override { apply(m_old); }
+    void redo() override { apply(m_new); }
+
+  protected:
+    virtual void apply(const Value& value) = 0;
 
   private:
     Value m_old;
     Value m_new;
-    Apply m_apply;
 };
 
 class SetVisibleCommand : public SetValueCommand<bool> {
   public:
     SetVisibleCommand(ZxMeasureManager* manager, ZxShape* shape, bool visible);
+
+  protected:
+    void apply(const bool& value) override;
 };
 class SetLockCommand : public SetValueCommand<bool> {
   public:
     SetLockCommand(ZxMeasureManager* manager, ZxShape* shape, bool lock);
+
+  protected:
+    void apply(const bool& value) override;
 };
 class SetNameCommand : public SetValueCommand<QString> {
   public:
     SetNameCommand(ZxMeasureManager* manager, ZxShape* shape, const QString& name);
+
+  protected:
+    void apply(const QString& value) override;
 };
 class SetColorCommand : public SetValueCommand<QColor> {
   public:
     SetColorCommand(ZxMeasureManager* manager, ZxShape* shape, const QColor& color);
+
+  protected:
+    void apply(const QColor& value) override;
 };
 class SetWidthCommand : public SetValueCommand<int> {
   public:
     SetWidthCommand(ZxMeasureManager* manager, ZxShape* shape, int width);
+
+  protected:
+    void apply(const int& value) override;
 };
 class SetStyleCommand : public SetValueCommand<ePenStyle> {
   public:
     SetStyleCommand(ZxMeasureManager* manager, ZxShape* shape, ePenStyle style);
+
+  protected:
+    void apply(const ePenStyle& value) override;
 };
 class SetTextCommand : public SetValueCommand<QString> {
   public:
     SetTextCommand(ZxMeasureManager* manager, ZxShape* shape, const QString& text);
+
+  protected:
+    void apply(const QString& value) override;
 };
 // The old points are the shape's backed-up points.
 class SetPtsCommand : public SetValueCommand<QList<QPointF>> {
   public:
     SetPtsCommand(ZxMeasureManager* manager, ZxShape* shape, const QList<QPointF>& pts);
+
+  protected:
+    void apply(const QList<QPointF>& value) override;
 };
 // The old offset is the one the manager noted when the label drag began.
 class SetLabelDiffCommand : public SetValueCommand<QPointF> {
   public:
     SetLabelDiffCommand(ZxMeasureManager* manager, ZxShape* shape, const QPointF& diff);
+
+  protected:
+    void apply(const QPointF& value) override;
 };
 // The label items a shape shows, so that a row edit is undone whole.
 class SetShowLabelCommand : public SetValueCommand<tagShapeLabel> {
   public:
     SetShowLabelCommand(ZxMeasureManager* manager, ZxShape* shape, tagShapeLabel shown);
+
+  protected:
+    void apply(const tagShapeLabel& value) override;
 };
