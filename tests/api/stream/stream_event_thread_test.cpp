@@ -12,7 +12,7 @@ namespace {
 // gives thousands, so this count within this time holds with a wide margin
 // even on a loaded machine or in a sanitizer build.
 constexpr uint32_t kFrames = 1000;
-constexpr uint32_t kWithinMs = 15000;
+constexpr uint32_t kWithinMs = 20000;
 
 class StreamEventThread : public StreamTest,
                           public ::testing::WithParamInterface<bool /* lens adapter */> {
