@@ -1,9 +1,24 @@
 #include "camera/camera.h"
 
-ZxCamera::ZxCamera(QObject* parent) : QObject(parent) {}
+#include "camera/camera_events.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "shell/build_constants.h"
+#include "shell/map_loader.h"
+
+ZxCamera::ZxCamera(QObject* parent) : QObject(parent) {
+    registerCameraEventTypes();
+}
 
 ZxCamera::ZxCamera(const QString& name, QSize current, QSize largest, QObject* parent)
-    : QObject(parent), m_name(name), m_current(current), m_largest(largest) {}
+    : QObject(parent), m_name(name), m_current(current) {
+    resList = {current, largest};
+    registerCameraEventTypes();
+}
 
 void ZxCamera::enableAutoCapture(bool on) {
     if (on == m_autoCapture) return;
@@ -11,3 +26,74 @@ void ZxCamera::enableAutoCapture(bool on) {
 }
 
 void ZxCamera::resetCounter() {}
+
+QSize ZxCamera::getMaxRes() const {
+    QSize best(0, 0);
+    for (const QSize& s : resList)
+        if (s.width() > best.width()) best = s;
+    return best;
+}
+
+void ZxCamera::_expSliderRange(qint64 min, qint64 max, int* outMin, int* outMax) {
+    expMin = min;
+    expMax = max;
+    sliderMax = static_cast<int>(max / 1000.0);
+    sliderMin =
+        static_cast<int>(std::pow(double(min) * double(max) * double(max), 1.0 / 3) / 1000) + 1;
+    if (outMin) *outMin = sliderMin;
+    if (outMax) *outMax = sliderMax;
+}
+
+int ZxCamera::_real2ExpSlider(qint64 t) {
+    if (sliderMax <= 0) return sliderMin;
+    const int p = static_cast<int>(sliderMax * std::pow(double(t) / (1000.0 * sliderMax), 1.0 / 3));
+    return std::min(std::max(p, sliderMin), sliderMax);
+}
+
+qint64 ZxCamera::_expSlider2Real(int p) {
+    if (p == sliderMin) return expMin;
+    if (p == sliderMax || sliderMax <= 0) return expMax;
+    const double x = double(p) / sliderMax;
+    const qint64 t = static_cast<qint64>(x * x * sliderMax * 1000.0 * x);
+    return std::min(std::max(t, expMin), expMax);
+}
+
+QString ZxCamera::tempInfo(bool withLabel) const {
+    const float t = getTemp();
+    if (t == kNoTemperature) return QString();
+    const QString label =
+        withLabel && g_ml ? g_ml->value("ids_stemp") + QStringLiteral(": ") : QString();
+    return QStringLiteral("%1%2%3").arg(label, QString::number(t, 'f', 1),
+                                        g_ml ? g_ml->value("ids_ucelsius") : QString());
+}
+
+void ZxCamera::saveParams(const char* group) const {
+    const QByteArray g = cameraSettingsGroup(QString::fromLatin1(group));
+    for (const StoredParamKey& k : kStoredParamKeys)
+        cfgWrite(g.constData(), k.key, (curParams.*k.slot).value);
+}
+
+void ZxCamera::loadParams(const char* group, CameraParam* params) const {
+    if (!params) return;
+    const QByteArray g = cameraSettingsGroup(QString::fromLatin1(group));
+    for (const StoredParamKey& k : kStoredParamKeys) {
+        stParam& slot = params->*k.slot;
+        slot.value = cfgRead(g.constData(), k.key, slot.value, slot.minimum, slot.maximum);
+    }
+}
+
+QImage ZxCamera::createImage(const void* data, int width, int height, QImage::Format format) {
+    if (!data || width <= 0 || height <= 0) return QImage();
+    QImage image(width, height, format);
+    if (image.isNull()) return image;
+    const int stride = (width * image.depth() + 31) / 32 * 4;
+    const auto* src = static_cast<const uchar*>(data);
+    if (stride == image.bytesPerLine()) {
+        std::memcpy(image.bits(), src, static_cast<size_t>(stride) * height);
+    } else {
+        const int row = std::min(stride, static_cast<int>(image.bytesPerLine()));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(image.scanLine(y), src + static_cast<size_t>(stride) * y, row);
+    }
+    return image;
+}

@@ -6,10 +6,12 @@
 // its IO lines and settings and its histogram callback; the USB, network
 // and UVC wrappers come with the camera room.
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QSize>
 #include <QString>
 
+#include "camera/camera_param.h"
 #include "panels/save_param.h"
 
 class ZxCamera : public QObject {
@@ -29,7 +31,35 @@ class ZxCamera : public QObject {
     // The current resolution.
     int width() const { return m_current.width(); }
     int height() const { return m_current.height(); }
-    QSize getMaxRes() const { return m_largest; }
+    // The preview resolution of the largest width (the first of equal ones);
+    // 0 x 0 without any.
+    QSize getMaxRes() const;
+    void setResList(const QList<QSize>& list) { resList = list; }
+
+    // The exposure slider: a cubic scale of the exposure range whose unit at
+    // the top end is one millisecond.
+    int real2Slider(qint64 microseconds) { return _real2ExpSlider(microseconds); }
+    qint64 slider2Real(int position) { return _expSlider2Real(position); }
+    void getExpSliderRange(qint64 min, qint64 max, int* sliderMin, int* sliderMax) {
+        _expSliderRange(min, max, sliderMin, sliderMax);
+    }
+
+    // The temperature text, with the label or without; null without a sensor.
+    QString tempInfo(bool withLabel) const;
+    virtual float getTemp() const { return kNoTemperature; }
+    static constexpr float kNoTemperature = -999.0f;
+
+    // The stored parameters of curParams under the camera's group.
+    void saveParams(const char* group) const;
+    // The stored values into params, each clamped to its slot's range; an
+    // absent key keeps the slot's value.
+    void loadParams(const char* group, CameraParam* params) const;
+
+    // A deep copy of a buffer whose rows are padded to 4 bytes.
+    static QImage createImage(const void* data, int width, int height, QImage::Format format);
+
+    CameraParam defParams{};
+    CameraParam curParams{};
     // The frame-rate text of the status bar.
     QString fpsInfo() const { return m_fpsInfo; }
     void setFpsInfo(const QString& text) { m_fpsInfo = text; }
@@ -44,6 +74,15 @@ class ZxCamera : public QObject {
     void setHistogramCallback(bool installed) { m_histogram = installed; }
     bool histogramCallbackInstalled() const { return m_histogram; }
 
+  protected:
+    virtual int _real2ExpSlider(qint64 microseconds);
+    virtual qint64 _expSlider2Real(int position);
+    virtual void _expSliderRange(qint64 min, qint64 max, int* sliderMin, int* sliderMax);
+
+    qint64 expMin = 0, expMax = 0;
+    int sliderMin = 0, sliderMax = 0;
+    QList<QSize> resList;
+
   signals:
     // One image taken in trigger mode, 8-bit RGB.
     void multiTriggerd(QImage image);
@@ -52,7 +91,6 @@ class ZxCamera : public QObject {
     bool m_autoCapture = false;
     QString m_name;
     QSize m_current;
-    QSize m_largest;
     QString m_fpsInfo;
     int m_ioLines = 0;
     IOParam m_ioParams;

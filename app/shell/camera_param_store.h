@@ -7,6 +7,7 @@ struct stParam {
     long long value;  // the default
     long long minimum;
     long long maximum;
+    bool enabled = false;  // the camera has the parameter
 };
 
 // Stores `value` under group/key (names taken as Latin-1; null counts as empty).

@@ -93,7 +93,7 @@ void MainWindow::loadSettings() {
     m_ioParam.triggerDelay = readInt(s, QStringLiteral("TriggerDelay"), 0);
     m_ioParam.strobeDelayTime = readInt(s, QStringLiteral("StrobeDelayTime"), 0);
     m_ioParam.strobeDuration = readInt(s, QStringLiteral("StrobeDuration"), 0);
-    m_ioParam.counterValue = readInt(s, QStringLiteral("CounterValue"), 0);
+    m_ioParam.counterValue = readInt(s, QStringLiteral("CounterValue"), IOParam().counterValue);
     m_ioParam.userValue = readInt(s, QStringLiteral("UserValue"), 0);
     m_lang = readText(s, QStringLiteral("SettingLang"), QString());
 

@@ -9,7 +9,7 @@
 
 #include "measure/measure_manager.h"
 #include "measure/shape.h"
-#include "shell/aux_rect.h"
+#include "camera/aux_rect.h"
 #include "shell/build_constants.h"
 #include "shell/map_loader.h"
 

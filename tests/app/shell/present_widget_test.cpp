@@ -20,7 +20,7 @@
 #include "measure/exiv2_manager.h"
 #include "measure/measure_manager.h"
 #include "measure/shape.h"
-#include "shell/aux_rect.h"
+#include "camera/aux_rect.h"
 #include "shell/fits.h"
 #include "shell/present_widget.h"
 #include "shell/raw_buffer.h"

@@ -1,0 +1,126 @@
+// The camera base: exposure slider mapping, largest resolution, temperature
+// text, the stored parameters and images made from padded frame buffers.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <vector>
+
+#include "camera/camera.h"
+#include "shell/build_constants.h"
+#include "shell/map_loader.h"
+#include "tests/app/support/app_test_support.h"
+
+namespace {
+
+TEST(CameraSlider, MappingTable) {
+    ZxCamera camera;
+    int lo = 0, hi = 0;
+    camera.getExpSliderRange(100, 5000000, &lo, &hi);
+    EXPECT_EQ(lo, 136);
+    EXPECT_EQ(hi, 5000);
+    const struct {
+        qint64 time;
+        int position;
+    } toSlider[] = {{100, 136}, {10000000, 5000}, {625000, 2500}, {5000000, 5000}};
+    for (const auto& c : toSlider) EXPECT_EQ(camera.real2Slider(c.time), c.position) << c.time;
+    const struct {
+        int position;
+        qint64 time;
+    } toTime[] = {{136, 100}, {5000, 5000000}, {1000, 40000}, {2500, 625000}, {137, 102}};
+    for (const auto& c : toTime) EXPECT_EQ(camera.slider2Real(c.position), c.time) << c.position;
+}
+
+TEST(CameraBase, LargestResolution) {
+    ZxCamera camera;
+    EXPECT_EQ(camera.getMaxRes(), QSize(0, 0));
+    camera.setResList({{1920, 1080}, {2592, 1944}, {2592, 1000}});
+    EXPECT_EQ(camera.getMaxRes(), QSize(2592, 1944));
+}
+
+struct WarmCamera : ZxCamera {
+    float temp = kNoTemperature;
+    float getTemp() const override { return temp; }
+};
+
+TEST(CameraBase, TemperatureText) {
+    WarmCamera camera;
+    EXPECT_TRUE(camera.tempInfo(true).isNull());
+    camera.temp = 23.46f;
+    ASSERT_NE(g_ml, nullptr);
+    EXPECT_EQ(camera.tempInfo(true),
+              g_ml->value("ids_stemp") + ": 23.5" + g_ml->value("ids_ucelsius"));
+    EXPECT_EQ(camera.tempInfo(false), "23.5" + g_ml->value("ids_ucelsius"));
+}
+
+struct CameraParamsTest : ::testing::Test {
+    void SetUp() override { apptest::clearStore(); }
+    void TearDown() override { apptest::clearStore(); }
+};
+
+TEST_F(CameraParamsTest, AllKeysRoundTripWithClamping) {
+    ZxCamera camera;
+    long long v = 1;
+    for (const StoredParamKey& k : kStoredParamKeys)
+        camera.curParams.*k.slot = stParam{v++, 0, 0, false};
+    camera.saveParams("Cam One");
+
+    const QMap<QString, QString> stored = apptest::readStoreFile();
+    for (const StoredParamKey& k : kStoredParamKeys)
+        EXPECT_TRUE(stored.contains(QString("Cam One/") + k.key) ||
+                    stored.contains(QString("Cam%20One/") + k.key))
+            << k.key;
+    EXPECT_EQ(kStoredParamKeys.size(), 34u);
+
+    CameraParam loaded{};
+    for (const StoredParamKey& k : kStoredParamKeys) loaded.*k.slot = stParam{-5, 0, 1000, true};
+    loaded.expTime = stParam{0, 10, 2};  // below the stored 3 ("ExposureTime" is third)
+    loaded.autoExp = stParam{0, 5, 9};   // above the stored 1
+    camera.loadParams("Cam One", &loaded);
+    EXPECT_EQ(loaded.expTime.value, 2);
+    EXPECT_EQ(loaded.autoExp.value, 5);
+    EXPECT_EQ(loaded.sharpness.value, 27);  // "Sharpnesss"
+    EXPECT_EQ(loaded.tecTarget.value, 29);  // "TargetTempture"
+    EXPECT_EQ(loaded.convGain.value, 34);
+    EXPECT_TRUE(loaded.convGain.enabled);
+
+    CameraParam absent{};
+    absent.expTime = stParam{777, 0, 1000};
+    camera.loadParams("Another", &absent);
+    EXPECT_EQ(absent.expTime.value, 777);
+}
+
+TEST_F(CameraParamsTest, GroupNamesCannotReachOtherGroups) {
+    const struct {
+        const char* name;
+        const char* group;
+    } cases[] = {
+        {"USB Camera 1", "USB Camera 1"}, {"a/b", "a%2Fb"}, {"a\\b", "a%5Cb"}, {"50%", "50%25"},
+        {"PanelStatus", "%50anelStatus"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cameraSettingsGroup(c.name), QByteArray(c.group)) << c.name;
+
+    ZxCamera camera;
+    camera.curParams.expTime.value = 42;
+    camera.saveParams("PanelStatus");
+    camera.saveParams("x/ExposureTime");
+    QSettings s(QString::fromLatin1(get__APP_ORG_NAME()), QString::fromLatin1(get__CFG_NAME()));
+    EXPECT_FALSE(s.childGroups().contains("PanelStatus"));
+    EXPECT_FALSE(s.childGroups().contains("x"));
+}
+
+TEST(CameraImage, DeepCopyOfPaddedRows) {
+    // Width 5: 15 bytes a row in a 16-byte stride.
+    std::vector<uchar> buffer(16 * 3, 0);
+    for (int y = 0; y < 3; ++y)
+        for (int i = 0; i < 15; ++i) buffer[16 * y + i] = static_cast<uchar>(10 * y + i);
+    QImage image = ZxCamera::createImage(buffer.data(), 5, 3, QImage::Format_RGB888);
+    buffer.assign(buffer.size(), 0);
+    ASSERT_EQ(image.size(), QSize(5, 3));
+    EXPECT_EQ(image.format(), QImage::Format_RGB888);
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0, 1, 2));
+    EXPECT_EQ(image.pixel(4, 2), qRgb(32, 33, 34));
+    EXPECT_TRUE(ZxCamera::createImage(nullptr, 5, 3, QImage::Format_RGB888).isNull());
+}
+
+}  // namespace
