@@ -97,3 +97,28 @@ QImage ZxCamera::createImage(const void* data, int width, int height, QImage::Fo
     }
     return image;
 }
+
+bool ZxCamera::initDfc(int frames) {
+    if (!dfc) dfc = std::make_unique<ZxDfc>();
+    return dfc->initDfc(width(), height(), frames, &ZxCamera::dfcCaptureCallback, this);
+}
+
+void ZxCamera::dfcCaptureCallback(void* context, int a, int b, void* data) {
+    auto* self = static_cast<ZxCamera*>(context);
+    if (!data) {
+        emit self->dfcCaptureCallback(a, b);
+        return;
+    }
+    // The corrector hands out its own frame; a copy goes back so that it
+    // owns what it is given.
+    const std::vector<uchar> copy(static_cast<const uchar*>(data),
+                                  static_cast<const uchar*>(data) + static_cast<size_t>(3) * a * b);
+    if (self->dfc) self->dfc->setDfcData(copy.data());
+    emit self->dfcCaptureCallback(0, 0);
+}
+
+void ZxCamera::dropDfc() {
+    if (!dfc) return;
+    dfc.reset();
+    emit sendEvent(EventDfcLost, 0);
+}

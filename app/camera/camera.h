@@ -10,8 +10,11 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <memory>
 
+#include "camera/camera_events.h"
 #include "camera/camera_param.h"
+#include "camera/dfc.h"
 #include "panels/save_param.h"
 
 class ZxCamera : public QObject {
@@ -58,6 +61,17 @@ class ZxCamera : public QObject {
     // A deep copy of a buffer whose rows are padded to 4 bytes.
     static QImage createImage(const void* data, int width, int height, QImage::Format format);
 
+    // Starts a dark-field capture of `frames` frames at the current size,
+    // making the corrector when there is none; true when none started (or a
+    // running one was finished instead).
+    bool initDfc(int frames);
+    // The corrector's progress and completion: progress is passed on, a
+    // finished dark frame is copied back into the corrector.
+    static void dfcCaptureCallback(void* context, int a, int b, void* data);
+    ZxDfc* darkField() const { return dfc.get(); }
+    // Drops the corrector (a new frame size) and tells the panels.
+    void dropDfc();
+
     CameraParam defParams{};
     CameraParam curParams{};
     // The frame-rate text of the status bar.
@@ -79,11 +93,15 @@ class ZxCamera : public QObject {
     virtual qint64 _expSlider2Real(int position);
     virtual void _expSliderRange(qint64 min, qint64 max, int* sliderMin, int* sliderMax);
 
+    std::unique_ptr<ZxDfc> dfc;
     qint64 expMin = 0, expMax = 0;
     int sliderMin = 0, sliderMax = 0;
     QList<QSize> resList;
 
   signals:
+    void sendEvent(eEvent event, int value);
+    // Dark-field capture progress (step, total); (0, 0) when it finished.
+    void dfcCaptureCallback(int step, int total);
     // One image taken in trigger mode, 8-bit RGB.
     void multiTriggerd(QImage image);
 

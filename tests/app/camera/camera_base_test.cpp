@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
+#include <QSignalSpy>
 #include <vector>
 
 #include "camera/camera.h"
@@ -121,6 +122,26 @@ TEST(CameraImage, DeepCopyOfPaddedRows) {
     EXPECT_EQ(image.pixel(0, 0), qRgb(0, 1, 2));
     EXPECT_EQ(image.pixel(4, 2), qRgb(32, 33, 34));
     EXPECT_TRUE(ZxCamera::createImage(nullptr, 5, 3, QImage::Format_RGB888).isNull());
+}
+
+TEST(CameraDarkField, CaptureReportsProgressThenFinishesAndDroppingTellsThePanels) {
+    ZxCamera camera("cam", QSize(8, 6), QSize(8, 6));
+    QSignalSpy progress(&camera, SIGNAL(dfcCaptureCallback(int, int)));
+    QSignalSpy events(&camera, &ZxCamera::sendEvent);
+    ASSERT_FALSE(camera.initDfc(2));
+    std::vector<uchar> frame(ZxDfc::frameStride(8) * 6, 12);
+    camera.darkField()->dfcRender(frame.data());
+    camera.darkField()->dfcRender(frame.data());
+    ASSERT_EQ(progress.count(), 2);
+    EXPECT_EQ(progress[0], (QList<QVariant>{1, 2}));
+    EXPECT_EQ(progress[1], (QList<QVariant>{0, 0}));
+    ASSERT_TRUE(camera.darkField()->isDfcReady());
+    EXPECT_EQ(camera.darkField()->darkFrame()[0], 12);
+
+    camera.dropDfc();
+    EXPECT_EQ(camera.darkField(), nullptr);
+    ASSERT_EQ(events.count(), 1);
+    EXPECT_EQ(events[0][0].value<eEvent>(), EventDfcLost);
 }
 
 }  // namespace
