@@ -104,7 +104,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     saveSettings();
-    if (g_lib && g_lib->namFini) g_lib->namFini.fn();
+    if (g_lib) g_lib->nam_Fini();
     QMainWindow::closeEvent(event);
 }
 

@@ -48,11 +48,11 @@ using apptest::TestView;
 struct CallSpy {
     static QStringList log;
     static void* lastContext;
-    static decltype(g_lib->hotPlug.fn) hotPlug;
-    static decltype(g_lib->gigeEnable.fn) gigeEnable;
-    static decltype(g_lib->namInit.fn) namInit;
-    static decltype(g_lib->namPriFlag.fn) namPriFlag;
-    static decltype(g_lib->namFini.fn) namFini;
+    static decltype(g_lib->Vandrelcam_HotPlug) hotPlug;
+    static decltype(g_lib->Vandrelcam_GigeEnable) gigeEnable;
+    static decltype(g_lib->nam_Init) namInit;
+    static decltype(g_lib->nam_PriFlag) namPriFlag;
+    static decltype(g_lib->nam_Fini) namFini;
 
     static void HotPlug(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context) {
         note("HotPlug", callback == &MainWindow::OrvixcamHotPlugCallback, context);
@@ -82,32 +82,32 @@ struct CallSpy {
 
     CallSpy() {
         log.clear();
-        hotPlug = g_lib->hotPlug.fn;
-        gigeEnable = g_lib->gigeEnable.fn;
-        namInit = g_lib->namInit.fn;
-        namPriFlag = g_lib->namPriFlag.fn;
-        namFini = g_lib->namFini.fn;
-        if (hotPlug) g_lib->hotPlug.fn = &HotPlug;
-        if (gigeEnable) g_lib->gigeEnable.fn = &GigeEnable;
-        g_lib->namInit.fn = &Init;
-        g_lib->namPriFlag.fn = &PriFlag;
-        g_lib->namFini.fn = &Fini;
+        hotPlug = g_lib->Vandrelcam_HotPlug;
+        gigeEnable = g_lib->Vandrelcam_GigeEnable;
+        namInit = g_lib->nam_Init;
+        namPriFlag = g_lib->nam_PriFlag;
+        namFini = g_lib->nam_Fini;
+        if (hotPlug) g_lib->Vandrelcam_HotPlug = &HotPlug;
+        if (gigeEnable) g_lib->Vandrelcam_GigeEnable = &GigeEnable;
+        g_lib->nam_Init = &Init;
+        g_lib->nam_PriFlag = &PriFlag;
+        g_lib->nam_Fini = &Fini;
     }
     ~CallSpy() {
-        g_lib->hotPlug.fn = hotPlug;
-        g_lib->gigeEnable.fn = gigeEnable;
-        g_lib->namInit.fn = namInit;
-        g_lib->namPriFlag.fn = namPriFlag;
-        g_lib->namFini.fn = namFini;
+        g_lib->Vandrelcam_HotPlug = hotPlug;
+        g_lib->Vandrelcam_GigeEnable = gigeEnable;
+        g_lib->nam_Init = namInit;
+        g_lib->nam_PriFlag = namPriFlag;
+        g_lib->nam_Fini = namFini;
     }
 };
 QStringList CallSpy::log;
 void* CallSpy::lastContext = nullptr;
-decltype(g_lib->hotPlug.fn) CallSpy::hotPlug = nullptr;
-decltype(g_lib->gigeEnable.fn) CallSpy::gigeEnable = nullptr;
-decltype(g_lib->namInit.fn) CallSpy::namInit = nullptr;
-decltype(g_lib->namPriFlag.fn) CallSpy::namPriFlag = nullptr;
-decltype(g_lib->namFini.fn) CallSpy::namFini = nullptr;
+decltype(g_lib->Vandrelcam_HotPlug) CallSpy::hotPlug = nullptr;
+decltype(g_lib->Vandrelcam_GigeEnable) CallSpy::gigeEnable = nullptr;
+decltype(g_lib->nam_Init) CallSpy::namInit = nullptr;
+decltype(g_lib->nam_PriFlag) CallSpy::namPriFlag = nullptr;
+decltype(g_lib->nam_Fini) CallSpy::namFini = nullptr;
 
 // A view that notes its close in the spy's log, with the store's state.
 class OrderView : public TestView {
