@@ -8,10 +8,10 @@ namespace vandrel::test {
 namespace {
 
 // A stall of the grab thread behind the event thread's wait costs a whole
-// event slice per frame (a few frames a second); a streaming camera here
-// gives thousands, so this count within this time holds with a wide margin
-// even on a loaded machine or in a sanitizer build.
-constexpr uint32_t kFrames = 1000;
+// event slice per frame: a few frames a second, under 200 in this time. With
+// the event thread beside it a camera here still gives at least some 35 a
+// second, even on a loaded machine, so this count sits between the two.
+constexpr uint32_t kFrames = 300;
 constexpr uint32_t kWithinMs = 20000;
 
 class StreamEventThread : public StreamTest,

@@ -17,10 +17,10 @@
 #include <memory>
 #include <vector>
 
+#include "camera/aux_rect.h"
 #include "measure/exiv2_manager.h"
 #include "measure/measure_manager.h"
 #include "measure/shape.h"
-#include "camera/aux_rect.h"
 #include "shell/fits.h"
 #include "shell/present_widget.h"
 #include "shell/raw_buffer.h"
@@ -233,7 +233,8 @@ TEST_F(LiveWidgetTest, TheCursorFollowsThePartUnderThePointer) {
         {{150, 140}, Qt::SizeAllCursor},   {{100, 100}, Qt::SizeFDiagCursor},
         {{150, 102}, Qt::SizeVerCursor},   {{199, 140}, Qt::SizeHorCursor},
         {{101, 178}, Qt::SizeBDiagCursor}, {{196, 103}, Qt::SizeBDiagCursor},
-        {{150, 179}, Qt::SizeVerCursor},   {{103, 150}, Qt::SizeHorCursor},
+        {{150, 179}, Qt::SizeVerCursor},   {{103, 142}, Qt::SizeHorCursor},
+        {{103, 150}, Qt::SizeAllCursor},  // beside the edge, away from its handle: the body
         {{198, 176}, Qt::SizeFDiagCursor}, {{300, 140}, Qt::SizeAllCursor},
     };
     QSignalSpy messages(&manager(), &ZxMeasureManager::postMeasureMsg);
