@@ -6,14 +6,14 @@ namespace {
 // the program build texts of gigabytes.
 constexpr int kLargestField = 1000;
 
-// One conversion: where it lies in the text, and the spec rebuilt for one
+// One conversion: where it lies in the text, and its format rebuilt for one
 // argument of the program's own type (length modifiers dropped, integers
 // taken as long long).
 struct Conversion {
     int start = 0;
     int end = 0;  // one past the conversion letter
     PrintfKind kind = PrintfKind::String;
-    QByteArray spec;
+    QByteArray format;
 };
 
 // Skips the decimal digits at `at`; false when their number is too large.
@@ -30,21 +30,21 @@ bool skipNumber(const QString& text, int& at) {
 // Parses the conversion whose "%" is at `at`; false when it is refused.
 bool parseConversion(const QString& text, int at, Conversion& conversion) {
     conversion.start = at;
-    QByteArray spec("%");
+    QByteArray format("%");
     int i = at + 1;
     while (i < text.size() && QStringLiteral("-+ #0").contains(text[i]))
-        spec += char(text[i++].unicode());
+        format += char(text[i++].unicode());
     const int widthStart = i;
     if (!skipNumber(text, i)) return false;
     if (i < text.size() && text[i] == QLatin1Char('$')) return false;  // positional
     if (i < text.size() && text[i] == QLatin1Char('*')) return false;
-    spec += text.mid(widthStart, i - widthStart).toLatin1();
+    format += text.mid(widthStart, i - widthStart).toLatin1();
     if (i < text.size() && text[i] == QLatin1Char('.')) {
         ++i;
         if (i < text.size() && text[i] == QLatin1Char('*')) return false;
         const int precisionStart = i;
         if (!skipNumber(text, i)) return false;
-        spec += '.' + text.mid(precisionStart, i - precisionStart).toLatin1();
+        format += '.' + text.mid(precisionStart, i - precisionStart).toLatin1();
     }
     bool lengthGiven = false;
     while (i < text.size() && QStringLiteral("hlLqjzt").contains(text[i])) {
@@ -56,7 +56,7 @@ bool parseConversion(const QString& text, int at, Conversion& conversion) {
     conversion.end = i + 1;
     if (QStringLiteral("diouxX").contains(letter)) {
         conversion.kind = PrintfKind::Integer;
-        spec += "ll";
+        format += "ll";
     } else if (QStringLiteral("fFeEgGaA").contains(letter)) {
         conversion.kind = PrintfKind::Floating;
     } else if (letter == QLatin1Char('s') && !lengthGiven) {
@@ -64,8 +64,8 @@ bool parseConversion(const QString& text, int at, Conversion& conversion) {
     } else {
         return false;  // %n, %c, %p, %ls, unknown letters
     }
-    spec += char(letter.unicode());
-    conversion.spec = spec;
+    format += char(letter.unicode());
+    conversion.format = format;
     return true;
 }
 
@@ -99,14 +99,14 @@ bool argumentFits(const QVariant& argument, PrintfKind kind) {
 }
 
 QString formatOne(const Conversion& conversion, const QVariant& argument) {
-    const char* spec = conversion.spec.constData();
+    const char* format = conversion.format.constData();
     switch (conversion.kind) {
         case PrintfKind::String:
-            return QString::asprintf(spec, argument.toString().toUtf8().constData());
+            return QString::asprintf(format, argument.toString().toUtf8().constData());
         case PrintfKind::Integer:
-            return QString::asprintf(spec, argument.toLongLong());
+            return QString::asprintf(format, argument.toLongLong());
         case PrintfKind::Floating:
-            return QString::asprintf(spec, argument.toDouble());
+            return QString::asprintf(format, argument.toDouble());
     }
     return QString();
 }

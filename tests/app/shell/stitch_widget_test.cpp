@@ -75,8 +75,8 @@ void mouse(QWidget* widget, QEvent::Type type, QPoint at) {
     QApplication::sendEvent(widget, &event);
 }
 
-// A widget of the spec-sized window on a canvas of the pattern, without a
-// run yet.
+// A widget in a 640 x 480 window over a canvas of the pattern, before any
+// run.
 class StitchWidgetTest : public ::testing::Test {
   protected:
     static constexpr QSize kCanvas{2560, 1920};
