@@ -1,5 +1,7 @@
 #include "bench/net/callgrind_loops.h"
 
+#include "bench/callgrind_count.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -45,32 +47,8 @@ std::vector<uint8_t> FramePackets(const StreamShape& shape) {
     return bytes;
 }
 
-// Instructions callgrind collected running this program with the loop.
-double CollectedInstructions(const char* loop, int frames) {
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 0;
-    self[n] = 0;
-    const std::string command =
-        std::string("valgrind --tool=callgrind --callgrind-out-file=/dev/null ") + self + " " +
-        loop + " " + std::to_string(frames) + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return 0;
-    char line[512];
-    double collected = 0;
-    while (std::fgets(line, sizeof line, pipe)) {
-        const char* at = std::strstr(line, "Collected :");
-        if (at) collected = std::strtod(at + std::strlen("Collected :"), nullptr);
-    }
-    ::pclose(pipe);
-    return collected;
-}
-
 double InstructionsPerPacket(const char* loop) {
-    const double few = CollectedInstructions(loop, kFewFrames);
-    const double many = CollectedInstructions(loop, kManyFrames);
-    if (few <= 0 || many <= few) return 0;
-    return (many - few) / (double(kManyFrames - kFewFrames) * kRaw8.Packets());
+    return CallgrindInstructionsPerFrame(loop, kFewFrames, kManyFrames) / kRaw8.Packets();
 }
 
 double g_ours = 0, g_reference = 0;

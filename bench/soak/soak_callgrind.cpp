@@ -1,5 +1,7 @@
 #include "soak_callgrind.h"
 
+#include "bench/callgrind_count.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,25 +17,6 @@ namespace vandrel::bench {
 namespace {
 
 constexpr int kFewFrames = 20, kManyFrames = 60;
-
-double CollectedInstructions(const char* loop, int frames) {
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 0;
-    self[n] = 0;
-    const std::string command =
-        std::string("valgrind --tool=callgrind --callgrind-out-file=/dev/null ") + self + " " +
-        loop + " " + std::to_string(frames) + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return 0;
-    char line[512];
-    double collected = 0;
-    while (std::fgets(line, sizeof line, pipe)) {
-        const char* at = std::strstr(line, "Collected :");
-        if (at) collected = std::strtod(at + std::strlen("Collected :"), nullptr);
-    }
-    return ::pclose(pipe) == 0 ? collected : 0;
-}
 
 }  // namespace
 
@@ -63,10 +46,7 @@ int RunCallgrindLoop(const char* argument, int frames) {
 }
 
 double CallgrindInstructionsPerFrame(const char* loop) {
-    const double few = CollectedInstructions(loop, kFewFrames);
-    const double many = CollectedInstructions(loop, kManyFrames);
-    if (few <= 0 || many <= few) return 0;
-    return (many - few) / (kManyFrames - kFewFrames);
+    return bench::CallgrindInstructionsPerFrame(loop, kFewFrames, kManyFrames);
 }
 
 }  // namespace vandrel::bench
