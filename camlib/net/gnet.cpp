@@ -263,7 +263,6 @@ void GNet::cleanadapter(bool rescan) {
 
 void GNet::notifyproc() {
     VLOG_DEBUG("%s", "notifyproc");
-    counters_.rescans.fetch_add(1, std::memory_order_relaxed);
     const std::vector<AdapterInfo> fresh = source_->Enumerate();
     unsigned closed = 0;
     {
@@ -295,6 +294,8 @@ void GNet::notifyproc() {
         std::lock_guard<std::mutex> lock(mutex_);
         adapters_.push_back(std::move(adapter));
     }
+    // Counted once the scan is done, so a watcher sees its outcome.
+    counters_.rescans.fetch_add(1, std::memory_order_release);
 }
 
 void GNet::notifyloop() {

@@ -212,9 +212,15 @@ TEST(Engine, AddressChangeOfAnAdapterAnyCameraNeeds) {
     const uint32_t rescans = t.engine->counters().rescans.load();
     ASSERT_TRUE(nettest::AddAddress("lo", "127.0.0.9", 32));
     ASSERT_TRUE(WaitUntil([&] { return t.engine->counters().rescans.load() > rescans; }, 2000));
-    std::vector<ListedAdapter> listed = t.engine->Adapters();
+    // A scan that began before the move may finish first; the next one closes.
+    std::vector<ListedAdapter> listed;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            listed = t.engine->Adapters();
+            return listed.size() == 1 && !listed[0].open;
+        },
+        2000));
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_FALSE(listed[0].open);
     EXPECT_EQ(DottedAddress(listed[0].info.address), "127.0.0.1");
 
     // Once the camera has gone, the entry goes and the new address is listed.
