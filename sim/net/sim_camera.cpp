@@ -26,6 +26,10 @@ constexpr uint32_t kFirmwareFlashBytes = 256 * 1024;
 // A put's "R" reply carries the camera's status word here.
 constexpr size_t kStatusAt = 16;
 constexpr uint32_t kOutOfRange = 0x80070057;
+// Exposure time (us) and gain (%), and the record that sets both at once.
+constexpr uint32_t kParaExpoTime = 11;
+constexpr uint32_t kParaExpoGain = 12;
+constexpr uint32_t kParaExpoBoth = 47;
 // Without frames (trigger mode, a slow rate) the stream still shows it is
 // alive: the host's supervision counts control packets only.
 constexpr uint32_t kStreamKeepAliveMs = 500;
@@ -469,6 +473,10 @@ uint32_t SimCamera::ApplyPut(const uint8_t* p, size_t n, uint32_t para) {
         std::fill_n(flash_[area].begin() + value, second, 0xFF);
     } else {
         params_[para] = value;
+        if (para == kParaExpoBoth && n >= 20) {  // {time, gain}: the camera takes both
+            params_[kParaExpoTime] = value;
+            params_[kParaExpoGain] = second & 0xFFFF;
+        }
         if (para == 0x10000002 && value == 1) firstPush_ = true;
         if (para == 0x2029) triggerCredits_ += value & 0xFFFF;
         streamWake_.notify_all();

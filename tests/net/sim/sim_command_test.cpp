@@ -54,6 +54,12 @@ TEST_F(SimCommand, OpenTakesTheSessionAndOnlyItsBroadcastsCount) {
     ASSERT_GE(get.size(), 16u);
     EXPECT_EQ(ValueOf(get), 30000u);
     EXPECT_EQ(ValueOf(Get(4, 12)), 100u) << "seeded from the parameter table";
+    // The record of time and gain together (the automatic exposure's) sets both.
+    const Bytes both = host->Ask(WithWords(Command(kSid, 'P', 5, 47), 4724, 150));
+    ASSERT_GE(both.size(), 20u);
+    EXPECT_EQ(np::GetU32(&both[16]), 0u) << "status";
+    EXPECT_EQ(ValueOf(Get(6, 11)), 4724u);
+    EXPECT_EQ(ValueOf(Get(7, 12)), 150u);
 
     // A heartbeat keeps the session and gets no answer.
     host->SendBroadcast(Command(kSid, 'P', 0, 62, 12));

@@ -55,8 +55,6 @@ size_t PaddedRow(int width) {
 
 class NetworkCameraTest : public ::testing::Test {
   protected:
-    static constexpr const char* kId = "~VNAMCAM";
-
     void SetUp() override {
         REQUIRE_PRIVATE_NETWORK();
         ASSERT_TRUE(cameraSide_->ok());
@@ -73,6 +71,8 @@ class NetworkCameraTest : public ::testing::Test {
             // Monochrome: the frames reach the program as grey, byte for byte.
             config.desc.flags |= 0x10;
             config.desc.bayer = 4;
+            Describe(config.desc);
+            id_ = "~" + config.desc.key;
             config.framesPerSecond = 30;
             camera_ = std::make_unique<netsim::SimCamera>(config);
             ready = ready && camera_->Start();
@@ -80,11 +80,33 @@ class NetworkCameraTest : public ::testing::Test {
         ASSERT_TRUE(ready);
         Vandrelnam_Init(&Events::Callback, &events_);
     }
+    // What a test's camera adds to the description. A camera that describes
+    // itself otherwise takes a key of its own: the engine keeps what it
+    // learnt of a key while the process lives.
+    virtual void Describe(vandrel::GDesc&) {}
+
     void TearDown() override {
         Vandrelnam_Fini();
         camera_.reset();
         cameraSide_.reset();
         WaitUntil([] { return if_nametoindex("veth0") == 0; }, 3000);
+    }
+
+    // The camera's handle, opened and streaming with automatic exposure off;
+    // null when it is not found, opened or streaming within the time.
+    HOrvixnam OpenStreaming() {
+        OrvixnamDevice device{};
+        HOrvixnam h = nullptr;
+        if (!Find(device) ||
+            !WaitUntil([&] { return (h = Vandrelnam_Open(&device)) != nullptr; }, 3000))
+            return nullptr;
+        if (Vandrelnam_put_Para(h, 11, 0) != 0 ||
+            Vandrelnam_StartPullModeWithCallback(h, nullptr) != 0 ||
+            !WaitUntil([&] { return events_.Count(VANDRELNAM_EVENT_IMAGE, 0) >= 3; }, 5000)) {
+            Vandrelnam_Close(h);
+            return nullptr;
+        }
+        return h;
     }
 
     // The record of the simulated camera once the engine found it.
@@ -94,7 +116,7 @@ class NetworkCameraTest : public ::testing::Test {
                 OrvixnamDevice records[VANDRELNAM_MAX];
                 const int n = Vandrelnam_Enum(records, VANDRELNAM_MAX);
                 for (int i = 0; i < n; ++i)
-                    if (std::strcmp(records[i].id, kId) == 0) {
+                    if (id_ == records[i].id) {
                         found = records[i];
                         return true;
                     }
@@ -107,6 +129,7 @@ class NetworkCameraTest : public ::testing::Test {
     std::unique_ptr<nettest::NamespaceThread> cameraSide_ =
         std::make_unique<nettest::NamespaceThread>();
     std::unique_ptr<netsim::SimCamera> camera_;
+    std::string id_;
 };
 
 TEST_F(NetworkCameraTest, ListedStreamedAndSetThroughTheCameraLibrary) {
@@ -156,6 +179,50 @@ TEST_F(NetworkCameraTest, ListedStreamedAndSetThroughTheCameraLibrary) {
         << "the camera's exposure time is " << camera_->Param(11);
     EXPECT_LT(Vandrelnam_put_Para(h, 12, 1), 0) << "no counterpart";
 
+    Vandrelnam_Close(h);
+}
+
+// A camera that tells the exposure time and gain of every frame in its
+// trailer, as the camera library's automatic exposure needs to know when a
+// new setting has reached the frames.
+class ReportingCameraTest : public NetworkCameraTest {
+  protected:
+    void Describe(vandrel::GDesc& d) override {
+        d.key = "VNAMAE";
+        d.extrabytes = 16;
+        d.frameinfo = {{2, 8}, {3, 12}};  // exposure time, gain
+    }
+};
+
+TEST_F(ReportingCameraTest, TheCamerasOwnExposureChangeRaisesParameterEvents) {
+    HOrvixnam h = OpenStreaming();
+    ASSERT_NE(h, nullptr);
+    int32_t before = 0;
+    ASSERT_EQ(Vandrelnam_get_Para(h, 1, &before), 0);
+    const uint32_t cameraBefore = camera_->Param(11);
+    ASSERT_EQ(cameraBefore, uint32_t(before));
+    // The stream's start raised its own events ahead of its first frames.
+    const int timeEvents = events_.Count(VANDRELNAM_EVENT_PARA, 1);
+    const int gainEvents = events_.Count(VANDRELNAM_EVENT_PARA, 2);
+
+    // Far darker than the pattern: the automatic exposure shortens the time
+    // by itself; the program puts no exposure.
+    ASSERT_EQ(Vandrelnam_put_Para(h, 3, 30), 0);
+    ASSERT_EQ(Vandrelnam_put_Para(h, 11, 1), 0);
+    EXPECT_TRUE(WaitUntil([&] { return camera_->Param(11) < cameraBefore; }, 5000))
+        << "the camera's exposure time stayed " << camera_->Param(11);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return events_.Count(VANDRELNAM_EVENT_PARA, 1) > timeEvents &&
+                   events_.Count(VANDRELNAM_EVENT_PARA, 2) > gainEvents;
+        },
+        5000));
+    ASSERT_EQ(Vandrelnam_put_Para(h, 11, 0), 0);
+    int32_t after = 0;
+    ASSERT_EQ(Vandrelnam_get_Para(h, 1, &after), 0);
+    EXPECT_LT(after, before);
+    EXPECT_TRUE(WaitUntil([&] { return camera_->Param(11) == uint32_t(after); }, 2000))
+        << "read " << after << ", the camera has " << camera_->Param(11);
     Vandrelnam_Close(h);
 }
 
