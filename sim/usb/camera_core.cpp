@@ -178,6 +178,8 @@ ControlReply CameraCore::HandleControl(const Setup& setup, uint8_t* data) {
         reply = {Answer::kError, 0};
     } else if (faulted && fault.kind == ControlFault::kDisconnect) {
         reply = {Answer::kDisconnect, 0};
+    } else if ((setup.requestType & 0x60) == 0x20) {
+        if (!profile_->OnClassRequest(*this, setup, data, reply)) reply = ControlReply::Stall();
     } else if ((setup.requestType & 0x60) != 0x40) {
         reply = ControlReply::Stall();  // not a vendor request
     } else if (!profile_->OnVendorRequest(*this, setup, data, reply) &&

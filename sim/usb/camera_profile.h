@@ -6,6 +6,7 @@
 // only the CameraCore it is given (never the test interface).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sim/usb/journal.h"
 #include "sim/usb/sim_export.h"
@@ -50,6 +51,19 @@ public:
         (void)core, (void)setup, (void)data, (void)reply;
         return false;
     }
+    // Class-specific requests (a video-class camera's controls), offered
+    // instead of stalling them; same contract as OnVendorRequest.
+    virtual bool OnClassRequest(CameraCore& core, const Setup& setup, uint8_t* data,
+                                ControlReply& reply) {
+        (void)core, (void)setup, (void)data, (void)reply;
+        return false;
+    }
+    // The configuration descriptor with all it carries (interfaces, their
+    // class-specific and endpoint descriptors) as the device would send it;
+    // empty for a camera that shows none.
+    virtual std::vector<uint8_t> ConfigurationDescriptor() const { return {}; }
+    // The product string; empty: the device has none (iProduct 0).
+    virtual std::string ProductString() const { return {}; }
     // A decoded register write, after the generic camera stored it: sensor
     // register spaces, window geometry and identity sequences decode here.
     virtual void OnRegisterWrite(CameraCore& core, const RegisterWrite& write) {

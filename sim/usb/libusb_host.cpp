@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "sim/usb/config_descriptor.h"
 #include "sim/usb/environment_plug.h"
 #include "sim/usb/host_state.h"
 
@@ -703,7 +704,7 @@ LIBUSB_EXPORT int LIBUSB_CALL libusb_claim_interface(libusb_device_handle* handl
     std::lock_guard<std::mutex> lock(State().mutex);
     SimDevice& sim = *handle->device->sim;
     if (!sim.connected) return LIBUSB_ERROR_NO_DEVICE;
-    if (interface != 0) return LIBUSB_ERROR_NOT_FOUND;
+    if (!DeclaresInterface(sim, interface)) return LIBUSB_ERROR_NOT_FOUND;
     if (sim.claimStatus < 0) return sim.claimStatus;
     if (sim.claimed && !handle->claimed) return LIBUSB_ERROR_BUSY;
     sim.claimed = handle->claimed = true;
@@ -714,7 +715,8 @@ LIBUSB_EXPORT int LIBUSB_CALL libusb_claim_interface(libusb_device_handle* handl
 LIBUSB_EXPORT int LIBUSB_CALL libusb_release_interface(libusb_device_handle* handle,
                                                        int interface) {
     std::lock_guard<std::mutex> lock(State().mutex);
-    if (interface != 0 || !handle->claimed) return LIBUSB_ERROR_NOT_FOUND;
+    if (!DeclaresInterface(*handle->device->sim, interface) || !handle->claimed)
+        return LIBUSB_ERROR_NOT_FOUND;
     handle->claimed = false;
     handle->device->sim->claimed = false;
     return 0;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "sim/usb/config_descriptor.h"
 #include "sim/usb/host_state.h"
 #include "sim/usb/usbsim.h"
 
@@ -24,6 +25,8 @@ libusb_device_descriptor DescriptorFor(const PlugSpec& spec) {
     d.idProduct = spec.productId;
     d.bcdDevice = spec.revision;
     d.bNumConfigurations = 1;
+    if (spec.profile && !spec.profile->ProductString().empty())
+        d.iProduct = detail::kProductStringIndex;
     return d;
 }
 
