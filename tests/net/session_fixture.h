@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -18,8 +19,7 @@
 #include "net/gnet.h"
 #include "net/net_protocol.h"
 #include "support/temp_dir.h"
-#include "tests/net/engine_fixture.h"
-#include "tests/net/private_network.h"
+#include "tests/net/discovered_camera.h"
 
 namespace nettest {
 
@@ -112,23 +112,13 @@ class LogCapture {
     std::string path_;
 };
 
-class CameraSession : public ::testing::Test {
+class CameraSession : public DiscoveredCameraTest {
   protected:
     // Starts the camera and the engine and waits for discovery; false when
     // the private network or the camera is missing.
     void Discover(vandrel::GDesc desc = netsim::MinimalDescription(), double fps = 100) {
-        REQUIRE_PRIVATE_NETWORK();
-        netsim::SimConfig config;
-        config.ip = "127.0.0.2";
-        desc.key = "SESSIONCAM";
-        desc.port = 41020;
-        desc.streamPort = 41021;
-        config.desc = desc;
-        config.framesPerSecond = fps;
-        camera = std::make_unique<netsim::SimCamera>(config);
-        ASSERT_TRUE(camera->Start());
-        engine = std::make_unique<TestEngine>();
-        ASSERT_TRUE(WaitUntil([&] { return engine->engine->CameraCount() == 1; }, 3000));
+        StartAndDiscover({"SESSIONCAM", 41020}, std::move(desc), fps);
+        if (HasFatalFailure() || IsSkipped()) return;
         gcam = engine->engine->FindCamera("~SESSIONCAM");
         ASSERT_TRUE(gcam);
         gcam->SetEventCallback(events.Callback());
@@ -166,20 +156,9 @@ class CameraSession : public ::testing::Test {
         }
         if (engine) engine->engine->Stop();
         gcam.reset();
-        engine.reset();
-        camera.reset();
+        DiscoveredCameraTest::TearDown();
     }
 
-    // Requests the camera received, of one para and type.
-    std::vector<netsim::Request> Journal(uint32_t para, uint8_t type = 'P') const {
-        std::vector<netsim::Request> picked;
-        for (const netsim::Request& r : camera->Journal())
-            if (r.para == para && r.type == type) picked.push_back(r);
-        return picked;
-    }
-
-    std::unique_ptr<netsim::SimCamera> camera;
-    std::unique_ptr<TestEngine> engine;
     std::shared_ptr<vandrel::GCam> gcam;
     EventRecorder events;
     FrameCollector frames;
