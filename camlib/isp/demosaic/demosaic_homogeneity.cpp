@@ -69,7 +69,7 @@ void HomogeneityPhase(HomogeneityScratch& scratch, bool colorBgr, uint8_t code,
             return;
         case 2:
             ColourRowsOfParity(v, im, tier, rows, 1);
-            homogeneity::YccPass(v, im, colorBgr, rows);
+            homogeneity::YccPass(v, im, colorBgr, tier, rows);
             return;
         case 3:
             homogeneity::HomogeneityPass(v, im, tier, rows);
@@ -99,7 +99,7 @@ void DemosaicHomogeneity(HomogeneityScratch& scratch, bool colorBgr, uint8_t cod
     homogeneity::FillRing(v, im);
     const SimdTier tier = PassTier(simdEnabled);
     homogeneity::ColourPass(v, im, tier);
-    homogeneity::YccPass(v, im, colorBgr);
+    homogeneity::YccPass(v, im, colorBgr, tier);
     homogeneity::HomogeneityPass(v, im, tier);
     homogeneity::ChoosePass(v, im, tier);
     homogeneity::RefinePass(v, tier);

@@ -49,6 +49,14 @@ int ChooseRow(const uint8_t* countsH, const uint8_t* countsV, const uint8_t* can
     return ChooseRowByteAvx2(countsH, countsV, candH, candV, out, width, channels);
 }
 
+int YccRow(const uint16_t* candidate, uint16_t* ycc, int xBegin, int xLast, int red, int max) {
+    return YccRowUshortAvx2(candidate, ycc, xBegin, xLast, red, max);
+}
+// No vector form for bytes.
+int YccRow(const uint8_t*, uint8_t*, int xBegin, int, int, int) {
+    return xBegin;
+}
+
 int ColourRow(const uint16_t* raw, ptrdiff_t width, uint16_t* candidate, int greenLanes,
               int rowColour, int max) {
     return ColourRowUshortAvx2(raw, width, candidate, greenLanes, rowColour, max);
@@ -140,12 +148,20 @@ void ColourPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier, RowRa
 }
 
 template <typename T>
-void YccPass(const BayerView<T>& v, const Images<T>& im, bool colorBgr, RowRange rows) {
+void YccPass(const BayerView<T>& v, const Images<T>& im, bool colorBgr, SimdTier tier,
+             RowRange rows) {
     const int red = colorBgr ? 2 : 0;
     const int blue = 2 - red;
     const int k = v.max / 255;
     for (int y = rows.First(1); y <= rows.Last(v.height - 2); ++y) {
-        for (int x = 1; x <= v.width - 2; ++x) {
+        int first = 1;
+        if (tier == SimdTier::Avx2) {
+            first = YccRow(PixelOf(im.candidateH, v.width, 0, y), PixelOf(im.yccH, v.width, 0, y),
+                           1, v.width - 2, red, v.max);
+            YccRow(PixelOf(im.candidateV, v.width, 0, y), PixelOf(im.yccV, v.width, 0, y), 1,
+                   v.width - 2, red, v.max);
+        }
+        for (int x = first; x <= v.width - 2; ++x) {
             const T* h = PixelOf(im.candidateH, v.width, x, y);
             const T* u = PixelOf(im.candidateV, v.width, x, y);
             homogeneity_ycc::Convert(h[red], h[1], h[blue], PixelOf(im.yccH, v.width, x, y), v.max,
@@ -236,7 +252,7 @@ void RefinePass(const BayerView<T>& v, SimdTier tier) {
     template void GreenPass<T>(const BayerView<T>&, const Images<T>&, RowRange);                 \
     template void FillRing<T>(const BayerView<T>&, const Images<T>&, RowRange);                  \
     template void ColourPass<T>(const BayerView<T>&, const Images<T>&, SimdTier, RowRange);      \
-    template void YccPass<T>(const BayerView<T>&, const Images<T>&, bool, RowRange);             \
+    template void YccPass<T>(const BayerView<T>&, const Images<T>&, bool, SimdTier, RowRange);   \
     template void HomogeneityPass<T>(const BayerView<T>&, const Images<T>&, SimdTier, RowRange); \
     template void ChoosePass<T>(const BayerView<T>&, const Images<T>&, SimdTier, RowRange);      \
     template void RefinePass<T>(const BayerView<T>&, SimdTier);                                  \

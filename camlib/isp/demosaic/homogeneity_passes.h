@@ -49,8 +49,11 @@ void ColourPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier = Simd
 
 // Pass 3: luma and chroma of both candidates, interior and ring cells; red is
 // channel 2 of the candidates when `colorBgr`, else channel 0.
+// Avx2 (which the processor must have) runs the vector form for 16-bit
+// samples, with the same result.
 template <typename T>
-void YccPass(const BayerView<T>& v, const Images<T>& im, bool colorBgr, RowRange rows = {});
+void YccPass(const BayerView<T>& v, const Images<T>& im, bool colorBgr,
+             SimdTier tier = SimdTier::Plain, RowRange rows = {});
 
 // Passes 4 and 5: limits and counts (homogeneity_maps.h); Avx2 (which the
 // processor must have) runs the 256-bit form where it applies, with the same

@@ -1,14 +1,16 @@
-// The homogeneity method's refinement with 128-bit vectors: one pixel at a
-// time, as the pass must go (each pixel reads its refined left and upper
-// neighbours), but the two colour differences of a neighbour side by side in
-// one vector, so that a single sorting network yields both medians. Lanes:
-// 0 the first channel less green, 1 zero, 2 the third less green, 3 unused.
-// The refined left neighbour stays in registers.
+// The homogeneity method's refinement with 256-bit vectors. Each pixel reads
+// its refined left neighbour, so the pass is sequential along a row, but
+// seven of the eight neighbours of the red and blue medians (and three of the
+// four nearer ones) are known before the row starts: blocks of pixels sort
+// those seven with vectors, eight pixels at a time, and a short scalar step
+// per pixel puts the left neighbour in. With s2 <= s3 <= s4 the middle three
+// of the seven sorted values, the middle two of the eight are
+// clamp(left, s2, s3) and clamp(left, s3, s4).
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "isp/demosaic/homogeneity_rows.h"
 
@@ -17,28 +19,84 @@ namespace {
 
 #define VANDREL_INLINE inline __attribute__((always_inline))
 
-// Four samples from p in 32-bit lanes (the fourth belongs to the next pixel
-// or the unused channel; its lane is never read).
-VANDREL_INLINE __m128i Samples(const uint16_t* p) {
-    return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-}
-VANDREL_INLINE __m128i Samples(const uint8_t* p) {
-    int32_t four;
-    std::memcpy(&four, p, 4);
-    return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four));
-}
+constexpr int kBlock = 64;             // pixels sorted ahead of the scalar step
+constexpr int kLine = kBlock + 2 + 8;  // one neighbour each side, a vector of slack
 
-// The colour differences of the pixel at p.
+// The colour differences (first channel less green, third less green) of a
+// row's pixels from column x0 - 1 on, kLine entries (zero past `count`).
+struct Differences {
+    alignas(32) int32_t first[kLine];
+    alignas(32) int32_t third[kLine];
+};
+
 template <typename T>
-VANDREL_INLINE __m128i Differences(const T* p) {
-    const __m128i v = Samples(p);
-    return _mm_sub_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 1, 1)));
+void LoadDifferences(const T* row, ptrdiff_t c, int x0, int count, Differences& d) {
+    const T* p = row + static_cast<ptrdiff_t>(x0 - 1) * c;
+    for (int j = 0; j < count; ++j, p += c) {
+        d.first[j] = int{p[0]} - int{p[1]};
+        d.third[j] = int{p[2]} - int{p[1]};
+    }
+    for (int j = count; j < kLine; ++j) d.first[j] = d.third[j] = 0;
 }
 
-VANDREL_INLINE void Exchange(__m128i& a, __m128i& b) {
-    const __m128i lo = _mm_min_epi32(a, b);
-    b = _mm_max_epi32(a, b);
+// What the step per pixel needs, pixel by pixel as pairs (first channel's
+// value, third channel's value): the middle three of the seven sorted
+// neighbours, and the least, greatest and sum of the three nearer ones
+// (above, right, below).
+struct Sorted {
+    alignas(32) int32_t s2[2 * kBlock];
+    alignas(32) int32_t s3[2 * kBlock];
+    alignas(32) int32_t s4[2 * kBlock];
+    alignas(32) int32_t nearLow[2 * kBlock];
+    alignas(32) int32_t nearHigh[2 * kBlock];
+    alignas(32) int32_t nearSum[2 * kBlock];
+};
+
+VANDREL_INLINE __m256i Load(const int32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+VANDREL_INLINE void Exchange(__m256i& a, __m256i& b) {
+    const __m256i lo = _mm256_min_epi32(a, b);
+    b = _mm256_max_epi32(a, b);
     a = lo;
+}
+
+// Eight pixels of both channels side by side, in pixel order, from entry 2j on.
+VANDREL_INLINE void PutPairs(int32_t* to, int j, __m256i first, __m256i third) {
+    const __m256i lo = _mm256_unpacklo_epi32(first, third);  // pixels 0, 1 | 4, 5
+    const __m256i hi = _mm256_unpackhi_epi32(first, third);  // pixels 2, 3 | 6, 7
+    auto* q = reinterpret_cast<__m256i*>(to + 2 * j);
+    _mm256_store_si256(q, _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_store_si256(q + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+struct SevenSorted {
+    __m256i s2, s3, s4, nearLow, nearHigh, nearSum;
+};
+
+// Pixels j .. j + 7 of the block of one channel (array entry j + 1 is pixel
+// j's column).
+VANDREL_INLINE SevenSorted SortSeven(const int32_t* above, const int32_t* mid, const int32_t* below,
+                                     int j) {
+    __m256i v0 = Load(above + j), v1 = Load(above + j + 1), v2 = Load(above + j + 2);
+    __m256i v3 = Load(mid + j + 2), v4 = Load(below + j), v5 = Load(below + j + 1);
+    __m256i v6 = Load(below + j + 2);
+    SevenSorted out;
+    // Above, right and below, before the network moves them.
+    out.nearLow = _mm256_min_epi32(_mm256_min_epi32(v1, v3), v5);
+    out.nearHigh = _mm256_max_epi32(_mm256_max_epi32(v1, v3), v5);
+    out.nearSum = _mm256_add_epi32(_mm256_add_epi32(v1, v3), v5);
+    // A sorting network of seven: 16 exchanges in six layers.
+    Exchange(v0, v6), Exchange(v2, v3), Exchange(v4, v5);
+    Exchange(v0, v2), Exchange(v1, v4), Exchange(v3, v6);
+    Exchange(v0, v1), Exchange(v2, v5), Exchange(v3, v4);
+    Exchange(v1, v2), Exchange(v4, v6);
+    Exchange(v2, v3), Exchange(v4, v5);
+    Exchange(v1, v2), Exchange(v3, v4), Exchange(v5, v6);
+    out.s2 = v2;
+    out.s3 = v3;
+    out.s4 = v4;
+    return out;
 }
 
 // x / 2 truncated toward zero.
@@ -46,28 +104,56 @@ VANDREL_INLINE __m128i Half(__m128i x) {
     return _mm_srai_epi32(_mm_add_epi32(x, _mm_srli_epi32(x, 31)), 1);
 }
 
-// The mean of the two middle values of eight, by the plain form's network.
-VANDREL_INLINE __m128i MedianOf8(__m128i v0, __m128i v1, __m128i v2, __m128i v3, __m128i v4,
-                                 __m128i v5, __m128i v6, __m128i v7) {
-    Exchange(v0, v2), Exchange(v1, v3), Exchange(v4, v6), Exchange(v5, v7);
-    Exchange(v0, v4), Exchange(v1, v5), Exchange(v2, v6), Exchange(v3, v7);
-    Exchange(v0, v1), Exchange(v2, v3), Exchange(v4, v5), Exchange(v6, v7);
-    Exchange(v2, v4), Exchange(v3, v5);
-    Exchange(v1, v4), Exchange(v3, v6);
-    Exchange(v3, v4);
-    return Half(_mm_add_epi32(v4, v3));
+VANDREL_INLINE __m128i Pair(const int32_t* p, int j) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 2 * j));
 }
 
-// The sum less the two extremes, halved: the mean of the two middle values of four.
-VANDREL_INLINE __m128i MedianOf4(__m128i a, __m128i b, __m128i c, __m128i d) {
-    const __m128i low = _mm_min_epi32(_mm_min_epi32(a, b), _mm_min_epi32(c, d));
-    const __m128i high = _mm_max_epi32(_mm_max_epi32(a, b), _mm_max_epi32(c, d));
-    const __m128i sum = _mm_add_epi32(_mm_add_epi32(a, b), _mm_add_epi32(c, d));
-    return Half(_mm_sub_epi32(sum, _mm_add_epi32(low, high)));
+struct BlockWork {
+    Differences above, mid, below;
+    Sorted sorted;
+};
+
+// The sorting of the block's pixels, eight at a time, for both channels.
+void SortBlock(BlockWork& w, int n) {
+    Sorted& s = w.sorted;
+    for (int j = 0; j < n; j += 8) {
+        const SevenSorted f = SortSeven(w.above.first, w.mid.first, w.below.first, j);
+        const SevenSorted t = SortSeven(w.above.third, w.mid.third, w.below.third, j);
+        PutPairs(s.s2, j, f.s2, t.s2);
+        PutPairs(s.s3, j, f.s3, t.s3);
+        PutPairs(s.s4, j, f.s4, t.s4);
+        PutPairs(s.nearLow, j, f.nearLow, t.nearLow);
+        PutPairs(s.nearHigh, j, f.nearHigh, t.nearHigh);
+        PutPairs(s.nearSum, j, f.nearSum, t.nearSum);
+    }
 }
 
-inline int Limit(int v, int max) {
-    return v < 0 ? 0 : v > max ? max : v;
+// The step per pixel, both channels in lanes 0 and 1; `left` holds the left
+// neighbour's refined differences and becomes this pixel's.
+template <typename T>
+VANDREL_INLINE void RefinePixel(const Sorted& s, int j, T* p, __m128i& left, __m128i top) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s3 = Pair(s.s3, j);
+    // The middle two of the eight: clamp(left, s2, s3) and clamp(left, s3, s4).
+    const __m128i low = _mm_max_epi32(Pair(s.s2, j), _mm_min_epi32(left, s3));
+    const __m128i high = _mm_max_epi32(s3, _mm_min_epi32(left, Pair(s.s4, j)));
+    const __m128i g = _mm_set1_epi32(p[1]);
+    const __m128i outer =
+        _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(g, Half(_mm_add_epi32(low, high))), zero), top);
+    // The nearer medians of the negated differences are the negated medians,
+    // as the mean of the middle two truncates symmetrically.
+    const __m128i nearer =
+        Half(_mm_sub_epi32(_mm_add_epi32(Pair(s.nearSum, j), left),
+                           _mm_add_epi32(_mm_min_epi32(Pair(s.nearLow, j), left),
+                                         _mm_max_epi32(Pair(s.nearHigh, j), left))));
+    const __m128i terms = _mm_sub_epi32(outer, nearer);
+    const __m128i sum = _mm_add_epi32(terms, _mm_shuffle_epi32(terms, _MM_SHUFFLE(1, 1, 1, 1)));
+    const __m128i green = _mm_shuffle_epi32(_mm_min_epi32(_mm_max_epi32(Half(sum), zero), top),
+                                            _MM_SHUFFLE(0, 0, 0, 0));
+    left = _mm_sub_epi32(outer, green);
+    p[0] = static_cast<T>(_mm_cvtsi128_si32(outer));
+    p[1] = static_cast<T>(_mm_cvtsi128_si32(green));
+    p[2] = static_cast<T>(_mm_extract_epi32(outer, 1));
 }
 
 template <typename T>
@@ -76,28 +162,20 @@ void RefineRow(const T* above, T* mid, const T* below, int width, int c, int max
     const int first = xBegin > 2 ? xBegin : 2;
     const int last = xEnd - 1 < width - 3 ? xEnd - 1 : width - 3;
     if (first > last) return;
+    BlockWork w;
+    const __m128i top = _mm_set1_epi32(max);
     // Column first - 1: refined already, or column 1, which this pass leaves.
-    __m128i left = Differences(mid + static_cast<ptrdiff_t>(first - 1) * c);
-    for (int x = first; x <= last; ++x) {
-        const ptrdiff_t i = static_cast<ptrdiff_t>(x) * c;
-        const __m128i up = Differences(above + i), right = Differences(mid + i + c);
-        const __m128i down = Differences(below + i);
-        const __m128i medians =
-            MedianOf8(Differences(above + i - c), up, Differences(above + i + c), left, right,
-                      Differences(below + i - c), down, Differences(below + i + c));
-        // The four nearer neighbours' medians of the negated differences: the
-        // negated median, as the mean of the middle two truncates symmetrically.
-        const __m128i nearer = MedianOf4(up, left, right, down);
-        T* p = mid + i;
-        const int g = p[1];
-        const int first = Limit(g + _mm_cvtsi128_si32(medians), max);
-        const int third = Limit(g + _mm_extract_epi32(medians, 2), max);
-        const int m0 = -_mm_cvtsi128_si32(nearer), m2 = -_mm_extract_epi32(nearer, 2);
-        const int green = Limit((first + third + m0 + m2) / 2, max);
-        p[0] = static_cast<T>(first);
-        p[1] = static_cast<T>(green);
-        p[2] = static_cast<T>(third);
-        left = _mm_setr_epi32(first - green, 0, third - green, 0);
+    const T* start = mid + static_cast<ptrdiff_t>(first - 1) * c;
+    __m128i left =
+        _mm_setr_epi32(int{start[0]} - int{start[1]}, int{start[2]} - int{start[1]}, 0, 0);
+    for (int x0 = first; x0 <= last; x0 += kBlock) {
+        const int n = std::min(kBlock, last - x0 + 1);
+        LoadDifferences(above, c, x0, n + 2, w.above);
+        LoadDifferences(mid, c, x0, n + 2, w.mid);
+        LoadDifferences(below, c, x0, n + 2, w.below);
+        SortBlock(w, n);
+        T* p = mid + static_cast<ptrdiff_t>(x0) * c;
+        for (int j = 0; j < n; ++j, p += c) RefinePixel(w.sorted, j, p, left, top);
     }
 }
 

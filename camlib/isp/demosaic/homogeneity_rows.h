@@ -40,4 +40,12 @@ int ChooseRowByteAvx2(const uint8_t* countsH, const uint8_t* countsV, const uint
 int ColourRowUshortAvx2(const uint16_t* raw, ptrdiff_t width, uint16_t* candidate, int greenLanes,
                         int rowColour, int max);
 
+// Luma and chroma of one candidate row of 16-bit samples (3 a pixel) in
+// whole steps of 8 pixels over columns xBegin .. xLast: `candidate` and `ycc`
+// at the row's column 0, red in channel `red` (0 or 2), samples of 0 .. max.
+// Returns the first column left for the plain code. The processor must have
+// AVX2.
+int YccRowUshortAvx2(const uint16_t* candidate, uint16_t* ycc, int xBegin, int xLast, int red,
+                     int max);
+
 }  // namespace vandrel

@@ -318,7 +318,8 @@ TEST(DemosaicHomogeneity, VectorFormGivesThePlainResult) {
         GTEST_SKIP() << "no AVX2";
     }
     uint32_t seed = 400;
-    for (int w : {5, 19, 50}) {
+    // 150 and 203: rows of several refinement blocks and a part block.
+    for (int w : {5, 19, 50, 150, 203}) {
         for (int code = 0; code < 4; ++code) {
             for (int variant = 0; variant < 4; ++variant) {
                 const int h = 6 + variant;
