@@ -4,37 +4,109 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <cstdlib>
+#include <cstring>
+#include <exiv2/exiv2.hpp>
+#include <memory>
+#include <string>
 
+#include "measure/layer_bytes.h"
 #include "measure/measure_env.h"
 #include "measure/shape.h"
-#include "measure/shape_factory.h"
 
 ZxExiv2Manager* ZxExiv2Manager::sharedInstance() {
     static ZxExiv2Manager instance;
     return &instance;
 }
 
+namespace {
+
+// Exiv2 0.28 hands out unique pointers and names its error type alone.
+#if EXIV2_TEST_VERSION(0, 28, 0)
+using ExivError = Exiv2::Error;
+#else
+using ExivError = Exiv2::AnyError;
+#endif
+
+const char kMakerNoteKey[] = "Exif.Photo.MakerNote";
+
+std::string utf8Path(const QString& path) {
+    return path.toUtf8().toStdString();
+}
+
+// The maker note's bytes in the file at path, empty when it has none or
+// cannot be read.
+QByteArray readMakerNote(const QString& path) {
+    try {
+        auto image = Exiv2::ImageFactory::open(utf8Path(path));
+        if (!image.get()) return {};
+        image->readMetadata();
+        const Exiv2::ExifData& exif = image->exifData();
+        const auto entry = exif.findKey(Exiv2::ExifKey(kMakerNoteKey));
+        if (entry == exif.end()) return {};
+        QByteArray bytes(int(entry->size()), '\0');
+        if (!bytes.isEmpty())
+            entry->copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::invalidByteOrder);
+        return bytes;
+    } catch (const ExivError&) {
+        return {};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// Writes the bytes as the file's only Exif entry; false on any error.
+bool writeMakerNote(const QString& path, const QByteArray& bytes) {
+    try {
+        auto image = Exiv2::ImageFactory::open(utf8Path(path));
+        if (!image.get() || !image->good()) return false;
+        const Exiv2::AccessMode mode = image->checkMode(Exiv2::mdExif);
+        if (mode != Exiv2::amReadWrite && mode != Exiv2::amWrite) return false;
+        Exiv2::DataValue value(Exiv2::undefined);
+        value.read(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
+        Exiv2::ExifData exif;  // a fresh set: the file holds nothing else of value
+        exif.add(Exiv2::ExifKey(kMakerNoteKey), &value);
+        image->setExifData(exif);
+        image->writeMetadata();
+        return true;
+    } catch (const ExivError&) {
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+ZxExiv2Manager::ZxExiv2Manager() {
+    // Failures reach the caller as results; Exiv2's own warnings would only
+    // clutter the console.
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
+}
+
 bool ZxExiv2Manager::save(const QString& path, const double& resolution,
                           const QList<ZxShape*>& shapes) {
-    if (failSave) return false;
-    savedLayers.append({path, resolution, static_cast<int>(shapes.size())});
-    return true;
+    if (shapes.isEmpty() && !(resolution > 0)) return true;
+    void* data = nullptr;
+    int length = 0;
+    getMeasureData(&data, length, shapes, resolution);
+    const std::unique_ptr<void, decltype(&std::free)> block(data, &std::free);
+    if (!block) return false;
+    QByteArray note(reinterpret_cast<const char*>(layer::kMakerNoteGuid), layer::kGuidSize);
+    note.append(static_cast<const char*>(block.get()), length);
+    if (!writeMakerNote(path, note)) return false;
+    // Exiv2 drops an entry too large for the format with a warning only.
+    return readMakerNote(path) == note;
 }
 
 QList<ZxShape*> ZxExiv2Manager::load(const QString& path, double& resolution) const {
-    const auto layer = storedLayers.constFind(path);
-    if (layer == storedLayers.constEnd()) return {};
-    resolution = layer->resolution;
-    QList<ZxShape*> shapes;
-    for (const StoredShape& stored : layer->shapes) {
-        std::unique_ptr<ZxShape> shape =
-            ZxShapeFactory::createShape(static_cast<eShapeType>(stored.type));
-        if (!shape) continue;
-        for (int i = 0; i < stored.pts.size(); ++i) shape->setPt(i, stored.pts[i]);
-        shape->m_name = stored.name;
-        shapes.append(shape.release());
-    }
-    return shapes;
+    const QByteArray note = readMakerNote(path);
+    if (note.size() <= layer::kGuidSize) return {};
+    if (std::memcmp(note.constData(), layer::kMakerNoteGuid, layer::kGuidSize) != 0) return {};
+    Exiv2Info info;
+    info.data = reinterpret_cast<const unsigned char*>(note.constData()) + layer::kGuidSize;
+    info.size = note.size() - layer::kGuidSize;
+    return extractShapesFromExiv2Info(info, resolution);
 }
 
 namespace {

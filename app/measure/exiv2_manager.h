@@ -1,31 +1,55 @@
 #pragma once
-// Stand-in for the measurement layer kept in image metadata: the watermark
-// and the shapes burned into an image are painted for real; `save` records
-// the layer it was given instead of writing it into the file, and `load`
-// finds the layers recorded for a path in `storedLayers`. The metadata room
-// replaces it.
+// The measurement layer kept in an image file's Exif maker note (the shapes
+// and the resolution, rebuilt when the file is opened), and burning shapes
+// and a watermark into an image's pixels.
 #include <QImage>
 #include <QList>
-#include <QMap>
-#include <QString>
-
 #include <QPointF>
+#include <QString>
+#include <cstdint>
 
 #include "measure/measure_types.h"
 
+class QColor;
 class ZxShape;
+
+// The layer bytes that follow the maker note's first GUID, as read from a
+// file; borrowed, not owned. A null pointer with size 0: no layer.
+struct Exiv2Info {
+    const unsigned char* data = nullptr;
+    int32_t size = 0;
+};
 
 class ZxExiv2Manager {
   public:
     static ZxExiv2Manager* sharedInstance();
 
-    // Writes the measurement layer into the image file already saved at
-    // `path`; true on success.
+    // Writes the layer into the image file already saved at `path`, as the
+    // file's only Exif entry. Nothing is written, and true returned, when
+    // the list is empty and the resolution is not above 0. False when the
+    // file cannot hold or take the layer (its format, a write error, or a
+    // layer larger than the format lets Exif be), read back to be sure.
     bool save(const QString& path, const double& resolution, const QList<ZxShape*>& shapes);
-    // New shapes of the file's measurement layer (the caller owns them),
-    // none without one; sets `resolution` only when the file has a layer
-    // (the caller presets 0).
+    // New shapes of the file's layer (the caller owns them), none without
+    // one; sets `resolution` only when the file has a layer (the caller
+    // presets 0).
     QList<ZxShape*> load(const QString& path, double& resolution) const;
+
+    // The body size in bytes for the list (cross-hairs excluded).
+    static int getMeasureSize(const QList<ZxShape*>& shapes);
+    // The layer block in a new buffer of `length` bytes at `*data`; the
+    // caller releases it with std::free.
+    static void getMeasureData(void** data, int& length, const QList<ZxShape*>& shapes,
+                               double resolution);
+    // Writes one 197-byte record header at the cursor and moves it past.
+    static void setObjHeader(char** cursor, eShapeType type, const QList<QPointF>& points,
+                             const QColor& colour, const QPointF& labelOffset, int width,
+                             int textUnits);
+    // New shapes of a layer block; every read is checked against the block.
+    // An empty info gives none and leaves `resolution` as it was; reading
+    // stops at the first record that does not fit, keeping those before.
+    static QList<ZxShape*> extractShapesFromExiv2Info(const Exiv2Info& info, double& resolution);
+
     // Paints every shape but the calibration line into the image, without
     // handles, at offset (0, 0) and as at view zoom 1 whatever the view
     // shows (label font and one-pixel pens in the image's pixels); the
@@ -41,26 +65,6 @@ class ZxExiv2Manager {
     // as burn paints it.
     void burnWatermark(const QString& text, QImage& image);
 
-    // What `save` was given, in order, and whether it is to fail.
-    struct SavedLayer {
-        QString path;
-        double resolution;
-        int shapeCount;
-    };
-    QList<SavedLayer> savedLayers;
-    bool failSave = false;
-    // A shape of a stored layer: its type, points and name.
-    struct StoredShape {
-        int type = Rect;
-        QList<QPointF> pts;
-        QString name;
-    };
-    struct StoredLayer {
-        double resolution = 0;
-        QList<StoredShape> shapes;
-    };
-    QMap<QString, StoredLayer> storedLayers;
-
   private:
-    ZxExiv2Manager() = default;
+    ZxExiv2Manager();
 };

@@ -380,8 +380,6 @@ TEST(PresentWidgetTest, CursorMessagesSetTheCursor) {
 class SaveTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        metadata()->savedLayers.clear();
-        metadata()->failSave = false;
         QImage image(121, 81, QImage::Format_ARGB32);
         image.fill(qRgb(50, 60, 70));
         m_widget.resize(100, 100);
@@ -390,10 +388,17 @@ class SaveTest : public ::testing::Test {
         apptest::addPlacedShape(*m_widget.getMManager(), {Rect, QPointF(10, 10), true});
         m_widget.setWatermark(QStringLiteral("MMMM"));
     }
-    void TearDown() override { metadata()->failSave = false; }
     static ZxExiv2Manager* metadata() { return ZxExiv2Manager::sharedInstance(); }
     QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
     ZxMeasureManager& manager() { return *m_widget.getMManager(); }
+    // The shapes of the file's measurement layer, and its resolution (-1
+    // without a layer).
+    int layerShapes(const char* name, double& resolution) {
+        resolution = -1;
+        const QList<ZxShape*> shapes = metadata()->load(path(name), resolution);
+        qDeleteAll(shapes);
+        return static_cast<int>(shapes.size());
+    }
     // True when the widget's state is as before a save.
     void expectUnchanged() {
         EXPECT_EQ(manager().m_shapes.size(), 1);
@@ -438,7 +443,9 @@ TEST_F(SaveTest, FitsGetsThePackedRgbRowsAndNothingElse) {
             ASSERT_EQ(qRgb(p[0], p[1], p[2]), qRgb(x, y, 100 + x + y)) << x << "," << y;
         }
     std::free(back);
-    EXPECT_TRUE(metadata()->savedLayers.isEmpty());
+    double resolution;
+    EXPECT_EQ(layerShapes("frame.fits", resolution), 0);
+    EXPECT_EQ(resolution, -1) << "no layer";
     EXPECT_EQ(manager().m_shapes.size(), 1);
     EXPECT_TRUE(manager().undoStack()->canUndo());
     // An existing FITS file is not replaced.
@@ -453,9 +460,9 @@ TEST_F(SaveTest, WithTheLayerTheShapesStayLiveAndTheHistoryIsCleared) {
     EXPECT_EQ(saved.size(), QSize(121, 81));
     EXPECT_TRUE(hasWatermark(saved));
     EXPECT_EQ(saved.pixel(10, 10), qRgb(50, 60, 70)) << "the shape is in the layer, not the pixels";
-    ASSERT_EQ(metadata()->savedLayers.size(), 1);
-    EXPECT_EQ(metadata()->savedLayers[0].resolution, 2500);
-    EXPECT_EQ(metadata()->savedLayers[0].shapeCount, 1);
+    double resolution;
+    EXPECT_EQ(layerShapes("slide.png", resolution), 1);
+    EXPECT_EQ(resolution, 2500);
     EXPECT_EQ(manager().m_shapes.size(), 1);
     EXPECT_FALSE(manager().undoStack()->canUndo());
     EXPECT_TRUE(hasWatermark(m_widget.getImage())) << "the shown image keeps the watermark";
@@ -479,20 +486,21 @@ TEST_F(SaveTest, WithoutTheLayerTheShapesAreBurnedIn) {
     EXPECT_TRUE(hasWatermark(saved));
     EXPECT_TRUE(manager().m_shapes.isEmpty());
     EXPECT_FALSE(manager().undoStack()->canUndo());
-    EXPECT_TRUE(metadata()->savedLayers.isEmpty());
+    double resolution;
+    EXPECT_EQ(layerShapes("slide.jpg", resolution), 0);
+    EXPECT_EQ(resolution, -1) << "no layer";
     const QColor shown = bluest(m_widget.getImage());
     EXPECT_GT(shown.blue(), shown.red() + 50) << "the shown image has it burnt in";
 }
 
 TEST_F(SaveTest, AFailedSaveChangesNothing) {
-    QFile existing(path("old.tif"));
+    QFile existing(path("old.bmp"));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("an earlier picture");
     existing.close();
-    metadata()->failSave = true;
-    EXPECT_FALSE(m_widget.saveImage(path("old.tif"), true)) << "the layer could not be written";
+    // A bitmap file cannot carry the layer.
+    EXPECT_FALSE(m_widget.saveImage(path("old.bmp"), true)) << "the layer could not be written";
     expectUnchanged();
-    metadata()->failSave = false;
     const struct {
         const char* name;
         bool withLayer;
@@ -506,12 +514,11 @@ TEST_F(SaveTest, AFailedSaveChangesNothing) {
         EXPECT_FALSE(m_widget.saveImage(path(c.name), c.withLayer)) << c.name;
         expectUnchanged();
     }
-    EXPECT_TRUE(metadata()->savedLayers.isEmpty());
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), QByteArray("an earlier picture"));
     existing.close();
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("old.tif")});
+              QStringList{QStringLiteral("old.bmp")});
 }
 
 TEST_F(SaveTest, ASuccessfulSaveReplacesTheFileInPlace) {

@@ -23,6 +23,7 @@
 #include "camera/camera.h"
 #include "camera/ctrl_panel.h"
 #include "measure/exiv2_manager.h"
+#include "measure/line_shapes.h"
 #include "measure/measure_bar.h"
 #include "measure/measure_info.h"
 #include "measure/measure_manager.h"
@@ -83,14 +84,8 @@ class MenuChooser : public QObject {
 
 class ViewTabsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        apptest::clearStore();
-        ZxExiv2Manager::sharedInstance()->storedLayers.clear();
-    }
-    void TearDown() override {
-        ZxExiv2Manager::sharedInstance()->storedLayers.clear();
-        apptest::clearStore();
-    }
+    void SetUp() override { apptest::clearStore(); }
+    void TearDown() override { apptest::clearStore(); }
 
     // A still image in a new tab, as a capture (unsaved) or a document.
     ZxImageView* addImage(MainWindow& window, bool capture, const QString& name = QString(),
@@ -351,14 +346,15 @@ TEST_F(ViewTabsTest, FilesAreMatchedByTheirAbsolutePath) {
 }
 
 TEST_F(ViewTabsTest, AnOpenedFileBringsItsStoredLayer) {
-    ZxExiv2Manager::StoredShape ruler;
-    ruler.type = ArbLine;
-    ruler.pts = {{16, 26}, {24, 34}};
-    ruler.name = QStringLiteral("L1");
-    ZxExiv2Manager::sharedInstance()->storedLayers.insert(documentPath("photo.png"),
-                                                          {8500.0, {ruler, ruler}});
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(QFile::copy(documentPath("photo.png"), file));
+    ZxArbLine ruler;
+    ruler.setPt(0, {16, 26});
+    ruler.setPt(1, {24, 34});
+    ASSERT_TRUE(ZxExiv2Manager::sharedInstance()->save(file, 8500.0, {&ruler, &ruler}));
     MainWindow window(nullptr);
-    window.onShowImage(QFileInfo(documentPath("photo.png")));
+    window.onShowImage(QFileInfo(file));
     ZxImageView* view = imageAt(Access::tabs(window), 0);
     ASSERT_NE(view, nullptr);
     EXPECT_DOUBLE_EQ(view->getMManager()->resolution(), 8500.0);
