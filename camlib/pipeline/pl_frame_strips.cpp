@@ -116,14 +116,14 @@ void MarkTiles(PlPipeline& p, std::atomic<int32_t>& done, int32_t tiles) {
     p.refineWake.notify_all();
 }
 
-void RefineSegment(const ColourStrips& c, PlPipeline& p, int y, int xBegin, int xEnd) {
+void RefineSegments(const ColourStrips& c, PlPipeline& p, const RefineSpans& spans) {
     const uint8_t code = c.job->orderCode;
     if (p.sixteenBit)
         DemosaicRefineUshort(c.params, code, p.BayerChannelMap, c.width, c.height,
-                             static_cast<uint16_t*>(c.job->data), y, xBegin, xEnd);
+                             static_cast<uint16_t*>(c.job->data), spans);
     else
         DemosaicRefineByte(c.params, code, p.BayerChannelMap, c.width, c.height,
-                           static_cast<uint8_t*>(c.job->data), y, xBegin, xEnd);
+                           static_cast<uint8_t*>(c.job->data), spans);
 }
 
 // `tracked`: other threads refine the bands around, through the tile counts.
@@ -134,11 +134,18 @@ void RefineBand(const ColourStrips& c, PlPipeline& p, const RefineBands& b, int 
     for (int t = 0; t < b.tiles; ++t) {
         if (tracked && band > 0)
             WaitForTiles(p, p.refineProgress[band - 1], std::min(t + b.lag + 1, b.tiles));
-        for (int y = yFirst; y < yEnd; ++y) {
-            const int xBegin = t * kRefineColumns - 2 * (y - yFirst) + 2;
-            const int from = std::max(xBegin, 2);
-            const int to = std::min(xBegin + kRefineColumns, c.width - 2);
-            if (from < to) RefineSegment(c, p, y, from, to);
+        // A few rows of the tile at once: their pixels' chains overlap.
+        for (int y = yFirst; y < yEnd; y += RefineSpans::kMaxRows) {
+            RefineSpans spans;
+            spans.y = y;
+            spans.count = std::min(RefineSpans::kMaxRows, yEnd - y);
+            for (int r = 0; r < spans.count; ++r) {
+                const int xBegin = t * kRefineColumns - 2 * (y + r - yFirst) + 2;
+                spans.begin[r] = std::max(xBegin, 2);
+                spans.end[r] =
+                    std::max(std::min(xBegin + kRefineColumns, c.width - 2), spans.begin[r]);
+            }
+            RefineSegments(c, p, spans);
         }
         if (tracked) MarkTiles(p, p.refineProgress[band], t + 1);
     }

@@ -156,18 +156,18 @@ void DemosaicHomogeneityBytePhase(HomogeneityScratch& scratch, bool colorBgr, ui
 
 void HomogeneityRefineUshort(uint8_t code, const uint8_t* channelMap, int width, int height,
                              uint16_t* out, int depth, int channels, bool upsideDown,
-                             bool simdEnabled, int y, int xBegin, int xEnd) {
+                             bool simdEnabled, const RefineSpans& spans) {
     const BayerView<uint16_t> v(code, channelMap, nullptr, out, width, height, depth, channels,
                                 upsideDown);
-    homogeneity::RefineBlock(v, y, xBegin, xEnd, PassTier(simdEnabled));
+    homogeneity::RefineBlock(v, spans, PassTier(simdEnabled));
 }
 
 void HomogeneityRefineByte(uint8_t code, const uint8_t* channelMap, int width, int height,
-                           uint8_t* out, int depth, int channels, bool upsideDown,
-                           bool simdEnabled, int y, int xBegin, int xEnd) {
+                           uint8_t* out, int depth, int channels, bool upsideDown, bool simdEnabled,
+                           const RefineSpans& spans) {
     const BayerView<uint8_t> v(code, channelMap, nullptr, out, width, height, depth, channels,
                                upsideDown);
-    homogeneity::RefineBlock(v, y, xBegin, xEnd, PassTier(simdEnabled));
+    homogeneity::RefineBlock(v, spans, PassTier(simdEnabled));
 }
 
 }  // namespace vandrel

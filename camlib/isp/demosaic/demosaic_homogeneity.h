@@ -5,6 +5,7 @@
 // colour differences then smooths the result.
 #include <cstdint>
 
+#include "isp/demosaic/homogeneity_rows.h"
 #include "isp/demosaic/homogeneity_scratch.h"
 
 namespace vandrel {
@@ -33,7 +34,7 @@ void DemosaicHomogeneityByte(HomogeneityScratch& scratch, bool colorBgr, uint8_t
 // be complete before phase k + 1 of any band starts. After the last phase,
 // the refinement (HomogeneityRefine*) of every interior row, block by block
 // in raster order, completes the frame; blocks of different rows may run side
-// by side when each block's row above is refined two columns beyond the
+// by side when each block's row above is refined one column beyond the
 // block's end. Bands and blocks give the whole-frame result.
 constexpr int kHomogeneityPhases = 5;
 bool PrepareHomogeneityBands(HomogeneityScratch& scratch, int width, int height, int sampleBytes);
@@ -47,12 +48,13 @@ void DemosaicHomogeneityBytePhase(HomogeneityScratch& scratch, bool colorBgr, ui
                                   const uint8_t* raw, uint8_t* out, int depth, int channels,
                                   bool upsideDown, bool simdEnabled, int phase, int yBegin,
                                   int yEnd);
-// Columns xBegin .. xEnd - 1 of interior row y.
+// The spans of a few rows at once (homogeneity_rows.h): the result of
+// refining them one after the other.
 void HomogeneityRefineUshort(uint8_t code, const uint8_t* channelMap, int width, int height,
                              uint16_t* out, int depth, int channels, bool upsideDown,
-                             bool simdEnabled, int y, int xBegin, int xEnd);
+                             bool simdEnabled, const RefineSpans& spans);
 void HomogeneityRefineByte(uint8_t code, const uint8_t* channelMap, int width, int height,
-                           uint8_t* out, int depth, int channels, bool upsideDown,
-                           bool simdEnabled, int y, int xBegin, int xEnd);
+                           uint8_t* out, int depth, int channels, bool upsideDown, bool simdEnabled,
+                           const RefineSpans& spans);
 
 }  // namespace vandrel

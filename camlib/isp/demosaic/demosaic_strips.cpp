@@ -149,15 +149,15 @@ void DemosaicStripByte(const DemosaicParams& params, const DemosaicStripPlan& pl
 }
 
 void DemosaicRefineUshort(const DemosaicParams& params, uint8_t code, const uint8_t* channelMap,
-                          int width, int height, uint16_t* out, int y, int xBegin, int xEnd) {
+                          int width, int height, uint16_t* out, const RefineSpans& spans) {
     HomogeneityRefineUshort(code, channelMap, width, height, out, params.bitDepth, params.channels,
-                            params.upsideDown, params.simdEnabled, y, xBegin, xEnd);
+                            params.upsideDown, params.simdEnabled, spans);
 }
 
 void DemosaicRefineByte(const DemosaicParams& params, uint8_t code, const uint8_t* channelMap,
-                        int width, int height, uint8_t* out, int y, int xBegin, int xEnd) {
+                        int width, int height, uint8_t* out, const RefineSpans& spans) {
     HomogeneityRefineByte(code, channelMap, width, height, out, params.bitDepth, params.channels,
-                          params.upsideDown, params.simdEnabled, y, xBegin, xEnd);
+                          params.upsideDown, params.simdEnabled, spans);
 }
 
 }  // namespace vandrel

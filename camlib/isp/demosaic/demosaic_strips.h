@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "isp/demosaic/demosaic_params.h"
+#include "isp/demosaic/homogeneity_rows.h"
 
 namespace vandrel {
 
@@ -37,11 +38,11 @@ void DemosaicStripByte(const DemosaicParams& params, const DemosaicStripPlan& pl
                        const uint8_t* channelMap, int width, int height, const uint8_t* raw,
                        uint8_t* out, int phase, int yBegin, int yEnd);
 
-// The refinement of columns xBegin .. xEnd - 1 of interior row y (see
-// demosaic_homogeneity.h for the order blocks need).
+// The refinement of the spans of a few rows (see demosaic_homogeneity.h for
+// the order blocks need).
 void DemosaicRefineUshort(const DemosaicParams& params, uint8_t code, const uint8_t* channelMap,
-                          int width, int height, uint16_t* out, int y, int xBegin, int xEnd);
+                          int width, int height, uint16_t* out, const RefineSpans& spans);
 void DemosaicRefineByte(const DemosaicParams& params, uint8_t code, const uint8_t* channelMap,
-                        int width, int height, uint8_t* out, int y, int xBegin, int xEnd);
+                        int width, int height, uint8_t* out, const RefineSpans& spans);
 
 }  // namespace vandrel

@@ -31,13 +31,25 @@ void Measure(SimdTier tier, const uint8_t* h, const uint8_t* v, int width, int h
                                    rows.end);
 }
 
-void RefineRow(const uint16_t* above, uint16_t* mid, const uint16_t* below, int width, int channels,
-               int max, int xBegin = 2, int xEnd = INT_MAX) {
-    RefineRowUshortAvx2(above, mid, below, width, channels, max, xBegin, xEnd);
+void RefineRows(uint16_t* const* rows, const RefineSpans& s, int width, int channels, int max) {
+    RefineRowsUshortAvx2(rows, s.count, s.begin, s.end, width, channels, max);
 }
-void RefineRow(const uint8_t* above, uint8_t* mid, const uint8_t* below, int width, int channels,
-               int max, int xBegin = 2, int xEnd = INT_MAX) {
-    RefineRowByteAvx2(above, mid, below, width, channels, max, xBegin, xEnd);
+void RefineRows(uint8_t* const* rows, const RefineSpans& s, int width, int channels, int max) {
+    RefineRowsByteAvx2(rows, s.count, s.begin, s.end, width, channels, max);
+}
+
+// The spans' rows that are interior rows.
+RefineSpans InteriorSpans(const RefineSpans& spans, int height) {
+    RefineSpans in;
+    for (int r = 0; r < spans.count && r < RefineSpans::kMaxRows; ++r) {
+        const int y = spans.y + r;
+        if (y < 2 || y > height - 3) continue;
+        if (in.count == 0) in.y = y;
+        in.begin[in.count] = spans.begin[r];
+        in.end[in.count] = spans.end[r];
+        ++in.count;
+    }
+    return in;
 }
 
 int ChooseRow(const uint8_t* countsH, const uint8_t* countsV, const uint16_t* candH,
@@ -208,12 +220,7 @@ void ChoosePass(const BayerView<T>& v, const Images<T>& im, SimdTier tier, RowRa
 }
 
 template <typename T>
-void RefineBlock(const BayerView<T>& v, int y, int xBegin, int xEnd, SimdTier tier) {
-    if (y < 2 || y > v.height - 3) return;
-    if (tier == SimdTier::Avx2) {
-        RefineRow(v.Row(y - 1), v.Row(y), v.Row(y + 1), v.width, v.channels, v.max, xBegin, xEnd);
-        return;
-    }
+void RefineSpan(const BayerView<T>& v, int y, int xBegin, int xEnd) {
     const ptrdiff_t c = v.channels;
     const T* above = v.Row(y - 1);
     T* mid = v.Row(y);
@@ -244,8 +251,30 @@ void RefineBlock(const BayerView<T>& v, int y, int xBegin, int xEnd, SimdTier ti
 }
 
 template <typename T>
+void RefineBlock(const BayerView<T>& v, const RefineSpans& spans, SimdTier tier) {
+    const RefineSpans in = InteriorSpans(spans, v.height);
+    if (in.count == 0) return;
+    if (tier == SimdTier::Avx2) {
+        T* rows[RefineSpans::kMaxRows + 2];
+        for (int r = 0; r < in.count + 2; ++r) rows[r] = v.Row(in.y - 1 + r);
+        RefineRows(rows, in, v.width, v.channels, v.max);
+        return;
+    }
+    for (int r = 0; r < in.count; ++r) RefineSpan(v, in.y + r, in.begin[r], in.end[r]);
+}
+
+template <typename T>
 void RefinePass(const BayerView<T>& v, SimdTier tier) {
-    for (int y = 2; y <= v.height - 3; ++y) RefineBlock(v, y, 2, v.width - 2, tier);
+    for (int y = 2; y <= v.height - 3; y += RefineSpans::kMaxRows) {
+        RefineSpans spans;
+        spans.y = y;
+        spans.count = RefineSpans::kMaxRows;
+        for (int r = 0; r < spans.count; ++r) {
+            spans.begin[r] = 2;
+            spans.end[r] = v.width - 2;
+        }
+        RefineBlock(v, spans, tier);
+    }
 }
 
 #define VANDREL_HOMOGENEITY_PASSES(T)                                                            \
@@ -256,7 +285,7 @@ void RefinePass(const BayerView<T>& v, SimdTier tier) {
     template void HomogeneityPass<T>(const BayerView<T>&, const Images<T>&, SimdTier, RowRange); \
     template void ChoosePass<T>(const BayerView<T>&, const Images<T>&, SimdTier, RowRange);      \
     template void RefinePass<T>(const BayerView<T>&, SimdTier);                                  \
-    template void RefineBlock<T>(const BayerView<T>&, int, int, int, SimdTier);
+    template void RefineBlock<T>(const BayerView<T>&, const RefineSpans&, SimdTier);
 VANDREL_HOMOGENEITY_PASSES(uint8_t)
 VANDREL_HOMOGENEITY_PASSES(uint16_t)
 #undef VANDREL_HOMOGENEITY_PASSES

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "isp/demosaic/bayer_view.h"
+#include "isp/demosaic/homogeneity_rows.h"
 #include "isp/demosaic/row_range.h"
 #include "isp/simd_tier.h"
 
@@ -76,13 +77,14 @@ void ChoosePass(const BayerView<T>& v, const Images<T>& im, SimdTier tier = Simd
 template <typename T>
 void RefinePass(const BayerView<T>& v, SimdTier tier = SimdTier::Plain);
 
-// Pass 7 on columns xBegin .. xEnd - 1 of interior row y alone. Row y - 1 must
-// be refined up to column xEnd + 1 (one further for the vector form's loads)
-// and row y up to column xBegin - 1; row y + 1 must not be refined yet from
-// column xBegin - 1 on. Blocks in raster order give RefinePass's result.
+// Pass 7 on the spans of rows spans.y .. spans.y + spans.count - 1 (rows
+// outside the interior are left): the result of refining the spans one after
+// the other. Each span's row above must be refined as far as the span reads it
+// (one column past its end) and each span's first column less one refined; the
+// row below the last span must not be refined yet from one column before the
+// span on. Spans in raster order give RefinePass's result.
 template <typename T>
-void RefineBlock(const BayerView<T>& v, int y, int xBegin, int xEnd,
-                 SimdTier tier = SimdTier::Plain);
+void RefineBlock(const BayerView<T>& v, const RefineSpans& spans, SimdTier tier = SimdTier::Plain);
 
 }  // namespace homogeneity
 }  // namespace vandrel

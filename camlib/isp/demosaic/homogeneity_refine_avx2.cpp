@@ -156,39 +156,90 @@ VANDREL_INLINE void RefinePixel(const Sorted& s, int j, T* p, __m128i& left, __m
     p[2] = static_cast<T>(_mm_extract_epi32(outer, 1));
 }
 
+// One row of the call: its span, how far it has gone, its left neighbour's
+// differences and the block in hand.
 template <typename T>
-void RefineRow(const T* above, T* mid, const T* below, int width, int c, int max, int xBegin,
-               int xEnd) {
-    const int first = xBegin > 2 ? xBegin : 2;
-    const int last = xEnd - 1 < width - 3 ? xEnd - 1 : width - 3;
-    if (first > last) return;
-    BlockWork w;
+struct RowState {
+    const T* above;
+    T* mid;
+    const T* below;
+    int cursor;  // the first column not yet refined
+    int stop;    // one past the span's last column
+    int n;       // pixels of the block in hand (0: none this step)
+    __m128i left;
+    BlockWork work;
+};
+
+// The block of row r may start when the row above has refined every column
+// of its span that the block reads (up to one past the block's last column).
+template <typename T>
+bool BlockReady(const RowState<T>* states, int r, int n) {
+    if (r == 0) return true;
+    const RowState<T>& up = states[r - 1];
+    const int need = std::min(states[r].cursor + n, up.stop - 1);
+    return up.cursor > need;
+}
+
+template <typename T>
+void RefineRows(T* const* rows, int count, const int* begin, const int* end, int width, int c,
+                int max) {
+    RowState<T> states[RefineSpans::kMaxRows];
+    for (int r = 0; r < count; ++r) {
+        RowState<T>& s = states[r];
+        s.above = rows[r];
+        s.mid = rows[r + 1];
+        s.below = rows[r + 2];
+        s.cursor = std::max(begin[r], 2);
+        s.stop = std::max(std::min(end[r], width - 2), s.cursor);
+        s.n = 0;
+        s.left = _mm_setzero_si128();
+        if (s.cursor == s.stop) continue;
+        // Column cursor - 1: refined already, or column 1, which this pass leaves.
+        const T* start = s.mid + static_cast<ptrdiff_t>(s.cursor - 1) * c;
+        s.left = _mm_setr_epi32(int{start[0]} - int{start[1]}, int{start[2]} - int{start[1]}, 0, 0);
+    }
     const __m128i top = _mm_set1_epi32(max);
-    // Column first - 1: refined already, or column 1, which this pass leaves.
-    const T* start = mid + static_cast<ptrdiff_t>(first - 1) * c;
-    __m128i left =
-        _mm_setr_epi32(int{start[0]} - int{start[1]}, int{start[2]} - int{start[1]}, 0, 0);
-    for (int x0 = first; x0 <= last; x0 += kBlock) {
-        const int n = std::min(kBlock, last - x0 + 1);
-        LoadDifferences(above, c, x0, n + 2, w.above);
-        LoadDifferences(mid, c, x0, n + 2, w.mid);
-        LoadDifferences(below, c, x0, n + 2, w.below);
-        SortBlock(w, n);
-        T* p = mid + static_cast<ptrdiff_t>(x0) * c;
-        for (int j = 0; j < n; ++j, p += c) RefinePixel(w.sorted, j, p, left, top);
+    for (;;) {
+        // The blocks of this step, chosen before any row moves on.
+        int longest = 0;
+        for (int r = 0; r < count; ++r) {
+            RowState<T>& s = states[r];
+            const int n = std::min(kBlock, s.stop - s.cursor);
+            s.n = n > 0 && BlockReady(states, r, n) ? n : 0;
+            longest = std::max(longest, s.n);
+        }
+        if (longest == 0) return;
+        for (int r = 0; r < count; ++r) {
+            RowState<T>& s = states[r];
+            if (s.n == 0) continue;
+            LoadDifferences(s.above, c, s.cursor, s.n + 2, s.work.above);
+            LoadDifferences(s.mid, c, s.cursor, s.n + 2, s.work.mid);
+            LoadDifferences(s.below, c, s.cursor, s.n + 2, s.work.below);
+            SortBlock(s.work, s.n);
+        }
+        // The rows' pixels in turn: their chains of left neighbours overlap.
+        for (int j = 0; j < longest; ++j) {
+            for (int r = 0; r < count; ++r) {
+                RowState<T>& s = states[r];
+                if (j < s.n)
+                    RefinePixel(s.work.sorted, j, s.mid + static_cast<ptrdiff_t>(s.cursor + j) * c,
+                                s.left, top);
+            }
+        }
+        for (int r = 0; r < count; ++r) states[r].cursor += states[r].n;
     }
 }
 
 }  // namespace
 
-void RefineRowUshortAvx2(const uint16_t* above, uint16_t* mid, const uint16_t* below, int width,
-                         int channels, int max, int xBegin, int xEnd) {
-    RefineRow(above, mid, below, width, channels, max, xBegin, xEnd);
+void RefineRowsUshortAvx2(uint16_t* const* rows, int count, const int* begin, const int* end,
+                          int width, int channels, int max) {
+    RefineRows(rows, count, begin, end, width, channels, max);
 }
 
-void RefineRowByteAvx2(const uint8_t* above, uint8_t* mid, const uint8_t* below, int width,
-                       int channels, int max, int xBegin, int xEnd) {
-    RefineRow(above, mid, below, width, channels, max, xBegin, xEnd);
+void RefineRowsByteAvx2(uint8_t* const* rows, int count, const int* begin, const int* end,
+                        int width, int channels, int max) {
+    RefineRows(rows, count, begin, end, width, channels, max);
 }
 
 }  // namespace vandrel

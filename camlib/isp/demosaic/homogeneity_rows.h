@@ -8,16 +8,29 @@
 
 namespace vandrel {
 
-// The refinement of interior row y, columns 2 .. width - 3, in place on `mid`
-// (output row y) with `above` (row y - 1, already refined) and `below` (row
-// y + 1): the results of the plain pass. Pixels of `channels` (3 or 4)
-// samples, limited to 0 .. max. The processor must have AVX2.
-// Columns xBegin .. xEnd - 1 only, within the interior: column xBegin - 1 then
-// holds its refined value (or the unrefined column 1).
-void RefineRowUshortAvx2(const uint16_t* above, uint16_t* mid, const uint16_t* below, int width,
-                         int channels, int max, int xBegin = 2, int xEnd = INT_MAX);
-void RefineRowByteAvx2(const uint8_t* above, uint8_t* mid, const uint8_t* below, int width,
-                       int channels, int max, int xBegin = 2, int xEnd = INT_MAX);
+// Rows of the refinement done together: rows y .. y + count - 1, row y + r
+// over columns begin[r] .. end[r] - 1 (cut to the interior).
+struct RefineSpans {
+    static constexpr int kMaxRows = 4;
+    int y = 0;
+    int count = 0;
+    int begin[kMaxRows] = {};
+    int end[kMaxRows] = {};
+};
+
+// The refinement of `count` (1 .. RefineSpans::kMaxRows) consecutive interior
+// rows in place, row r over columns begin[r] .. end[r] - 1 within 2 ..
+// width - 3: rows[0] is the output row above the first (already refined as
+// far as the rows below need it), rows[r + 1] the row of span r, rows[count +
+// 1] the row below the last. The result is that of refining the spans one
+// after the other, top to bottom, each pixel from its refined left and upper
+// neighbours; the rows go side by side, each a block behind the one above.
+// Pixels of `channels` (3 or 4) samples, limited to 0 .. max. The processor
+// must have AVX2.
+void RefineRowsUshortAvx2(uint16_t* const* rows, int count, const int* begin, const int* end,
+                          int width, int channels, int max);
+void RefineRowsByteAvx2(uint8_t* const* rows, int count, const int* begin, const int* end,
+                        int width, int channels, int max);
 
 // The choice of interior row y in whole steps of 16 pixels from column 2:
 // each output pixel (`channels` samples, 3 or 4) takes the candidate pixel
