@@ -371,5 +371,56 @@ TEST(HomogeneityPasses, RefinementClampsDarkPixelsToZero) {
     EXPECT_EQ(c[2], 0);
 }
 
+// The refinement in the strips' order: bands of rows, each going through the
+// frame in tiles slanted two columns left per row, a few rows of a tile per
+// call (empty spans and rows outside the interior among them), against the
+// plain pass in raster order.
+template <typename T>
+void ExpectSlantedSpansGiveTheRasterResult(int w, int h, int channels, int range, uint32_t seed) {
+    constexpr int kBandRows = 7, kTileColumns = 37;
+    const int depth = sizeof(T) == 1 ? 8 : range == 65535 ? 16 : 12;
+    const size_t pitch = sizeof(T) == 1 ? BytePitch(w, channels) : UshortPitch(w, channels);
+    const std::vector<T> start = isp_test::RandomSamples<T>(pitch * h, range, seed);
+    std::vector<T> raster = start, tiled = start;
+    const uint8_t* map = BayerChannelMapFor(false);
+    homogeneity::RefinePass(
+        BayerView<T>(0, map, nullptr, raster.data(), w, h, depth, channels, true));
+    const BayerView<T> v(0, map, nullptr, tiled.data(), w, h, depth, channels, true);
+    const int tiles = (w + 2 * kBandRows) / kTileColumns + 1;
+    int group = 1;
+    for (int yFirst = 0; yFirst < h; yFirst += kBandRows) {
+        const int yEnd = std::min(yFirst + kBandRows, h);
+        for (int t = 0; t < tiles; ++t) {
+            for (int y = yFirst; y < yEnd; y += group, group = group % RefineSpans::kMaxRows + 1) {
+                RefineSpans spans;
+                spans.y = y;
+                spans.count = std::min(group, yEnd - y);
+                for (int r = 0; r < spans.count; ++r) {
+                    const int xBegin = t * kTileColumns - 2 * (y + r - yFirst) + 2;
+                    spans.begin[r] = std::max(xBegin, 2);
+                    spans.end[r] = std::max(std::min(xBegin + kTileColumns, w - 2), spans.begin[r]);
+                }
+                homogeneity::RefineBlock(v, spans, SimdTier::Avx2);
+            }
+        }
+    }
+    ASSERT_EQ(raster, tiled) << w << "x" << h << ", " << channels << " channels, range " << range;
+}
+
+TEST(HomogeneityPasses, SlantedSpansGiveTheRasterResult) {
+    const auto tiers = isp_test::AvailableTiers(false);
+    if (std::find(tiers.begin(), tiers.end(), SimdTier::Avx2) == tiers.end()) {
+        GTEST_SKIP() << "no AVX2";
+    }
+    uint32_t seed = 900;
+    for (auto [w, h] : {std::pair{5, 5}, {157, 23}, {200, 9}}) {
+        for (int channels : {3, 4}) {
+            for (int range : {4095, 65535})
+                ExpectSlantedSpansGiveTheRasterResult<uint16_t>(w, h, channels, range, seed++);
+            ExpectSlantedSpansGiveTheRasterResult<uint8_t>(w, h, channels, 255, seed++);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vandrel
