@@ -2,8 +2,7 @@
 // The calibration dialog, shown without blocking while the user places the
 // calibration line on the view: the magnification name, the real length of
 // the line in a unit and the resolution that follows from the line's length
-// in pixels. This form computes and reports the calibration; the finer
-// editing rules come with the measurement rooms.
+// in pixels.
 #include <QDialog>
 #include <QList>
 #include <QStringList>
@@ -11,7 +10,6 @@
 #include "measure/measure_types.h"
 
 class QComboBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
 
@@ -24,10 +22,16 @@ class ZxCalibrationDlg : public QDialog {
 
     double resolution() const { return m_resolution; }
     QComboBox* magnificationBox() const { return m_magBox; }
-    QDoubleSpinBox* actualLengthBox() const { return m_actualBox; }
+    QLineEdit* actualLengthEdit() const { return m_actualEdit; }
+    QLineEdit* resolutionEdit() const { return m_resolutionEdit; }
+    QLineEdit* pixelEdit() const { return m_pixelEdit; }
     QComboBox* unitBox() const { return m_unitBox; }
     QPushButton* applyButton() const { return m_applyButton; }
     QPushButton* okButton() const { return m_okButton; }
+
+    // The resolution in pixels per metre of `pixels` over `actual` units of
+    // the unit box's entry `unitIndex`.
+    static double resolutionOf(double pixels, double actual, int unitIndex);
 
   signals:
     // When the dialog closes: the new calibration, or one with an empty name.
@@ -38,20 +42,31 @@ class ZxCalibrationDlg : public QDialog {
     void onLengthChanged(double length);
 
   private slots:
-    void onOk();
+    void onOk(bool check);
     void onFinished(int result);
+    void onApply();
+    void onActualLengthEditTextChanged(const QString& text);
+    void onCurUnitIndexChanged(int index);
+    void onMagnificationEditChanged(const QString& text);
 
   private:
-    void updateResolution();
+    void updateRes(double actual);
+    void updateOk();
+    void updateEdit(int which);
+    void setEditFocus(int f);
 
     QStringList m_names;
     QComboBox* m_magBox;
-    QDoubleSpinBox* m_actualBox;
     QComboBox* m_unitBox;
+    QLineEdit* m_actualEdit;
     QLineEdit* m_pixelEdit;
     QLineEdit* m_resolutionEdit;
     QPushButton* m_okButton;
+    QPushButton* m_cancelButton;
     QPushButton* m_applyButton = nullptr;
+    QString m_magnification;
+    QString m_actualText;
+    int m_editFocus = 0;
     double m_pixelLength = 0;
     double m_resolution = 0;
 };

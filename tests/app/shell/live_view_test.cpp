@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLibrary>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -196,7 +197,7 @@ TEST_F(LiveViewTest, PicturesOfAnImageAndAFitsTab) {
     auto* calibration = window.findChild<ZxCalibrationDlg*>();
     ASSERT_NE(calibration, nullptr);
     emit image->getMManager()->calibrationLengthChanged(300);
-    calibration->actualLengthBox()->setValue(30);
+    calibration->actualLengthEdit()->setText(QStringLiteral("30"));
     calibration->unitBox()->setCurrentIndex(1);
     calibration->magnificationBox()->setEditText(QStringLiteral("20X"));
     EXPECT_FALSE(APPTEST_SHOOT(*calibration, "calibration_dialog.png").isEmpty());

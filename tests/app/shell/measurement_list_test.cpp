@@ -223,7 +223,7 @@ TEST_F(MeasurementListTest, TheCalibrationDialogSitsOverTheViewAndAddsItsResult)
     line->setPt(1, line->getPt(0) + QPointF(300, 0));
     emit manager->calibrationLengthChanged(300);
     dialog->unitBox()->setCurrentIndex(1);
-    dialog->actualLengthBox()->setValue(30);
+    dialog->actualLengthEdit()->setText(QStringLiteral("30"));
     dialog->magnificationBox()->setEditText(QStringLiteral("20X"));
     EXPECT_DOUBLE_EQ(dialog->resolution(), 1e7);
     dialog->applyButton()->click();
