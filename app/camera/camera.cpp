@@ -3,29 +3,68 @@
 #include "camera/camera_events.h"
 
 #include <QByteArray>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "shell/build_constants.h"
+#include "shell/main_window.h"
 #include "shell/map_loader.h"
+#include "shell/view.h"
 
 ZxCamera::ZxCamera(QObject* parent) : QObject(parent) {
     registerCameraEventTypes();
 }
 
 ZxCamera::ZxCamera(const QString& name, QSize current, QSize largest, QObject* parent)
-    : QObject(parent), m_name(name), m_current(current) {
+    : QObject(parent), m_name(name), m_fpsText(QLatin1String("")) {
     resList = {current, largest};
+    setFrameSize(current.width(), current.height());
     registerCameraEventTypes();
 }
 
-void ZxCamera::enableAutoCapture(bool on) {
-    if (on == m_autoCapture) return;
-    m_autoCapture = on;
+ZxCamera::~ZxCamera() {
+    ZxCamera::stopRec();
+    delete lightTimer;
+    capTimer.reset();
 }
 
-void ZxCamera::resetCounter() {}
+void ZxCamera::setFrameSize(int width, int height) {
+    frameHeader = BITMAPINFOHEADER{};
+    frameHeader.biWidth = std::max(width, 0);
+    frameHeader.biHeight = std::max(height, 0);
+    frameHeader.biSizeImage =
+        static_cast<uint32_t>(frameRowBytes(frameHeader.biWidth)) * frameHeader.biHeight;
+    frameBuf.assign(frameHeader.biSizeImage, 0);
+}
+
+void ZxCamera::measureShowFps(quint64 frames) {
+    if (!streamClock.isValid()) return;
+    const qint64 ms = streamClock.elapsed();
+    if (ms <= 0) return;
+    showFps = static_cast<float>(double(frames) * 1000.0 / double(ms));
+}
+
+QString ZxCamera::fpsInfo() const {
+    if (!m_fpsText.isNull()) return m_fpsText;
+    const double rate = totalFrames != 0 ? double(libFps) : 0.0;
+    return QStringLiteral("%1: %2, %3: %4")
+        .arg(g_ml ? g_ml->value("ids_framerate") : QString())
+        .arg(rate, 0, 'f', 1)
+        .arg(g_ml ? g_ml->value("ids_frame") : QString())
+        .arg(totalFrames);
+}
+
+void ZxCamera::onEventUsbError() {
+    emit sendEvent(EventError, ErrorDevice);
+}
+
+void ZxCamera::doImageShow(void* data, int width, int height) {
+    if (!g_mw) return;
+    ZxView* view = g_mw->curView();
+    if (view && view->type() != ViewImage) view->present(data, width, height);
+}
 
 QSize ZxCamera::getMaxRes() const {
     QSize best(0, 0);

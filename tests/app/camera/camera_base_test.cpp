@@ -144,4 +144,66 @@ TEST(CameraDarkField, CaptureReportsProgressThenFinishesAndDroppingTellsThePanel
     EXPECT_EQ(events[0][0].value<eEvent>(), EventDfcLost);
 }
 
+// A camera kind as the wrappers make one: it sets the frame size and the
+// library's counters the way its frame handling does.
+struct CountingCamera : ZxCamera {
+    using ZxCamera::ZxCamera;
+    void stream(int w, int h) { setFrameSize(w, h); }
+    void libraryCounts(quint32 frames, float fps) {
+        totalFrames = frames;
+        libFps = fps;
+    }
+    const BITMAPINFOHEADER& header() const { return frameHeader; }
+    size_t bufferSize() const { return frameBuf.size(); }
+};
+
+TEST(CameraBase, FrameHeaderDescribesThePaddedBuffer) {
+    const struct {
+        int w, h;
+        uint32_t image;
+    } cases[] = {{0, 0, 0}, {1, 1, 4}, {5, 3, 16 * 3}, {1920, 1080, 5760u * 1080}, {3, 2, 12 * 2}};
+    CountingCamera camera;
+    for (const auto& c : cases) {
+        camera.stream(c.w, c.h);
+        const BITMAPINFOHEADER& h = camera.header();
+        EXPECT_EQ(h.biSize, 40u);
+        EXPECT_EQ(h.biPlanes, 1);
+        EXPECT_EQ(h.biBitCount, 24);
+        EXPECT_EQ(h.biCompression, 0u);
+        EXPECT_EQ(h.biWidth, c.w);
+        EXPECT_EQ(h.biHeight, c.h);
+        EXPECT_EQ(h.biSizeImage, c.image) << c.w << "x" << c.h;
+        EXPECT_EQ(camera.bufferSize(), c.image);
+        EXPECT_EQ(camera.width(), c.w);
+    }
+}
+
+TEST(CameraBase, FrameRateTextShowsTheLibraryRateOnceFramesAreCounted) {
+    CountingCamera camera;
+    const QString rate = g_ml->value("ids_framerate"), frames = g_ml->value("ids_frame");
+    EXPECT_EQ(camera.fpsInfo(), rate + ": 0.0, " + frames + ": 0");  // 25 at first, not shown
+    camera.libraryCounts(1234, 29.96f);
+    EXPECT_EQ(camera.fpsInfo(), rate + ": 30.0, " + frames + ": 1234");
+    camera.libraryCounts(0, 12.0f);
+    EXPECT_EQ(camera.fpsInfo(), rate + ": 0.0, " + frames + ": 0");
+}
+
+TEST(CameraBase, BaseOperationsAreHarmlessDefaults) {
+    ZxCamera camera;
+    QSignalSpy events(&camera, &ZxCamera::sendEvent);
+    EXPECT_EQ(camera.camType(), 0);
+    EXPECT_TRUE(camera.displayName().isEmpty());
+    EXPECT_EQ(camera.openDevice(), 1);
+    EXPECT_FALSE(camera.isWBSupp() || camera.isWBROISupp() || camera.isEXPROISupp());
+    EXPECT_DOUBLE_EQ(camera.getResolutionRatio(3), 1.0);
+    camera.closeDevice();
+    camera.stopRec();
+    EXPECT_FALSE(camera.isRecording());
+    EXPECT_TRUE(camera.recordInfo().isNull());
+    camera.onEventUsbError();
+    ASSERT_EQ(events.count(), 1);
+    EXPECT_EQ(events[0][0].value<eEvent>(), EventError);
+    EXPECT_EQ(events[0][1].toInt(), int(ErrorDevice));
+}
+
 }  // namespace
