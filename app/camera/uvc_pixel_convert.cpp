@@ -2,8 +2,10 @@
 
 namespace {
 
-// One row; plain enough for the compiler to vectorise.
-void convertRow(const uint8_t* __restrict src, uint8_t* __restrict dst, int width) {
+// One row, a plain loop: the compiler vectorises it for each processor
+// generation below and the best one is chosen when the program loads.
+__attribute__((target_clones("avx2", "ssse3", "default"), optimize("O3"))) void convertRow(
+    const uint8_t* __restrict src, uint8_t* __restrict dst, int width) {
     for (int x = 0; x < width; ++x) {
         dst[3 * x + 0] = src[4 * x + 2];
         dst[3 * x + 1] = src[4 * x + 1];
