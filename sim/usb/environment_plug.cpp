@@ -12,6 +12,7 @@
 #include "sim/usb/profiles/direct_sensor_profile.h"
 #include "sim/usb/profiles/model23_profile.h"
 #include "sim/usb/profiles/sony_fpga_profile.h"
+#include "sim/usb/profiles/uvc_profile.h"
 #include "sim/usb/usbsim.h"
 
 namespace vandrel::usbsim::detail {
@@ -44,12 +45,38 @@ bool Named(const std::string& name, const modelids::Model (&models)[N], modelids
     return false;
 }
 
+// "uvc-<vendor><product>" in eight hex digits, optionally followed by
+// "-dralix" or "-penvok": a video-class camera with that tunnel.
+bool PlugUvc(const std::string& name, uint8_t address) {
+    unsigned vendor = 0, product = 0;
+    char tunnel[8] = {};
+    if (name.compare(0, 4, "uvc-") != 0 || name.size() < 12 ||
+        std::sscanf(name.c_str() + 4, "%4x%4x", &vendor, &product) != 2)
+        return false;
+    if (name.size() > 12) std::sscanf(name.c_str() + 12, "-%7s", tunnel);
+    auto profile = std::make_shared<UvcProfile>();
+    if (std::strcmp(tunnel, "dralix") == 0) profile->SetTunnel(UvcTunnel::kDralix);
+    if (std::strcmp(tunnel, "penvok") == 0) profile->SetTunnel(UvcTunnel::kPenvok);
+    PlugSpec spec;
+    spec.bus = 1;
+    spec.address = address;
+    spec.vendorId = static_cast<uint16_t>(vendor);
+    spec.productId = static_cast<uint16_t>(product);
+    spec.profile = profile;
+    Plug(spec).SetJournalling(false);
+    return true;
+}
+
 void PlugListed(const char* list) {
     std::stringstream names(list);
     std::string name;
     uint8_t address = 1;
     while (std::getline(names, name, ',')) {
         if (name.empty()) continue;
+        if (PlugUvc(name, address)) {
+            ++address;
+            continue;
+        }
         modelids::Model model;
         const bool bridge = Named(name, kBridgeModels, model);
         const bool sensor = !bridge && Named(name, kSensorModels, model);

@@ -2,6 +2,7 @@
 // on its journal: unit addressing, the control table, value conversions,
 // raw extension-unit traffic and failures.
 #include <gtest/gtest.h>
+#include <libusb.h>
 
 #include <functional>
 #include <string>
@@ -287,6 +288,42 @@ TEST(UvcControlTest, FailuresGiveFalseAndZeroes) {
         EXPECT_EQ(first.classRequests().size(), 1u);
         EXPECT_EQ(second.classRequests().size(), 0u);
     }
+}
+
+TEST(UvcControlTest, TheSimulatedCameraShowsItsDescriptorsThroughLibusb) {
+    usbsim::UvcLayout layout;
+    layout.controlInterface = 2;
+    layout.product = "Bench scope";
+    PluggedCameras plugged;
+    SimUvc& sim = plugged.add(plugUvc(kVendor, kProduct, layout));
+    libusb_context* context = nullptr;
+    ASSERT_EQ(libusb_init(&context), 0);
+    libusb_device_handle* handle = libusb_open_device_with_vid_pid(context, kVendor, kProduct);
+    ASSERT_NE(handle, nullptr);
+    libusb_device_descriptor d{};
+    libusb_get_device_descriptor(libusb_get_device(handle), &d);
+    unsigned char text[64] = {};
+    EXPECT_EQ(libusb_get_string_descriptor_ascii(handle, d.iProduct, text, sizeof text), 11);
+    EXPECT_STREQ(reinterpret_cast<char*>(text), "Bench scope");
+    libusb_config_descriptor* config = nullptr;
+    ASSERT_EQ(libusb_get_active_config_descriptor(libusb_get_device(handle), &config), 0);
+    // Two placeholders, the video-control and the video-streaming interface.
+    ASSERT_EQ(config->bNumInterfaces, 4);
+    const libusb_interface_descriptor& vc = config->interface[2].altsetting[0];
+    EXPECT_EQ(vc.bInterfaceClass, 0x0E);
+    EXPECT_EQ(vc.bInterfaceSubClass, 0x01);
+    EXPECT_EQ(vc.bNumEndpoints, 1);
+    ASSERT_GT(vc.extra_length, 13);
+    EXPECT_EQ(vc.extra[1], 0x24);  // the class-specific header comes first
+    EXPECT_EQ(vc.extra[2], 0x01);
+    EXPECT_EQ(config->interface[3].altsetting[0].bInterfaceSubClass, 0x02);
+    libusb_free_config_descriptor(config);
+    EXPECT_EQ(libusb_claim_interface(handle, 2), 0);
+    EXPECT_EQ(libusb_claim_interface(handle, 7), LIBUSB_ERROR_NOT_FOUND);
+    EXPECT_EQ(libusb_release_interface(handle, 2), 0);
+    libusb_close(handle);
+    libusb_exit(context);
+    (void)sim;
 }
 
 // A transport that hands over descriptor bytes as given, for malformed ones.
