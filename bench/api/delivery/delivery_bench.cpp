@@ -17,6 +17,7 @@
 
 #include "api/delivery/delivery_fixture.h"  // tests/api
 #include "api/delivery_stream_fixture.h"    // tests/api
+#include "paced_profile.h"
 
 namespace vandrel::test {
 namespace {
@@ -26,23 +27,6 @@ using Clock = std::chrono::steady_clock;
 double Micros(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
-
-// The camera paced to one frame every `intervalUs` (0: as fast as it goes).
-class PacedProfile : public usbsim::DirectCmosProfile {
-  public:
-    PacedProfile(modelids::Model model, uint32_t intervalUs)
-        : DirectCmosProfile(model), intervalUs_(intervalUs) {}
-
-  protected:
-    usbsim::FrameStreamSpec StreamSpec(const usbsim::CameraCore& core) const override {
-        usbsim::FrameStreamSpec spec = DirectCmosProfile::StreamSpec(core);
-        spec.frameIntervalUs = intervalUs_;
-        return spec;
-    }
-
-  private:
-    uint32_t intervalUs_;
-};
 
 // The host: waits for each event 4 and pulls right away.
 struct PullingHost {
