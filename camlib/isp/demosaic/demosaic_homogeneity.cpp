@@ -61,7 +61,7 @@ void HomogeneityPhase(HomogeneityScratch& scratch, bool colorBgr, uint8_t code,
     switch (phase) {
         case 0:
             FillBorderRows(v, code, channelMap, rows);
-            homogeneity::GreenPass(v, im, rows);
+            homogeneity::GreenPass(v, im, tier, rows);
             homogeneity::FillRing(v, im, rows);
             return;
         case 1:
@@ -94,10 +94,10 @@ void DemosaicHomogeneity(HomogeneityScratch& scratch, bool colorBgr, uint8_t cod
         return;
     }
     const homogeneity::Images<T> im = ImagesOf<T>(scratch);
-    BorderFill(v, code, channelMap);
-    homogeneity::GreenPass(v, im);
-    homogeneity::FillRing(v, im);
     const SimdTier tier = PassTier(simdEnabled);
+    BorderFill(v, code, channelMap);
+    homogeneity::GreenPass(v, im, tier);
+    homogeneity::FillRing(v, im);
     homogeneity::ColourPass(v, im, tier);
     homogeneity::YccPass(v, im, colorBgr, tier);
     homogeneity::HomogeneityPass(v, im, tier);

@@ -1,6 +1,7 @@
-// The homogeneity method's colour pass with 256-bit vectors, for 16-bit
-// samples: eight pixels of a candidate row at a time in 32-bit lanes. Both
-// site kinds' formulas run on every lane and the row's site pattern picks.
+// The homogeneity method's green and colour passes with 256-bit vectors, for
+// 16-bit samples: eight pixels of a candidate row at a time in 32-bit lanes.
+// Both site kinds' formulas run on every lane and the row's site pattern
+// picks.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -95,6 +96,34 @@ int ColourRowUshortAvx2(const uint16_t* raw, ptrdiff_t width, uint16_t* candidat
         planes[rowColour] = Narrow(own);
         planes[2 - rowColour] = Narrow(other);
         Store(p, planes);
+    }
+    return x;
+}
+
+int GreenRowUshortAvx2(const uint16_t* raw, ptrdiff_t width, uint16_t* candidateH,
+                       uint16_t* candidateV, int greenLanes, int max) {
+    const __m256i top = _mm256_set1_epi32(max), zero = _mm256_setzero_si256();
+    const __m256i green = greenLanes == 0 ? _mm256_setr_epi32(-1, 0, -1, 0, -1, 0, -1, 0)
+                                          : _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1);
+    // (2 (a + b + c) - d - e) >> 2 from zero up, limited.
+    auto along = [&](__m256i d, __m256i a, __m256i b, __m256i c, __m256i e) {
+        const __m256i twice = _mm256_slli_epi32(_mm256_add_epi32(_mm256_add_epi32(a, b), c), 1);
+        const __m256i sum = _mm256_sub_epi32(twice, _mm256_add_epi32(d, e));
+        return _mm256_min_epi32(_mm256_srai_epi32(_mm256_max_epi32(sum, zero), 2), top);
+    };
+    const __m128i none = _mm_setzero_si128();
+    int x = 2;
+    for (; x + 7 <= width - 3; x += 8) {
+        const uint16_t* r = raw + x;
+        const __m256i centre = Raw(r);
+        const __m256i h = along(Raw(r - 2), Raw(r - 1), centre, Raw(r + 1), Raw(r + 2));
+        const __m256i v =
+            along(Raw(r - 2 * width), Raw(r - width), centre, Raw(r + width), Raw(r + 2 * width));
+        // The other samples are the colour pass's to write.
+        const __m128i planesH[3] = {none, Narrow(_mm256_blendv_epi8(h, centre, green)), none};
+        const __m128i planesV[3] = {none, Narrow(_mm256_blendv_epi8(v, centre, green)), none};
+        Store(candidateH + 3 * x, planesH);
+        Store(candidateV + 3 * x, planesV);
     }
     return x;
 }

@@ -69,6 +69,15 @@ int YccRow(const uint8_t*, uint8_t*, int xBegin, int, int, int) {
     return xBegin;
 }
 
+int GreenRow(const uint16_t* raw, ptrdiff_t width, uint16_t* candidateH, uint16_t* candidateV,
+             int greenLanes, int max) {
+    return GreenRowUshortAvx2(raw, width, candidateH, candidateV, greenLanes, max);
+}
+// No vector form for bytes.
+int GreenRow(const uint8_t*, ptrdiff_t, uint8_t*, uint8_t*, int, int) {
+    return 2;
+}
+
 int ColourRow(const uint16_t* raw, ptrdiff_t width, uint16_t* candidate, int greenLanes,
               int rowColour, int max) {
     return ColourRowUshortAvx2(raw, width, candidate, greenLanes, rowColour, max);
@@ -81,11 +90,16 @@ int ColourRow(const uint8_t*, ptrdiff_t, uint8_t*, int, int, int) {
 }  // namespace
 
 template <typename T>
-void GreenPass(const BayerView<T>& v, const Images<T>& im, RowRange rows) {
+void GreenPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier, RowRange rows) {
     const ptrdiff_t w = v.width;
     for (int y = rows.First(2); y <= rows.Last(v.height - 3); ++y) {
         const T* r = v.RawRow(y);
-        for (int x = 2; x <= v.width - 3; ++x) {
+        int first = 2;
+        if (tier == SimdTier::Avx2)
+            first =
+                GreenRow(r, w, PixelOf(im.candidateH, v.width, 0, y),
+                         PixelOf(im.candidateV, v.width, 0, y), v.Site(2, y) == 1 ? 0 : 1, v.max);
+        for (int x = first; x <= v.width - 3; ++x) {
             T* h = PixelOf(im.candidateH, v.width, x, y);
             T* u = PixelOf(im.candidateV, v.width, x, y);
             if (v.Site(x, y) == 1) {
@@ -278,7 +292,7 @@ void RefinePass(const BayerView<T>& v, SimdTier tier) {
 }
 
 #define VANDREL_HOMOGENEITY_PASSES(T)                                                            \
-    template void GreenPass<T>(const BayerView<T>&, const Images<T>&, RowRange);                 \
+    template void GreenPass<T>(const BayerView<T>&, const Images<T>&, SimdTier, RowRange);       \
     template void FillRing<T>(const BayerView<T>&, const Images<T>&, RowRange);                  \
     template void ColourPass<T>(const BayerView<T>&, const Images<T>&, SimdTier, RowRange);      \
     template void YccPass<T>(const BayerView<T>&, const Images<T>&, bool, SimdTier, RowRange);   \

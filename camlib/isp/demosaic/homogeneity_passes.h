@@ -33,8 +33,12 @@ inline T* PixelOf(T* image, int width, int x, int y) {
 
 // Pass 1: green of both candidates at the interior pixels, along the row and
 // along the column: (2 (a + b + c) - d - e) >> 2, limited.
+// Avx2 (which the processor must have) runs the vector form for 16-bit
+// samples, with the same greens (it leaves the pixels' other samples for
+// pass 2).
 template <typename T>
-void GreenPass(const BayerView<T>& v, const Images<T>& im, RowRange rows = {});
+void GreenPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier = SimdTier::Plain,
+               RowRange rows = {});
 
 // The cells one pixel outside the interior, which later passes read: every
 // channel of both candidates from the border fill's output.

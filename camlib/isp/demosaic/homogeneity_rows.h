@@ -43,6 +43,16 @@ int ChooseRowUshortAvx2(const uint8_t* countsH, const uint8_t* countsV, const ui
 int ChooseRowByteAvx2(const uint8_t* countsH, const uint8_t* countsV, const uint8_t* candH,
                       const uint8_t* candV, uint8_t* out, int width, int channels);
 
+// The green pass on interior row y of both candidates of 16-bit samples, in
+// whole steps of 8 pixels from column 2: `raw` at raw row y (`width` samples
+// a row), the candidates at their row y (3 samples a pixel; the other two
+// samples of each pixel written are left for the colour pass, which writes
+// every one of them); green sites at the even columns when greenLanes is 0,
+// else at the odd ones. Returns the first column left for the plain code. The
+// processor must have AVX2.
+int GreenRowUshortAvx2(const uint16_t* raw, ptrdiff_t width, uint16_t* candidateH,
+                       uint16_t* candidateV, int greenLanes, int max);
+
 // The colour pass on interior row y of one candidate of 16-bit samples, in
 // whole steps of 8 pixels from column 2: `raw` at raw row y (`width` samples a
 // row), `candidate` at candidate row y (3 samples a pixel, greens of rows
