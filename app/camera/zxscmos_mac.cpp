@@ -336,7 +336,8 @@ void ZXSCMOSMAC::routedSet(UvcRouted control, long value) {
             plainSet(UvcPlain::Focus, (plainGet(UvcPlain::Focus) & 0xFF00) | value);
             return;
         case UvcVia::FocusHigh:
-            plainSet(UvcPlain::Focus, (value << 8) | (plainGet(UvcPlain::Focus) & 0xFF));
+            plainSet(UvcPlain::Focus, static_cast<long>(static_cast<unsigned long>(value) << 8) |
+                                          (plainGet(UvcPlain::Focus) & 0xFF));
             return;
         default:
             return;

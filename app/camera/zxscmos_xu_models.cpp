@@ -274,7 +274,8 @@ void XuModelE::getGain(int64_t* g) {
 }
 
 void XuModelE::putExposure(int64_t t) {
-    const int64_t n = trunc64(t * 74.25 * 2.0 / 2200.0);
+    // Taken unsigned: the bytes keep the low bits whatever the sign.
+    const auto n = static_cast<uint64_t>(trunc64(t * 74.25 * 2.0 / 2200.0));
     const uint8_t bytes[3] = {static_cast<uint8_t>((n >> 12) & 0xF),
                               static_cast<uint8_t>((n >> 4) & 0xFF),
                               static_cast<uint8_t>((n << 4) & 0xFF)};
