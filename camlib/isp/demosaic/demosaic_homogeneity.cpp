@@ -50,6 +50,21 @@ void ColourRowsOfParity(const BayerView<T>& v, const homogeneity::Images<T>& im,
         if ((y & 1) == parity) homogeneity::ColourPass(v, im, tier, RowRange{y, y + 1});
 }
 
+// The colour pass on the band's odd rows and the luma and chroma of every
+// row of the band, row by row, so that a row's candidates are read back
+// while they are still in cache. A row's luma and chroma read its own
+// candidates only, complete once its colour pass is done (even rows: the
+// phase before).
+template <typename T>
+void ColourOddRowsAndYcc(const BayerView<T>& v, const homogeneity::Images<T>& im, bool colorBgr,
+                         SimdTier tier, RowRange rows) {
+    for (int y = rows.First(1); y <= rows.Last(v.height - 2); ++y) {
+        const RowRange row{y, y + 1};
+        ColourRowsOfParity(v, im, tier, row, 1);
+        homogeneity::YccPass(v, im, colorBgr, tier, row);
+    }
+}
+
 template <typename T>
 void HomogeneityPhase(HomogeneityScratch& scratch, bool colorBgr, uint8_t code,
                       const uint8_t* channelMap, const BayerView<T>& v, bool simdEnabled, int phase,
@@ -68,8 +83,7 @@ void HomogeneityPhase(HomogeneityScratch& scratch, bool colorBgr, uint8_t code,
             ColourRowsOfParity(v, im, tier, rows, 0);
             return;
         case 2:
-            ColourRowsOfParity(v, im, tier, rows, 1);
-            homogeneity::YccPass(v, im, colorBgr, tier, rows);
+            ColourOddRowsAndYcc(v, im, colorBgr, tier, rows);
             return;
         case 3:
             homogeneity::HomogeneityPass(v, im, tier, rows);
