@@ -35,17 +35,21 @@ class XuModel : public ZXSCMOSXUMAC {
     int64_t m_exposureMax;
 };
 
+// The six formulas each model class gives, declared alike in every one.
+#define XU_MODEL_FORMULAS                             \
+    void putGain(int64_t gain) override;              \
+    void getGain(int64_t* gain) override;             \
+    void putExposure(int64_t microseconds) override;  \
+    void getExposure(int64_t* microseconds) override; \
+    void putFlip(bool vertical, bool on) override;    \
+    void getFlip(bool vertical, int64_t* on) override;
+
 class XuModelA : public XuModel {
   public:
     XuModelA() : XuModel(500, 1000000) {}
 
   protected:
-    void putGain(int64_t gain) override;
-    void getGain(int64_t* gain) override;
-    void putExposure(int64_t t) override;
-    void getExposure(int64_t* t) override;
-    void putFlip(bool vertical, bool on) override;
-    void getFlip(bool vertical, int64_t* on) override;
+    XU_MODEL_FORMULAS
 };
 
 // The same sensor as XuModelA.
@@ -56,12 +60,7 @@ class XuModelB : public XuModel {
     XuModelB() : XuModel(5000, 2000000) {}
 
   protected:
-    void putGain(int64_t gain) override;
-    void getGain(int64_t* gain) override;
-    void putExposure(int64_t t) override;
-    void getExposure(int64_t* t) override;
-    void putFlip(bool vertical, bool on) override;
-    void getFlip(bool vertical, int64_t* on) override;
+    XU_MODEL_FORMULAS
 };
 
 class XuModelD : public XuModel {
@@ -69,12 +68,7 @@ class XuModelD : public XuModel {
     XuModelD() : XuModel(3000, 2000000) {}
 
   protected:
-    void putGain(int64_t gain) override;
-    void getGain(int64_t* gain) override;
-    void putExposure(int64_t t) override;
-    void getExposure(int64_t* t) override;
-    void putFlip(bool vertical, bool on) override;
-    void getFlip(bool vertical, int64_t* on) override;
+    XU_MODEL_FORMULAS
 };
 
 class XuModelE : public XuModel {
@@ -82,12 +76,7 @@ class XuModelE : public XuModel {
     XuModelE() : XuModel(1500, 2000000) {}
 
   protected:
-    void putGain(int64_t gain) override;
-    void getGain(int64_t* gain) override;
-    void putExposure(int64_t t) override;
-    void getExposure(int64_t* t) override;
-    void putFlip(bool vertical, bool on) override;
-    void getFlip(bool vertical, int64_t* on) override;
+    XU_MODEL_FORMULAS
 };
 
 // The same sensor as XuModelE.
@@ -98,13 +87,8 @@ class XuModelF : public XuModel {
     XuModelF() : XuModel(5000, 2000000) {}
 
   protected:
-    void putGain(int64_t gain) override;
-    void getGain(int64_t* gain) override;
-    void putExposure(int64_t t) override;
-    void getExposure(int64_t* t) override;
-    // Vertical only.
-    void putFlip(bool vertical, bool on) override;
-    void getFlip(bool vertical, int64_t* on) override;
+    // Vertical flip only.
+    XU_MODEL_FORMULAS
 };
 
 class XuModelG : public XuModel {
@@ -112,12 +96,7 @@ class XuModelG : public XuModel {
     XuModelG() : XuModel(1500, 2000000) {}
 
   protected:
-    void putGain(int64_t gain) override;
-    void getGain(int64_t* gain) override;
-    void putExposure(int64_t t) override;
-    void getExposure(int64_t* t) override;
-    void putFlip(bool vertical, bool on) override;
-    void getFlip(bool vertical, int64_t* on) override;
+    XU_MODEL_FORMULAS
 };
 
 class XuModelH : public XuModel {
@@ -125,10 +104,5 @@ class XuModelH : public XuModel {
     XuModelH() : XuModel(5000, 2000000) {}
 
   protected:
-    void putGain(int64_t gain) override;
-    void getGain(int64_t* gain) override;
-    void putExposure(int64_t t) override;
-    void getExposure(int64_t* t) override;
-    void putFlip(bool vertical, bool on) override;
-    void getFlip(bool vertical, int64_t* on) override;
+    XU_MODEL_FORMULAS
 };
