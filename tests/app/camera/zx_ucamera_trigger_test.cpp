@@ -86,11 +86,23 @@ TEST_F(UcamTriggerTest, ACountingCameraRunsItsSequenceAndLoop) {
     const unsigned before = cam.shownFrameCount();
     cam.onEventTrigger(TriggerLoop);
     ASSERT_TRUE(waitFor([&] { return cam.shownFrameCount() >= before + 4; }));
+    const qint64 stop = LibraryTrace::instance().mark();
     cam.onEventTrigger(TriggerStop);
-    spin(800);  // frames already on their way still arrive
-    const unsigned stopped = cam.shownFrameCount();
-    spin(500);
-    EXPECT_EQ(cam.shownFrameCount(), stopped);
+    const auto stops = LibraryTrace::instance().linesSince(stop, "Vandrelcam_Trigger");
+    ASSERT_EQ(stops.size(), 1);
+    EXPECT_TRUE(stops[0].endsWith(", 0)")) << stops[0].constData();
+    // Frames already on their way still arrive; then the stream falls quiet.
+    unsigned last = cam.shownFrameCount();
+    QElapsedTimer quiet;
+    quiet.start();
+    const bool fellQuiet = waitFor([&] {
+        if (cam.shownFrameCount() != last) {
+            last = cam.shownFrameCount();
+            quiet.restart();
+        }
+        return quiet.elapsed() > 1500;
+    });
+    EXPECT_TRUE(fellQuiet);
 }
 
 // Model22 counts no frames: one trigger now, one per tick, and the fifth
