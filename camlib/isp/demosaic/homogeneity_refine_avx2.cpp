@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "isp/demosaic/homogeneity_rows.h"
+#include "isp/demosaic/homogeneity_shuffles.h"
 
 namespace vandrel {
 namespace {
@@ -29,10 +30,46 @@ struct Differences {
     alignas(32) int32_t third[kLine];
 };
 
+using homogeneity_shuffles::kShuffles;
+
+VANDREL_INLINE __m128i Shuffle(__m128i v, const int8_t* mask) {
+    return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(mask)));
+}
+
+// Channel `plane` of eight 3-sample pixels (three chunks) in 32-bit lanes.
+VANDREL_INLINE __m256i PlaneOf(const __m128i (&chunks)[3], int plane) {
+    return _mm256_cvtepu16_epi32(
+        _mm_or_si128(_mm_or_si128(Shuffle(chunks[0], kShuffles.gather[plane][0]),
+                                  Shuffle(chunks[1], kShuffles.gather[plane][1])),
+                     Shuffle(chunks[2], kShuffles.gather[plane][2])));
+}
+
+// Eight pixels at a time where they are whole pixels of 3 16-bit samples.
+int LoadDifferencesVector(const uint16_t* p, ptrdiff_t c, int count, Differences& d) {
+    if (c != 3) return 0;
+    int j = 0;
+    for (; j + 8 <= count; j += 8, p += 24) {
+        const auto* q = reinterpret_cast<const __m128i*>(p);
+        const __m128i chunks[3] = {_mm_loadu_si128(q), _mm_loadu_si128(q + 1),
+                                   _mm_loadu_si128(q + 2)};
+        const __m256i green = PlaneOf(chunks, 1);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d.first + j),
+                           _mm256_sub_epi32(PlaneOf(chunks, 0), green));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d.third + j),
+                           _mm256_sub_epi32(PlaneOf(chunks, 2), green));
+    }
+    return j;
+}
+int LoadDifferencesVector(const uint8_t*, ptrdiff_t, int, Differences&) {
+    return 0;
+}
+
 template <typename T>
 void LoadDifferences(const T* row, ptrdiff_t c, int x0, int count, Differences& d) {
-    const T* p = row + static_cast<ptrdiff_t>(x0 - 1) * c;
-    for (int j = 0; j < count; ++j, p += c) {
+    const T* from = row + static_cast<ptrdiff_t>(x0 - 1) * c;
+    const int done = LoadDifferencesVector(from, c, count, d);
+    const T* p = from + static_cast<ptrdiff_t>(done) * c;
+    for (int j = done; j < count; ++j, p += c) {
         d.first[j] = int{p[0]} - int{p[1]};
         d.third[j] = int{p[2]} - int{p[1]};
     }
