@@ -131,6 +131,23 @@ TEST_F(UcamTriggerTest, ASoftwareSequenceWithoutCountingFiresOncePerTick) {
     EXPECT_EQ(triggerCalls(from), calls);
 }
 
+// A sequence from a source other than the software trigger ends on its
+// count too, and counts the source's next burst afresh.
+TEST_F(UcamTriggerTest, ASequenceOfAnyBurstSourceEndsOnItsCount) {
+    ZxUCamera& cam = openInTriggerMode(modelids::kModel23);
+    cam.onTriggerNumberChanged(2);
+    // The camera is fired by software here; the wrapper is told the frames
+    // come from the isolated input.
+    cam.curParams.triggerSource.value = 0;
+    QSignalSpy frames(&cam, &ZxCamera::multiTriggerd);
+    events.clear();
+    cam.onEventTrigger(TriggerSequence);
+    ASSERT_TRUE(waitFor([&] { return !eventsOf(EventTriggerFinished).empty(); }));
+    EXPECT_EQ(frames.count(), 2);
+    EXPECT_EQ(cam.triggerCountValue(), 0u);
+    EXPECT_EQ(cam.triggerStateValue(), unsigned(TriggerSequence));
+}
+
 TEST_F(UcamTriggerTest, FramesPerTriggerAreClampedToTheirRange) {
     ZxUCamera& cam = openInTriggerMode(modelids::kModel23);
     const struct {
