@@ -1,28 +1,44 @@
 #pragma once
-// The settings page of the calibrations: the list, with delete and clear.
-// Editing an entry comes with the measurement rooms.
+// The calibration page of the options dialog: the list of calibrations with
+// Edit, Delete and Clear. The main window reads `m_calibrations` back when
+// the options dialog is accepted.
 #include <QList>
 #include <QWidget>
 
 #include "measure/measure_types.h"
 
+class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 
 class ZxCalibManagerPanel : public QWidget {
     Q_OBJECT
   public:
     explicit ZxCalibManagerPanel(QWidget* parent = nullptr);
 
-    void setCalibrations(const QList<Calibration>& calibrations);
+    void setCalibrations(const QList<Calibration>& list);
     const QList<Calibration>& calibrations() const { return m_calibrations; }
 
+    QTableWidget* table() const { return m_table; }
+    QPushButton* editButton() const { return m_editButton; }
+    QPushButton* deleteButton() const { return m_deleteButton; }
+    QPushButton* clearButton() const { return m_clearButton; }
+
+    QList<Calibration> m_calibrations;
+
   public slots:
-    void onDeleteClicked();
-    void onClearClicked();
+    void onItemClicked(QTableWidgetItem* item);
+    void onItemDoubleClicked(QTableWidgetItem* item);
+    void onEditBtnClicked();
+    void onDeleteBtnClicked();
+    void onClearBtnClicked();
 
   private:
-    void fillTable();
+    void editCalibration();
+    void showRow(int row);
 
     QTableWidget* m_table;
-    QList<Calibration> m_calibrations;
+    QPushButton* m_editButton;
+    QPushButton* m_deleteButton;
+    QPushButton* m_clearButton;
 };

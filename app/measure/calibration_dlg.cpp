@@ -10,27 +10,15 @@
 #include <cmath>
 #include <iterator>
 
+#include "measure/calibration_units.h"
 #include "shell/build_constants.h"
-#include "shell/full_width.h"
 #include "shell/map_loader.h"
 #include "shell/message_box.h"
 
 namespace {
 
-// The length units of the unit box, entry k being eUnit k + 1, with how
-// many of each make a metre.
-struct LengthUnit {
-    const char* textId;
-    const char* symbolId;  // a text id, or null for `symbol`
-    const char* symbol;
-    double perMetre;
-};
-
-constexpr LengthUnit kUnits[] = {
-    {"ids_nm", nullptr, "nm", 1e9}, {"ids_um", "ids_abbrum", nullptr, 1e6},
-    {"ids_mm", nullptr, "mm", 1e3}, {"ids_cm", nullptr, "cm", 1e2},
-    {"ids_m", nullptr, "m", 1},     {"ids_in", nullptr, "in", 1 / 0.0254},
-};
+// How many of each unit of the unit box make a metre.
+constexpr double kPerMetre[] = {1e9, 1e6, 1e3, 1e2, 1};
 
 }  // namespace
 
@@ -55,12 +43,7 @@ ZxCalibrationDlg::ZxCalibrationDlg(const QList<Calibration>& calibrations, bool 
                         QStringLiteral("40X"), QStringLiteral("100X")});
     m_magBox->setCurrentIndex(-1);
     m_magBox->setEditText(QString());
-    for (const LengthUnit& unit : kUnits) {
-        const QString symbol =
-            unit.symbolId ? g_ml->value(unit.symbolId) : QString::fromLatin1(unit.symbol);
-        m_unitBox->addItem(g_ml->value(unit.textId) + QStringLiteral(" (") + symbol +
-                           QLatin1Char(')'));
-    }
+    m_unitBox->addItems(lengthUnitTexts(QStringLiteral(" ")));
     m_unitBox->setEditable(true);
     m_unitBox->lineEdit()->setReadOnly(true);
     m_unitBox->setCurrentIndex(0);
@@ -112,20 +95,9 @@ ZxCalibrationDlg::ZxCalibrationDlg(const QList<Calibration>& calibrations, bool 
 double ZxCalibrationDlg::resolutionOf(double pixels, double actual, int unitIndex) {
     if (unitIndex == 5) return pixels / actual / 0.0254;
     const double perMetre =
-        unitIndex >= 0 && unitIndex < int(std::size(kUnits)) ? kUnits[unitIndex].perMetre : 1;
+        unitIndex >= 0 && unitIndex < int(std::size(kPerMetre)) ? kPerMetre[unitIndex] : 1;
     return pixels / actual * perMetre;
 }
-
-namespace {
-
-// A typed number, full-width digits read as ASCII; 0 when it is none.
-double typedNumber(const QString& text) {
-    bool ok = false;
-    const double value = singleByteCharSet(text).trimmed().toDouble(&ok);
-    return ok ? value : 0;
-}
-
-}  // namespace
 
 void ZxCalibrationDlg::updateRes(double actual) {
     const double pixels = typedNumber(m_pixelEdit->text());

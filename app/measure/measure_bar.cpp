@@ -4,29 +4,82 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QIcon>
-#include <QSignalBlocker>
+#include <algorithm>
 
+#include "measure/calibration_units.h"
+#include "measure/zx_action.h"
 #include "shell/build_constants.h"
 #include "shell/map_loader.h"
 
 namespace {
 
-struct ToolSpec {
+QIcon measureIcon(const char* name) {
+    return QIcon(QStringLiteral(":/images/measure/") + QLatin1String(name));
+}
+
+struct SubTool {
+    eActType type;
     const char* icon;
-    const char* textId;
-    eActType act;
 };
 
-constexpr ToolSpec kTools[] = {
-    {":/images/select.svg", "ids_toolbarselect", 0}, {":/images/line.svg", "ids_line", 5},
-    {":/images/rect.svg", "ids_rect", 14},           {":/images/circle.svg", "ids_circle", 16},
-    {":/images/text.svg", "ids_text", 23},
+// One tool of the bar: a plain tool when `subTools` is empty.
+struct ToolSpec {
+    eActType type;
+    const char* icon;
+    const char* tipId;
+    QList<SubTool> subTools;
 };
 
-QAction* makeAction(QObject* parent, const QString& icon, const QString& text) {
-    auto* action = new QAction(QIcon(icon), text, parent);
-    action->setToolTip(text);
-    return action;
+// In the order of the bar.
+const QList<ToolSpec>& toolSpecs() {
+    static const QList<ToolSpec> specs = {
+        {ActSelect, "select.svg", "ids_toolbarselect", {}},
+        {ActPoint, "point.svg", "ids_point", {}},
+        {ActArrow, "arrow.svg", "ids_arrow", {}},
+        {ActAngle,
+         "angle.svg",
+         "ids_angle",
+         {{ActAngle, "angle1.svg"}, {ActAngle4Pt, "angle2.svg"}}},
+        {ActArbLine,
+         "arbline.svg",
+         "ids_line",
+         {{ActArbLine, "arbline.svg"}, {ActHLine, "hline.svg"}, {ActVLine, "vline.svg"}}},
+        {ActParallel,
+         "parallel.svg",
+         "ids_parallel",
+         {{ActParallel, "parallel.svg"}, {ActTwoParallels, "twoParallel.svg"}}},
+        {ActVertical,
+         "vtline.svg",
+         "ids_vertical",
+         {{ActVertical, "vtline2.svg"}, {ActVertical4Pt, "vtline1.svg"}}},
+        {ActArc, "arc.svg", "ids_arc", {}},
+        {ActCurve, "curve.svg", "ids_curve", {}},
+        {ActRect, "rectangle.svg", "ids_rect", {}},
+        {ActEllipse, "ellipse.svg", "ids_ellipse", {}},
+        {ActCircle,
+         "circle.svg",
+         "ids_circle",
+         {{ActCircle, "circle1.svg"},
+          {ActCircle2Pt, "circle2.svg"},
+          {ActCircle3Pt, "circle3.svg"}}},
+        {ActTwoCircles,
+         "twoCircles.svg",
+         "ids_twocircles",
+         {{ActTwoCircles, "twoCircles1.svg"}, {ActTwoCircles3Pt, "twoCircles2.svg"}}},
+        {ActAnnulus, "annulus.svg", "ids_annulus", {}},
+        {ActPolygon, "polygon.svg", "ids_polygon", {}},
+        {ActText, "text.svg", "ids_text", {}},
+    };
+    return specs;
+}
+
+const char kLayerMode[] = "Layer Mode";
+const char kBurnMode[] = "Burn Mode";
+
+void setClampedIndex(QComboBox* box, int index) {
+    index = std::max(index, 0);
+    index = std::min(index, box->count() - 1);
+    box->setCurrentIndex(index);
 }
 
 }  // namespace
@@ -34,120 +87,170 @@ QAction* makeAction(QObject* parent, const QString& icon, const QString& text) {
 ZxMeasureBar::ZxMeasureBar(QWidget* parent)
     : QToolBar(parent),
       m_tools(new QActionGroup(this)),
-      m_magnifyBox(new QComboBox),
-      m_unitBox(new QComboBox) {
-    setIconSize(QSize(TOOLBARSIZE, TOOLBARSIZE));
+      m_unitBox(new QComboBox),
+      m_magnifyBox(new QComboBox) {
     setAllowedAreas(Qt::TopToolBarArea);
     setFloatable(false);
+    setIconSize(QSize(TOOLBARSIZE, TOOLBARSIZE));
     m_tools->setExclusive(true);
-    for (const ToolSpec& tool : kTools) addTool(QLatin1String(tool.icon), tool.textId, tool.act);
-    m_selectAct = m_tools->actions().first();
-    m_selectAct->setChecked(true);
+    addTools();
+
+    m_scaleBarAction = plainAction("scalebar.svg", g_ml->value("ids_scalebar"));
+    m_calibrationAction = plainAction("calibration.svg", g_ml->value("ids_calibrate"));
+    m_layerAction = plainAction("layernorm.svg", QString::fromLatin1(kLayerMode));
+    m_deleteAllAction = plainAction("delete.svg", g_ml->value("IDD_LAYER_DELETE.tl"));
+    m_deleteAllAction->setEnabled(false);
+    m_exportAction = plainAction("export.svg", g_ml->value("ids_exportcsv"));
+    m_exportAction->setEnabled(false);
+
+    m_unitBox->setToolTip(g_ml->value("ids_unit"));
+    m_unitBox->addItem(g_ml->value("ids_pixel"));
+    m_unitBox->addItems(lengthUnitTexts(QString()));
+    m_magnifyBox->setToolTip(g_ml->value("ids_beilv"));
+    m_magnifyBox->addItem(QStringLiteral("NA"));
+    m_magnifyBox->setFixedWidth(DpiScale(90));
+
+    addWidget(m_unitBox);
+    addWidget(m_magnifyBox);
+    const QList<QAction*> tools = m_tools->actions();
+    for (int i = 0; i < tools.size(); ++i) {
+        if (i < 2) addSeparator();  // before select and before point
+        addAction(tools[i]);
+    }
+    addAction(m_scaleBarAction);
+    addSeparator();
+    addAction(m_calibrationAction);
+    addSeparator();
+    addAction(m_layerAction);
+    addAction(m_exportAction);
     addSeparator();
 
-    m_scaleBarAct =
-        makeAction(this, QStringLiteral(":/images/scalebar.svg"), g_ml->value("ids_scalebar"));
-    connect(m_scaleBarAct, &QAction::triggered, this, &ZxMeasureBar::scaleBarClicked);
-    addAction(m_scaleBarAct);
-    m_calibrateAct =
-        makeAction(this, QStringLiteral(":/images/calibrate.svg"), g_ml->value("ids_calibrate"));
-    connect(m_calibrateAct, &QAction::triggered, this, &ZxMeasureBar::calibrationClicked);
-    addAction(m_calibrateAct);
-
-    m_magnifyBox->setToolTip(g_ml->value("ids_beilv"));
-    m_magnifyBox->addItem(g_ml->value("ids_none"));
-    connect(m_magnifyBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &ZxMeasureBar::curMagnifyChanged);
-    addWidget(m_magnifyBox);
-    m_unitBox->setToolTip(g_ml->value("ids_unit"));
-    m_unitBox->addItems({QStringLiteral("px"), QStringLiteral("nm"), g_ml->value("ids_abbrum"),
-                         QStringLiteral("mm"), QStringLiteral("cm"), QStringLiteral("m"),
-                         QStringLiteral("inch")});
     connect(m_unitBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ZxMeasureBar::curUnitChanged);
-    addWidget(m_unitBox);
-    addSeparator();
-
-    m_layerAct = makeAction(this, QStringLiteral(":/images/layer.svg"), g_ml->value("ids_layer0"));
-    m_layerAct->setCheckable(true);
-    connect(m_layerAct, &QAction::toggled, this, &ZxMeasureBar::saveWithLayer);
-    addAction(m_layerAct);
-    m_deleteAllAct = makeAction(this, QStringLiteral(":/images/deleteall.svg"),
-                                g_ml->value("ids_deleteallitem"));
-    connect(m_deleteAllAct, &QAction::triggered, this, &ZxMeasureBar::deleteAllClicked);
-    addAction(m_deleteAllAct);
-    m_exportAct =
-        makeAction(this, QStringLiteral(":/images/export.svg"), g_ml->value("ids_exportcsv"));
-    connect(m_exportAct, &QAction::triggered, this, &ZxMeasureBar::exportClicked);
-    addAction(m_exportAct);
-    setEnable(false);
+    connect(m_magnifyBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &ZxMeasureBar::curMagnifyChanged);
+    connect(m_layerAction, &QAction::triggered, this, &ZxMeasureBar::onLayerClicked);
+    connect(m_tools, &QActionGroup::triggered, this, &ZxMeasureBar::onActionClicked);
+    connect(m_scaleBarAction, &QAction::triggered, this, &ZxMeasureBar::scaleBarClicked);
+    connect(m_deleteAllAction, &QAction::triggered, this, &ZxMeasureBar::deleteAllClicked);
+    connect(m_calibrationAction, &QAction::triggered, this, &ZxMeasureBar::calibrationClicked);
+    connect(m_exportAction, &QAction::triggered, this, &ZxMeasureBar::exportClicked);
+    setEnabled(false);
 }
 
-QAction* ZxMeasureBar::addTool(const QString& icon, const char* textId, eActType act) {
-    QAction* action = makeAction(this, icon, g_ml->value(textId));
-    action->setCheckable(true);
-    m_tools->addAction(action);
-    connect(action, &QAction::triggered, this, [this, act] { emit clicked(act); });
-    addAction(action);
-    return action;
+ZxMeasureBar::~ZxMeasureBar() = default;
+
+void ZxMeasureBar::addTools() {
+    for (const ToolSpec& spec : toolSpecs()) {
+        ZxAction* action;
+        if (spec.subTools.isEmpty()) {
+            action = new ZxAction(spec.type, nullptr);
+        } else {
+            QList<eActType> types;
+            QList<QIcon> icons;
+            for (const SubTool& sub : spec.subTools) {
+                types << sub.type;
+                icons << measureIcon(sub.icon);
+            }
+            action = new ZxAction(spec.type, types, icons, nullptr);
+        }
+        // The group owns its tools, and lives as long as the bar.
+        action->setParent(m_tools);
+        action->setIcon(measureIcon(spec.icon));
+        action->setText(g_ml->value(spec.tipId));
+        action->setToolTip(g_ml->value(spec.tipId));
+        action->setCheckable(true);
+        m_tools->addAction(action);
+    }
 }
 
-void ZxMeasureBar::addCalibrations(const QList<Calibration>& calibrations) {
-    const QSignalBlocker blocker(m_magnifyBox);
-    const int index = m_magnifyBox->currentIndex();
-    while (m_magnifyBox->count() > 1) m_magnifyBox->removeItem(1);
-    for (const Calibration& calibration : calibrations)
+QAction* ZxMeasureBar::plainAction(const char* icon, const QString& text) {
+    return new QAction(measureIcon(icon), text, this);
+}
+
+QList<ZxAction*> ZxMeasureBar::tools() const {
+    QList<ZxAction*> list;
+    for (QAction* action : m_tools->actions()) list << static_cast<ZxAction*>(action);
+    return list;
+}
+
+void ZxMeasureBar::onActionClicked(QAction* action) {
+    if (auto* tool = qobject_cast<ZxAction*>(action)) emit clicked(tool->m_actType);
+}
+
+void ZxMeasureBar::onLayerClicked() {
+    m_withLayer = !m_withLayer;
+    showLayerState();
+    emit saveWithLayer(m_withLayer);
+}
+
+void ZxMeasureBar::setWithLayer(const bool& withLayer) {
+    m_withLayer = withLayer;
+    showLayerState();
+}
+
+void ZxMeasureBar::showLayerState() {
+    m_layerAction->setIcon(measureIcon(m_withLayer ? "layernorm.svg" : "layerburn.svg"));
+    m_layerAction->setToolTip(QString::fromLatin1(m_withLayer ? kLayerMode : kBurnMode));
+}
+
+void ZxMeasureBar::resetMagnifyItem() {
+    m_magnifyBox->clear();
+    m_magnifyBox->addItem(QStringLiteral("NA"));
+}
+
+void ZxMeasureBar::addCalibrations(const QList<Calibration>& list) {
+    const int remembered = std::max(m_magnifyBox->currentIndex(), 0);
+    resetMagnifyItem();
+    for (const Calibration& calibration : list) {
         m_magnifyBox->addItem(calibration.magnification);
-    m_magnifyBox->setCurrentIndex(index < m_magnifyBox->count() ? index : 0);
-}
-
-void ZxMeasureBar::setWithLayer(const bool& on) {
-    const QSignalBlocker blocker(m_layerAct);
-    m_layerAct->setChecked(on);
+        m_magnifyBox->setCurrentIndex(std::min(remembered, m_magnifyBox->count() - 1));
+    }
 }
 
 void ZxMeasureBar::setMagnifyIndex(const int& index) {
-    if (index >= 0 && index < m_magnifyBox->count()) m_magnifyBox->setCurrentIndex(index);
+    setClampedIndex(m_magnifyBox, index);
 }
 
 void ZxMeasureBar::setUnitIndex(const int& index) {
-    if (index >= 0 && index < m_unitBox->count()) m_unitBox->setCurrentIndex(index);
+    setClampedIndex(m_unitBox, index);
 }
 
 int ZxMeasureBar::magnifyIndex() const {
     return m_magnifyBox->currentIndex();
 }
+
 int ZxMeasureBar::unitIndex() const {
     return m_unitBox->currentIndex();
 }
 
-void ZxMeasureBar::enableBtn(bool on) {
-    for (QAction* action : m_tools->actions()) action->setEnabled(on);
-    m_scaleBarAct->setEnabled(on);
-    m_calibrateAct->setEnabled(on);
-    m_magnifyBox->setEnabled(on);
-    m_unitBox->setEnabled(on);
+void ZxMeasureBar::enableBtn(bool enable) {
+    for (QAction* action : m_tools->actions()) action->setEnabled(enable);
+    m_scaleBarAction->setEnabled(enable);
+    m_calibrationAction->setEnabled(enable);
+    m_unitBox->setEnabled(enable);
+    m_magnifyBox->setEnabled(enable);
 }
 
-void ZxMeasureBar::setEnable(bool on) {
-    m_layerAct->setEnabled(on);
-    m_deleteAllAct->setEnabled(on);
-    m_exportAct->setEnabled(on);
+void ZxMeasureBar::setEnable(bool enable) {
+    m_exportAction->setEnabled(enable);
+    m_deleteAllAction->setEnabled(enable);
+    m_layerAction->setEnabled(enable);
 }
 
 void ZxMeasureBar::setSelectMode() {
-    const QSignalBlocker blocker(m_selectAct);
-    m_selectAct->setChecked(true);
+    // Checking emits no trigger, so no clicked either.
+    m_tools->actions().first()->setChecked(true);
 }
 
 bool ZxMeasureBar::toolsEnabled() const {
-    return m_selectAct->isEnabled();
+    return m_tools->actions().first()->isEnabled();
 }
 
 bool ZxMeasureBar::listActionsEnabled() const {
-    return m_exportAct->isEnabled();
+    return m_exportAction->isEnabled();
 }
 
 bool ZxMeasureBar::selectToolChecked() const {
-    return m_selectAct->isChecked();
+    return m_tools->actions().first()->isChecked();
 }

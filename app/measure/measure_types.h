@@ -76,6 +76,30 @@ enum eDirection : int { DirNone = 0, DirLeft = 1, DirRight = 2, DirUp = 3, DirDo
 // The tool carried by the measurement tool bar's actions: 0 to 23 choose a
 // tool, 28 to 31 nudge the selection, 32 deletes it.
 using eActType = int;
+constexpr eActType ActSelect = 0;
+constexpr eActType ActPoint = 1;
+constexpr eActType ActAngle = 2;
+constexpr eActType ActAngle4Pt = 3;
+constexpr eActType ActArrow = 4;
+constexpr eActType ActArbLine = 5;
+constexpr eActType ActHLine = 6;
+constexpr eActType ActVLine = 7;
+constexpr eActType ActParallel = 8;
+constexpr eActType ActTwoParallels = 9;
+constexpr eActType ActVertical = 10;
+constexpr eActType ActVertical4Pt = 11;
+constexpr eActType ActArc = 12;
+constexpr eActType ActCurve = 13;
+constexpr eActType ActRect = 14;
+constexpr eActType ActEllipse = 15;
+constexpr eActType ActCircle = 16;
+constexpr eActType ActCircle2Pt = 17;
+constexpr eActType ActCircle3Pt = 18;
+constexpr eActType ActTwoCircles = 19;
+constexpr eActType ActTwoCircles3Pt = 20;
+constexpr eActType ActAnnulus = 21;
+constexpr eActType ActPolygon = 22;
+constexpr eActType ActText = 23;
 constexpr eActType ActMoveLeft = 28;
 constexpr eActType ActMoveRight = 29;
 constexpr eActType ActMoveUp = 30;

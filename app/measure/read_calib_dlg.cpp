@@ -1,18 +1,22 @@
 #include "measure/read_calib_dlg.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
+#include "measure/calibration_units.h"
 #include "shell/build_constants.h"
 #include "shell/map_loader.h"
+#include "shell/message_box.h"
 
 ZxReadCalibDlg::ZxReadCalibDlg(QList<Calibration> calibrations, double resolution, QWidget* parent)
-    : QDialog(parent), m_magBox(new QComboBox), m_resolutionBox(new QDoubleSpinBox) {
+    : QDialog(parent), m_magBox(new QComboBox), m_resolutionEdit(new QLineEdit) {
     setWindowTitle(g_ml->value("ids_res"));
     setWindowFlags(windowFlags() &
                    ~(Qt::WindowContextHelpButtonHint | Qt::WindowMaximizeButtonHint));
@@ -22,40 +26,54 @@ ZxReadCalibDlg::ZxReadCalibDlg(QList<Calibration> calibrations, double resolutio
         m_resolutions << calibration.resolution;
         m_magBox->addItem(calibration.magnification);
     }
-    m_resolutionBox->setRange(0, 1e12);
-    m_resolutionBox->setDecimals(2);
-    m_resolutionBox->setValue(resolution);
+    m_resolutionEdit->setText(QString::number(resolution, 'f', 2));
 
-    auto* grid = new QGridLayout;
+    auto* group = new QGroupBox;
+    auto* grid = new QGridLayout(group);
     grid->addWidget(new QLabel(g_ml->value("ids_beilv")), 0, 0);
     grid->addWidget(m_magBox, 0, 1);
     grid->addWidget(new QLabel(g_ml->value("ids_res")), 1, 0);
-    grid->addWidget(m_resolutionBox, 1, 1);
+    grid->addWidget(m_resolutionEdit, 1, 1);
     grid->addWidget(new QLabel(g_ml->value("IDD_CALIBRATE.pm")), 1, 2);
     auto* cancel = new QPushButton(g_ml->value("ids_cancel"));
     auto* ok = new QPushButton(g_ml->value("ids_ok"));
+    cancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
+    layout->addWidget(group);
     layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    setFixedSize(sizeHint());
+    connect(cancel, &QPushButton::released, this, &QDialog::reject);
+    connect(ok, &QPushButton::released, this, &ZxReadCalibDlg::onAccept);
     connect(m_magBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ZxReadCalibDlg::onMagnificationIndexChanged);
-    connect(m_resolutionBox, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
-            [this](double value) {
-                if (m_magBox->currentIndex() == 0) m_resolutions[0] = value;
-            });
 }
 
 void ZxReadCalibDlg::onMagnificationIndexChanged(int index) {
     if (index < 0 || index >= m_resolutions.size()) return;
-    // Only the custom entry is typed in.
-    m_resolutionBox->setEnabled(index == 0);
-    m_resolutionBox->setValue(m_resolutions[index]);
+    m_resolutionEdit->setText(QString::number(m_resolutions[index], 'f', 2));
+    m_resolutionEdit->setEnabled(index == 0);
+    // Going back to the typed entry starts from the chosen calibration.
+    if (index > 0) m_resolutions[0] = m_resolutions[index];
+}
+
+void ZxReadCalibDlg::onAccept() {
+    if (m_resolutionEdit->isEnabled()) {
+        bool number = false;
+        const double value = typedNumber(m_resolutionEdit->text(), &number);
+        // 0 leaves the view uncalibrated; a non-finite value is no resolution.
+        m_resolutions[0] = number && std::isfinite(value) ? value : -1;
+    }
+    const int index = m_magBox->currentIndex();
+    if (index < 0 || index >= m_resolutions.size() || m_resolutions[index] < 0) {
+        ZxMessageBox box(this, g_ml->value("ids_inputv"), MsgOk, MsgOk);
+        box.display();
+        return;
+    }
+    accept();
 }
 
 double ZxReadCalibDlg::resolution() const {

@@ -1,30 +1,33 @@
 #pragma once
-// The dialog that sets the resolution of the current view's image: a
-// custom value, or one of the calibrations. Run modally; after OK the caller
-// reads resolution().
+// The dialog that sets the resolution of the current view's image: a typed
+// value ("ids_customize"), or one of the calibrations. Run modally; after
+// acceptance the caller reads resolution().
 #include <QDialog>
 #include <QList>
 
 #include "measure/measure_types.h"
 
 class QComboBox;
-class QDoubleSpinBox;
+class QLineEdit;
 
 class ZxReadCalibDlg : public QDialog {
     Q_OBJECT
   public:
     ZxReadCalibDlg(QList<Calibration> calibrations, double resolution, QWidget* parent);
 
-    // The resolution of the chosen entry: entry 0 the custom value, entry
-    // i + 1 calibration i.
+    // Entry k of the resolutions, k the box's current index: entry 0 the
+    // typed value, entry i + 1 calibration i.
     double resolution() const;
     QComboBox* magnificationBox() const { return m_magBox; }
-    QDoubleSpinBox* resolutionBox() const { return m_resolutionBox; }
+    QLineEdit* resolutionEdit() const { return m_resolutionEdit; }
+
+  public slots:
+    void onAccept();
 
   private:
     void onMagnificationIndexChanged(int index);
 
     QList<double> m_resolutions;
     QComboBox* m_magBox;
-    QDoubleSpinBox* m_resolutionBox;
+    QLineEdit* m_resolutionEdit;
 };

@@ -1,45 +1,71 @@
 #include "measure/scale_bar_dlg.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
+#include <cfloat>
+#include <cmath>
 
+#include "measure/calibration_units.h"
 #include "shell/build_constants.h"
 #include "shell/map_loader.h"
+#include "shell/message_box.h"
 
 ZxScaleBarDlg::ZxScaleBarDlg(bool calibrated, int unit, QWidget* parent)
-    : QDialog(parent), m_length(new QDoubleSpinBox), m_unit(new QComboBox) {
+    : QDialog(parent), m_calibrated(calibrated), m_lengthEdit(new QLineEdit) {
     setWindowTitle(g_ml->value("ids_scalebar"));
-    m_length->setRange(0, 1e9);
-    m_length->setDecimals(2);
-    m_unit->addItem(QStringLiteral("px"), UnitPx);
+    setWindowFlags(windowFlags() &
+                   ~(Qt::WindowContextHelpButtonHint | Qt::WindowMaximizeButtonHint));
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_lengthEdit);
     if (calibrated) {
-        m_unit->addItem(QStringLiteral("nm"), UnitNm);
-        m_unit->addItem(g_ml->value("ids_abbrum"), UnitUm);
-        m_unit->addItem(QStringLiteral("mm"), UnitMm);
-        m_unit->addItem(QStringLiteral("cm"), UnitCm);
-        m_unit->addItem(QStringLiteral("m"), UnitM);
-        m_unit->addItem(QStringLiteral("inch"), UnitInch);
-        m_unit->setCurrentIndex(qBound(0, unit, m_unit->count() - 1));
+        m_unitBox = new QComboBox;
+        m_unitBox->addItem(g_ml->value("IDD_CALIBRATE.pi"));
+        m_unitBox->addItems(lengthUnitTexts(QString()));
+        m_unitBox->setEditable(true);
+        m_unitBox->lineEdit()->setReadOnly(true);
+        m_unitBox->setCurrentIndex(unit);
+        row->addWidget(m_unitBox);
+    } else {
+        row->addWidget(new QLabel(g_ml->value("IDD_CALIBRATE.pi")));
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(g_ml->value("ids_ok"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(g_ml->value("ids_cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* layout = new QFormLayout(this);
-    layout->addRow(g_ml->value("ids_sheet5"), m_length);
-    layout->addRow(g_ml->value("ids_unit"), m_unit);
-    layout->addRow(buttons);
+    auto* cancel = new QPushButton(g_ml->value("ids_cancel"));
+    auto* ok = new QPushButton(g_ml->value("ids_ok"));
+    cancel->setAutoDefault(false);
+    ok->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+    setFixedSize(sizeHint());
+    m_lengthEdit->setFocus();
+    connect(cancel, &QPushButton::pressed, this, &QDialog::reject);
+    connect(ok, &QPushButton::pressed, this, &ZxScaleBarDlg::onAccept);
 }
 
 float ZxScaleBarDlg::getLength() const {
-    return static_cast<float>(m_length->value());
+    const double value = typedNumber(m_lengthEdit->text());
+    // Beyond a float, or no number: no length.
+    return std::isfinite(value) && std::fabs(value) <= FLT_MAX ? static_cast<float>(value) : 0.f;
 }
 
 eUnit ZxScaleBarDlg::getUnit() const {
-    return static_cast<eUnit>(m_unit->currentData().toInt());
+    if (!m_calibrated || !m_unitBox) return UnitPx;
+    const int index = m_unitBox->currentIndex();
+    return index >= UnitPx && index <= UnitInch ? static_cast<eUnit>(index) : UnitPx;
+}
+
+void ZxScaleBarDlg::onAccept() {
+    if (getLength() > FLT_MIN) {
+        accept();
+        return;
+    }
+    ZxMessageBox box(this, g_ml->value("ids_inputv"), MsgOk, MsgOk);
+    box.display();
 }

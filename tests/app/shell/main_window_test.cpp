@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QStatusBar>
@@ -535,7 +536,7 @@ TEST_F(MainWindowTest, TheScaleBarDialogAddsABarOfTheGivenLength) {
         ModalResponder responder([&c](QWidget* dialog) {
             auto* scaleBar = qobject_cast<ZxScaleBarDlg*>(dialog);
             ASSERT_NE(scaleBar, nullptr);
-            scaleBar->findChild<QDoubleSpinBox*>()->setValue(c.length);
+            scaleBar->lengthEdit()->setText(QString::number(c.length));
             c.accept ? scaleBar->accept() : scaleBar->reject();
         });
         window.onScaleBarClicked();

@@ -101,7 +101,7 @@ TEST_F(SetDlgTest, AnAcceptedDialogGivesItsValuesToTheWindow) {
         QList<bool> states = dialog->optionPanel()->getStates();
         states[5] = false;
         dialog->optionPanel()->setStates(states);
-        dialog->calibPanel()->onClearClicked();
+        dialog->calibPanel()->setCalibrations({});
         SSParam save = dialog->savePanel()->getParams();
         save.imagePrefix = QStringLiteral("slide-");
         save.videoType = 1;

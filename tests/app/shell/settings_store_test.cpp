@@ -236,7 +236,7 @@ TEST_F(SettingsStoreTest, TheCalibrationIndexComesFromTheMagnificationBox) {
     const struct {
         int stored;
         int shown;
-    } cases[] = {{2, 2}, {1, 1}, {0, 0}, {5, 0}};
+    } cases[] = {{2, 2}, {1, 1}, {0, 0}, {5, 2}};  // beyond the list: its last entry
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         apptest::clearStore();
