@@ -3,8 +3,12 @@
 // sent is not sent again unless forced; the last-sent values are kept only
 // once the device took them, so a failed write is retried by the next call.
 // While the stream is not running the values are kept and notified, and the
-// stream's start sends them with the forced procedures.
+// stream's start sends them with the forced procedures. The host thread and
+// the grab thread's automatic exposure run these procedures at once, so each
+// runs whole under the exposure lock, and announces its gain after it.
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "base/log.h"
 #include "control/anti_flicker.h"
@@ -24,6 +28,23 @@ const char* TrueFalse(bool v) {
 template <typename T>
 T Within(T v, T lo, T hi) {
     return v > hi ? (hi < lo ? lo : hi) : (v < lo ? lo : v);
+}
+
+// Runs `procedure` under `lock`, then announces the gain it left in its
+// notice. The announcement reaches the host's callback, which may set the
+// exposure again or wait on a thread that does, so it goes out unlocked.
+template <typename Procedure>
+HRESULT UnderExposureLock(PlMutex& lock, const std::function<void(uint16_t)>& announce,
+                          Procedure procedure) {
+    std::optional<uint16_t> notice;
+    HRESULT hr = E_FAIL;
+    {
+        PlLock held(lock);
+        if (!held.locked()) return E_FAIL;
+        hr = procedure(notice);
+    }
+    if (notice && announce) announce(*notice);
+    return hr;
 }
 
 }  // namespace
@@ -67,6 +88,25 @@ HRESULT PlBase::PlbSetExpoGain(uint16_t gain) {
 }
 
 HRESULT PlBase::ExpoProcTime(bool force) {
+    return UnderExposureLock(expoMutex_, onExposure, [&](std::optional<uint16_t>& notice) {
+        return SendExpoTimeLocked(force, notice);
+    });
+}
+
+HRESULT PlBase::ExpoProcGain(uint16_t gain, bool force) {
+    return UnderExposureLock(expoMutex_, onExposure, [&](std::optional<uint16_t>& notice) {
+        return SendExpoGainLocked(gain, force, notice);
+    });
+}
+
+void PlBase::ExpoProcBoth(uint16_t gain) {
+    UnderExposureLock(expoMutex_, onExposure, [&](std::optional<uint16_t>& notice) {
+        SendExpoBothLocked(gain, notice);
+        return S_OK;
+    });
+}
+
+HRESULT PlBase::SendExpoTimeLocked(bool force, std::optional<uint16_t>& notice) {
     uint32_t t = 0;
     const HRESULT real = GetRealExpoTime(&t);
     if (real < 0) return real;
@@ -83,11 +123,11 @@ HRESULT PlBase::ExpoProcTime(bool force) {
         if (hr == S_FALSE) return S_OK;
     }
     appliedTime = t;
-    if (onExposure) onExposure(appliedGain);
+    notice = appliedGain;
     return S_OK;
 }
 
-HRESULT PlBase::ExpoProcGain(uint16_t gain, bool force) {
+HRESULT PlBase::SendExpoGainLocked(uint16_t gain, bool force, std::optional<uint16_t>& notice) {
     VLOG_DEBUG("%s: %hu, force = %s", "ExpoProcGain", gain, TrueFalse(force));
     gain = Within(gain, entry_.gainMin, entry_.gainMax);
     if (!force && gain == appliedGain) return S_OK;
@@ -95,11 +135,11 @@ HRESULT PlBase::ExpoProcGain(uint16_t gain, bool force) {
     const HRESULT hr = PlbSetExpoGain(gain);
     if (hr < 0) return hr;
     appliedGain = gain;
-    if (onExposure) onExposure(gain);
+    notice = gain;
     return S_OK;
 }
 
-void PlBase::ExpoProcBoth(uint16_t gain) {
+void PlBase::SendExpoBothLocked(uint16_t gain, std::optional<uint16_t>& notice) {
     VLOG_DEBUG("%s: %hu, force = %s", "ExpoProcBoth", gain, "false");
     uint32_t t = 0;
     if (GetRealExpoTime(&t) < 0) return;
@@ -134,7 +174,7 @@ void PlBase::ExpoProcBoth(uint16_t gain) {
             appliedGain = gain;
         }
     }
-    if (onExposure) onExposure(gain);
+    notice = gain;
 }
 
 HRESULT PlBase::CallExpoProcTime() {

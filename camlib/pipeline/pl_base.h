@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "pipeline/pl_defects.h"
@@ -340,7 +341,7 @@ class PlBase : public PlOwner, public Preset {
     // The software sharpening values, kept across pipeline re-creation.
     uint8_t softUsmRadius = 2;
     uint8_t softUsmThreshold = 0;
-    // The exposure time and gain last sent to the device.
+    // The exposure time and gain last sent to the device (under expoMutex_).
     uint32_t appliedTime = 0;
     uint16_t appliedGain = 0;
     // Exposure times of the sequencer's entries 1 to n (entry k at index k - 1).
@@ -370,6 +371,11 @@ class PlBase : public PlOwner, public Preset {
     uint8_t SafePresetFormat(const PlState& state) const;
     void MakePresetSafe(PresetFields& fields) const;
     void ApplyPresetCamera(const PresetFields& fields, uint8_t format);
+    // The exposure procedures' work under expoMutex_; `notice` is set to the
+    // gain to announce once the lock is released.
+    HRESULT SendExpoTimeLocked(bool force, std::optional<uint16_t>& notice);
+    HRESULT SendExpoGainLocked(uint16_t gain, bool force, std::optional<uint16_t>& notice);
+    void SendExpoBothLocked(uint16_t gain, std::optional<uint16_t>& notice);
 
     // The camera device as the pipeline sees it.
     class DeviceView : public PlDevice {
@@ -392,6 +398,11 @@ class PlBase : public PlOwner, public Preset {
     Cam* device_ = nullptr;
     DeviceView view_{*this};
     std::mutex tecLock_;  // one cooler switch at a time
+    // One exposure procedure at a time: the host's setters and start-up and
+    // the grab thread's automatic exposure both send the time and gain and
+    // keep the last-sent values. Taken before the slot lock and the device's
+    // own locks; recursive, so a device write may re-apply the exposure.
+    PlMutex expoMutex_{true};
     HRESULT lastSend_ = S_OK;
 };
 

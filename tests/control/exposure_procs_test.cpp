@@ -3,8 +3,12 @@
 // rounded to the flicker step, and the setters' answers.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/ae_fixture.h"
@@ -90,6 +94,36 @@ TEST(ExposureProcs, AFailedWriteIsRetriedByTheNextCall) {
     EXPECT_EQ(rig.base->appliedTime, 20000u);
     rig.base->ExpoProcBoth(300);
     EXPECT_EQ(rig.device.sensorTime, 40000u);
+}
+
+// The host's exposure callback may hand work to another thread and wait for
+// it, and that thread may set the exposure: the announcement comes after the
+// procedure's lock is released, for the grab thread's procedure as for the
+// host's (a callback under the lock would wait for ever).
+TEST(ExposureProcs, TheAnnouncementMaySetTheExposureFromAnotherThread) {
+    const std::function<void(PlBase&)> procedures[] = {
+        [](PlBase& b) { b.SetExpoTime(20000); },
+        [](PlBase& b) { b.ExpoProcBoth(200); },
+        [](PlBase& b) { b.CallExpoProcTime(); },
+    };
+    for (const auto& procedure : procedures) {
+        Started rig;
+        std::thread helper;
+        std::atomic<bool> handedOff{false};
+        bool helperFinished = false;
+        rig.base->onExposure = [&](uint16_t) {
+            if (handedOff.exchange(true)) return;  // the helper's own announcement
+            std::packaged_task<void()> task([&] { rig.base->SetExpoGain(300); });
+            std::future<void> done = task.get_future();
+            helper = std::thread(std::move(task));
+            helperFinished = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        };
+        procedure(*rig.base);
+        ASSERT_TRUE(helper.joinable());
+        helper.join();
+        EXPECT_TRUE(helperFinished);
+        EXPECT_EQ(rig.device.sensorGain, 300);
+    }
 }
 
 TEST(ExposureProcs, NotStreamingKeepsAndAnnouncesButWritesNothing) {
