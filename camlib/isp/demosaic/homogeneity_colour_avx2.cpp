@@ -4,6 +4,7 @@
 // picks.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -62,6 +63,35 @@ VANDREL_INLINE void Store(uint16_t* p, const __m128i (&planes)[3]) {
 
 }  // namespace
 
+namespace {
+
+constexpr int kColourBlock = 64;  // pixels whose neighbours' greens are gathered at once
+
+// The greens of the rows above, at and below a block of pixels, from the
+// column left of its first pixel on: each green gathered once, not once for
+// each of the pixels around it.
+struct BlockGreens {
+    alignas(32) int32_t row[3][kColourBlock + 8 + 8];
+};
+
+// Columns x0 - 1 .. x0 + n, no further: past them the row's neighbours may be
+// another thread's to write.
+void GatherGreens(const uint16_t* candidate, ptrdiff_t line, int x0, int n, BlockGreens& g) {
+    for (int r = 0; r < 3; ++r) {
+        const uint16_t* p = candidate + (r - 1) * line + 3 * static_cast<ptrdiff_t>(x0 - 1);
+        int j = 0;
+        for (; j + 8 <= n + 2; j += 8, p += 24)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(g.row[r] + j), Greens(p));
+        for (; j < n + 2; ++j, p += 3) g.row[r][j] = p[1];
+    }
+}
+
+VANDREL_INLINE __m256i At(const int32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+}  // namespace
+
 int ColourRowUshortAvx2(const uint16_t* raw, ptrdiff_t width, uint16_t* candidate, int greenLanes,
                         int rowColour, int max) {
     const ptrdiff_t line = 3 * width;
@@ -70,34 +100,46 @@ int ColourRowUshortAvx2(const uint16_t* raw, ptrdiff_t width, uint16_t* candidat
     // -1 in the lanes of green sites: the even lanes or the odd ones.
     const __m256i green = greenLanes == 0 ? _mm256_setr_epi32(-1, 0, -1, 0, -1, 0, -1, 0)
                                           : _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1);
-    int x = 2;
-    for (; x + 7 <= width - 3; x += 8) {
-        const uint16_t* r = raw + x;
-        uint16_t* p = candidate + 3 * x;
-        auto difference = [&](ptrdiff_t rawOffset, ptrdiff_t pixelOffset) {
-            return _mm256_sub_epi32(Raw(r + rawOffset), Greens(p + pixelOffset));
-        };
-        const __m256i g = Greens(p);
-        const __m256i along = limit(_mm256_add_epi32(
-            g, _mm256_add_epi32(Half(difference(-1, -3)), Half(difference(1, 3)))));
-        const __m256i across = limit(_mm256_add_epi32(
-            g, _mm256_add_epi32(Half(difference(-width, -line)), Half(difference(width, line)))));
-        const __m256i diagonal = limit(_mm256_add_epi32(
-            g, _mm256_add_epi32(_mm256_add_epi32(Quarter(difference(-width - 1, -line - 3)),
-                                                 Quarter(difference(-width + 1, -line + 3))),
-                                _mm256_add_epi32(Quarter(difference(width - 1, line - 3)),
-                                                 Quarter(difference(width + 1, line + 3))))));
-        // Green sites: the row's colour along the row, the other across it; the
-        // row's colour sites keep their sample and take the other diagonally.
-        const __m256i own = _mm256_blendv_epi8(Raw(r), along, green);
-        const __m256i other = _mm256_blendv_epi8(diagonal, across, green);
-        __m128i planes[3];
-        planes[1] = Narrow(g);
-        planes[rowColour] = Narrow(own);
-        planes[2 - rowColour] = Narrow(other);
-        Store(p, planes);
+    // Whole steps of eight pixels over columns 2 .. width - 3.
+    const int end = width >= 12 ? 2 + static_cast<int>((width - 4) / 8) * 8 : 2;
+    BlockGreens greens;
+    for (int x0 = 2; x0 < end; x0 += kColourBlock) {
+        const int n = std::min(kColourBlock, end - x0);
+        GatherGreens(candidate, line, x0, n, greens);
+        for (int j = 0; j < n; j += 8) {
+            const int x = x0 + j;
+            const uint16_t* r = raw + x;
+            uint16_t* p = candidate + 3 * static_cast<ptrdiff_t>(x);
+            const int32_t* above = greens.row[0] + j;
+            const int32_t* mid = greens.row[1] + j;
+            const int32_t* below = greens.row[2] + j;
+            // Entry 1 of a row is the pixel's own column.
+            auto difference = [&](ptrdiff_t rawOffset, const int32_t* g) {
+                return _mm256_sub_epi32(Raw(r + rawOffset), At(g));
+            };
+            const __m256i g = At(mid + 1);
+            const __m256i along = limit(_mm256_add_epi32(
+                g, _mm256_add_epi32(Half(difference(-1, mid)), Half(difference(1, mid + 2)))));
+            const __m256i across =
+                limit(_mm256_add_epi32(g, _mm256_add_epi32(Half(difference(-width, above + 1)),
+                                                           Half(difference(width, below + 1)))));
+            const __m256i diagonal = limit(_mm256_add_epi32(
+                g, _mm256_add_epi32(_mm256_add_epi32(Quarter(difference(-width - 1, above)),
+                                                     Quarter(difference(-width + 1, above + 2))),
+                                    _mm256_add_epi32(Quarter(difference(width - 1, below)),
+                                                     Quarter(difference(width + 1, below + 2))))));
+            // Green sites: the row's colour along the row, the other across it; the
+            // row's colour sites keep their sample and take the other diagonally.
+            const __m256i own = _mm256_blendv_epi8(Raw(r), along, green);
+            const __m256i other = _mm256_blendv_epi8(diagonal, across, green);
+            __m128i planes[3];
+            planes[1] = Narrow(g);
+            planes[rowColour] = Narrow(own);
+            planes[2 - rowColour] = Narrow(other);
+            Store(p, planes);
+        }
     }
-    return x;
+    return end;
 }
 
 int GreenRowUshortAvx2(const uint16_t* raw, ptrdiff_t width, uint16_t* candidateH,
