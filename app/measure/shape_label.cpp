@@ -394,7 +394,7 @@ void ZxShape::paintShape(QPainter& painter) {
 
 void ZxShape::paintFocusRect(QPainter& painter) {
     painter.save();
-    QPen pen(QColor(Qt::blue));
+    QPen pen{QColor(Qt::blue)};
     pen.setWidth(0);
     pen.setStyle(Qt::SolidLine);
     painter.setPen(pen);
