@@ -1,6 +1,6 @@
 #include "video/video_writer.h"
 
-#include <cstring>
+#include "video/frame_copy.h"
 
 namespace vandrelnam {
 
@@ -45,7 +45,7 @@ bool VideoWriter::Write(const uint8_t* frame, uint32_t ms) {
         slot->stamp = ms - firstMs_;  // unsigned: a clock that wraps still counts on
     }
     // The slot is the caller's alone until it is queued.
-    std::memcpy(slot->pixels.data(), frame, frameBytes_);
+    CopyToSlot(slot->pixels.data(), frame, frameBytes_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queued_.push_back(slot);
