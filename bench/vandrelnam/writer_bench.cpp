@@ -2,7 +2,8 @@
 // per frame, the write call beside a memcpy of the frame, and MP4 beside a
 // bare libavcodec loop (the same conversion, encoder and settings, no file).
 // Each file restarts every 64 frames (outside the timing) so that the page
-// cache, not the disk's size, is what both sides write into.
+// cache, not the disk's size, is what both sides write into; the bare loop
+// starts a new encoder as often.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/opt.h>
@@ -14,6 +15,7 @@ extern "C" {
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +87,12 @@ void WriterLoop(benchmark::State& state, const char* name, bool whole) {
         }
         ++n;
         ++inFile;
+        // The last frames are still in the slots (and the encoder): the
+        // throughput includes writing them, so the last file closes timed.
+        if (whole && n == state.max_iterations) {
+            Vandrelnam_CloseVideo(writer);
+            writer = nullptr;
+        }
     }
     if (writer) Vandrelnam_CloseVideo(writer);
     std::remove(path.c_str());
@@ -115,53 +123,96 @@ void PlainWriteLoop(benchmark::State& state) {
 }
 
 // The encoder exactly as the writer sets it up, frames in and packets out.
+class BareEncoder {
+  public:
+    BareEncoder() {
+        const int w = kFrameHd.width, h = kFrameHd.height;
+        av_log_set_level(AV_LOG_ERROR);
+        const AVCodec* h264 = avcodec_find_encoder(AV_CODEC_ID_H264);
+        codec_ = h264 ? avcodec_alloc_context3(h264) : nullptr;
+        if (!codec_) return;
+        codec_->width = w;
+        codec_->height = h;
+        codec_->pix_fmt = AV_PIX_FMT_YUV420P;
+        codec_->time_base = AVRational{1, 1000};
+        codec_->framerate = AVRational{50, 1};
+        codec_->gop_size = 100;
+        codec_->max_b_frames = 0;
+        codec_->thread_count = 0;
+        codec_->rc_max_rate = 10000000;
+        codec_->rc_buffer_size = 20000000;
+        av_opt_set(codec_->priv_data, "preset", "veryfast", 0);
+        av_opt_set_int(codec_->priv_data, "crf", 18, 0);
+        if (avcodec_open2(codec_, h264, nullptr) < 0) return;
+        picture_ = av_frame_alloc();
+        picture_->format = AV_PIX_FMT_YUV420P;
+        picture_->width = w;
+        picture_->height = h;
+        av_frame_get_buffer(picture_, 0);
+        scale_ = sws_getContext(w, h, AV_PIX_FMT_BGR24, w, h, AV_PIX_FMT_YUV420P, SWS_POINT,
+                                nullptr, nullptr, nullptr);
+        packet_ = av_packet_alloc();
+    }
+    ~BareEncoder() {
+        av_packet_free(&packet_);
+        sws_freeContext(scale_);
+        av_frame_free(&picture_);
+        avcodec_free_context(&codec_);
+    }
+    BareEncoder(const BareEncoder&) = delete;
+    BareEncoder& operator=(const BareEncoder&) = delete;
+
+    bool ok() const { return packet_ != nullptr; }
+    void Encode(const uint8_t* bgr, int64_t pts) {
+        const uint8_t* source[1] = {bgr};
+        const int stride[1] = {kFrameHd.width * 3};
+        av_frame_make_writable(picture_);
+        sws_scale(scale_, source, stride, 0, kFrameHd.height, picture_->data, picture_->linesize);
+        picture_->pts = pts;
+        Send(picture_);
+    }
+    // The frames still inside the encoder, as a file's close has them.
+    void Flush() { Send(nullptr); }
+
+  private:
+    void Send(AVFrame* frame) {
+        avcodec_send_frame(codec_, frame);
+        while (avcodec_receive_packet(codec_, packet_) == 0) av_packet_unref(packet_);
+    }
+
+    AVCodecContext* codec_ = nullptr;
+    AVFrame* picture_ = nullptr;
+    SwsContext* scale_ = nullptr;
+    AVPacket* packet_ = nullptr;
+};
+
+// A new encoder for every file of the writer's rows (made outside the
+// timing, flushed inside it), so both sides start and drain the encoder's
+// threads as often.
 void BareEncoderLoop(benchmark::State& state) {
     ThreadsScope threads(kMp4Threads);
-    const int w = kFrameHd.width, h = kFrameHd.height;
-    av_log_set_level(AV_LOG_ERROR);
-    const AVCodec* h264 = avcodec_find_encoder(AV_CODEC_ID_H264);
-    AVCodecContext* codec = h264 ? avcodec_alloc_context3(h264) : nullptr;
-    if (!codec) {
-        state.SkipWithError("no H.264 encoder");
-        return;
-    }
-    codec->width = w;
-    codec->height = h;
-    codec->pix_fmt = AV_PIX_FMT_YUV420P;
-    codec->time_base = AVRational{1, 1000};
-    codec->framerate = AVRational{50, 1};
-    codec->gop_size = 100;
-    codec->max_b_frames = 0;
-    codec->thread_count = 0;
-    codec->rc_max_rate = 10000000;
-    codec->rc_buffer_size = 20000000;
-    av_opt_set(codec->priv_data, "preset", "veryfast", 0);
-    av_opt_set_int(codec->priv_data, "crf", 18, 0);
-    avcodec_open2(codec, h264, nullptr);
-    AVFrame* picture = av_frame_alloc();
-    picture->format = AV_PIX_FMT_YUV420P;
-    picture->width = w;
-    picture->height = h;
-    av_frame_get_buffer(picture, 0);
-    SwsContext* scale = sws_getContext(w, h, AV_PIX_FMT_BGR24, w, h, AV_PIX_FMT_YUV420P, SWS_POINT,
-                                       nullptr, nullptr, nullptr);
-    AVPacket* packet = av_packet_alloc();
-    const int stride[1] = {w * 3};
-    int64_t pts = 0;
+    std::unique_ptr<BareEncoder> encoder;
+    int64_t n = 0;
     for (auto _ : state) {
-        const uint8_t* source[1] = {Frame(static_cast<int>(pts)).data()};
-        av_frame_make_writable(picture);
-        sws_scale(scale, source, stride, 0, h, picture->data, picture->linesize);
-        picture->pts = 20 * pts++;
-        avcodec_send_frame(codec, picture);
-        while (avcodec_receive_packet(codec, packet) == 0) av_packet_unref(packet);
+        if (n % kFramesPerFile == 0) {
+            if (encoder) encoder->Flush();
+            encoder.reset();  // its threads end, as a file's close ends them
+            state.PauseTiming();
+            encoder = std::make_unique<BareEncoder>();
+            state.ResumeTiming();
+            if (!encoder->ok()) {
+                state.SkipWithError("no H.264 encoder");
+                return;
+            }
+        }
+        encoder->Encode(Frame(static_cast<int>(n)).data(), 20 * (n % kFramesPerFile));
+        ++n;
+        // As the writer's rows: the frames still inside the encoder count.
+        if (n == state.max_iterations) {
+            encoder->Flush();
+            encoder.reset();
+        }
     }
-    avcodec_send_frame(codec, nullptr);
-    while (avcodec_receive_packet(codec, packet) == 0) av_packet_unref(packet);
-    av_packet_free(&packet);
-    sws_freeContext(scale);
-    av_frame_free(&picture);
-    avcodec_free_context(&codec);
 }
 
 VANDREL_ISP_BENCH(VideoWriter) {
@@ -175,7 +226,12 @@ VANDREL_ISP_BENCH(VideoWriter) {
         PlainWriteLoop);
     AddComparison(
         {"_WriteVideo call (copy into its slot)", "memcpy of the frame", kFrameHd, 6.0},
-        [](benchmark::State& s) { WriterLoop(s, "call.ser", false); },
+        [](benchmark::State& s) {
+            // The writer's thread on a core of its own, as in the program:
+            // on the caller's core its wake-up would preempt the call.
+            ThreadsScope threads(2);
+            WriterLoop(s, "call.ser", false);
+        },
         [](benchmark::State& state) {
             std::vector<uint8_t> slot(FrameBytes(kFrameHd));
             int n = 0;
