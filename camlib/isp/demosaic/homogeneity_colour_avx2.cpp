@@ -16,20 +16,15 @@ namespace {
 
 #define VANDREL_INLINE inline __attribute__((always_inline))
 
-using homogeneity_shuffles::kShuffles;
-
-VANDREL_INLINE __m128i Shuffle(__m128i v, const int8_t* mask) {
-    return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(mask)));
-}
+using homogeneity_shuffles::GatherPlane;
+using homogeneity_shuffles::LoadPixels;
+using homogeneity_shuffles::StorePixels;
 
 // Green (sample 1) of the eight pixels from p, in 32-bit lanes.
 VANDREL_INLINE __m256i Greens(const uint16_t* p) {
-    const auto* q = reinterpret_cast<const __m128i*>(p);
-    const __m128i g =
-        _mm_or_si128(_mm_or_si128(Shuffle(_mm_loadu_si128(q), kShuffles.gather[1][0]),
-                                  Shuffle(_mm_loadu_si128(q + 1), kShuffles.gather[1][1])),
-                     Shuffle(_mm_loadu_si128(q + 2), kShuffles.gather[1][2]));
-    return _mm256_cvtepu16_epi32(g);
+    __m128i chunks[3];
+    LoadPixels(p, chunks);
+    return _mm256_cvtepu16_epi32(GatherPlane(chunks, 1));
 }
 
 VANDREL_INLINE __m256i Raw(const uint16_t* p) {
@@ -48,17 +43,6 @@ VANDREL_INLINE __m256i Quarter(__m256i v) {
 // Eight 32-bit lanes (0 .. 65535) to eight 16-bit samples.
 VANDREL_INLINE __m128i Narrow(__m256i v) {
     return _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-}
-
-VANDREL_INLINE void Store(uint16_t* p, const __m128i (&planes)[3]) {
-    auto* q = reinterpret_cast<__m128i*>(p);
-    for (int chunk = 0; chunk < 3; ++chunk) {
-        const __m128i bytes =
-            _mm_or_si128(_mm_or_si128(Shuffle(planes[0], kShuffles.scatter[chunk][0]),
-                                      Shuffle(planes[1], kShuffles.scatter[chunk][1])),
-                         Shuffle(planes[2], kShuffles.scatter[chunk][2]));
-        _mm_storeu_si128(q + chunk, bytes);
-    }
 }
 
 }  // namespace
@@ -136,7 +120,7 @@ int ColourRowUshortAvx2(const uint16_t* raw, ptrdiff_t width, uint16_t* candidat
             planes[1] = Narrow(g);
             planes[rowColour] = Narrow(own);
             planes[2 - rowColour] = Narrow(other);
-            Store(p, planes);
+            StorePixels(p, planes);
         }
     }
     return end;
@@ -164,8 +148,8 @@ int GreenRowUshortAvx2(const uint16_t* raw, ptrdiff_t width, uint16_t* candidate
         // The other samples are the colour pass's to write.
         const __m128i planesH[3] = {none, Narrow(_mm256_blendv_epi8(h, centre, green)), none};
         const __m128i planesV[3] = {none, Narrow(_mm256_blendv_epi8(v, centre, green)), none};
-        Store(candidateH + 3 * x, planesH);
-        Store(candidateV + 3 * x, planesV);
+        StorePixels(candidateH + 3 * x, planesH);
+        StorePixels(candidateV + 3 * x, planesV);
     }
     return x;
 }

@@ -30,18 +30,12 @@ struct Differences {
     alignas(32) int32_t third[kLine];
 };
 
-using homogeneity_shuffles::kShuffles;
-
-VANDREL_INLINE __m128i Shuffle(__m128i v, const int8_t* mask) {
-    return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(mask)));
-}
+using homogeneity_shuffles::GatherPlane;
+using homogeneity_shuffles::LoadPixels;
 
 // Channel `plane` of eight 3-sample pixels (three chunks) in 32-bit lanes.
 VANDREL_INLINE __m256i PlaneOf(const __m128i (&chunks)[3], int plane) {
-    return _mm256_cvtepu16_epi32(
-        _mm_or_si128(_mm_or_si128(Shuffle(chunks[0], kShuffles.gather[plane][0]),
-                                  Shuffle(chunks[1], kShuffles.gather[plane][1])),
-                     Shuffle(chunks[2], kShuffles.gather[plane][2])));
+    return _mm256_cvtepu16_epi32(GatherPlane(chunks, plane));
 }
 
 // Eight pixels at a time where they are whole pixels of 3 16-bit samples.
@@ -49,9 +43,8 @@ int LoadDifferencesVector(const uint16_t* p, ptrdiff_t c, int count, Differences
     if (c != 3) return 0;
     int j = 0;
     for (; j + 8 <= count; j += 8, p += 24) {
-        const auto* q = reinterpret_cast<const __m128i*>(p);
-        const __m128i chunks[3] = {_mm_loadu_si128(q), _mm_loadu_si128(q + 1),
-                                   _mm_loadu_si128(q + 2)};
+        __m128i chunks[3];
+        LoadPixels(p, chunks);
         const __m256i green = PlaneOf(chunks, 1);
         _mm256_store_si256(reinterpret_cast<__m256i*>(d.first + j),
                            _mm256_sub_epi32(PlaneOf(chunks, 0), green));

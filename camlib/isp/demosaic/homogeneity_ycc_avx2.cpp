@@ -16,18 +16,9 @@ namespace {
 
 #define VANDREL_INLINE inline __attribute__((always_inline))
 
-using homogeneity_shuffles::kShuffles;
-
-VANDREL_INLINE __m128i Shuffle(__m128i v, const int8_t* mask) {
-    return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(mask)));
-}
-
-// One plane of the three chunks: eight 16-bit samples.
-VANDREL_INLINE __m128i Plane(const __m128i (&chunks)[3], int plane) {
-    return _mm_or_si128(_mm_or_si128(Shuffle(chunks[0], kShuffles.gather[plane][0]),
-                                     Shuffle(chunks[1], kShuffles.gather[plane][1])),
-                        Shuffle(chunks[2], kShuffles.gather[plane][2]));
-}
+using homogeneity_shuffles::GatherPlane;
+using homogeneity_shuffles::LoadPixels;
+using homogeneity_shuffles::StorePixels;
 
 // The low or high four samples of a plane as doubles.
 VANDREL_INLINE __m256d Low(__m128i plane) {
@@ -66,25 +57,17 @@ int YccRowUshortAvx2(const uint16_t* candidate, uint16_t* ycc, int xBegin, int x
     const __m256d top = _mm256_set1_pd(max);
     int x = xBegin;
     for (; x + 7 <= xLast; x += 8) {
-        const auto* from =
-            reinterpret_cast<const __m128i*>(candidate + 3 * static_cast<ptrdiff_t>(x));
-        const __m128i chunks[3] = {_mm_loadu_si128(from), _mm_loadu_si128(from + 1),
-                                   _mm_loadu_si128(from + 2)};
-        const __m128i r = Plane(chunks, red), g = Plane(chunks, 1), b = Plane(chunks, 2 - red);
+        __m128i chunks[3];
+        LoadPixels(candidate + 3 * static_cast<ptrdiff_t>(x), chunks);
+        const __m128i r = GatherPlane(chunks, red), g = GatherPlane(chunks, 1),
+                      b = GatherPlane(chunks, 2 - red);
         const __m256d rl = Low(r), gl = Low(g), bl = Low(b);
         const __m256d rh = High(r), gh = High(g), bh = High(b);
         __m128i planes[3];
         for (int p = 0; p < 3; ++p)
             planes[p] = _mm_packus_epi32(Convert(weights[p], rl, gl, bl, top),
                                          Convert(weights[p], rh, gh, bh, top));
-        auto* to = reinterpret_cast<__m128i*>(ycc + 3 * static_cast<ptrdiff_t>(x));
-        for (int chunk = 0; chunk < 3; ++chunk) {
-            const __m128i bytes =
-                _mm_or_si128(_mm_or_si128(Shuffle(planes[0], kShuffles.scatter[chunk][0]),
-                                          Shuffle(planes[1], kShuffles.scatter[chunk][1])),
-                             Shuffle(planes[2], kShuffles.scatter[chunk][2]));
-            _mm_storeu_si128(to + chunk, bytes);
-        }
+        StorePixels(ycc + 3 * static_cast<ptrdiff_t>(x), planes);
     }
     return x;
 }
