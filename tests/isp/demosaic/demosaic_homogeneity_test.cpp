@@ -284,7 +284,8 @@ TEST(HomogeneityPasses, VectorMeasureGivesThePlainCounts) {
         GTEST_SKIP() << "no AVX2";
     }
     uint32_t seed = 300;
-    for (int w : {5, 12, 13, 19, 40, 67}) {
+    // 150 and 203: rows of several blocks and a part block.
+    for (int w : {5, 12, 13, 19, 40, 67, 150, 203}) {
         for (int h : {5, 9}) {
             for (uint32_t range : {3u, 40u, 255u, 4095u, 32767u, 65535u}) {
                 const auto yh = isp_test::RandomSamples<uint16_t>(w * h * 3, range, seed++);
