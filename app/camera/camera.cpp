@@ -8,13 +8,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "fylmora/liveedf/edffuser/edfpro.h"
+#include "fylmora/livestitch/zxprocessor.h"
 #include "shell/build_constants.h"
 #include "shell/main_window.h"
 #include "shell/map_loader.h"
+#include "shell/stitch_processor_engine.h"
 #include "shell/view.h"
 
 ZxCamera::ZxCamera(QObject* parent) : QObject(parent) {
     registerCameraEventTypes();
+    connectProcessingSignals();
 }
 
 ZxCamera::ZxCamera(const QString& name, QSize current, QSize largest, QObject* parent)
@@ -22,10 +26,15 @@ ZxCamera::ZxCamera(const QString& name, QSize current, QSize largest, QObject* p
     resList = {current, largest};
     setFrameSize(current.width(), current.height());
     registerCameraEventTypes();
+    connectProcessingSignals();
 }
 
 ZxCamera::~ZxCamera() {
     ZxCamera::stopRec();
+    // A running engine calls back into this camera from its worker: it is
+    // joined and deleted while the camera is still whole.
+    if (isProcessing() && g_mw) g_mw->endProcessing();
+    deleteEngines();
     delete lightTimer;
     capTimer.reset();
 }

@@ -22,9 +22,18 @@
 #include "camera/camera_param.h"
 #include "camera/dfc.h"
 #include "camera/io_param.h"
+#include "shell/adv_bar.h"
 #include "shell/aux_rect_types.h"
 
 class QTimer;
+class ZxProcessorEngine;
+namespace fylmora {
+class CEdfPro;
+class CZxProcessor;
+enum eFylmoraStitchQuality : int;
+enum eFylmoraStitchEvent : int;
+enum eFylmoraEdfEvent : int;
+}  // namespace fylmora
 
 // The histogram callback of a camera library: four arrays of 256 values.
 using ZxHistCallback = void (*)(const float* a, const float* b, const float* c, const float* d,
@@ -109,6 +118,18 @@ class ZxCamera : public QObject {
     // Hands a frame to the current view unless that shows a still image.
     void doImageShow(void* data, int width, int height);
 
+    // Live stitching (mode 0) or extended depth of field (mode 1) of the
+    // frames handed over, with its view tab; a second call only stops.
+    bool isProcessing() const { return stitcher || edfPro; }
+    void doProcess(eAdvMode mode);
+    // Ends the view's processing and deletes the engine; a dark-field
+    // corrector is dropped (event 2).
+    void stopProcess();
+    // One frame for the running engine, which copies it.
+    void pushToProcessing(void* data, int width, int height, int bits);
+    fylmora::CZxProcessor* stitchEngine() const { return stitcher.get(); }
+    fylmora::CEdfPro* edfEngine() const { return edfPro.get(); }
+
     // The frame rate measured over the frames handled since the stream
     // clock started; 0 until a millisecond has passed.
     float shownFps() const { return showFps; }
@@ -171,6 +192,13 @@ class ZxCamera : public QObject {
     virtual void onLightValueChanged(int) {}
 
   protected slots:
+    // Engine results and events, queued to the GUI thread.
+    void onShowStitchImage(void* outData, int outW, int outH, int curW, int curH, int posX,
+                           int posY, int quality, float sharpness, int bupdate, int bsize);
+    void onDoStitchEvent(int evt);
+    void onShowEdfImage(int result, void* outData, int stride, int outW, int outH, int outType);
+    void onDoEdfEvent(int evt);
+
     virtual pCameraParam loadParamsCfg() { return nullptr; }
     virtual void saveParamsCfg() {}
     virtual void onSliderPressed() {}
@@ -255,6 +283,18 @@ class ZxCamera : public QObject {
     void setupLightTimer();
     void startLight();
 
+    // Tells a processing failure and stops.
+    void doProcessError();
+    // The engines' callbacks, on their worker threads: they only emit.
+    static void stitchCallback(void* user, void* outData, int outStep, int outW, int outH, int curW,
+                               int curH, int curType, int posX, int posY,
+                               fylmora::eFylmoraStitchQuality quality, float sharpness, int bupdate,
+                               int bsize);
+    static void stitchEventCallback(void* user, fylmora::eFylmoraStitchEvent event);
+    static void edfCallback(void* user, int result, void* outData, int stride, int outW, int outH,
+                            int outType);
+    static void edfEventCallback(void* user, fylmora::eFylmoraEdfEvent event);
+
     // Sets the header to a frame of that size and sizes frameBuf to it.
     void setFrameSize(int width, int height);
     // showFps from `frames` handled since streamClock started; a clock that
@@ -282,6 +322,9 @@ class ZxCamera : public QObject {
     QTime recordStart;
     QString videoPath;
     QMutex videoMutex;
+    std::unique_ptr<fylmora::CEdfPro> edfPro;
+    std::unique_ptr<fylmora::CZxProcessor> stitcher;
+    std::vector<uchar> edfResult;  // the depth-of-field result as last copied
     std::unique_ptr<QTimer> capTimer;
     QTimer* lightTimer = nullptr;  // a child of the camera
     // The recording's own clock and its last stamp (guarded by videoMutex).
@@ -312,6 +355,20 @@ class ZxCamera : public QObject {
     void doEdfEvent(int evt);
 
   private:
+    void connectProcessingSignals();
+    bool startStitching();
+    bool startEdf();
+    void failProcessing(const char* textId);
+    // Deletes the engine (the stitching view's reader of it first).
+    void deleteEngines();
+
+    // What the stitching view reads the running stitcher through.
+    std::unique_ptr<ZxProcessorEngine> m_stitchReader;
+    // The most rows of any frame handed to the depth-of-field engine: its
+    // result, copied whole whatever size a queued report names, is never
+    // taller.
+    int m_edfMaxRows = 0;
+
     void switchLightOffLater();
     qint64 autoCapElapsedMs() const;
 

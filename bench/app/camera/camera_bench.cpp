@@ -1,15 +1,23 @@
 // The camera base's frame roads at 1920 x 1080: dark-field subtraction
 // beside OpenCV's saturating subtract, one accumulation step beside
-// cv::add into 16-bit sums, and createImage beside a memcpy of the frame.
+// cv::add into 16-bit sums, createImage beside a memcpy of the frame, a
+// FITS write beside a plain write() of its bytes, and the quick save of a
+// frame (copy, watermark, JPEG at quality 100) beside QImage::save alone.
 #include <opencv2/core.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QTemporaryDir>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "camera/camera.h"
 #include "camera/dfc.h"
+#include "camera/image_files.h"
 #include "harness.h"
+#include "measure/exiv2_manager.h"
 
 namespace vandrel::bench {
 namespace {
@@ -19,6 +27,30 @@ constexpr FrameSize kHd{1920, 1080};
 // 1920 x 3 is a multiple of 4: frame rows and dark rows have the same length.
 size_t HdBytes() {
     return static_cast<size_t>(kHd.width) * 3 * kHd.height;
+}
+
+// The application the watermark's font needs, made once (or the one another
+// benchmark made) and kept until the program ends.
+void EnsureApplication() {
+    if (QCoreApplication::instance()) return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_app";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+// A frame of the size as an image, made once.
+const QImage& HdImage() {
+    static const QImage image = ZxCamera::createImage(RandomBytes(HdBytes(), 11).data(), kHd.width,
+                                                      kHd.height, QImage::Format_RGB888);
+    return image;
+}
+
+// Files are written into a fresh folder and removed after each step, so
+// every write makes a new file as a capture does.
+QString BenchFile(const QTemporaryDir& dir, const char* name) {
+    return dir.filePath(QString::fromLatin1(name));
 }
 
 VANDREL_ISP_BENCH(CameraFrameRoads) {
@@ -92,6 +124,63 @@ VANDREL_ISP_BENCH(CameraFrameRoads) {
                 std::unique_ptr<uint8_t[]> copy(new uint8_t[frame.size()]);
                 std::memcpy(copy.get(), frame.data(), frame.size());
                 benchmark::DoNotOptimize(copy.get());
+            }
+        });
+    AddComparison(
+        {"quick-save FITS write 8-bit RGB", "write() of its bytes", kHd, 2.0},
+        [](benchmark::State& state) {
+            QTemporaryDir dir;
+            const QString path = BenchFile(dir, "frame.fits");
+            for (auto _ : state) {
+                if (!writeFitsImage(path, HdImage())) state.SkipWithError("FITS write failed");
+                state.PauseTiming();
+                QFile::remove(path);
+                state.ResumeTiming();
+            }
+        },
+        [](benchmark::State& state) {
+            QTemporaryDir dir;
+            const QByteArray path = BenchFile(dir, "frame.raw").toUtf8();
+            const std::vector<uchar> bytes = packedRgbRows(HdImage());
+            for (auto _ : state) {
+                const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                const bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) ==
+                                               static_cast<ssize_t>(bytes.size());
+                if (fd >= 0) ::close(fd);
+                if (!ok) state.SkipWithError("write failed");
+                state.PauseTiming();
+                ::unlink(path.constData());
+                state.ResumeTiming();
+            }
+        });
+    AddComparison(
+        {"quick save JPEG 100 (copy, watermark, save)", "QImage::save JPEG 100", kHd, 1.1},
+        [](benchmark::State& state) {
+            EnsureApplication();
+            QTemporaryDir dir;
+            const QString path = BenchFile(dir, "frame.jpg");
+            const QImage& frame = HdImage();
+            for (auto _ : state) {
+                QImage image = ZxCamera::createImage(frame.constBits(), kHd.width, kHd.height,
+                                                     QImage::Format_RGB888);
+                ZxExiv2Manager::sharedInstance()->burnWatermark(QStringLiteral("2026-12-27"),
+                                                                image);
+                if (!writeImageFile(path, image)) state.SkipWithError("save failed");
+                state.PauseTiming();
+                QFile::remove(path);
+                state.ResumeTiming();
+            }
+        },
+        [](benchmark::State& state) {
+            EnsureApplication();
+            QTemporaryDir dir;
+            const QString path = BenchFile(dir, "frame.jpg");
+            const QImage& frame = HdImage();
+            for (auto _ : state) {
+                if (!frame.save(path, nullptr, 100)) state.SkipWithError("save failed");
+                state.PauseTiming();
+                QFile::remove(path);
+                state.ResumeTiming();
             }
         });
 }

@@ -20,6 +20,8 @@
 #include "camera/camera.h"
 #include "camera/ctrl_panel.h"
 #include "camera/image_files.h"
+#include "measure/exiv2_manager.h"
+#include "measure/shape.h"
 #include "panels/save_panel.h"
 #include "shell/build_constants.h"
 #include "shell/fits.h"
@@ -302,6 +304,12 @@ TEST_F(CameraFramesTest, QuickSaveBurnsTheWatermarkAndTheShapesOnlyWithoutTheLay
         EXPECT_GT(differing(saved, frame, watermark), 0);
         EXPECT_EQ(differing(saved, frame, shape) > 0, c.shapeBurnt);
         EXPECT_EQ(differing(saved, frame, elsewhere), 0);
+        // The layer keeps the shape beside the pixels, or nothing is kept.
+        double resolution = 0;
+        const QList<ZxShape*> kept =
+            ZxExiv2Manager::sharedInstance()->load(path(made[0]), resolution);
+        EXPECT_EQ(kept.size(), c.layer ? 1 : 0);
+        qDeleteAll(kept);
         QFile::remove(path(made[0]));
     }
     // A still at another resolution: the preview's shapes are not burnt in.
