@@ -5,7 +5,6 @@
 // the same.
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -112,90 +111,34 @@ VANDREL_INLINE void StoreCounts(uint8_t* out, __m256i counts) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
 }
 
-// The three samples of a row's pixels as planes of 32-bit lanes, for a block
-// of pixels: each pixel gathered once, not once for each neighbour that
-// reads it.
-constexpr int kMeasureBlock = 64;
-
-struct BlockPlanes {
-    alignas(32) int32_t plane[3][kMeasureBlock + 16];  // luma, blue, red
-};
-
-// Columns from .. from + count - 1 of `row`, no further.
-template <typename T>
-void GatherRow(const T* row, int from, int count, BlockPlanes& b) {
-    const T* p = row + 3 * static_cast<ptrdiff_t>(from);
-    int j = 0;
-    for (; j + 8 <= count; j += 8, p += 24) {
-        const Pixels px = Load(p);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(b.plane[0] + j), px.luma);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(b.plane[1] + j), px.blue);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(b.plane[2] + j), px.red);
-    }
-    for (; j < count; ++j, p += 3)
-        for (int k = 0; k < 3; ++k) b.plane[k][j] = p[k];
-}
-
-VANDREL_INLINE Pixels At(const BlockPlanes& b, int j) {
-    auto lane = [&](int k) {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.plane[k] + j));
-    };
-    return {lane(0), lane(1), lane(2)};
-}
-
-// A candidate's rows around the block: above and below from the block's first
-// column, the row itself from one column before.
-struct CandidateRows {
-    BlockPlanes above, mid, below;
-};
-
-template <typename T>
-void GatherCandidate(const T* row, ptrdiff_t pitch, int x0, int n, CandidateRows& c) {
-    GatherRow(row - pitch, x0, n, c.above);
-    GatherRow(row, x0 - 1, n + 2, c.mid);
-    GatherRow(row + pitch, x0, n, c.below);
-}
-
-// Distances to the neighbours below, right, left and above of pixels j .. j + 7.
-VANDREL_INLINE void Neighbours(const CandidateRows& c, int j, const Pixels& centre,
-                               Distances (&d)[4]) {
-    d[0] = Between(centre, At(c.below, j));
-    d[1] = Between(centre, At(c.mid, j + 2));
-    d[2] = Between(centre, At(c.mid, j));
-    d[3] = Between(centre, At(c.above, j));
-}
-
 template <typename T>
 int MeasureRow(const T* rowH, const T* rowV, ptrdiff_t pitch, int width, uint8_t* outH,
                uint8_t* outV) {
-    // Whole steps of eight pixels over columns 2 .. width - 3.
-    const int end = width >= 12 ? 2 + (width - 4) / 8 * 8 : 2;
-    CandidateRows candH, candV;
-    for (int x0 = 2; x0 < end; x0 += kMeasureBlock) {
-        const int n = std::min(kMeasureBlock, end - x0);
-        GatherCandidate(rowH, pitch, x0, n, candH);
-        GatherCandidate(rowV, pitch, x0, n, candV);
-        for (int j = 0; j < n; j += 8) {
-            const Pixels h = At(candH.mid, j + 1), v = At(candV.mid, j + 1);
-            Distances dh[4], dv[4];
-            Neighbours(candH, j, h, dh);
-            Neighbours(candV, j, v, dv);
-            // Horizontal candidate: right (1) and left (2); vertical: below (0), above (3).
-            const __m256i luma = _mm256_min_epi32(_mm256_max_epi32(dh[1].luma, dh[2].luma),
-                                                  _mm256_max_epi32(dv[0].luma, dv[3].luma));
-            const __m256i chroma2 =
-                RootSquared(_mm256_min_epi32(_mm256_max_epi32(dh[1].chroma2, dh[2].chroma2),
-                                             _mm256_max_epi32(dv[0].chroma2, dv[3].chroma2)));
-            __m256i countH = _mm256_set1_epi32(4), countV = countH;
-            for (int k = 0; k < 4; ++k) {
-                countH = _mm256_add_epi32(countH, Outside(dh[k], luma, chroma2));
-                countV = _mm256_add_epi32(countV, Outside(dv[k], luma, chroma2));
-            }
-            StoreCounts(outH + x0 + j, countH);
-            StoreCounts(outV + x0 + j, countV);
+    int x = 2;
+    for (; x + 7 <= width - 3; x += 8) {
+        const T* ph = rowH + 3 * x;
+        const T* pv = rowV + 3 * x;
+        const Pixels h = Load(ph), v = Load(pv);
+        // Neighbours below, right, left, above.
+        const Distances dh[4] = {Between(h, Load(ph + pitch)), Between(h, Load(ph + 3)),
+                                 Between(h, Load(ph - 3)), Between(h, Load(ph - pitch))};
+        const Distances dv[4] = {Between(v, Load(pv + pitch)), Between(v, Load(pv + 3)),
+                                 Between(v, Load(pv - 3)), Between(v, Load(pv - pitch))};
+        // Horizontal candidate: right (1) and left (2); vertical: below (0), above (3).
+        const __m256i luma = _mm256_min_epi32(_mm256_max_epi32(dh[1].luma, dh[2].luma),
+                                              _mm256_max_epi32(dv[0].luma, dv[3].luma));
+        const __m256i chroma2 =
+            RootSquared(_mm256_min_epi32(_mm256_max_epi32(dh[1].chroma2, dh[2].chroma2),
+                                         _mm256_max_epi32(dv[0].chroma2, dv[3].chroma2)));
+        __m256i countH = _mm256_set1_epi32(4), countV = countH;
+        for (int k = 0; k < 4; ++k) {
+            countH = _mm256_add_epi32(countH, Outside(dh[k], luma, chroma2));
+            countV = _mm256_add_epi32(countV, Outside(dv[k], luma, chroma2));
         }
+        StoreCounts(outH + x, countH);
+        StoreCounts(outV + x, countV);
     }
-    return end;
+    return x;
 }
 
 }  // namespace
