@@ -10,7 +10,6 @@
 #include "shell/build_constants.h"
 #include "shell/main_window.h"
 #include "shell/map_loader.h"
-#include "shell/video_view.h"
 #include "shell/view.h"
 
 namespace {
@@ -30,7 +29,7 @@ QSize largestResolution(const OrvixcamDeviceV2& d) {
 }
 
 size_t paddedSize(int width, int height) {
-    return static_cast<size_t>((width * 24 + 31) / 32 * 4) * static_cast<size_t>(height);
+    return static_cast<size_t>(frameRowBytes(width)) * static_cast<size_t>(height);
 }
 
 }  // namespace
@@ -43,6 +42,7 @@ ZxUCamera::ZxUCamera(const OrvixcamDeviceV2& dev, QObject* parent)
     // The copied names end inside their arrays whatever the caller handed in.
     device.displayname[sizeof device.displayname - 1] = '\0';
     device.id[sizeof device.id - 1] = '\0';
+    setFpsInfo(QString());  // the measured text, not a fixed one
 }
 
 ZxUCamera::~ZxUCamera() {
@@ -55,13 +55,7 @@ QString ZxUCamera::displayName() const {
 }
 
 QString ZxUCamera::fpsInfo() const {
-    const QString rate = g_ml ? g_ml->value("ids_framerate") : QString();
-    const QString frame = g_ml ? g_ml->value("ids_frame") : QString();
-    QString text = QStringLiteral("%1: %2, %3: %4")
-                       .arg(rate)
-                       .arg(double(totalFrames ? libFps : 0.0f), 0, 'f', 1)
-                       .arg(frame)
-                       .arg(totalFrames);
+    QString text = ZxCamera::fpsInfo();
     const bool softwareSequence = triggerMode == 1 && triggerState == TriggerSequence &&
                                   !curParams.triggerNumber.enabled && isTriggerSoftware();
     if (softwareSequence) {
@@ -82,7 +76,7 @@ int ZxUCamera::openDevice() {
     setParams(loadParamsCfg());
     unsigned w = 0, h = 0;
     g_lib->Vandrelcam_get_Size(handle, &w, &h);
-    allocateFrame(int(w), int(h));
+    setFrameSize(int(w), int(h));
     applyFrameRateLimit();
     const HRESULT hr = g_lib->Vandrelcam_StartPullModeWithCallback(handle, &orvixCamCallback, this);
     // Queued even when the library reports on this thread (it may during a
@@ -99,25 +93,19 @@ int ZxUCamera::openDevice() {
 void ZxUCamera::closeDevice() {
     if (!handle) return;
     stopTimer();
+    if (recording) stopRec();
     saveParamsCfg();
     g_lib->Vandrelcam_Close(handle);
     handle = nullptr;
     std::vector<uchar>().swap(frameBuf);
-    frameW = frameH = 0;
     totalFrames = 0;
     shownFrames = 0;
 }
 
-bool ZxUCamera::allocateFrame(int width, int height) {
-    frameW = std::max(width, 0);
-    frameH = std::max(height, 0);
-    frameBuf.assign(paddedSize(frameW, frameH), 0);
-    return true;
-}
-
 void ZxUCamera::applyFrameRateLimit() {
     if (!handle) return;
-    const int limit = triggerMode == 1 ? 0 : ucamFrameRateLimit(frameW, frameH);
+    const int limit =
+        triggerMode == 1 ? 0 : ucamFrameRateLimit(frameHeader.biWidth, frameHeader.biHeight);
     g_lib->Vandrelcam_put_Option(handle, ucam::kOptFrameRate, limit);
 }
 
@@ -149,7 +137,7 @@ void ZxUCamera::initResList() {
     setResList(list);
 }
 
-void ZxUCamera::installHistCb(PVANDRELCAM_HISTOGRAM_CALLBACK callback, void* context) {
+void ZxUCamera::installHistCb(ZxHistCallback callback, void* context) {
     if (!handle) return;
     g_lib->Vandrelcam_put_Option(handle, ucam::kOptHistogram, callback ? 1 : 0);
     g_lib->Vandrelcam_GetHistogram(handle, callback, context);
@@ -188,7 +176,7 @@ void ZxUCamera::onEventCome(uint event, uint /*param*/) {
             onStill();
             break;
         case VANDRELCAM_EVENT_ERROR:
-            emit sendEvent(EventError, ErrorDevice);
+            onEventUsbError();
             break;
         default:
             break;  // removal is noticed by the hot-plug handling
@@ -201,9 +189,10 @@ void ZxUCamera::onEventCome(uint event, uint /*param*/) {
 bool ZxUCamera::pullFrame() {
     unsigned w = 0, h = 0;
     if (g_lib->Vandrelcam_PullImage(handle, nullptr, 24, &w, &h) != 0) return false;
-    if (int(w) != frameW || int(h) != frameH) allocateFrame(int(w), int(h));
+    if (int(w) != frameHeader.biWidth || int(h) != frameHeader.biHeight)
+        setFrameSize(int(w), int(h));
     return g_lib->Vandrelcam_PullImage(handle, frameBuf.data(), 24, &w, &h) == 0 &&
-           int(w) == frameW && int(h) == frameH;
+           int(w) == frameHeader.biWidth && int(h) == frameHeader.biHeight;
 }
 
 void ZxUCamera::updateRates() {
@@ -212,18 +201,19 @@ void ZxUCamera::updateRates() {
     totalFrames = total;
     libFps = ms ? float(frames) * 1000.0f / float(ms) : 0.0f;
     ++shownFrames;
-    const qint64 elapsed = streamClock.isValid() ? streamClock.elapsed() : 0;
-    showFps = elapsed > 0 ? float(shownFrames) * 1000.0f / float(elapsed) : 0.0f;
+    measureShowFps(shownFrames);
 }
 
 void ZxUCamera::onFrame() {
     if (!handle || !pullFrame()) return;
     updateRates();
-    if (ZxDfc* corrector = darkField())
-        if (corrector->dfcRender(frameBuf.data())) corrector->dfc(frameBuf.data());
-    showFrame(frameBuf.data(), frameW, frameH);
-    if (curParams.previewRes.value == curParams.snapRes.value)
-        deliverStill(frameBuf.data(), frameW, frameH);
+    uchar* data = frameBuf.data();
+    const int w = frameHeader.biWidth, h = frameHeader.biHeight;
+    if (dfc && dfc->dfcRender(data)) dfc->dfc(data);
+    if (recording) doImageRecord(data, w, h);
+    doImageShow(data, w, h);
+    if (autoCapOn && !capTimer) doImageAutoCap();
+    if (curParams.previewRes.value == curParams.snapRes.value) deliverStill(data, w, h);
     if (triggerMode == 1) triggerBookkeeping();
 }
 
@@ -243,27 +233,14 @@ void ZxUCamera::onStill() {
         deliverStill(still.data(), int(w), int(h));
 }
 
-void ZxUCamera::deliverStill(const uchar* data, int width, int height) {
+void ZxUCamera::deliverStill(void* data, int width, int height) {
     doQuickSave(data, width, height);
     doImageSnap(data, width, height);
 }
 
-void ZxUCamera::doQuickSave(const uchar* data, int width, int height) {
-    if (!quickSavePending) return;
-    quickSavePending = false;
-    emit quickSaveCaptured(createImage(data, width, height, QImage::Format_RGB888));
-}
-
-void ZxUCamera::doImageSnap(const uchar* data, int width, int height) {
-    if (!snapPending) return;
-    snapPending = false;
-    emit imageCaptured(createImage(data, width, height, QImage::Format_RGB888));
-}
-
-void ZxUCamera::showFrame(void* data, int width, int height) {
-    if (!g_mw) return;
-    ZxView* view = g_mw->curView();
-    if (view && view->type() != ViewImage) view->present(data, width, height);
+QImage ZxUCamera::frameImage() const {
+    return createImage(frameBuf.data(), frameHeader.biWidth, frameHeader.biHeight,
+                       QImage::Format_RGB888);
 }
 
 // A request in video mode waits for its frame: the next live frame when the
@@ -271,7 +248,7 @@ void ZxUCamera::showFrame(void* data, int width, int height) {
 void ZxUCamera::onCaptureImageClicked(bool) {
     if (!handle) return;
     if (triggerMode == 1) {
-        emit imageCaptured(createImage(frameBuf.data(), frameW, frameH, QImage::Format_RGB888));
+        emit imageCaptured(frameImage());
         return;
     }
     snapPending = true;
@@ -285,7 +262,7 @@ void ZxUCamera::onCaptureImageClicked(bool) {
 void ZxUCamera::enableQuickSave(bool) {
     if (!handle) return;
     if (triggerMode == 1) {
-        emit quickSaveCaptured(createImage(frameBuf.data(), frameW, frameH, QImage::Format_RGB888));
+        quickSaveFrame(frameImage());
         return;
     }
     quickSavePending = true;
@@ -313,7 +290,7 @@ void ZxUCamera::onCurPreviewResIndexChanged(int index) {
     reCalAuxRect();
     emit sendEvent(EventPreviewResChanged, 0);
     if (triggerMode == 1) {
-        showFrame(frameBuf.data(), frameW, frameH);
+        doImageShow(frameBuf.data(), frameHeader.biWidth, frameHeader.biHeight);
         if (g_mw && g_mw->curView()) g_mw->curView()->fitWindow();
         if (hasLines() && (device.model->flag & ucam::kTriggerExternal)) {
             triggerState = TriggerSequence;
@@ -337,11 +314,9 @@ bool ZxUCamera::restartAfterResize(int index) {
     if (stopped < 0 || g_lib->Vandrelcam_put_eSize(handle, unsigned(index)) < 0 ||
         g_lib->Vandrelcam_get_Size(handle, &w, &h) < 0)
         return false;
-    frameW = int(w);
-    frameH = int(h);
+    setFrameSize(int(w), int(h));
     applyFrameRateLimit();
     dropDfc();  // the dark frame no longer fits
-    allocateFrame(frameW, frameH);
     return g_lib->Vandrelcam_StartPullModeWithCallback(handle, &orvixCamCallback, this) >= 0;
 }
 
@@ -523,6 +498,8 @@ void ZxUCamera::onCurHistChanneltIndexChanged(int index) {
 
 void ZxUCamera::onRecordVideoClicked(bool) {
     if (!handle) return;
-    // Recording itself belongs to the camera base; the panels hear back.
+    unsigned w = 0, h = 0;
+    g_lib->Vandrelcam_get_Size(handle, &w, &h);
+    doRecVideo(int(w), int(h));
     emit sendEvent(EventRedrawPanel, 0);
 }

@@ -5,11 +5,9 @@
 // changes, keeps the region rectangles, drives every parameter the panels
 // change and runs its trigger mode. Everything runs on the GUI thread; the
 // library's callbacks only hand their data over.
-#include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
 #include <QString>
-#include <vector>
 
 #include "camera/camera.h"
 #include "camera/io_param.h"
@@ -24,32 +22,27 @@ class ZxUCamera : public ZxCamera {
     // calling back into a freed camera.
     ~ZxUCamera() override;
 
-    virtual int camType() const { return 1; }
-    virtual QString displayName() const;
-    QString fpsInfo() const;
+    int camType() const override { return 1; }
+    QString displayName() const override;
+    QString fpsInfo() const override;
     // 0 when the camera streams; 1 without a handle; the library's code when
     // streaming did not start (the handle then stays open until close).
-    virtual int openDevice();
-    virtual void closeDevice();
+    int openDevice() override;
+    void closeDevice() override;
     bool isOpen() const { return handle != nullptr; }
-    virtual bool isWBSupp() const;
-    virtual bool isWBROISupp() const { return true; }
-    virtual bool isEXPROISupp() const { return true; }
-    virtual void enableQuickSave(bool on = true);
+    bool isWBSupp() const override;
+    bool isWBROISupp() const override { return true; }
+    bool isEXPROISupp() const override { return true; }
+    void enableQuickSave(bool on = true) override;
     // Applies a record that loadParamsCfg returned, and frees it.
-    virtual void setParams(CameraParam* params);
-    virtual void installHistCb(PVANDRELCAM_HISTOGRAM_CALLBACK callback, void* context);
-    virtual void getRects(QRect& exposure, QRect& whiteBalance);
-    virtual double getResolutionRatio(unsigned index);
-    virtual void setIOControl(const IOParam& params);
-    virtual void resetCounter();
-    virtual void setLightStatus(const bool& on);
+    void setParams(CameraParam* params) override;
+    void installHistCb(ZxHistCallback callback, void* context) override;
+    void getRects(QRect& exposure, QRect& whiteBalance) override;
+    double getResolutionRatio(unsigned index) override;
+    void setIOControl(const IOParam& params) override;
+    void resetCounter() override;
+    void setLightStatus(const bool& on) override;
     float getTemp() const override;
-
-    // A new record with the camera's defaults and the stored values; null
-    // when closed.
-    virtual CameraParam* loadParamsCfg();
-    virtual void saveParamsCfg();
 
     HVandrelcam cameraHandle() const { return handle; }
     const OrvixcamDeviceV2& deviceRecord() const { return device; }
@@ -58,13 +51,10 @@ class ZxUCamera : public ZxCamera {
     unsigned triggerCountValue() const { return triggerCount; }
     bool triggerTimerRunning() const { return triggerTimerId != 0; }
     unsigned shownFrameCount() const { return shownFrames; }
-    float shownFps() const { return showFps; }
     bool sameSnapResolutionList() const { return sameSnapList; }
-    // The frame buffer the frames are pulled into, with its size.
+    // The frame buffer the frames are pulled into.
     const uchar* frameData() const { return frameBuf.data(); }
     size_t frameBytes() const { return frameBuf.size(); }
-    int frameWidth() const { return frameW; }
-    int frameHeight() const { return frameH; }
 
     // The library's event callback: only emits eventOccurred.
     static void orvixCamCallback(unsigned event, void* context);
@@ -72,89 +62,75 @@ class ZxUCamera : public ZxCamera {
     static void whiteBalanceCallback(int temperature, int tint, void* context);
 
   public slots:
-    virtual void onAuxRectChanged(const QRect& rect, eAuxRectType type);
-    virtual void onLevelChanged(ushort* low, ushort* high);
-    virtual void onCurHistChanneltIndexChanged(int index);
-    virtual void onHistDftClicked(bool = false);
-    virtual void onHistAutoClicked(bool = false);
-    virtual void onExpTimeValueChanged(int value);
-    virtual void onFocusValueChanged(int value);
-    virtual void onLightValueChanged(int value);
+    void onAuxRectChanged(const QRect& rect, eAuxRectType type) override;
+    void onLevelChanged(ushort* low, ushort* high) override;
+    void onCurHistChanneltIndexChanged(int index) override;
+    void onHistDftClicked(bool = false) override;
+    void onHistAutoClicked(bool = false) override;
+    void onExpTimeValueChanged(int value) override;
+    void onFocusValueChanged(int value) override;
+    void onLightValueChanged(int value) override;
 
-    virtual void onCurPreviewResIndexChanged(int index);
-    virtual void onCurSnapResIndexChanged(int index);
-    virtual void onRecordVideoClicked(bool = false);
-    virtual void onCaptureImageClicked(bool = false);
-    virtual void onAutoExpStateChanged(int state);
-    virtual void onExpDftClicked(bool = false) {}
-    virtual void onExpTgtValueChanged(int value);
-    virtual void onExpGainValueChanged(int value);
-    virtual void onPanelHideStatusChanged(int type);
-    virtual void onWBClicked(bool = false);
-    virtual void onWBDftClicked(bool = false);
-    virtual void onWBTempValueChanged(int value);
-    virtual void onWBTintValueChanged(int value);
+    // A new record with the camera's defaults and the stored values; null
+    // when closed.
+    CameraParam* loadParamsCfg() override;
+    void saveParamsCfg() override;
+    void onCurPreviewResIndexChanged(int index) override;
+    void onCurSnapResIndexChanged(int index) override;
+    void onRecordVideoClicked(bool = false) override;
+    void onCaptureImageClicked(bool = false) override;
+    void onAutoExpStateChanged(int state) override;
+    void onExpDftClicked(bool = false) override {}
+    void onExpTgtValueChanged(int value) override;
+    void onExpGainValueChanged(int value) override;
+    void onPanelHideStatusChanged(int type) override;
+    void onWBClicked(bool = false) override;
+    void onWBDftClicked(bool = false) override;
+    void onWBTempValueChanged(int value) override;
+    void onWBTintValueChanged(int value) override;
     // USB cameras balance by temperature and tint.
-    virtual void onWBRValueChanged(int) {}
-    virtual void onWBGValueChanged(int) {}
-    virtual void onWBBValueChanged(int) {}
-    virtual void onColorDftClicked(bool = false);
-    virtual void onHueValueChanged(int value);
-    virtual void onSatValueChanged(int value);
-    virtual void onBriValueChanged(int value);
-    virtual void onContrastValueChanged(int value);
-    virtual void onGammaValueChanged(int value);
-    virtual void onLightFrequencyClicked(int index, bool = false);
-    virtual void onFrameSpeedLevelChanged(int value);
-    virtual void onColorModeClicked(int mode, bool checked);
-    virtual void onSubsampleClicked(int mode, bool = false);
-    virtual void onBitdepthClicked(int mode, bool = false);
-    virtual void onGainClicked(int mode, bool = false);
-    virtual void onVFlipClicked(bool checked);
-    virtual void onHFlipClicked(bool checked);
-    virtual void onSharpnessValueChanged(int value);
-    virtual void onDenoiseValueChanged(int value);
-    virtual void onMiscDftClicked();
-    virtual void onCaptureModeChanged(bool videoMode);
-    virtual void onTecStatusChanged(bool on, int celsius);
-    virtual void onTecTempChanged(int celsius);
-    virtual void onFanSpeedLevelChanged(int value);
-    virtual void onEventTrigger(eTriggerType type);
-    virtual void onTriggerTimeChanged(qulonglong microseconds);
-    virtual void onTriggerSourceChanged(int source);
-    virtual void onTriggerNumberChanged(int number);
-    virtual void onEventCome(uint event, uint param);
-
-  signals:
-    // A library event, emitted on a library thread.
-    void eventOccurred(uint event, uint param);
-    // A snapshot.
-    void imageCaptured(QImage image);
-    // A quick-save frame, for the saving that the camera base takes over.
-    void quickSaveCaptured(QImage image);
-    // The region rectangles changed.
-    void auxRectChanged();
-    // A new level range to show in the histogram panel.
-    void histLevelChanged(ushort* low, ushort* high);
+    void onWBRValueChanged(int) override {}
+    void onWBGValueChanged(int) override {}
+    void onWBBValueChanged(int) override {}
+    void onColorDftClicked(bool = false) override;
+    void onHueValueChanged(int value) override;
+    void onSatValueChanged(int value) override;
+    void onBriValueChanged(int value) override;
+    void onContrastValueChanged(int value) override;
+    void onGammaValueChanged(int value) override;
+    void onLightFrequencyClicked(int index, bool = false) override;
+    void onFrameSpeedLevelChanged(int value) override;
+    void onColorModeClicked(int mode, bool checked) override;
+    void onSubsampleClicked(int mode, bool = false) override;
+    void onBitdepthClicked(int mode, bool = false) override;
+    void onGainClicked(int mode, bool = false) override;
+    void onVFlipClicked(bool checked) override;
+    void onHFlipClicked(bool checked) override;
+    void onSharpnessValueChanged(int value) override;
+    void onDenoiseValueChanged(int value) override;
+    void onMiscDftClicked() override;
+    void onCaptureModeChanged(bool videoMode) override;
+    void onTecStatusChanged(bool on, int celsius) override;
+    void onTecTempChanged(int celsius) override;
+    void onFanSpeedLevelChanged(int value) override;
+    void onEventTrigger(eTriggerType type) override;
+    void onTriggerTimeChanged(qulonglong microseconds) override;
+    void onTriggerSourceChanged(int source) override;
+    void onTriggerNumberChanged(int number) override;
+    void onEventCome(uint event, uint param) override;
 
   protected:
     void timerEvent(QTimerEvent* event) override;
-    virtual void initResList();
+    void initResList() override;
 
   private:
-    friend struct ZxUCameraTestAccess;
-
     // Frame and still roads.
     void onFrame();
     void onStill();
     bool pullFrame();
     void updateRates();
-    void deliverStill(const uchar* data, int width, int height);
+    void deliverStill(void* data, int width, int height);
     void triggerBookkeeping();
-    void showFrame(void* data, int width, int height);
-    void doQuickSave(const uchar* data, int width, int height);
-    void doImageSnap(const uchar* data, int width, int height);
-    bool allocateFrame(int width, int height);
     void sendPreviewFailure();
     bool restartAfterResize(int index);
 
@@ -164,10 +140,8 @@ class ZxUCamera : public ZxCamera {
 
     // Parameter slots.
     void applySlot(int slot, int value);
-    void putTempTint(int temperature, int tint);
     void storeWhiteBalance(int temperature, int tint);
     bool putSharpness(int value);
-    bool putDenoise(int value);
 
     // Trigger mode.
     bool isTriggerSoftware() const;
@@ -177,6 +151,7 @@ class ZxUCamera : public ZxCamera {
     void stopTimer();
     void endTriggerRun();
     void applyFrameRateLimit();
+    QImage frameImage() const;
 
     HVandrelcam handle = nullptr;
     OrvixcamDeviceV2 device;
@@ -187,15 +162,4 @@ class ZxUCamera : public ZxCamera {
     unsigned triggerState = 0;
     unsigned triggerCount = 0;
     int triggerTimerId = 0;
-
-    // The frame buffer and counters the camera base keeps for every kind.
-    std::vector<uchar> frameBuf;
-    int frameW = 0, frameH = 0;
-    QElapsedTimer streamClock;
-    unsigned totalFrames = 0;
-    float libFps = 25.0f;
-    float showFps = 0.0f;
-    bool sameSnapList = false;
-    bool snapPending = false;
-    bool quickSavePending = false;
 };

@@ -158,7 +158,7 @@ void ZxUCamera::triggerBookkeeping() {
         return;
     }
     ++triggerCount;
-    emit multiTriggerd(createImage(frameBuf.data(), frameW, frameH, QImage::Format_RGB888));
+    emit multiTriggerd(frameImage());
     if (triggerCount == curParams.triggerNumber.value) {
         endTriggerRun();
         if (!isTriggerSoftware()) triggerCount = 0;

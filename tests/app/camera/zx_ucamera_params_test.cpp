@@ -231,7 +231,7 @@ TEST_F(UcamBuildTest, StoredValuesAreClampedToTheCamerasRanges) {
     EXPECT_EQ(index, 1u);
     EXPECT_EQ(g_lib->Vandrelcam_get_Size(h(), &w, &hgt), S_OK);
     EXPECT_EQ(w, 640u);
-    EXPECT_EQ(camera->frameWidth(), 640);
+    EXPECT_EQ(camera->width(), 640);
     int hue = 0;
     g_lib->Vandrelcam_get_Hue(h(), &hue);
     EXPECT_EQ(hue, -180);

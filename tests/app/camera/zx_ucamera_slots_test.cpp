@@ -244,11 +244,17 @@ TEST_F(UcamSlotsTest, DefaultsGoBackWithTheirEchoes) {
 
 TEST_F(UcamSlotsTest, OneShotWhiteBalanceComesBackOnTheGuiThread) {
     ZxUCamera& cam = open(modelids::kModel23);
+    events.clear();
     ZxUCamera::whiteBalanceCallback(5200, 1100, &cam);
-    EXPECT_TRUE(events.empty());  // handed over, not handled on the caller's thread
-    ASSERT_TRUE(waitFor([&] { return !events.empty(); }));
-    EXPECT_EQ(events, (Events{{EventTint, 1100}, {EventTemperature, 5200}}));
+    // Handed over, not handled on the caller's thread.
+    EXPECT_TRUE(eventsOf(EventTint).empty());
+    ASSERT_TRUE(waitFor([&] { return !eventsOf(EventTemperature).empty(); }));
+    Events balance;
+    for (const auto& e : events)
+        if (e.first == EventTint || e.first == EventTemperature) balance.push_back(e);
+    EXPECT_EQ(balance, (Events{{EventTint, 1100}, {EventTemperature, 5200}}));
     EXPECT_EQ(cam.curParams.wbTemp.value, 5200);
+    EXPECT_EQ(cam.curParams.wbTint.value, 1100);
 }
 
 TEST_F(UcamSlotsTest, SlotsOfAClosedCameraDoNothing) {

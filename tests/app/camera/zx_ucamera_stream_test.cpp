@@ -1,11 +1,16 @@
 // The USB camera's frame and still roads, its snapshot requests, preview
 // changes and region rectangles, on simulated cameras in the main window's
 // live view.
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "camera/ctrl_panel.h"
 #include "camera/ucam_rect.h"
+#include "panels/save_panel.h"
 #include "shell/main_window.h"
+#include "shell/set_dlg.h"
 #include "tests/app/camera/zx_ucamera_fixture.h"
 #include "tests/app/support/screenshot_support.h"
 
@@ -55,11 +60,23 @@ class UcamStreamTest : public UcamTest {
         window.reset();
         UcamTest::TearDown();
     }
+    // Quick saves and videos go to a folder of the test's own as PNG and SER.
+    void saveToFolder() {
+        SSParam params;
+        params.imagePath = params.videoPath = folder.path();
+        params.imageType = 1;
+        params.videoType = 1;
+        MainWindowTestAccess::setDlg(*window)->savePanel()->setParams(params);
+    }
+    QStringList files(const char* pattern) const {
+        return QDir(folder.path()).entryList({QString::fromLatin1(pattern)}, QDir::Files);
+    }
     bool framesArrive(unsigned count) {
         const unsigned from = ucam->shownFrameCount();
         return waitFor([&] { return ucam->shownFrameCount() >= from + count; });
     }
 
+    QTemporaryDir folder;
     std::unique_ptr<MainWindow> window;
     ZxUCamera* ucam = nullptr;
 };
@@ -68,8 +85,8 @@ TEST_F(UcamStreamTest, OpeningShowsThePatternAndClosingSavesAndStops) {
     openInWindow(modelids::kModel09);
     window->resize(1000, 800);
     ASSERT_TRUE(framesArrive(5));
-    EXPECT_EQ(ucam->frameWidth(), 1280);
-    EXPECT_EQ(ucam->frameHeight(), 960);
+    EXPECT_EQ(ucam->width(), 1280);
+    EXPECT_EQ(ucam->height(), 960);
     // The pattern, not a blank buffer.
     const uchar* data = ucam->frameData();
     EXPECT_NE(std::count(data, data + ucam->frameBytes(), uchar(0)), long(ucam->frameBytes()));
@@ -94,14 +111,16 @@ TEST_F(UcamStreamTest, SnapshotAtThePreviewIndexTakesTheNextLiveFrame) {
     openInWindow(modelids::kModel09);
     ASSERT_TRUE(framesArrive(1));
     ASSERT_TRUE(ucam->sameSnapResolutionList());
-    QSignalSpy snaps(ucam, &ZxUCamera::imageCaptured);
-    QSignalSpy saves(ucam, &ZxUCamera::quickSaveCaptured);
+    saveToFolder();
+    QSignalSpy snaps(ucam, &ZxCamera::imageCaptured);
     const qint64 from = LibraryTrace::instance().mark();
     ucam->enableQuickSave(true);
     ucam->onCaptureImageClicked(true);
     ASSERT_TRUE(waitFor([&] { return snaps.count() == 1; }));
-    EXPECT_EQ(saves.count(), 1);
     EXPECT_EQ(snaps[0][0].value<QImage>().size(), QSize(1280, 960));
+    const QStringList saved = files("*.png");
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(QImage(folder.filePath(saved[0])).size(), QSize(1280, 960));
     EXPECT_TRUE(LibraryTrace::instance().linesSince(from, "Vandrelcam_Snap").isEmpty());
     // Served once: later frames take no more.
     ASSERT_TRUE(framesArrive(2));
@@ -113,27 +132,28 @@ TEST_F(UcamStreamTest, SnapshotAtAnotherIndexRunsTheStillRoad) {
     ASSERT_TRUE(framesArrive(1));
     ucam->onCurSnapResIndexChanged(1);
     EXPECT_EQ(ucam->curParams.snapRes.value, 1);
-    QSignalSpy snaps(ucam, &ZxUCamera::imageCaptured);
-    QSignalSpy saves(ucam, &ZxUCamera::quickSaveCaptured);
-    std::vector<char> order;
-    QObject::connect(ucam, &ZxUCamera::imageCaptured, [&] { order.push_back('s'); });
-    QObject::connect(ucam, &ZxUCamera::quickSaveCaptured, [&] { order.push_back('q'); });
+    saveToFolder();
+    QSignalSpy snaps(ucam, &ZxCamera::imageCaptured);
+    // The quick save is written before the snapshot goes out.
+    int savedBeforeSnap = -1;
+    QObject::connect(ucam, &ZxCamera::imageCaptured,
+                     [&] { savedBeforeSnap = files("*.png").size(); });
     const qint64 from = LibraryTrace::instance().mark();
     ucam->enableQuickSave();
     ucam->onCaptureImageClicked();
-    ASSERT_TRUE(waitFor([&] { return snaps.count() == 1 && saves.count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return snaps.count() == 1; }));
     EXPECT_EQ(snaps[0][0].value<QImage>().size(), QSize(640, 480));
     EXPECT_EQ(LibraryTrace::instance().linesSince(from, "Vandrelcam_Snap").size(), 2);
-    // One still answers both requests: the quick save first.
-    ASSERT_GE(order.size(), 2u);
-    EXPECT_EQ(order[order.size() - 2], 'q');
-    EXPECT_EQ(order.back(), 's');
+    EXPECT_EQ(savedBeforeSnap, 1);
+    const QStringList saved = files("*.png");
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(QImage(folder.filePath(saved[0])).size(), QSize(640, 480));
 }
 
 TEST_F(UcamStreamTest, ARefusedStillRequestReportsACaptureError) {
     openInWindow(modelids::kModel09);
     ucam->curParams.snapRes.value = 9;  // no such still resolution
-    QSignalSpy snaps(ucam, &ZxUCamera::imageCaptured);
+    QSignalSpy snaps(ucam, &ZxCamera::imageCaptured);
     ucam->onCaptureImageClicked();
     EXPECT_EQ(eventsOf(EventError), std::vector<int>{ErrorCapture});
     ASSERT_TRUE(framesArrive(2));
@@ -165,7 +185,7 @@ TEST_F(UcamStreamTest, APreviewChangeRestartsAtTheNewSize) {
     EXPECT_EQ(ucam->curParams.previewRes.value, 1);
     EXPECT_EQ(ucam->curParams.snapRes.value, 0);  // the same list: its own index
     ASSERT_TRUE(framesArrive(2));
-    EXPECT_EQ(ucam->frameWidth(), 640);
+    EXPECT_EQ(ucam->width(), 640);
     EXPECT_EQ(ucam->frameBytes(), size_t(640 * 3 * 480));
     // The same index again does nothing.
     const qint64 again = LibraryTrace::instance().mark();
@@ -180,16 +200,34 @@ TEST_F(UcamStreamTest, AFrameOfAnotherSizeGetsABufferThatFits) {
     ASSERT_TRUE(framesArrive(1));
     // A region of interest changes the delivered size without a restart.
     ASSERT_EQ(g_lib->Vandrelcam_put_Roi(ucam->cameraHandle(), 0, 0, 640, 480), S_OK);
-    EXPECT_EQ(ucam->frameWidth(), 1280);
-    ASSERT_TRUE(waitFor([&] { return ucam->frameWidth() == 640; }));
-    EXPECT_EQ(ucam->frameHeight(), 480);
+    EXPECT_EQ(ucam->width(), 1280);
+    ASSERT_TRUE(waitFor([&] { return ucam->width() == 640; }));
+    EXPECT_EQ(ucam->height(), 480);
     EXPECT_EQ(ucam->frameBytes(), size_t(640 * 3 * 480));
     ASSERT_TRUE(framesArrive(2));
 }
 
+// The record button records the live frames, and a second press ends the file.
+TEST_F(UcamStreamTest, TheRecordButtonRecordsTheLiveFrames) {
+    openInWindow(modelids::kModel09);
+    saveToFolder();
+    ASSERT_TRUE(framesArrive(1));
+    QSignalSpy started(ucam, &ZxCamera::startedRecVideo);
+    ucam->onRecordVideoClicked();
+    ASSERT_EQ(started.count(), 1);
+    EXPECT_EQ(started[0][0].toInt(), 0);
+    EXPECT_TRUE(ucam->isRecording());
+    ASSERT_TRUE(framesArrive(4));
+    ucam->onRecordVideoClicked();
+    EXPECT_FALSE(ucam->isRecording());
+    const QStringList made = files("*.ser");
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_GT(QFileInfo(folder.filePath(made[0])).size(), 4 * 1280 * 960);
+}
+
 TEST_F(UcamStreamTest, RectanglesFollowTheFlipsAndSurviveAReopen) {
     openInWindow(modelids::kModel09);
-    QSignalSpy changed(ucam, &ZxUCamera::auxRectChanged);
+    QSignalSpy changed(ucam, &ZxCamera::auxRectChanged);
     ucam->onHFlipClicked(true);
     EXPECT_GE(changed.count(), 1);
     const QRect view(QPoint(100, 50), QPoint(199, 149));

@@ -36,7 +36,7 @@ TEST_F(UcamTriggerTest, TriggerModeSwitchesTheCamerasOptions) {
     cam.onCaptureModeChanged(true);
     EXPECT_EQ(cam.triggerModeValue(), 0);
     EXPECT_EQ(option(ucam::kOptTrigger), 0);
-    EXPECT_EQ(option(ucam::kOptFrameRate), ucamFrameRateLimit(cam.frameWidth(), cam.frameHeight()));
+    EXPECT_EQ(option(ucam::kOptFrameRate), ucamFrameRateLimit(cam.width(), cam.height()));
 }
 
 // In the live view: the trigger's frame is shown, and nothing after it.
