@@ -22,9 +22,13 @@ std::vector<uchar> packedRgbRows(const QImage& image) {
 
 bool writeFitsImage(const QString& path, const QImage& image) {
     if (image.isNull()) return false;
+    const QByteArray name = path.toUtf8();
+    // Rows without padding are written as they are; others are packed first.
+    if (image.format() == QImage::Format_RGB888 && image.bytesPerLine() == image.width() * 3)
+        return CFits::io().write(name.constData(), image.width(), image.height(), image.constBits(),
+                                 3, 8);
     const std::vector<uchar> packed = packedRgbRows(image);
-    return CFits::io().write(path.toUtf8().constData(), image.width(), image.height(),
-                             packed.data(), 3, 8);
+    return CFits::io().write(name.constData(), image.width(), image.height(), packed.data(), 3, 8);
 }
 
 bool writeImageFile(const QString& path, const QImage& image) {
