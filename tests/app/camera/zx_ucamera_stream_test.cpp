@@ -90,10 +90,16 @@ TEST_F(UcamStreamTest, OpeningShowsThePatternAndClosingSavesAndStops) {
     // The pattern, not a blank buffer.
     const uchar* data = ucam->frameData();
     EXPECT_NE(std::count(data, data + ucam->frameBytes(), uchar(0)), long(ucam->frameBytes()));
+    // The frame-rate text counts the library's frames.
+    EXPECT_FALSE(ucam->fpsInfo().endsWith(QStringLiteral(": 0"))) << qPrintable(ucam->fpsInfo());
+    EXPECT_GT(ucam->shownFps(), 0.0f);
     ZxView* live = window->curView();
     ASSERT_NE(live, nullptr);
     EXPECT_EQ(live->type(), ViewVideo);
+    window->show();
+    spin(100);
     live->fitWindow();
+    spin(100);
     APPTEST_SHOOT(*window, "ucamera_live_view.png");
     EXPECT_GE(simCamera.Host().openHandles, 1);
     const QString name = QString::fromUtf8(ucam->deviceRecord().displayname);
