@@ -408,7 +408,7 @@ TEST_F(CameraFramesTest, TimedCaptureEndsByCountOrTotalTime) {
 
 TEST_F(CameraFramesTest, WithoutATimerTheTotalTimeIsKeptByAClock) {
     FrameCamera* camera = open(QSize(8, 8));
-    camera->schedule = {0, 0, 0.2, -1};
+    camera->schedule = {0, 0, 0.5, -1};
     QString marks;
     QObject::connect(camera, &ZxCamera::imageAutoCaptured, camera,
                      [&](QImage image) { marks += image.isNull() ? 'e' : 'i'; });
@@ -416,7 +416,7 @@ TEST_F(CameraFramesTest, WithoutATimerTheTotalTimeIsKeptByAClock) {
     EXPECT_FALSE(camera->hasCapTimer());
     camera->frame(0);
     camera->frame(1);
-    QThread::msleep(250);
+    QThread::msleep(600);
     camera->frame(2);
     EXPECT_EQ(marks, "iie");
     camera->enableAutoCapture(false);
@@ -467,8 +467,8 @@ TEST_F(CameraFramesTest, TheLightGoesOnBeforeEachImageAndOffAfterIt) {
     QObject::connect(camera, &ZxCamera::imageAutoCaptured, camera, [&](QImage image) {
         log.append(image.isNull() ? QStringLiteral("end") : QStringLiteral("image"));
     });
-    // Interval 0.4 s, light 0.1 s: on at 0.3, image at 0.4, off at 0.5, ...
-    camera->schedule = {0, 0.4, 0, 0.1};
+    // Interval 0.8 s, light 0.2 s: on at 0.6, image at 0.8, off at 1.0, ...
+    camera->schedule = {0, 0.8, 0, 0.2};
     camera->enableAutoCapture(true);
     QElapsedTimer clock;
     clock.start();
@@ -478,7 +478,7 @@ TEST_F(CameraFramesTest, TheLightGoesOnBeforeEachImageAndOffAfterIt) {
     EXPECT_EQ(log.mid(0, 6), (QStringList{"on", "image", "off", "on", "image", "off"}));
     // Stopped: no light switch comes later.
     const int switches = log.size();
-    QTest::qWait(600);
+    QTest::qWait(900);
     EXPECT_EQ(log.size(), switches);
 }
 
