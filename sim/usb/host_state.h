@@ -4,9 +4,11 @@
 // mutex (State().mutex); completion callbacks run without it.
 #include <libusb.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -150,7 +152,12 @@ struct Sim {
     // Statistics for tests.
     uint64_t initCalls = 0;
     uint64_t exitCalls = 0;
+    uint64_t waitsTimedOut = 0;
     LatencyRing resubmitLatency;
+    // A test's hook, run by each thread as it enters event handling; the flag
+    // spares the others the lock while none is set.
+    std::atomic<bool> entryHookSet{false};
+    std::shared_ptr<const std::function<void()>> entryHook;
 };
 
 Sim& State();

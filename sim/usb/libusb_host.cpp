@@ -210,10 +210,21 @@ void HandlerRound(Lock& lock, libusb_context* context, Clock::time_point limit, 
     }
 }
 
+void RunEntryHook() {
+    if (!State().entryHookSet.load(std::memory_order_acquire)) return;
+    std::shared_ptr<const std::function<void()>> hook;
+    {
+        Lock lock(State().mutex);
+        hook = State().entryHook;
+    }
+    if (hook) (*hook)();
+}
+
 int HandleEvents(libusb_context* context, const timeval* tv, int* completed) {
     context = ContextOf(context);
     if (!context) return LIBUSB_ERROR_INVALID_PARAM;
     if (HandlingOnThisThread(context)) return LIBUSB_ERROR_BUSY;
+    RunEntryHook();
     const auto span = tv ? std::chrono::seconds(tv->tv_sec) + std::chrono::microseconds(tv->tv_usec)
                          : std::chrono::microseconds(60'000'000);
     const Clock::time_point limit = Clock::now() + span;
@@ -233,10 +244,11 @@ int HandleEvents(libusb_context* context, const timeval* tv, int* completed) {
     // `completed` flag shows looks at it again rather than sleeping out its
     // time-out behind the other thread's long wait.
     const uint64_t round = context->handlerRounds;
-    context->wake.wait_until(lock, limit, [&] {
+    const bool woken = context->wake.wait_until(lock, limit, [&] {
         return context->handlerRounds != round ||
                (completed && __atomic_load_n(completed, __ATOMIC_ACQUIRE));
     });
+    if (!woken) ++State().waitsTimedOut;
     return 0;
 }
 
@@ -846,6 +858,10 @@ LIBUSB_EXPORT int LIBUSB_CALL libusb_submit_transfer(libusb_transfer* transfer) 
     if (status < 0) {
         priv->context->inflight.remove(priv);
         priv->state = TransferPriv::kIdle;
+    } else if (priv->state == TransferPriv::kInFlight) {
+        // A handler already waiting looks again: its wake-up (the next poll
+        // of a source, the earliest time-out) may now come sooner.
+        priv->context->wake.notify_all();
     }
     return status;
 }

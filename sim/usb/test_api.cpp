@@ -44,6 +44,8 @@ void Reset() {
     for (const auto& device : plugged) detail::UnplugLocked(device);
     State().initStatus = 0;
     State().failAllocations = 0;
+    State().entryHook.reset();
+    State().entryHookSet = false;
 }
 
 void FailInit(int status) {
@@ -58,7 +60,20 @@ void FailTransferAllocations(int count) {
 
 HostStats Stats() {
     auto lock = Locked();
-    return {State().initCalls, State().exitCalls, State().contexts.size()};
+    return {State().initCalls, State().exitCalls, State().contexts.size(), State().waitsTimedOut};
+}
+
+void SetEventEntryHook(std::function<void()> hook) {
+    auto lock = Locked();
+    State().entryHook =
+        hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+    State().entryHookSet = State().entryHook != nullptr;
+}
+
+bool HandlingEvents(libusb_context* context) {
+    auto lock = Locked();
+    libusb_context* c = context ? context : State().defaultContext;
+    return c && c->handlerActive;
 }
 
 std::vector<uint32_t> TakeResubmitLatencies() {

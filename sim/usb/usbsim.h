@@ -133,8 +133,20 @@ struct HostStats {
     uint64_t initCalls = 0;
     uint64_t exitCalls = 0;
     size_t liveContexts = 0;
+    // Calls that waited while another thread handled events and slept out
+    // their own time-out: no round of that thread ended, nor their flag came.
+    uint64_t waitsTimedOut = 0;
 };
 VANDREL_USBSIM_API HostStats Stats();
+
+// Runs `hook` on every thread as it enters libusb_handle_events_* (before it
+// looks at the context or its completed flag); an empty hook clears it, as
+// Reset does. Tests use it to let another thread's round end exactly between
+// a caller's last look at its own state and its wait for events.
+VANDREL_USBSIM_API void SetEventEntryHook(std::function<void()> hook);
+// True while some thread handles the events of `context` (null: the default
+// context).
+VANDREL_USBSIM_API bool HandlingEvents(libusb_context* context);
 
 // Resubmission latencies (ns) of transfers resubmitted from their own
 // completion callback since the last call (at most the last 65536).

@@ -443,6 +443,71 @@ TEST_F(SimHost, AWaiterReturnsWhenTheOtherThreadsRoundEnds) {
     EXPECT_LT(std::chrono::steady_clock::now(), until) << "a wait slept out its time-out";
 }
 
+// Data that arrives once the test says so.
+class LateSource : public usbsim::BulkSource {
+  public:
+    usbsim::BulkFill Fill(uint8_t* buffer, size_t capacity) override {
+        if (!arrived || capacity == 0) return {};
+        buffer[0] = 0x5A;
+        usbsim::BulkFill fill;
+        fill.ready = true;
+        fill.length = 1;
+        return fill;
+    }
+    std::atomic<bool> arrived{false};
+};
+
+TEST_F(SimHost, AHandlerAlreadyWaitingMindsATransferSubmittedAfterItBegan) {
+    // What ends a transfer (its source's data, its time-out) may come while
+    // another thread already waits in a long round; that round must see it,
+    // as libusb's poll sees the device's completion and the new time-out.
+    struct Case {
+        const char* what;
+        bool data;  // else no data and a short time-out
+        libusb_transfer_status status;
+    };
+    const Case cases[] = {
+        {"data from a source after the submission", true, LIBUSB_TRANSFER_COMPLETED},
+        {"a time-out shorter than the round", false, LIBUSB_TRANSFER_TIMED_OUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        usbsim::Device cam = usbsim::Plug(test::Spec(1, 2, 0x1001));
+        auto source = std::make_shared<LateSource>();
+        if (c.data) cam.SetBulkSource(0x81, source);
+        Opened o = OpenAt(1, 2);
+        std::atomic<bool> stop{false};
+        std::thread pump([&] {
+            while (!stop) {
+                timeval tv{5, 0};
+                libusb_handle_events_timeout(o.context.get(), &tv);
+            }
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!usbsim::HandlingEvents(o.context.get()) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(usbsim::HandlingEvents(o.context.get()));
+
+        const uint64_t timedOut = usbsim::Stats().waitsTimedOut;
+        Watched w;
+        ASSERT_EQ(w.SubmitBulk(o.handle.get(), 0x81, 64, c.data ? 0 : 50), 0);
+        source->arrived = true;
+        // Waits behind the pump's round, which ends with the transfer.
+        timeval tv{2, 0};
+        EXPECT_EQ(libusb_handle_events_timeout(o.context.get(), &tv), 0);
+        EXPECT_EQ(w.calls, 1);
+        EXPECT_EQ(w.status, c.status);
+        EXPECT_EQ(usbsim::Stats().waitsTimedOut, timedOut) << "the wait slept out its time-out";
+
+        stop = true;
+        uint8_t byte = 1;
+        int sent = 0;
+        EXPECT_EQ(libusb_bulk_transfer(o.handle.get(), 0x02, &byte, 1, &sent, 1000), 0);
+        pump.join();
+        cam.Unplug();
+    }
+}
+
 TEST_F(SimHost, DeviceMemoryIsRefusedUnlessAllowed) {
     usbsim::Device cam = usbsim::Plug(test::Spec(1, 2, 0x1001));
     Opened o = OpenAt(1, 2);
