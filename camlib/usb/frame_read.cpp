@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 #include "base/clock.h"
 #include "base/log.h"
@@ -33,12 +34,21 @@ bool Running(const FrameReadContext& ctx) {
     return ctx.running->load(std::memory_order_relaxed) != 0;
 }
 
+// Before the reading thread looks at the read's state: a callback from here
+// on ends its next event wait at once.
+void ForgetCallbacks(FrameReadContext& ctx) {
+    __atomic_store_n(&ctx.callbackRan, 0, __ATOMIC_SEQ_CST);
+}
+
 // Counts a completion callback in and out, so the reading thread waits for
 // one that runs on another thread before its state goes.
 class CallbackScope {
   public:
     explicit CallbackScope(FrameReadContext& ctx) : ctx_(ctx) { ctx_.inCallback.fetch_add(1); }
-    ~CallbackScope() { ctx_.inCallback.fetch_sub(1); }  // the callback's last touch of ctx
+    ~CallbackScope() {
+        __atomic_store_n(&ctx_.callbackRan, 1, __ATOMIC_SEQ_CST);  // after its changes of ctx
+        ctx_.inCallback.fetch_sub(1);  // the callback's last touch of ctx
+    }
     CallbackScope(const CallbackScope&) = delete;
     CallbackScope& operator=(const CallbackScope&) = delete;
 
@@ -88,12 +98,13 @@ int32_t CUsb::ReadFrame(uint8_t* frame, const RunFlag* running, uint32_t transfe
 
     SubmitTransfer(ctx);
     while (Running(ctx)) {
+        ForgetCallbacks(ctx);
         if (ctx.state <= 0 || ctx.done) break;
         if (ReadTimedOut(ctx)) {
             ctx.Stop(ctx.noPacketRule ? kFrameNoPacket : kFrameStopped);
             break;
         }
-        HandleEvents(kEventSliceMs);
+        HandleEvents(kEventSliceMs, &ctx.callbackRan);
     }
     if (!Running(ctx)) ctx.Stop();
     DrainFrameRead(ctx);
@@ -263,14 +274,22 @@ void CUsb::Resynchronise(FrameReadContext& ctx) {
 
 void CUsb::DrainFrameRead(FrameReadContext& ctx) {
     for (;;) {
-        bool pending = ctx.inCallback != 0;
+        ForgetCallbacks(ctx);
+        bool inFlight = false;
         for (uint32_t i = 0; i < transferCount_; ++i) {
             if (!ctx.busy[i]) continue;
-            pending = true;
+            inFlight = true;
             libusb_cancel_transfer(transfers_[i].get());
         }
-        if (!pending) break;
-        HandleEvents(kEventSliceMs);
+        if (inFlight) {
+            HandleEvents(kEventSliceMs, &ctx.callbackRan);
+        } else if (ctx.inCallback != 0) {
+            // A callback on another thread is on its way out; its round may
+            // end before a wait here would begin.
+            std::this_thread::yield();
+        } else {
+            break;
+        }
     }
     ctx.done = 1;
 }

@@ -61,6 +61,13 @@ struct FrameReadContext {
     // Completion callbacks running now (possibly on another thread that pumps
     // the context): the read must not end, and its state must not go, before they return.
     std::atomic<uint32_t> inCallback{0};
+    // Set by every completion callback of the read before it returns; the
+    // reading thread clears it before each look at the read's state and
+    // hands it to the event wait as its completed flag. A callback that ran
+    // on another thread between that look and the wait so ends the wait at
+    // once, instead of after that thread's next round of events, which on a
+    // silent context is a whole event slice.
+    int callbackRan = 0;
     std::atomic<uint8_t> stall{0};  // a transfer stalled or a submission failed
     std::atomic<int32_t> busy[kSlots] = {};
     FrameSlot slots[kSlots];

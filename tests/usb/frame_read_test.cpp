@@ -2,6 +2,7 @@
 // re-synchronisation, stalls, unplugging, stopping and the time-outs.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -361,6 +362,107 @@ TEST_F(FrameRead, RequestsOnAnotherThreadMayCompleteTheFrameTransfers) {
     registers.join();
     EXPECT_EQ(exact, 40);
     EXPECT_EQ(cam.Host().transfersInFlight, 0u);
+}
+
+// Holds a stream's data back until opened (or forever).
+class GatedSource : public usbsim::BulkSource {
+  public:
+    explicit GatedSource(std::shared_ptr<FrameStream> stream) : stream_(std::move(stream)) {}
+    usbsim::BulkFill Fill(uint8_t* buffer, size_t capacity) override {
+        return open_ ? stream_->Fill(buffer, capacity) : usbsim::BulkFill{};
+    }
+    void Open() { open_ = true; }
+
+  private:
+    std::shared_ptr<FrameStream> stream_;
+    std::atomic<bool> open_{false};
+};
+
+// Another thread that holds the context's event role in long slices, as the
+// event thread does while its pipe is silent; it counts its rounds.
+class LongSlicePump {
+  public:
+    explicit LongSlicePump(CUsb& device)
+        : device_(device), thread_([this] {
+              while (!stop_) {
+                  timeval tv{5, 0};
+                  libusb_handle_events_timeout(device_.Context(), &tv);
+                  ++rounds_;
+              }
+          }) {}
+    ~LongSlicePump() {
+        stop_ = true;
+        uint16_t value = 0;
+        device_.ReadCtrlReg(0x1234, &value);  // a completion ends its round
+        thread_.join();
+    }
+    uint32_t Rounds() const { return rounds_; }
+
+  private:
+    CUsb& device_;
+    std::atomic<bool> stop_{false};
+    std::atomic<uint32_t> rounds_{0};
+    std::thread thread_;
+};
+
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
+TEST_F(FrameRead, ACallbackThatRanOnAnotherThreadJustBeforeTheReadWaitsEndsTheWait) {
+    // The reader looks at its read, then waits for events. When the other
+    // thread's round runs the read's last callback and ends in between, no
+    // round of that thread ends again for a whole slice: the callback's mark
+    // must end the reader's wait instead.
+    struct Case {
+        const char* what;
+        bool frameArrives;  // else the read is stopped and its transfer cancelled
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"the frame's last block", true, kFrameComplete},
+        {"the cancelled transfer of a stopped read", false, kFrameStopped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(Stream(100));  // one block a frame, one transfer in flight
+        auto gate = std::make_shared<GatedSource>(stream);
+        cam.SetBulkSource(kImageIn, gate);
+        running = 1;
+        {
+            LongSlicePump pump(*device);
+            ASSERT_TRUE(WaitUntil([&] { return usbsim::HandlingEvents(device->Context()); }));
+            const std::thread::id reader = std::this_thread::get_id();
+            std::atomic<bool> arranged{false};
+            uint64_t timedOutBefore = 0;
+            usbsim::SetEventEntryHook([&] {
+                if (std::this_thread::get_id() != reader || arranged) return;
+                if (!c.frameArrives && running) return;  // the drain's wait is the one
+                arranged = true;
+                timedOutBefore = usbsim::Stats().waitsTimedOut;
+                const uint32_t rounds = pump.Rounds();
+                if (c.frameArrives) gate->Open();
+                EXPECT_TRUE(WaitUntil([&] {
+                    return pump.Rounds() != rounds && usbsim::HandlingEvents(device->Context());
+                })) << "the pump's round ended and it handles events again";
+            });
+            std::unique_ptr<Later> stopper;
+            if (!c.frameArrives) stopper = std::make_unique<Later>([this] { running = 0; });
+            EXPECT_EQ(Read(), c.result);
+            usbsim::SetEventEntryHook(nullptr);
+            EXPECT_TRUE(arranged);
+            EXPECT_EQ(usbsim::Stats().waitsTimedOut, timedOutBefore)
+                << "the reader slept out an event slice after its last callback";
+        }
+        EXPECT_EQ(cam.Host().transfersInFlight, 0u);
+        device.reset();
+        cam.Unplug();
+    }
 }
 
 // Streams frames of the window the host wrote to registers 0x034C/0x034E.
