@@ -7,11 +7,12 @@
 namespace vandrel::test {
 namespace {
 
-// A stall of the grab thread behind the event thread's wait costs a whole
-// event slice per frame: a few frames a second, under 200 in this time. With
-// the event thread beside it a camera here still gives at least some 35 a
-// second, even on a loaded machine, so this count sits between the two.
-constexpr uint32_t kFrames = 300;
+// A frame read that sleeps out an event slice behind the event thread's wait
+// now and then drops the camera to some 35 to 80 frames a second. Without
+// that stall it streams thousands a second beside the event thread (some
+// 7000 here, 2400 in the sanitizer tree, on a loaded machine); this asks 150
+// a second, far below either and above the stalled pace.
+constexpr uint32_t kFrames = 3000;
 constexpr uint32_t kWithinMs = 20000;
 
 class StreamEventThread : public StreamTest,
