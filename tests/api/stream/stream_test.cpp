@@ -1,10 +1,9 @@
 // Stream start and stop on the simulated Model06: frames flow into the ring,
 // stop joins every thread and frees every buffer, restarts in place keep
 // streaming, and the start and stop rules hold.
-#include <malloc.h>
-
 #include "api/stream/cpu_latency.h"
 #include "api/stream_fixture.h"
+#include "support/heap_in_use.h"
 
 namespace vandrel::test {
 namespace {
@@ -227,12 +226,19 @@ TEST_F(StreamTest, CodesLeftInTheCallbackQueueAtStopAreNotDeliveredAfterTheNextS
 
 TEST_F(StreamTest, ThousandInPlaceRestartsAndFullCyclesKeepMemoryFlat) {
     Build();
-    auto inUse = [] { return mallinfo2().uordblks; };
+    // Every thread's allocations count, in whatever arena they were made.
+    auto inUse = [] { return HeapInUse(); };
+    // While streaming, the push buffer comes with the first frame delivered.
+    auto inUseOnceAFrameCame = [&] {
+        const int seen = frames.frames.load();
+        EXPECT_TRUE(WaitFor([&] { return frames.frames.load() > seen; })) << "frames flow";
+        return inUse();
+    };
     ASSERT_EQ(camera->start(PushCallbacks()), S_OK);
     for (int i = 0; i < 20; ++i) camera->RestartInPlace([] { return S_OK; });
-    const size_t before = inUse();
+    const size_t before = inUseOnceAFrameCame();
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(camera->RestartInPlace([] { return S_OK; }), S_OK);
-    const size_t afterRestarts = inUse();
+    const size_t afterRestarts = inUseOnceAFrameCame();
     camera->stop();
     for (int i = 0; i < 5; ++i) {
         ASSERT_EQ(camera->start(PushCallbacks()), S_OK);
