@@ -282,6 +282,12 @@ TEST_F(LensControlTest, ContinuousFocusSearchesAgainAfterTheSceneChanged) {
     EXPECT_LE(std::abs(virtualLens->Position() - 1800), 20);
     EXPECT_EQ(control->State().mode, lens::kModeContinuous);
     const size_t seen = virtualLens->Statuses().size();
+    // The controller shows the status first and takes its reference of the
+    // focused scene while it settles, a few frames later; the subject moves
+    // once the lens clock has run well past that (under load the lens thread
+    // may lag the status), else the moved scene would be its reference.
+    const double focusedBy = virtualLens->Now();
+    ASSERT_TRUE(WaitFor([&] { return virtualLens->Now() > focusedBy + 1000; }));
 
     // The subject moves: the measure drops, then holds still.
     virtualLens->With([](usbsim::SimLens& l) { return l.Config().peak = 1150; });
