@@ -94,6 +94,7 @@ void ZxUCamera::closeDevice() {
     if (!handle) return;
     stopTimer();
     if (recording) stopRec();
+    stopProcess();
     saveParamsCfg();
     g_lib->Vandrelcam_Close(handle);
     handle = nullptr;
@@ -210,9 +211,13 @@ void ZxUCamera::onFrame() {
     uchar* data = frameBuf.data();
     const int w = frameHeader.biWidth, h = frameHeader.biHeight;
     if (dfc && dfc->dfcRender(data)) dfc->dfc(data);
-    if (recording) doImageRecord(data, w, h);
+    if (!isProcessing() && recording) doImageRecord(data, w, h);
     doImageShow(data, w, h);
     if (autoCapOn && !capTimer) doImageAutoCap();
+    if (isProcessing()) {
+        pushToProcessing(data, w, h, 8);
+        return;
+    }
     if (curParams.previewRes.value == curParams.snapRes.value) deliverStill(data, w, h);
     if (triggerMode == 1) triggerBookkeeping();
 }

@@ -213,6 +213,22 @@ TEST_F(UcamStreamTest, AFrameOfAnotherSizeGetsABufferThatFits) {
     ASSERT_TRUE(framesArrive(2));
 }
 
+// While a processing engine runs, frames go to it and the road stops there:
+// a snapshot waits until processing ends.
+TEST_F(UcamStreamTest, WhileProcessingFramesGoToTheEngineOnly) {
+    openInWindow(modelids::kModel09);
+    ASSERT_TRUE(framesArrive(1));
+    ucam->doProcess(AdvEdf);
+    ASSERT_TRUE(ucam->isProcessing());
+    QSignalSpy snaps(ucam, &ZxCamera::imageCaptured);
+    ucam->onCaptureImageClicked();
+    ASSERT_TRUE(framesArrive(3));
+    EXPECT_EQ(snaps.count(), 0);
+    ucam->stopProcess();
+    EXPECT_FALSE(ucam->isProcessing());
+    ASSERT_TRUE(waitFor([&] { return snaps.count() == 1; }));
+}
+
 // The record button records the live frames, and a second press ends the file.
 TEST_F(UcamStreamTest, TheRecordButtonRecordsTheLiveFrames) {
     openInWindow(modelids::kModel09);
