@@ -27,6 +27,9 @@ void FrameQueues::AllocateBackBuffers(uint32_t count, size_t bytes) {
         entry.buffer = AllocateAligned(bytes);
         back_.push_back(std::move(entry));
     }
+    back_.Reserve(back_.size());
+    pull_.Reserve(back_.size());
+    still_.Reserve(back_.size());
 }
 
 size_t FrameQueues::BackCount() const {
@@ -49,8 +52,7 @@ FrameQueueEntry FrameQueues::GetBackBuffer(const std::atomic<int>& state, int ru
     std::unique_lock<std::mutex> lock(mutex_);
     while (state.load() == running) {
         if (!back_.empty()) {
-            FrameQueueEntry entry = std::move(back_.back());
-            back_.pop_back();
+            FrameQueueEntry entry = back_.pop_back();
             entry.info = OrvixcamFrameInfo{};
             return entry;
         }
@@ -70,8 +72,7 @@ void FrameQueues::ReturnBack(FrameQueueEntry entry) {
 
 void FrameQueues::MoveAllPullToBackLocked() {
     while (!pull_.empty()) {
-        back_.push_back(std::move(pull_.back()));
-        pull_.pop_back();
+        back_.push_back(pull_.pop_back());
     }
 }
 
@@ -114,18 +115,14 @@ FrameQueueEntry FrameQueues::TakeOldest(Queue queue) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto& q = Of(queue);
     if (q.empty()) return FrameQueueEntry{};
-    FrameQueueEntry entry = std::move(q.front());
-    q.pop_front();
-    return entry;
+    return q.pop_front();
 }
 
 AlignedBuffer FrameQueues::GetSpareBuffer(size_t bytes) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!spare_.empty()) {
-            AlignedBuffer top = std::move(spare_.front());
-            spare_.pop_front();
-            return top;
+            return spare_.pop_front();
         }
     }
     AlignedBuffer fresh = AllocateAligned(bytes);
@@ -150,9 +147,10 @@ void FrameQueues::RecycleAtRestart() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         MoveAllPullToBackLocked();
-        for (FrameQueueEntry& entry : still_)
+        while (!still_.empty()) {
+            FrameQueueEntry entry = still_.pop_front();
             if (!entry.spare) back_.push_back(std::move(entry));
-        still_.clear();  // spare buffers among them are freed here
+        }  // spare buffers among them are freed here
     }
     NotifyBack();
 }

@@ -9,9 +9,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 
+#include "api/camera/entry_ring.h"
 #include "base/aligned_buffer.h"
 #include "vandrelcam.h"
 
@@ -41,7 +41,8 @@ class FrameQueues {
     enum class Queue { kPull, kStill };
 
     // Pull mode start: `count` back buffers of `bytes`; a failed allocation
-    // enters an entry without buffer.
+    // enters an entry without buffer. Every queue gets room for all the back
+    // buffers, so frames moving between them allocate nothing.
     void AllocateBackBuffers(uint32_t count, size_t bytes);
     size_t BackCount() const;
     size_t QueuedCount(Queue queue) const;
@@ -82,18 +83,18 @@ class FrameQueues {
     void NotifyBack();
 
   private:
-    std::deque<FrameQueueEntry>& Of(Queue queue) { return queue == Queue::kPull ? pull_ : still_; }
-    const std::deque<FrameQueueEntry>& Of(Queue queue) const {
+    EntryRing<FrameQueueEntry>& Of(Queue queue) { return queue == Queue::kPull ? pull_ : still_; }
+    const EntryRing<FrameQueueEntry>& Of(Queue queue) const {
         return queue == Queue::kPull ? pull_ : still_;
     }
     void MoveAllPullToBackLocked();
 
     mutable std::mutex mutex_;  // the frame-queue mutex
     std::condition_variable backCondition_;
-    std::deque<FrameQueueEntry> back_;  // newest at the back
-    std::deque<FrameQueueEntry> pull_;  // oldest at the front
-    std::deque<FrameQueueEntry> still_;
-    std::deque<AlignedBuffer> spare_;  // a stack: top at the front
+    EntryRing<FrameQueueEntry> back_;  // newest at the back
+    EntryRing<FrameQueueEntry> pull_;  // oldest at the front
+    EntryRing<FrameQueueEntry> still_;
+    EntryRing<AlignedBuffer> spare_;  // a stack: top at the front
 };
 
 }  // namespace vandrel
