@@ -9,6 +9,7 @@
 #include "isp/output/output_format.h"
 #include "isp/output/output_frame.h"
 #include "isp/output/shift_to_byte.h"
+#include "isp/tone/byte_lut.h"
 
 namespace vandrel {
 namespace {
@@ -62,13 +63,22 @@ bool LinearTableOn(const PlPipeline& p) {
 
 template <typename T>
 void ApplyLinearTable(const PlPipeline& p, T* samples, size_t count) {
-    const T* table;
-    if constexpr (sizeof(T) == 2)
-        table = p.linearLut16;
-    else
-        table = p.linearLut8;
     const uint32_t last = (1u << p.bitDepth) - 1;
-    for (size_t i = 0; i < count; ++i) samples[i] = table[std::min<uint32_t>(samples[i], last)];
+    if constexpr (sizeof(T) == 2) {
+        const uint16_t* table = p.linearLut16;
+        for (size_t i = 0; i < count; ++i) samples[i] = table[std::min<uint32_t>(samples[i], last)];
+    } else {
+        // Bytes go through the byte table's vector form; samples above the
+        // depth read the last entry, so below 8 bits a full 256-entry copy
+        // with that clamp built in stands in for the table.
+        const uint8_t* table = p.linearLut8;
+        uint8_t clamped[256];
+        if (last < 255) {
+            for (uint32_t v = 0; v < 256; ++v) clamped[v] = table[std::min(v, last)];
+            table = clamped;
+        }
+        MapBytes(table, samples, count, false, p.simdEnabled != 0);
+    }
 }
 
 void PublishStripHistogram(PlPipeline& p, bool mono) {
