@@ -442,7 +442,9 @@ TEST_F(FrameRead, ACallbackThatRanOnAnotherThreadJustBeforeTheReadWaitsEndsTheWa
             uint64_t timedOutBefore = 0;
             usbsim::SetEventEntryHook([&] {
                 if (std::this_thread::get_id() != reader || arranged) return;
-                if (!c.frameArrives && running) return;  // the drain's wait is the one
+                // The drain's wait is the one: the read is stopped and its
+                // transfer cancelled.
+                if (!c.frameArrives && (running || cam.Host().transfersInFlight != 0)) return;
                 arranged = true;
                 timedOutBefore = usbsim::Stats().waitsTimedOut;
                 const uint32_t rounds = pump.Rounds();
