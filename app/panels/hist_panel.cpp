@@ -17,13 +17,13 @@ ZxHistPanel::ZxHistPanel(QWidget* parent)
 }
 
 bool ZxHistPanel::wantsHistogram() const {
-    return isExpanded() && isVisibleTo(window());
+    return groupBoxShown() && isVisibleTo(window());
 }
 
 void ZxHistPanel::announceStatus() {
     emit histPanelHideStatusChanged(kHistPanelCode);
 }
 
-void ZxHistPanel::expandedChanged() {
+void ZxHistPanel::hideStatusChanged() {
     announceStatus();
 }

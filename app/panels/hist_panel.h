@@ -21,5 +21,5 @@ class ZxHistPanel : public ZxPanel {
     void histPanelHideStatusChanged(int code);
 
   protected:
-    void expandedChanged() override;
+    void hideStatusChanged() override;
 };

@@ -1,49 +1,80 @@
 #pragma once
-// A parameter panel of the control dock: a header that folds its body away
-// and back, and the icon file and title that the dock bar shows for it.
-// This least form has the header and an empty body for the panel's own
-// controls; the camera parameter panels come with the panels room.
+// A parameter panel of the control dock: a header (ZxNavBar) above an
+// untitled group box with the panel's controls. A click on the header folds
+// the group box away or back; in the side bar's presentation the header
+// shows the title alone and the group box is always shown.
+//
+// A concrete panel constructs this base without a parent, keeps the parent
+// it was given for its header, makes its header in initNavBar and its group
+// box in initGroupBox, and calls initPanel last. The two-argument form is
+// the least panel the control panel shows where no concrete panel exists
+// yet: a header with the given title and icon above an empty body.
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
-class QToolButton;
+class QGroupBox;
 class QVBoxLayout;
+class ZxNavBar;
 
 class ZxPanel : public QWidget {
     Q_OBJECT
   public:
+    explicit ZxPanel(QWidget* parent = nullptr);
     ZxPanel(const QString& title, const QString& iconFile, QWidget* parent = nullptr);
 
-    const QString& title() const { return m_title; }
-    const QString& iconFile() const { return m_iconFile; }
-
-    // Switches the header between its docked form (a button that folds the
-    // body) and its side-bar form (the title alone).
+    virtual bool isCollapse() const { return m_collapsed; }
+    // Folds or unfolds, as a header click does; nothing in the side bar.
+    void changePanelStatus();
+    void reset(bool sideBar);
     void switchNavBar();
-    bool sideBarHeader() const { return m_sideBarHeader; }
-    // Prepares the panel for the side bar's popup (true) or the dock: in the
-    // popup the body is always shown, at a fixed width.
-    void reset(bool inSideBar);
-    bool inSideBar() const { return m_inSideBar; }
+    // The group box only: the header stays clickable.
+    void setEnable(bool enable);
+    // The file both as the normal and the disabled icon, so the always
+    // disabled title button shows it in colour.
+    static QIcon initIcon(const QString& path);
 
+    const QString& title() const { return m_title; }
+    const QString& iconFile() const { return m_iconPath; }
+    bool inSideBar() const { return m_sideBar; }
+    bool sideBarHeader() const { return m_sideBar; }
+    // Not folded by the user (the side bar shows the box either way).
+    bool isExpanded() const { return !m_collapsed; }
     void setExpanded(bool expanded);
-    bool isExpanded() const { return m_expanded; }
+    // Whether the controls are shown now.
+    bool groupBoxShown() const { return m_sideBar || !m_collapsed; }
+
+    ZxNavBar* navBar() const { return m_header; }
+    QGroupBox* groupBox() const { return m_groupBox; }
 
   protected:
-    // Where a panel puts its controls.
+    virtual void initNavBar();
+    virtual void initGroupBox();
+    // After every fold or unfold.
+    virtual void hideStatusChanged() {}
+    void initPanel();
+
+    // Helpers for the concrete panels' initNavBar and initGroupBox.
+    void makeNavBar(const QString& iconPath, const QString& title);
+    void setGroupBoxLayout(QLayout* layout);
+
+    // The least panel's body, where a stand-in puts its controls.
     QVBoxLayout* body() const { return m_bodyLayout; }
-    // Called after the body was folded or unfolded.
-    virtual void expandedChanged() {}
+
+    QWidget* m_keptParent = nullptr;
+
+  private slots:
+    void hideGroupBox();
 
   private:
-    void showHeader();
+    void setWidthFor(bool sideBar);
 
+    ZxNavBar* m_header = nullptr;
+    QGroupBox* m_groupBox = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    QVBoxLayout* m_bodyLayout = nullptr;
+    QString m_iconPath;
     QString m_title;
-    QString m_iconFile;
-    QToolButton* m_header;
-    QWidget* m_body;
-    QVBoxLayout* m_bodyLayout;
-    bool m_expanded = true;
-    bool m_sideBarHeader = false;
-    bool m_inSideBar = false;
+    bool m_collapsed = false;
+    bool m_sideBar = false;
 };
