@@ -1,8 +1,11 @@
 #include "panels/auto_capture_dlg.h"
 
-#include <QDialogButtonBox>
-#include <QFormLayout>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -11,29 +14,58 @@
 #include "shell/map_loader.h"
 
 ZxAutoCaptureDlg::ZxAutoCaptureDlg(QWidget* parent)
-    : QDialog(parent),
-      m_savePanel(new ZxSavePanel(false)),
-      m_interval(new QSpinBox),
-      m_number(new QSpinBox) {
-    setWindowTitle(g_ml->value("ids_videostarttimelapse"));
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    initPanel();
+}
+
+ZxAutoCaptureDlg::~ZxAutoCaptureDlg() = default;
+
+void ZxAutoCaptureDlg::initPanel() {
+    setWindowTitle(g_ml->value("IDD_AUTO.tl"));
+    m_savePanel = new ZxSavePanel(false);
+    auto* saveGroup = new QGroupBox;
+    auto* saveBox = new QHBoxLayout(saveGroup);
+    saveBox->addWidget(m_savePanel);
+
+    m_everyFrame = new QRadioButton(g_ml->value("IDD_AUTO.ef"));
+    m_byInterval = new QRadioButton(g_ml->value("IDD_AUTO.time"));
+    m_byInterval->setChecked(true);
+    m_interval = new QSpinBox;
     m_interval->setRange(1, 3600);
     m_interval->setValue(5);
+    m_countSwitch = new QCheckBox(g_ml->value("IDD_AUTO.tt"));
+    m_countSwitch->setChecked(true);
+    m_number = new QSpinBox;
     m_number->setRange(1, 9999);
     m_number->setValue(10);
-    auto* boxes = new QFormLayout;
-    boxes->addRow(g_ml->value("ids_capspan"), m_interval);
-    boxes->addRow(g_ml->value("ids_capnum"), m_number);
+    auto* modeGroup = new QGroupBox(g_ml->value("IDD_AUTO.cm"));
+    auto* grid = new QGridLayout(modeGroup);
+    grid->addWidget(m_everyFrame, 0, 0);
+    grid->addWidget(m_byInterval, 1, 0);
+    grid->addWidget(m_interval, 1, 1);
+    grid->addWidget(m_countSwitch, 2, 0);
+    grid->addWidget(m_number, 2, 1);
+    // The first selections are made above, so both boxes start enabled.
+    connect(m_everyFrame, &QRadioButton::toggled, this, &ZxAutoCaptureDlg::capRadioToggled);
+    connect(m_byInterval, &QRadioButton::toggled, this, &ZxAutoCaptureDlg::capRadioToggled);
+    connect(m_countSwitch, &QCheckBox::toggled, this, &ZxAutoCaptureDlg::capNumCkbToggled);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(g_ml->value("ids_ok"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(g_ml->value("ids_cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* cancel = new QPushButton(g_ml->value("ids_cancel"));
+    auto* ok = new QPushButton(g_ml->value("ids_ok"));
+    connect(ok, &QPushButton::released, this, &QDialog::accept);
+    connect(cancel, &QPushButton::released, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(boxes);
-    layout->addWidget(m_savePanel);
-    layout->addWidget(buttons);
+    layout->addWidget(saveGroup);
+    layout->addWidget(modeGroup);
+    layout->addLayout(buttons);
+    setFixedSize(layout->sizeHint());
 }
 
 void ZxAutoCaptureDlg::setParams(SSParam params) {
@@ -41,8 +73,17 @@ void ZxAutoCaptureDlg::setParams(SSParam params) {
 }
 
 int ZxAutoCaptureDlg::interval() const {
-    return m_interval->value();
+    return m_interval->isEnabled() ? m_interval->value() : 0;
 }
+
 int ZxAutoCaptureDlg::number() const {
-    return m_number->value();
+    return m_number->isEnabled() ? m_number->value() : 0;
+}
+
+void ZxAutoCaptureDlg::capRadioToggled() {
+    m_interval->setEnabled(m_byInterval->isChecked());
+}
+
+void ZxAutoCaptureDlg::capNumCkbToggled(bool on) {
+    m_number->setEnabled(on);
 }

@@ -1,13 +1,16 @@
 #pragma once
-// The trigger-option dialog: what becomes of triggered images, where they
-// are saved, and the camera's input/output settings. This first form holds
-// the show mode and the save page and keeps the IO record it was given; the
-// IO-control page comes with the trigger rooms.
+// The trigger-option dialog: what becomes of triggered images (shown live,
+// opened in a new tab, or saved under names of its save panel), and the
+// camera's input/output line settings on a page of its own.
 #include <QDialog>
 
 #include "panels/save_param.h"
 
 class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QSpinBox;
+class QTabWidget;
 class ZxSavePanel;
 
 class ZxTriggerOptionDlg : public QDialog {
@@ -16,22 +19,63 @@ class ZxTriggerOptionDlg : public QDialog {
     explicit ZxTriggerOptionDlg(QWidget* parent = nullptr);
 
     void setTriggerShowMode(const eTriggerShowMode& mode);
-    eTriggerShowMode triggerShowMode() const;
+    eTriggerShowMode triggerShowMode() const { return m_showMode; }
     void setParams(SSParam params);
     SSParam getParams() const;
     // The save page that names each image saved in show mode 2.
     ZxSavePanel* savePanel() const { return m_savePanel; }
-    void setIOSupp(const bool& supported) { m_ioSupported = supported; }
+    // Whether the I/O page is offered (the camera has programmable lines).
+    void setIOSupp(const bool& supported);
     bool ioSupported() const { return m_ioSupported; }
-    void setIOParam(const IOParam& params) { m_ioParam = params; }
+    // Shows the record's values in the boxes; the lists keep their choices.
+    void setIOParam(const IOParam& params);
     const IOParam& ioParam() const { return m_ioParam; }
+
+    // The controls of the I/O page, by their place in the record.
+    struct IoControls {
+        QComboBox* line;
+        QComboBox* gpioMode;
+        QLabel* lineType;
+        QComboBox* activation;
+        QComboBox* inverter;
+        QComboBox* outputMode;
+        QComboBox* strobeDelayMode;
+        QComboBox* counterSource;
+        QComboBox* pwmSource;
+        QSpinBox* debouncer;
+        QSpinBox* triggerDelay;
+        QSpinBox* strobeDelay;
+        QSpinBox* strobeDuration;
+        QSpinBox* userValue;
+        QSpinBox* counterValue;
+    };
+    const IoControls& ioControls() const { return m_io; }
+    QTabWidget* tabs() const { return m_tabs; }
 
   signals:
     void counterReset();
 
+  private slots:
+    void onTriggerModeClicked(int index);
+    void onLsComboIndexChanged(int index);
+    void onGmComboIndexChanged(int index);
+    void onOmComboIndexChanged(int index);
+    void onAccept();
+
   private:
-    QButtonGroup* m_modes;
-    ZxSavePanel* m_savePanel;
+    QWidget* makeSequencePage();
+    QWidget* makeIoPage();
+    void setLineSelect(int line);
+    void setGpioMode(int mode);
+    void setOutputMode(int mode);
+    bool gpio0Selected() const;
+
+    bool m_ioSupported = true;
+    eTriggerShowMode m_showMode = TriggerShowLive;
+    QButtonGroup* m_modes = nullptr;
+    ZxSavePanel* m_savePanel = nullptr;
     IOParam m_ioParam;
-    bool m_ioSupported = false;
+    QTabWidget* m_tabs = nullptr;
+    QWidget* m_ioPage = nullptr;
+    IoControls m_io{};
 };

@@ -176,8 +176,11 @@ TEST_F(CameraFramesTest, RecordsMp4AndSerThatReadBackFrameForFrame) {
 TEST_F(CameraFramesTest, AWriterThatCannotOpenIsToldAndNoNameStartsNothing) {
     FrameCamera* camera = open(QSize(32, 24));
     QSignalSpy started(camera, &ZxCamera::startedRecVideo);
-    // The video's folder is made, but the name lies in a folder that is not.
-    saveTo(0, 1, QStringLiteral("missing/"));
+    // The video's folder exists, but it refuses new files, even to root.
+    saveTo(0, 1);
+    SSParam refusing = Access::setDlg(*window)->savePanel()->getParams();
+    refusing.videoPath = QStringLiteral("/proc");
+    Access::setDlg(*window)->savePanel()->setParams(refusing);
     camera->doRecVideo(32, 24);
     ASSERT_EQ(started.count(), 1);
     EXPECT_EQ(started[0][0].toInt(), 1);
@@ -333,12 +336,16 @@ TEST_F(CameraFramesTest, QuickSaveBurnsTheWatermarkAndTheShapesOnlyWithoutTheLay
 TEST_F(CameraFramesTest, AFailedQuickSaveIsToldWithItsPath) {
     FrameCamera* camera = open(QSize(16, 8));
     for (int type : {1, 3}) {  // an image writer and the FITS writer
-        saveTo(type, 0, QStringLiteral("missing/"));
+        // A folder that refuses new files, even to root.
+        saveTo(type, 0);
+        SSParam refusing = Access::setDlg(*window)->savePanel()->getParams();
+        refusing.imagePath = QStringLiteral("/proc");
+        Access::setDlg(*window)->savePanel()->setParams(refusing);
         apptest::ModalResponder responder(apptest::pressButton(MsgOk));
         camera->askQuickSave();
         camera->frame(0);
         ASSERT_EQ(responder.texts().size(), 1) << type;
-        EXPECT_TRUE(responder.texts()[0].contains(folder.path() + "/missing/")) << type;
+        EXPECT_TRUE(responder.texts()[0].contains(QStringLiteral("/proc/"))) << type;
     }
 }
 

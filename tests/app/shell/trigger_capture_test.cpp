@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -275,21 +276,22 @@ TEST_F(TriggerTest, InModeTwoAnEmptyNameOrAFailedWriteIsToldAndTheImageDropped) 
         EXPECT_EQ(responder.texts()[0], warningText(WarningMakePath, QString(), QString()));
     }
 
-    // A name the file system refuses (longer than a file name may be): the
-    // path is told, for FITS and for the toolkit alike, and nothing is left.
-    const QString tooLong(300, QLatin1Char('n'));
+    // A folder the file system refuses files in (even to root): the path is
+    // told, for FITS and for the toolkit alike, and nothing is left.
+    const QString refusing = QStringLiteral("/proc");
     int number = 0;
     for (const int type : {3, 1}) {
         SCOPED_TRACE(type);
         ++number;
-        chooseShowMode(TriggerShowSave, imageParams(dir.path(), type, tooLong));
+        chooseShowMode(TriggerShowSave, imageParams(refusing, type, QStringLiteral("n")));
         apptest::ModalResponder responder(apptest::pressButton(MsgOk));
         emit camera->multiTriggerd(patternImage(8, 8));
         ASSERT_EQ(responder.texts().size(), 1);
-        const QString name =
-            dir.filePath(tooLong + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')) +
-                         QLatin1String(type == 3 ? ".fits" : ".png"));
+        const QString name = refusing +
+                             QStringLiteral("/n%1").arg(number, 4, 10, QLatin1Char('0')) +
+                             QLatin1String(type == 3 ? ".fits" : ".png");
         EXPECT_EQ(responder.texts()[0], formatTranslated(g_ml->value("ids_savefilefail2"), {name}));
+        EXPECT_FALSE(QFileInfo::exists(name));
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
