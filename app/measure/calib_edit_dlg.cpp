@@ -12,6 +12,7 @@
 
 #include "measure/calibration_units.h"
 #include "shell/build_constants.h"
+#include "shell/dialog_buttons.h"
 #include "shell/map_loader.h"
 #include "shell/message_box.h"
 
@@ -48,19 +49,13 @@ ZxCalibEditDlg::ZxCalibEditDlg(Calibration calibration, const QList<Calibration>
     grid->addWidget(new QLabel(g_ml->value("IDD_CALIBRATE.pm")), 1, 2);
     grid->addWidget(new QLabel(g_ml->value("ids_unit")), 2, 0);
     grid->addWidget(m_unitBox, 2, 1);
-    auto* cancel = new QPushButton(g_ml->value("ids_cancel"));
-    auto* ok = new QPushButton(g_ml->value("ids_ok"));
-    cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
+    const CancelOkRow buttons = makeCancelOkRow(*this);
+    buttons.cancel->setAutoDefault(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setFixedSize(sizeHint());
-    connect(cancel, &QPushButton::released, this, &QDialog::reject);
-    connect(ok, &QPushButton::released, this, &ZxCalibEditDlg::onAccept);
+    connect(buttons.ok, &QPushButton::released, this, &ZxCalibEditDlg::onAccept);
 }
 
 void ZxCalibEditDlg::onAccept() {

@@ -12,6 +12,7 @@
 
 #include "measure/calibration_units.h"
 #include "shell/build_constants.h"
+#include "shell/dialog_buttons.h"
 #include "shell/map_loader.h"
 #include "shell/message_box.h"
 
@@ -35,19 +36,13 @@ ZxReadCalibDlg::ZxReadCalibDlg(QList<Calibration> calibrations, double resolutio
     grid->addWidget(new QLabel(g_ml->value("ids_res")), 1, 0);
     grid->addWidget(m_resolutionEdit, 1, 1);
     grid->addWidget(new QLabel(g_ml->value("IDD_CALIBRATE.pm")), 1, 2);
-    auto* cancel = new QPushButton(g_ml->value("ids_cancel"));
-    auto* ok = new QPushButton(g_ml->value("ids_ok"));
-    cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
+    const CancelOkRow buttons = makeCancelOkRow(*this);
+    buttons.cancel->setAutoDefault(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setFixedSize(sizeHint());
-    connect(cancel, &QPushButton::released, this, &QDialog::reject);
-    connect(ok, &QPushButton::released, this, &ZxReadCalibDlg::onAccept);
+    connect(buttons.ok, &QPushButton::released, this, &ZxReadCalibDlg::onAccept);
     connect(m_magBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ZxReadCalibDlg::onMagnificationIndexChanged);
 }

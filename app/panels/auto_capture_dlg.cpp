@@ -11,6 +11,7 @@
 
 #include "panels/save_panel.h"
 #include "shell/build_constants.h"
+#include "shell/dialog_buttons.h"
 #include "shell/map_loader.h"
 
 ZxAutoCaptureDlg::ZxAutoCaptureDlg(QWidget* parent)
@@ -51,20 +52,14 @@ void ZxAutoCaptureDlg::initPanel() {
     connect(m_byInterval, &QRadioButton::toggled, this, &ZxAutoCaptureDlg::capRadioToggled);
     connect(m_countSwitch, &QCheckBox::toggled, this, &ZxAutoCaptureDlg::capNumCkbToggled);
 
-    auto* cancel = new QPushButton(g_ml->value("ids_cancel"));
-    auto* ok = new QPushButton(g_ml->value("ids_ok"));
-    connect(ok, &QPushButton::released, this, &QDialog::accept);
-    connect(cancel, &QPushButton::released, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
+    const CancelOkRow buttons = makeCancelOkRow(*this);
+    buttons.row->setSpacing(10);
+    connect(buttons.ok, &QPushButton::released, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(saveGroup);
     layout->addWidget(modeGroup);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setFixedSize(layout->sizeHint());
 }
 

@@ -15,6 +15,7 @@
 
 #include "panels/save_panel.h"
 #include "shell/build_constants.h"
+#include "shell/dialog_buttons.h"
 #include "shell/map_loader.h"
 
 namespace {
@@ -62,18 +63,12 @@ ZxTriggerOptionDlg::ZxTriggerOptionDlg(QWidget* parent)
     m_ioPage = makeIoPage();
     m_tabs->addTab(m_ioPage, g_ml->value("ids_ioctrl"));
 
-    auto* cancel = new QPushButton(g_ml->value("ids_cancel"));
-    auto* ok = new QPushButton(g_ml->value("ids_ok"));
-    connect(cancel, &QPushButton::released, this, &QDialog::reject);
-    connect(ok, &QPushButton::released, this, &ZxTriggerOptionDlg::onAccept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
+    const CancelOkRow buttons = makeCancelOkRow(*this);
+    connect(buttons.ok, &QPushButton::released, this, &ZxTriggerOptionDlg::onAccept);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setTriggerShowMode(TriggerShowLive);
     setFixedSize(sizeHint());
 }

@@ -13,6 +13,7 @@
 #include "measure/shape_set_panel.h"
 #include "panels/save_panel.h"
 #include "shell/build_constants.h"
+#include "shell/dialog_buttons.h"
 #include "shell/lang_panel.h"
 #include "shell/main_window.h"
 #include "shell/map_loader.h"
@@ -81,18 +82,12 @@ ZxSetDlg::ZxSetDlg(QWidget* parent)
     sideBySide->addWidget(buttonFrame);
     sideBySide->addWidget(pageFrame);
 
-    auto* cancel = new QPushButton(g_ml->value("ids_cancel"));
-    auto* ok = new QPushButton(g_ml->value("ids_ok"));
-    connect(ok, &QPushButton::released, this, &QDialog::accept);
-    connect(cancel, &QPushButton::released, this, &QDialog::reject);
-    auto* bottomRow = new QHBoxLayout;
-    bottomRow->addStretch();
-    bottomRow->addWidget(cancel);
-    bottomRow->addWidget(ok);
+    const CancelOkRow buttons = makeCancelOkRow(*this);
+    connect(buttons.ok, &QPushButton::released, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(sideBySide);
-    layout->addLayout(bottomRow);
+    layout->addLayout(buttons.row);
     setFixedSize(640, 480);
     pageFrame->setFocus();
 }

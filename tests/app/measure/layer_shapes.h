@@ -9,55 +9,19 @@
 #include "measure/annotation_shapes.h"
 #include "measure/shape.h"
 #include "measure/shape_factory.h"
+#include "tests/app/measure/shape_cell_points.h"
 
 namespace layertest {
 
+// The pictures' points moved off the pixel grid, so storing truncates them;
+// the frame shapes and lines reach past the top edge, so a negative value is
+// truncated toward zero.
 inline QList<QPointF> pointsOf(eShapeType type) {
-    switch (type) {
-        case Polygon:
-            return {{30.7, 40.2}, {90.5, 44.9}, {80.1, 99.8}, {40.3, 90.6}, {20.2, 60}};
-        case Point:
-            return {{55.5, 66.6}};
-        case HLine:
-            return {{10.7, 50}, {120.9, 50}};
-        case VLine:
-            return {{60, 10.2}, {60, 110.8}};
-        case Curve:
-            return {{30, 150}, {70.4, 110}, {110, 160.6}, {150, 100}};
-        case Circle:
-            return {{128.3, 140.6}, {128, 182.2}};
-        case Circle2Pt:
-            return {{78, 130}, {178.9, 130}};
-        case Circle3Pt:
-            return {{78, 140}, {128, 90}, {178, 140}};
-        case Angle:
-            return {{40, 175}, {128, 90}, {216, 175}};
-        case Angle4Pt:
-            return {{30, 175}, {95, 135}, {226, 175}, {165, 135}};
-        case Parallel:
-            return {{40, 110}, {216, 95}, {60, 165}, {200, 150}};
-        case TwoParallels:
-            return {{40, 72},   {216, 66}, {40, 96},  {216, 90},
-                    {216, 140}, {40, 146}, {40, 176}, {216, 170}};
-        case Vertical:
-            return {{30, 175}, {226, 130}, {110, 80}};
-        case Vertical4Pt:
-            return {{30, 160}, {210, 115}, {130, 140}, {110, 70}};
-        case Annulus:
-            return {{128, 130}, {158, 130}, {128, 185}};
-        case TwoCircles:
-            return {{70, 140}, {70, 182}, {185, 130}, {205, 130}};
-        case TwoCircles3Pt:
-            return {{40, 140}, {80, 100}, {120, 140}, {160, 145}, {190, 115}, {220, 145}};
-        case Arc:
-            return {{40, 180}, {128, 110}, {216, 180}};
-        case Text:
-            return {{20, 100}, {236, 150}};
-        case ScaleBar:
-            return {{128, 150}};
-        default:
-            return {{10.7, -3.5}, {200.2, 150.9}};
-    }
+    if (type == Rect || type == Ellipse || type == ArbLine || type == Arrow)
+        return {{10.7, -3.5}, {200.2, 150.9}};
+    QList<QPointF> pts;
+    for (const QPointF& p : shapetest::cellPoints(type)) pts << p + QPointF(0.7, 0.4);
+    return pts;
 }
 
 // A shape of the type with its points, a pen of its own, a label offset

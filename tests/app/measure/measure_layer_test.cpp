@@ -127,7 +127,7 @@ TEST_F(LayerTest, RecordSizesFollowTheFormat) {
         eShapeType type;
         int record;
     } cases[] = {{Rect, 225},          {Ellipse, 225},  {HLine, 225},        {Arrow, 225},
-                 {Polygon, 241},       {Curve, 233},    {Point, 201},        {Angle, 221},
+                 {Polygon, 233},       {Curve, 249},    {Point, 201},        {Angle, 221},
                  {Angle4Pt, 230},      {Parallel, 297}, {TwoParallels, 297}, {Vertical, 297},
                  {Vertical4Pt, 297},   {Circle, 269},   {Annulus, 269},      {TwoCircles, 269},
                  {TwoCircles3Pt, 269}, {Arc, 269},      {Text, 309},         {ScaleBar, 229}};
@@ -362,7 +362,7 @@ TEST_F(LayerTest, MalformedLayersAreReadOnlyWithinTheirBytes) {
     shapes.add(Text);
     shapes.add(Parallel);
     const QByteArray good = blockOf(shapes.list(), 5000);
-    const int rect = 192, polygon = rect + 225, text = polygon + 241, parallel = text + 309;
+    const int rect = 192, polygon = rect + 225, text = polygon + 233, parallel = text + 309;
     ASSERT_EQ(good.size(), parallel + 297);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -408,7 +408,7 @@ TEST_F(LayerTest, MalformedLayersAreReadOnlyWithinTheirBytes) {
          {Rect, Text, Parallel},
          5000},
         {"polygon n one too many",
-         [=](QByteArray& b) { putI32(b, polygon + 197, 6); },
+         [=](QByteArray& b) { putI32(b, polygon + 197, 5); },
          {Rect, Text, Parallel},
          5000},
         {"text m whose 104 + 2m overflows",
