@@ -1,0 +1,38 @@
+#pragma once
+// The hand-over of UVC frames from the capture thread to the GUI thread:
+// the capture thread copies each frame into a back buffer under a lock and
+// is told whether a call to the GUI thread must be posted; the GUI thread
+// swaps the back buffer with its frame buffer. The newest frame wins when
+// the GUI thread falls behind. Delivery is stopped while the frame size
+// changes or the camera closes, so the capture thread never writes a buffer
+// the GUI thread is replacing.
+#include <mutex>
+#include <vector>
+
+class ZxSFrameHandOff {
+  public:
+    // Frames of this size (packed RGB, rows padded to 4 bytes) are taken
+    // from now on; the back buffer is sized for them and holds no frame.
+    void start(int width, int height);
+    // No frame is taken once this returns, and none is waiting.
+    void stop();
+
+    // The capture thread: copies a frame of the accepted size; true when
+    // the GUI thread has to be called for it (no earlier frame waits).
+    bool offer(const void* data, int width, int height);
+    // The GUI thread: swaps the waiting frame into `frame` (which must have
+    // the accepted size); false when none waits.
+    bool take(std::vector<unsigned char>& frame);
+
+    bool accepting() const;
+    // Frames copied while another still waited (overwritten unseen).
+    unsigned long long overwritten() const;
+
+  private:
+    mutable std::mutex m_mutex;
+    std::vector<unsigned char> m_back;
+    int m_width = 0, m_height = 0;
+    bool m_accepting = false;
+    bool m_waiting = false;
+    unsigned long long m_overwritten = 0;
+};
