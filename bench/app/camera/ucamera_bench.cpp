@@ -7,6 +7,7 @@
 // 5440 x 3648.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -156,13 +157,22 @@ void RoadBench(benchmark::State& state, FrameSize size) {
         }
 }
 
+// The road's frame was just written by the library's pipeline thread on
+// another core, so the copy it is measured against reads frames that are
+// not in this core's caches either: it walks a ring of frames larger than
+// the last-level cache.
 void MemcpyBench(benchmark::State& state, FrameSize size) {
     const size_t bytes = static_cast<size_t>((size.width * 24 + 31) / 32 * 4) * size.height;
-    const std::vector<uint8_t>& frame = RandomBytes(bytes, 46);
+    constexpr size_t kRingBytes = size_t{256} << 20;
+    const size_t count = std::max<size_t>(2, kRingBytes / bytes);
+    std::vector<std::vector<uint8_t>> frames;
+    for (size_t i = 0; i < count; ++i) frames.emplace_back(bytes, static_cast<uint8_t>(i + 1));
     std::vector<uint8_t> copy(bytes);
+    size_t next = 0;
     for (auto _ : state) {
-        std::memcpy(copy.data(), frame.data(), bytes);
+        std::memcpy(copy.data(), frames[next].data(), bytes);
         benchmark::ClobberMemory();
+        next = (next + 1) % count;
     }
 }
 
