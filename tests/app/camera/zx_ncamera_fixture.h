@@ -113,6 +113,7 @@ class NcamTest : public ::testing::Test {
         QObject::connect(camera.get(), &ZxCamera::sendEvent,
                          [this](eEvent e, int v) { events.emplace_back(int(e), v); });
         EventForwarder::instance().attach(camera.get());
+        current = camera.get();
         return *camera;
     }
     // Made and opened (0 expected), journal and events cleared after.
@@ -152,11 +153,13 @@ class NcamTest : public ::testing::Test {
         waitFor([] { return false; }, ms);
     }
     bool framesArrive(unsigned count) {
-        const unsigned from = camera->frameCount();
-        return waitFor([&] { return camera->frameCount() >= from + count; });
+        const unsigned from = current->frameCount();
+        return waitFor([&] { return current->frameCount() >= from + count; });
     }
 
     std::unique_ptr<ZxNCamera> camera;
+    // The camera made last, wherever it went.
+    ZxNCamera* current = nullptr;
     Events events;
 };
 
