@@ -61,6 +61,7 @@ int ZxSCamera::openDevice() {
     if (!m_device->startSCMOSCamera()) return 1;
     setParams(loadParamsCfg());
     startDelivery();
+    m_capture = m_device->captureObject();
     connect(m_device.get(), &ZxSCMOS::imageCome, this, &ZxSCamera::onImageCome,
             Qt::DirectConnection);
     initResList();
@@ -82,6 +83,7 @@ void ZxSCamera::closeDevice() {
     // No frame is copied from here on; the capture thread is joined next.
     m_handOff.stop();
     m_device->stopSCMOSCamera();
+    m_capture = nullptr;
     m_device.reset();
     m_paramsLoaded = false;
     std::vector<uchar>().swap(frameBuf);
@@ -100,8 +102,14 @@ void ZxSCamera::initResList() {
     if (m_device) setResList(m_device->getSupportResolution());
 }
 
+// The frame is the capture object's converted buffer: it is swapped into
+// the hand-over rather than copied when the sizes agree.
 void ZxSCamera::onImageCome(void* data, int width, int height) {
-    if (m_handOff.offer(data, width, height))
+    ZXSCMOSOC* capture = m_capture;
+    const auto exchange = [capture](std::vector<uchar>& back) {
+        return capture && capture->exchangeFrameBuffer(back);
+    };
+    if (m_handOff.offer(data, width, height, exchange))
         QMetaObject::invokeMethod(this, &ZxSCamera::onFrameReady, Qt::QueuedConnection);
 }
 

@@ -149,6 +149,9 @@ class ZxSCamera : public ZxCamera {
 
     tagZXSCMOSDev m_entry;
     std::unique_ptr<ZXSCMOSMAC> m_device;
+    // The device's capture object, read on the capture thread; set before
+    // frames are taken and cleared once its thread has stopped.
+    ZXSCMOSOC* m_capture = nullptr;
     std::unique_ptr<QTimer> m_monitor;
     ZxSFrameHandOff m_handOff;
     // Both rectangles in the device's terms; the displayed ones are these

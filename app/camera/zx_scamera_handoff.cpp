@@ -19,10 +19,13 @@ void ZxSFrameHandOff::stop() {
     m_waiting = false;
 }
 
-bool ZxSFrameHandOff::offer(const void* data, int width, int height) {
+bool ZxSFrameHandOff::offer(const void* data, int width, int height, const Exchange& exchange) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_accepting || !data || width != m_width || height != m_height) return false;
-    std::memcpy(m_back.data(), data, m_back.size());
+    if (!exchange || !exchange(m_back)) {
+        std::memcpy(m_back.data(), data, m_back.size());
+        ++m_copied;
+    }
     if (m_waiting) {
         ++m_overwritten;
         return false;
@@ -47,4 +50,9 @@ bool ZxSFrameHandOff::accepting() const {
 unsigned long long ZxSFrameHandOff::overwritten() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_overwritten;
+}
+
+unsigned long long ZxSFrameHandOff::copied() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_copied;
 }

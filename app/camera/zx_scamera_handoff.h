@@ -6,6 +6,7 @@
 // the GUI thread falls behind. Delivery is stopped while the frame size
 // changes or the camera closes, so the capture thread never writes a buffer
 // the GUI thread is replacing.
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -17,16 +18,21 @@ class ZxSFrameHandOff {
     // No frame is taken once this returns, and none is waiting.
     void stop();
 
-    // The capture thread: copies a frame of the accepted size; true when
-    // the GUI thread has to be called for it (no earlier frame waits).
-    bool offer(const void* data, int width, int height);
+    // The capture thread: takes a frame of the accepted size into the back
+    // buffer, by `exchange` (handed the back buffer; false when it could not
+    // swap its frame in) or else by a copy of `data`; true when the GUI
+    // thread has to be called for it (no earlier frame waits).
+    using Exchange = std::function<bool(std::vector<unsigned char>& back)>;
+    bool offer(const void* data, int width, int height, const Exchange& exchange = {});
     // The GUI thread: swaps the waiting frame into `frame` (which must have
     // the accepted size); false when none waits.
     bool take(std::vector<unsigned char>& frame);
 
     bool accepting() const;
-    // Frames copied while another still waited (overwritten unseen).
+    // Frames taken while another still waited (that one dropped unseen),
+    // and frames that had to be copied.
     unsigned long long overwritten() const;
+    unsigned long long copied() const;
 
   private:
     mutable std::mutex m_mutex;
@@ -35,4 +41,5 @@ class ZxSFrameHandOff {
     bool m_accepting = false;
     bool m_waiting = false;
     unsigned long long m_overwritten = 0;
+    unsigned long long m_copied = 0;
 };

@@ -74,6 +74,12 @@ void ZXSCMOSOC::installCallBack(ZxFrameCallback callback, void* context) {
     pCtx = context;
 }
 
+bool ZXSCMOSOC::exchangeFrameBuffer(std::vector<uint8_t>& buffer) {
+    if (buffer.size() != pData.size() || pData.empty()) return false;
+    pData.swap(buffer);
+    return true;
+}
+
 bool ZXSCMOSOC::startPreview() {
     return m_device && m_device->start();
 }

@@ -32,6 +32,11 @@ class ZXSCMOSOC {
     ZXSCMOSOC& operator=(const ZXSCMOSOC&) = delete;
 
     void installCallBack(ZxFrameCallback callback, void* context);
+    // From inside the frame callback only: the converted frame's buffer and
+    // `buffer` change places when they have the same size (true), so the
+    // callback keeps the frame without copying it and the next frame is
+    // converted into `buffer`'s old bytes.
+    bool exchangeFrameBuffer(std::vector<uint8_t>& buffer);
     bool startPreview();
     bool startCamera() { return startPreview(); }
     void stopPreview();

@@ -40,6 +40,26 @@ TEST(ScamHandOff, OnlyFramesOfTheAcceptedSizeAreTakenAndTheNewestWins) {
     EXPECT_FALSE(handOff.offer(a.data(), 2, 2));
     handOff.start(0, 5);
     EXPECT_FALSE(handOff.accepting());
+
+    // A producer that can swap its buffer in is never copied from.
+    handOff.start(2, 2);
+    std::vector<uchar> producer(a.size(), 7);
+    const uchar* bytes = producer.data();
+    const auto swapIn = [&](std::vector<uchar>& back) {
+        producer.swap(back);
+        return true;
+    };
+    const unsigned long long copies = handOff.copied();
+    EXPECT_TRUE(handOff.offer(producer.data(), 2, 2, swapIn));
+    ASSERT_TRUE(handOff.take(frame));
+    EXPECT_EQ(frame.data(), bytes);
+    EXPECT_EQ(frame, std::vector<uchar>(a.size(), 7));
+    EXPECT_EQ(handOff.copied(), copies);
+    // One that cannot is copied from.
+    EXPECT_TRUE(handOff.offer(b.data(), 2, 2, [](std::vector<uchar>&) { return false; }));
+    ASSERT_TRUE(handOff.take(frame));
+    EXPECT_EQ(frame, b);
+    EXPECT_EQ(handOff.copied(), copies + 1);
 }
 
 class ScamStreamTest : public ScamTest {
@@ -98,6 +118,8 @@ TEST_F(ScamStreamTest, TheGeneratorsFramesReachTheLiveViewOnTheGuiThread) {
     EXPECT_EQ(pixel(240, 10), kYellow);
     EXPECT_EQ(pixel(1200, 10), kBlack);
     EXPECT_GT(cam.shownFps(), 0.0f);
+    // Every frame changed places with the capture object's buffer: no copy.
+    EXPECT_EQ(cam.handOff().copied(), 0u);
     EXPECT_FALSE(cam.fpsInfo().endsWith(QStringLiteral(": 0"))) << qPrintable(cam.fpsInfo());
     ZxView* live = window->curView();
     ASSERT_NE(live, nullptr);
@@ -109,7 +131,7 @@ TEST_F(ScamStreamTest, TheGeneratorsFramesReachTheLiveViewOnTheGuiThread) {
     window->show();
     spin(200);
     live->fitWindow();
-    spin(200);
+    spin(1200);  // the status bar's rate, refreshed once a second
     APPTEST_SHOOT(*window, "scamera_live_view.png");
 }
 
