@@ -213,6 +213,7 @@ void ZxNCamera::onCurPreviewResIndexChanged(int index) {
 }
 
 void ZxNCamera::reopen() {
+    m_reopen.stop();
     if (handle || !g_lib) return;
     handle = g_lib->nam_Open(&device);
     if (!handle || !allocateFrame() || startStreaming() != 0) {
