@@ -229,6 +229,20 @@ TEST_F(NcamTest, TheRecordGivesRangesAndSupportTheCameraTheValues) {
     EXPECT_EQ(camera->loadParamsCfg(), nullptr);
 }
 
+// The library copies whole frames of the camera's size: a camera whose size
+// grows while it streams gets a buffer that fits before the next copy.
+TEST_F(NcamTest, TheFrameBufferFollowsACameraWhoseSizeChanged) {
+    simChange("~SIMNET-A", 39, 1);
+    open("~SIMNET-A");
+    ASSERT_EQ(camera->width(), 320);
+    ASSERT_TRUE(framesArrive(1));
+    simChange("~SIMNET-A", 39, 0);
+    ASSERT_TRUE(waitFor([&] { return camera->width() == 640; }));
+    ASSERT_TRUE(framesArrive(2));
+    EXPECT_EQ(camera->height(), 480);
+    EXPECT_EQ(camera->frameBytes(), size_t(640 * 3 * 480));
+}
+
 // The colour-mode switch follows the way the capability word says the
 // camera balances white; an absent id is unsupported.
 TEST_F(NcamTest, RecordVariantsDecideWhatIsSupported) {
