@@ -16,6 +16,11 @@ bool HasAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
+bool HasAvx512Vbmi() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
+}
 
 }  // namespace
 
@@ -24,11 +29,13 @@ bool HasAvx2() {
 bool g_simdSsse3 = HasSsse3();
 bool g_simdSse41 = HasSse41();
 bool g_simdAvx2 = HasAvx2();
+bool g_simdAvx512Vbmi = HasAvx512Vbmi();
 
 void InitSimdSwitches() {
     g_simdSsse3 = HasSsse3();
     g_simdSse41 = HasSse41();
     g_simdAvx2 = HasAvx2();
+    g_simdAvx512Vbmi = HasAvx512Vbmi();
 }
 
 }  // namespace vandrel

@@ -10,6 +10,7 @@
 #include "isp/output/output_frame.h"
 #include "isp/output/shift_to_byte.h"
 #include "isp/tone/byte_lut.h"
+#include "pipeline/pl_workers.h"
 
 namespace vandrel {
 namespace {
@@ -79,6 +80,32 @@ void ApplyLinearTable(const PlPipeline& p, T* samples, size_t count) {
         }
         MapBytes(table, samples, count, false, p.simdEnabled != 0);
     }
+}
+
+namespace {
+
+template <typename T>
+struct LinearTableFrame {
+    T* samples;
+    size_t width;
+};
+
+template <typename T>
+void LinearTableRows(PlPipeline& p, const void* context, uint32_t firstRow, uint32_t rows,
+                     uint32_t) {
+    const auto& f = *static_cast<const LinearTableFrame<T>*>(context);
+    ApplyLinearTable<T>(p, f.samples + firstRow * f.width, rows * f.width);
+}
+
+}  // namespace
+
+template <typename T>
+void ApplyLinearTableStrips(PlPipeline& p, T* samples, uint32_t width, uint32_t height) {
+    const LinearTableFrame<T> frame{samples, width};
+    PlStripTask task;
+    task.run = &LinearTableRows<T>;
+    task.context = &frame;
+    PlRunStripTask(p, height, task);
 }
 
 void PublishStripHistogram(PlPipeline& p, bool mono) {
@@ -184,6 +211,8 @@ template bool LinearTableOn<uint8_t>(const PlPipeline&);
 template bool LinearTableOn<uint16_t>(const PlPipeline&);
 template void ApplyLinearTable<uint8_t>(const PlPipeline&, uint8_t*, size_t);
 template void ApplyLinearTable<uint16_t>(const PlPipeline&, uint16_t*, size_t);
+template void ApplyLinearTableStrips<uint8_t>(PlPipeline&, uint8_t*, uint32_t, uint32_t);
+template void ApplyLinearTableStrips<uint16_t>(PlPipeline&, uint16_t*, uint32_t, uint32_t);
 template void CallFullHistogramHook<uint8_t>(PlPipeline&, const uint8_t*, const FrameGeometry&,
                                              bool);
 template void CallFullHistogramHook<uint16_t>(PlPipeline&, const uint16_t*, const FrameGeometry&,

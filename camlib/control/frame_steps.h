@@ -20,6 +20,11 @@ template <typename T>
 void ApplyLinearTable(const PlPipeline& p, T* samples, size_t count);
 template <typename T>
 bool LinearTableOn(const PlPipeline& p);
+// The same on a frame of `width` x `height` unpadded samples, its rows split
+// over the pipeline's threads (each sample is mapped on its own, so the
+// result is the same). Call with the processing lock held.
+template <typename T>
+void ApplyLinearTableStrips(PlPipeline& p, T* samples, uint32_t width, uint32_t height);
 
 // Publishes the strips' counts, then calls the histogram hook.
 void PublishStripHistogram(PlPipeline& p, bool mono);

@@ -119,7 +119,8 @@ void RunColour(ColourFrame<T>& f) {
     BlackBalanceStep(f);
     WhiteBalanceStep(f);
     if (LinearTableOn<T>(p))
-        ApplyLinearTable<T>(p, f.raw, static_cast<size_t>(f.g.width) * f.g.height);
+        ApplyLinearTableStrips<T>(p, f.raw, static_cast<uint32_t>(f.g.width),
+                                  static_cast<uint32_t>(f.g.height));
 
     // The demosaic runs in the strips, each reading its border rows from the mosaic.
     T* const work = WorkFrameFor<T>(p, f.g, f.output, f.callerWork);

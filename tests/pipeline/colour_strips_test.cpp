@@ -268,6 +268,48 @@ TEST(ColourStrips, LargeFramesAndTheDemosaicHook) {
     }
 }
 
+// The linear table maps the mosaic over the strips before the demosaic reads
+// it: every sample exactly once (the table is not idempotent, so a row mapped
+// twice or not at all shows), the same as the frame mapped beforehand by the
+// plain per-sample read with the table off.
+TEST(ColourStrips, LinearTableMapsEverySampleOnceOnAnyThreadCount) {
+    std::mt19937 rng(38);
+    std::vector<uint8_t> table8(256);
+    for (uint8_t& t : table8) t = static_cast<uint8_t>(rng());
+    std::vector<uint16_t> table16(4096);
+    for (uint16_t& t : table16) t = static_cast<uint16_t>(rng() % 4096);
+    for (uint8_t format : {uint8_t{2}, uint8_t{0}}) {
+        for (uint8_t size : {uint8_t{0}, uint8_t{4}}) {
+            Case c{format, 0, 1, size, kOutputRgb24, kNeutral};
+            c.simd = true;
+            SCOPED_TRACE(Describe(c));
+            Frame reference = NewFrame(c, 5);
+            const size_t pixels = static_cast<size_t>(kSizes[size].width) * kSizes[size].height;
+            for (size_t i = 0; i < pixels; ++i) {
+                if (format == 2) {
+                    auto* s = reinterpret_cast<uint16_t*>(reference.raw.data()) + i;
+                    *s = table16[*s];
+                } else {
+                    reference.raw[i] = table8[reference.raw[i]];
+                }
+            }
+            Rig plain(c, 1);
+            ThroughTheStrips(plain, reference, c);
+            for (uint32_t threads : {1u, 2u, 4u, 8u}) {
+                SCOPED_TRACE(threads);
+                Frame f = NewFrame(c, 5);
+                Rig rig(c, threads);
+                PlPipeline& p = *rig.owner.Live();
+                p.linearLut8 = table8.data();
+                p.linearLut16 = table16.data();
+                p.settings.processFlags |= kPlProcessLinear;
+                ThroughTheStrips(rig, f, c);
+                EXPECT_EQ(f.output, reference.output);
+            }
+        }
+    }
+}
+
 // Frames back to back on eight threads for every method: run it in the
 // ThreadSanitizer build, where a strip that reads rows another strip is still
 // writing is reported.

@@ -7,6 +7,9 @@
 // three bytes written a pixel). Counters: frames lost (gaps in the camera's
 // sequence numbers), allocations per frame anywhere in the program while
 // frames flow (the per-frame path should make none), the raw depth taken.
+// A second row pulls the same camera's raw frames: the road from the bus to
+// the host without the colour path, i.e. what the bus, the grab and the pull
+// copy leave for it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,7 +40,7 @@ uint32_t RowBytes24(uint32_t width) {
 // unplugged at its end.
 class StreamingCamera {
   public:
-    StreamingCamera() {
+    explicit StreamingCamera(bool raw) {
         // The library's threads start inside the scope and keep its cores.
         ThreadsScope scope(kThreads);
         // What the shared library does when it is loaded: the model table.
@@ -60,6 +63,7 @@ class StreamingCamera {
         Vandrelcam_put_AutoExpoEnable(handle_, 0);
         // 12-bit raw where the camera gives it, else its 8 bits.
         rawBits_ = Vandrelcam_put_Option(handle_, VANDRELCAM_OPTION_BITDEPTH, 1) == S_OK ? 12 : 8;
+        if (raw) Vandrelcam_put_Option(handle_, VANDRELCAM_OPTION_RAW, 1);
         image_.resize(size_t{RowBytes24(kModel01Frame.width)} * kModel01Frame.height);
         if (Vandrelcam_StartPullModeWithCallback(handle_, nullptr, nullptr) != S_OK) {
             Vandrelcam_Close(handle_);
@@ -87,9 +91,9 @@ class StreamingCamera {
     std::vector<uint8_t> image_;
 };
 
-// Each iteration waits for the next frame and pulls it in RGB24.
-void PullBody(benchmark::State& state) {
-    StreamingCamera camera;
+// Each iteration waits for the next frame and pulls it in RGB24 (or raw).
+void PullBody(benchmark::State& state, bool raw) {
+    StreamingCamera camera(raw);
     HVandrelcam h = camera.handle();
     if (!h) {
         state.SkipWithError("the simulated camera did not start");
@@ -134,7 +138,13 @@ VANDREL_ISP_BENCH(ColourDelivery) {
     Comparison c{"C interface pull RGB24, Model01 at 100 frames/s", "the camera's pace",
                  kModel01Frame, 4.0};
     c.referenceManualTime = true;
-    AddComparison(c, PullBody, CameraPaceBody);
+    AddComparison(
+        c, [](benchmark::State& s) { PullBody(s, false); }, CameraPaceBody);
+    Comparison r{"C interface pull raw, Model01 at 100 frames/s", "the camera's pace",
+                 kModel01Frame, 2.0};
+    r.referenceManualTime = true;
+    AddComparison(
+        r, [](benchmark::State& s) { PullBody(s, true); }, CameraPaceBody);
 }
 
 }  // namespace

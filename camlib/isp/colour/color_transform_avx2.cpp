@@ -316,7 +316,7 @@ void ByteRows(const ColorTransformParamsByte& p, const Coefficients& k, bool bgr
             }
         }
         for (; x < width; ++x, px += spp) PixelPlain(p.matrixQ14, 255, bgr, px);
-        if (p.toneLut) byte_lut::MapBytesAvx2(p.toneLut, row, size_t{width} * spp, kFour);
+        if (p.toneLut) byte_lut::MapBytesVector(p.toneLut, row, size_t{width} * spp, kFour);
     }
 }
 
@@ -414,7 +414,7 @@ void Byte3Rows(const ColorTransformParamsByte& p, const Coefficients& k, bool bg
                              _mm256_extracti128_si256(outB, 1));
         }
         for (; x < width; ++x, px += 3) PixelPlain(p.matrixQ14, 255, bgr, px);
-        if (p.toneLut) byte_lut::MapBytesAvx2(p.toneLut, row, size_t{width} * 3, false);
+        if (p.toneLut) byte_lut::MapBytesVector(p.toneLut, row, size_t{width} * 3, false);
     }
 }
 

@@ -3,10 +3,20 @@
 #include "base/simd_switches.h"
 
 namespace vandrel {
+namespace byte_lut {
+
+void MapBytesVector(const uint8_t* table, uint8_t* p, size_t count, bool skipFourth) {
+    if (g_simdAvx512Vbmi)
+        MapBytesAvx512(table, p, count, skipFourth);
+    else
+        MapBytesAvx2(table, p, count, skipFourth);
+}
+
+}  // namespace byte_lut
 
 void MapBytes(const uint8_t* table, uint8_t* p, size_t count, bool skipFourth, bool simdEnabled) {
     if (simdEnabled && g_simdAvx2) {
-        byte_lut::MapBytesAvx2(table, p, count, skipFourth);
+        byte_lut::MapBytesVector(table, p, count, skipFourth);
         return;
     }
     // Four reads before four writes: the table reads need not wait on the
