@@ -87,6 +87,19 @@ TEST_F(VideoWriterTest, SerHoldsEveryFramePackedWithItsStamp) {
     }
 }
 
+// A recording stopped before its first frame (the record button pressed
+// twice, a camera closed at once) is a complete file of no frames.
+TEST_F(VideoWriterTest, ASerClosedBeforeItsFirstFrameIsCompleteAndEmpty) {
+    const std::string path = Path("empty.ser");
+    HOrvixnamVideo writer = Vandrelnam_OpenVideo(64, 48, 25, 10000000, 100, path.c_str(), 0);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(Vandrelnam_CloseVideo(writer), 0);
+    const vntest::VideoFile file = vntest::ReadSer(path);
+    ASSERT_TRUE(file.ok);
+    EXPECT_EQ(file.headerFrames, 0);
+    EXPECT_TRUE(file.frames.empty());
+}
+
 TEST_F(VideoWriterTest, Mp4HoldsEveryFrameWithItsStamp) {
     const struct {
         const char* name;

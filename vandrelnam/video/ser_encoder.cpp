@@ -79,8 +79,10 @@ class SerEncoder : public VideoEncoder {
         if (!file_) return false;
         std::vector<uint8_t> trailer(stamps_.size() * 8);
         for (size_t i = 0; i < stamps_.size(); ++i) PutInt64(trailer.data() + 8 * i, stamps_[i]);
+        // A recording stopped before its first frame has no trailer to write.
         bool ok = !failed_ &&
-                  std::fwrite(trailer.data(), 1, trailer.size(), file_) == trailer.size() &&
+                  (trailer.empty() ||
+                   std::fwrite(trailer.data(), 1, trailer.size(), file_) == trailer.size()) &&
                   WriteHeader(static_cast<int32_t>(stamps_.size()));
         ok = std::fclose(file_) == 0 && ok;
         file_ = nullptr;
