@@ -8,7 +8,7 @@
 
 #include "camera/camera.h"
 #include "camera/lib_loader.h"
-#include "panels/capture_panel.h"
+#include "panels/n_capture_panel.h"
 #include "panels/hist_panel.h"
 #include "panels/panel.h"
 #include "shell/build_constants.h"
@@ -27,7 +27,7 @@ ZxCtrlPanel::ZxCtrlPanel(QWidget* parent)
 }
 
 void ZxCtrlPanel::makePanels() {
-    m_capturePanel = new ZxCapturePanel;
+    m_capturePanel = new ZxNCapturePanel;
     m_histPanel = new ZxHistPanel;
     connect(m_histPanel, &ZxHistPanel::histPanelHideStatusChanged, this,
             &ZxCtrlPanel::onHistPanelHideStatusChanged);

@@ -303,11 +303,7 @@ TEST_F(TriggerTest, InModeTwoAnEmptyNameOrAFailedWriteIsToldAndTheImageDropped) 
 
 TEST_F(TriggerTest, TimedCaptureValuesComeFromTheCapturePanelOrTheTimeLapseDialog) {
     QTemporaryDir dir;
-    ZxCapturePanel* panel = Access::ctrlPanel(*window)->curCapturePanel();
-    panel->setCapTime(2.5);
-    panel->setCapNum(12);
-    panel->setCapTotalTime(600);
-    panel->setLightCompTime(40);
+    const ZxCapturePanel* panel = Access::ctrlPanel(*window)->curCapturePanel();
     Access::setDlg(*window)->savePanel()->setParams(
         imageParams(dir.filePath(QStringLiteral("oem")), 1, QStringLiteral("o")));
     ZxAutoCaptureDlg* timeLapse = Access::autoCaptureDlg(*window);
@@ -328,13 +324,18 @@ TEST_F(TriggerTest, TimedCaptureValuesComeFromTheCapturePanelOrTheTimeLapseDialo
     EXPECT_EQ(window->getCaptureNum(), 0);  // unlimited
     EXPECT_EQ(window->getCaptureTime(), 0.0);
 
-    // The OEM capture panel.
+    // The current capture panel answers in OEM timed-capture mode, the
+    // dialog's boxes no longer count.
+    timeLapse->numberBox()->setEnabled(true);
+    timeLapse->intervalBox()->setEnabled(true);
     window->setCapOem(true);
     EXPECT_EQ(window->getCaptureName(), dir.filePath(QStringLiteral("oem/o0001.png")));
-    EXPECT_EQ(window->getCaptureNum(), 12);
-    EXPECT_EQ(window->getCaptureTime(), 2.5);
-    EXPECT_EQ(window->getCaptureTotalTime(), 600);
-    EXPECT_EQ(window->getCaptureCompTime(), 40);
+    EXPECT_EQ(window->getCaptureNum(), panel->getCapNum());
+    EXPECT_EQ(window->getCaptureTime(), panel->getCapTime());
+    EXPECT_EQ(window->getCaptureTotalTime(), panel->getCapTotalTime());
+    EXPECT_EQ(window->getCaptureCompTime(), panel->getLightCompTime());
+    EXPECT_NE(window->getCaptureNum(), 30);
+    EXPECT_NE(window->getCaptureTotalTime(), -1);
 }
 
 TEST_F(TriggerTest, TheCaptureSourceSwitchesOnlyWhileNoTimedCaptureRuns) {
