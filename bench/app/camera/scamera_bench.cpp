@@ -126,26 +126,34 @@ UvcFrame SourceFrame() {
     return UvcFrame{Source().data(), kHd.width, kHd.height, kSourceBytesPerRow};
 }
 
+// The GUI thread does not take the frames here: each one changes places
+// with the waiting one, so two buffers take turns as the conversion's
+// target, as in the reference below.
 void WorkerBench(benchmark::State& state) {
     UvcStreaming stream;
     const UvcFrame frame = SourceFrame();
     for (auto _ : state) {
         stream.capture(frame);
-        state.PauseTiming();
-        stream.road();  // the GUI thread takes it, as it would meanwhile
-        state.ResumeTiming();
+        benchmark::ClobberMemory();
     }
+    stream.road();
     if (stream.camera().frameCount() == 0) state.SkipWithError("no frame reached the road");
 }
 
 void CvtColorBench(benchmark::State& state) {
     const std::vector<uint8_t>& src = Source();
-    std::vector<uint8_t> dst(static_cast<size_t>(kRgbBytesPerRow) * kHd.height);
+    std::vector<uint8_t> dst[2];
     const cv::Mat in(kHd.height, kHd.width, CV_8UC4, const_cast<uint8_t*>(src.data()),
                      kSourceBytesPerRow);
-    cv::Mat out(kHd.height, kHd.width, CV_8UC3, dst.data(), kRgbBytesPerRow);
+    cv::Mat out[2];
+    for (int i = 0; i < 2; ++i) {
+        dst[i].resize(static_cast<size_t>(kRgbBytesPerRow) * kHd.height);
+        out[i] = cv::Mat(kHd.height, kHd.width, CV_8UC3, dst[i].data(), kRgbBytesPerRow);
+    }
+    int turn = 0;
     for (auto _ : state) {
-        cv::cvtColor(in, out, cv::COLOR_BGRA2RGB);
+        cv::cvtColor(in, out[turn], cv::COLOR_BGRA2RGB);
+        turn ^= 1;
         benchmark::ClobberMemory();
     }
 }
@@ -176,9 +184,9 @@ void MemcpyBench(benchmark::State& state) {
 VANDREL_ISP_BENCH(SCameraFrames) {
     // Capture side: 4 bytes read and 3 written by the conversion; the
     // hand-over swaps buffers.
-    AddComparison(
-        {"UVC capture thread (convert, hand-over)", "cv::cvtColor COLOR_BGRA2RGB", kHd, 7.0},
-        WorkerBench, CvtColorBench);
+    AddComparison({"UVC capture thread (convert, hand-over)",
+                   "cv::cvtColor COLOR_BGRA2RGB, 2 targets", kHd, 7.0},
+                  WorkerBench, CvtColorBench);
     // GUI side: the present reads the frame and writes the view's image.
     AddComparison(
         {"UVC GUI frame road (swap, bookkeeping, present)", "memcpy of the frame buffer", kHd, 6.0},
