@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -32,7 +33,14 @@ struct ColourStrips {
     bool demosaicInBands = false;  // the plan's last phase runs band by band
     bool ownBands = false;         // bands in the strip's band buffer, not the working frame
     uint32_t bandRows = 0;
+    // The next working row of the demosaic phase task: its threads claim
+    // rows a chunk at a time, so a thread that loses its processor leaves
+    // its share to the others instead of holding up the phase's end.
+    mutable std::atomic<uint32_t> nextPhaseRow{0};
 };
+
+// Rows of a phase chunk: small beside a strip, large beside the claim.
+constexpr uint32_t kPhaseRows = 16;
 
 // Image rows of working rows first .. first + rows - 1.
 void ImageRows(const ColourStrips& c, uint32_t first, uint32_t rows, int* yBegin, int* yEnd) {
@@ -61,11 +69,18 @@ void DemosaicRows(const ColourStrips& c, PlPipeline& p, int phase, int yBegin, i
                           static_cast<uint8_t*>(c.job->data), phase, yBegin, yEnd);
 }
 
-void PhaseTask(PlPipeline& p, const void* context, uint32_t firstRow, uint32_t rows, uint32_t) {
+// A phase's rows are independent of each other (each reads only the mosaic
+// and earlier phases), so any split gives the same result.
+void PhaseTask(PlPipeline& p, const void* context, uint32_t, uint32_t, uint32_t) {
     const auto& c = *static_cast<const ColourStrips*>(context);
-    int yBegin, yEnd;
-    ImageRows(c, firstRow, rows, &yBegin, &yEnd);
-    DemosaicRows(c, p, c.phase, yBegin, yEnd);
+    const auto height = static_cast<uint32_t>(c.height);
+    for (;;) {
+        const uint32_t first = c.nextPhaseRow.fetch_add(kPhaseRows);
+        if (first >= height) return;
+        int yBegin, yEnd;
+        ImageRows(c, first, std::min(kPhaseRows, height - first), &yBegin, &yEnd);
+        DemosaicRows(c, p, c.phase, yBegin, yEnd);
+    }
 }
 
 // The homogeneity refinement reads the refined rows above and the refined
@@ -97,23 +112,29 @@ RefineBands RefineBandsOf(int width, int height) {
 }
 
 // A short spin (the band above is usually just ahead), then sleep: a thread
-// whose predecessor lost its processor should not take processor time from it.
-void WaitForTiles(PlPipeline& p, const std::atomic<int32_t>& done, int32_t tiles) {
+// whose predecessor lost its processor should not take processor time from
+// it. The thread of `strip` waits for `band` to have `tiles` tiles refined.
+void WaitForTiles(PlPipeline& p, int band, int32_t tiles, uint32_t strip) {
+    const std::atomic<int32_t>& done = p.refineProgress[band];
     for (int spins = 0; spins < 4096; ++spins) {
         if (done.load(std::memory_order_acquire) >= tiles) return;
         _mm_pause();
     }
     std::unique_lock<std::mutex> lock(p.refineMutex);
+    p.refineWaitingOn[strip].store(band);
     p.refineSleepers.fetch_add(1);
-    while (done.load() < tiles) p.refineWake.wait_for(lock, std::chrono::milliseconds(1));
+    while (done.load() < tiles) p.refineWake[strip].wait_for(lock, std::chrono::milliseconds(1));
     p.refineSleepers.fetch_sub(1);
+    p.refineWaitingOn[strip].store(-1);
 }
 
-void MarkTiles(PlPipeline& p, std::atomic<int32_t>& done, int32_t tiles) {
-    done.store(tiles);
+// Wakes only a thread that sleeps on `band` (the one refining the band below).
+void MarkTiles(PlPipeline& p, int band, int32_t tiles, uint32_t strips) {
+    p.refineProgress[band].store(tiles);
     if (p.refineSleepers.load() == 0) return;
-    { std::lock_guard<std::mutex> lock(p.refineMutex); }
-    p.refineWake.notify_all();
+    std::lock_guard<std::mutex> lock(p.refineMutex);
+    for (uint32_t s = 0; s < strips; ++s)
+        if (p.refineWaitingOn[s].load() == band) p.refineWake[s].notify_one();
 }
 
 void RefineSegments(const ColourStrips& c, PlPipeline& p, const RefineSpans& spans) {
@@ -126,14 +147,14 @@ void RefineSegments(const ColourStrips& c, PlPipeline& p, const RefineSpans& spa
                            static_cast<uint8_t*>(c.job->data), spans);
 }
 
-// `tracked`: other threads refine the bands around, through the tile counts.
-void RefineBand(const ColourStrips& c, PlPipeline& p, const RefineBands& b, int band,
-                bool tracked) {
+// `tracked`: other threads refine the bands around, through the tile counts
+// (this one is the thread of `strip`).
+void RefineBand(const ColourStrips& c, PlPipeline& p, const RefineBands& b, int band, bool tracked,
+                uint32_t strip) {
     const int yFirst = 2 + band * kRefineRows;
     const int yEnd = std::min(yFirst + kRefineRows, c.height - 2);
     for (int t = 0; t < b.tiles; ++t) {
-        if (tracked && band > 0)
-            WaitForTiles(p, p.refineProgress[band - 1], std::min(t + b.lag + 1, b.tiles));
+        if (tracked && band > 0) WaitForTiles(p, band - 1, std::min(t + b.lag + 1, b.tiles), strip);
         // A few rows of the tile at once: their pixels' chains overlap.
         for (int y = yFirst; y < yEnd; y += RefineSpans::kMaxRows) {
             RefineSpans spans;
@@ -147,17 +168,17 @@ void RefineBand(const ColourStrips& c, PlPipeline& p, const RefineBands& b, int 
             }
             RefineSegments(c, p, spans);
         }
-        if (tracked) MarkTiles(p, p.refineProgress[band], t + 1);
+        if (tracked) MarkTiles(p, band, t + 1, p.workerCount + 1);
     }
 }
 
-void RefineTask(PlPipeline& p, const void* context, uint32_t, uint32_t, uint32_t) {
+void RefineTask(PlPipeline& p, const void* context, uint32_t, uint32_t, uint32_t strip) {
     const auto& c = *static_cast<const ColourStrips*>(context);
     const RefineBands b = RefineBandsOf(c.width, c.height);
     for (;;) {
         const int band = static_cast<int>(p.refineNextRow.fetch_add(1));
         if (band >= b.bands) return;
-        RefineBand(c, p, b, band, true);
+        RefineBand(c, p, b, band, true, strip);
     }
 }
 
@@ -170,6 +191,7 @@ bool ReserveRefineBands(PlPipeline& p, int height) {
         if (!p.refineProgress) return false;
     }
     for (uint32_t y = 0; y < rows; ++y) p.refineProgress[y].store(0, std::memory_order_relaxed);
+    for (std::atomic<int32_t>& band : p.refineWaitingOn) band.store(-1);
     p.refineNextRow.store(0);
     return true;
 }
@@ -321,6 +343,7 @@ bool PlRunColourStrips(PlPipeline& p, const PlStripJob& job) {
     const PlStripTask phaseTask{PhaseTask, &c};
     for (int k = 0; k < (c.demosaicInBands ? phases - 1 : phases); ++k) {
         c.phase = k;
+        c.nextPhaseRow.store(0);
         ok &= PlRunStripTask(p, job.height, phaseTask);
     }
     if (c.plan.refine) {
@@ -328,7 +351,7 @@ bool PlRunColourStrips(PlPipeline& p, const PlStripJob& job) {
             ok &= PlRunStripTask(p, job.height, PlStripTask{RefineTask, &c});
         } else {
             const RefineBands b = RefineBandsOf(c.width, c.height);
-            for (int band = 0; band < b.bands; ++band) RefineBand(c, p, b, band, false);
+            for (int band = 0; band < b.bands; ++band) RefineBand(c, p, b, band, false, 0);
         }
     }
     ok &= PlRunStripTask(p, job.height, PlStripTask{FinishTask, &c});

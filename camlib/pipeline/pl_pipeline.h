@@ -215,9 +215,12 @@ struct PlPipeline {
     std::unique_ptr<std::atomic<int32_t>[]> refineProgress;
     uint32_t refineProgressRows = 0;
     std::atomic<uint32_t> refineNextRow{0};  // the next band
-    // Threads that wait too long for a row sleep here until it moves on.
+    // Threads that wait too long for the band above sleep here, each strip's
+    // thread on its own condition with the band it waits for (-1: none), so
+    // a band's progress wakes only the thread below it.
     std::mutex refineMutex;
-    std::condition_variable refineWake;
+    std::condition_variable refineWake[kPlMaxWorkers + 1];
+    std::atomic<int32_t> refineWaitingOn[kPlMaxWorkers + 1] = {};
     std::atomic<uint32_t> refineSleepers{0};
 
     // ---- Locks ----
