@@ -146,10 +146,10 @@ TEST_F(ScamStreamTest, SoftwareFlipsTurnTheFrameOnADeviceThatCannotFlip) {
         ASSERT_EQ(cam.softwareHFlip(), c.software);
         sim->device.ClearJournal();
         cam.onHFlipClicked(true);
+        // Only a device that flips is told (read before the poll can run).
+        EXPECT_EQ(sim->classRequests().empty(), c.software);
         ASSERT_TRUE(shown(3));
         EXPECT_EQ(pixel(80, 10), c.software ? kBlack : kWhite);
-        // Only a device that flips is told.
-        EXPECT_EQ(sim->classRequests().empty(), c.software);
         cam.onHFlipClicked(false);
         ASSERT_TRUE(shown(3));
         EXPECT_EQ(pixel(80, 10), kWhite);
