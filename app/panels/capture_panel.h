@@ -27,10 +27,6 @@ class ZxCapturePanel : public ZxPanel {
     // The control parts enableUI names; the variants add their own kinds.
     enum UiKind { UiCapture = 0, UiRecord = 1, UiSnapRes = 2, UiPreviewRes = 3 };
 
-    // Meant for the variants; public only while the control panel still
-    // makes a bare capture panel.
-    explicit ZxCapturePanel(QWidget* parent = nullptr);
-
     virtual void enableUI(int kind, bool on);
     virtual void clearComBox();
     virtual void setAutoExp(bool) {}
@@ -106,6 +102,10 @@ class ZxCapturePanel : public ZxPanel {
     void showWatermark(QString text);
 
   protected:
+    // Only the variants are made; `parent` becomes the owner of the header
+    // and the buttons until the layout takes them.
+    explicit ZxCapturePanel(QWidget* parent = nullptr);
+
     // The capture and record buttons, disabled, with F8 and F9.
     QHBoxLayout* makeButtonRow();
     // Rows `firstRow` and the next: a caption and a combo spanning
