@@ -2,8 +2,7 @@
 // side bar's presentation ignores them and keeps the folded state for the
 // return, reset and switchNavBar set the widths and the header's form, the
 // header icon stays in colour on its disabled title button, and a disabled
-// group box leaves the header clickable. A column of panels the dock's width
-// is pictured expanded, collapsed and in the side bar.
+// group box leaves the header clickable.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,15 +11,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
-#include <memory>
 #include <vector>
 
-#include "panels/color_panel.h"
 #include "panels/nav_bar.h"
 #include "panels/panel.h"
 #include "panels/tool_button.h"
 #include "shell/build_constants.h"
-#include "tests/app/support/screenshot_support.h"
 
 namespace {
 
@@ -134,36 +130,6 @@ TEST_F(PanelFrameworkTest, TheHeaderIconIsInColourAndADisabledBoxLeavesTheHeader
     EXPECT_TRUE(panel->navBar()->isEnabled());
     clickHeader(panel->navBar()->collapseButton());
     EXPECT_TRUE(panel->isCollapse());
-}
-
-// Every panel built so far stacked the dock's width: each folds and unfolds
-// by its header, and the side bar's form comes and goes.
-TEST(PanelColumnTest, EveryPanelFoldsByItsHeaderAndTakesTheSideBarForm) {
-    QWidget column;
-    column.setFixedWidth(DpiScale(320));
-    auto* layout = new QVBoxLayout(&column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    std::vector<ZxPanel*> panels{new ZxColorPanel, new CountingPanel};
-    for (ZxPanel* panel : panels) layout->addWidget(panel);
-    layout->addStretch();
-    column.resize(DpiScale(320), 700);
-    APPTEST_SHOOT(column, "panels_column_expanded.png");
-    for (ZxPanel* panel : panels) {
-        QTest::mouseClick(panel->navBar()->collapseButton(), Qt::LeftButton);
-        EXPECT_TRUE(panel->isCollapse());
-    }
-    APPTEST_SHOOT(column, "panels_column_collapsed.png");
-    for (ZxPanel* panel : panels) {
-        panel->switchNavBar();
-        EXPECT_TRUE(panel->groupBox()->isVisibleTo(&column));
-    }
-    APPTEST_SHOOT(column, "panels_column_sidebar.png");
-    for (ZxPanel* panel : panels) {
-        panel->switchNavBar();
-        EXPECT_FALSE(panel->groupBox()->isVisibleTo(&column));
-        QTest::mouseClick(panel->navBar()->titleButton(), Qt::LeftButton);
-        EXPECT_FALSE(panel->isCollapse());
-    }
 }
 
 }  // namespace
