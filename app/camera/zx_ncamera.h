@@ -50,9 +50,6 @@ class ZxNCamera : public ZxCamera {
     int reopenDelayMs() const { return m_reopen.interval(); }
     void setReopenDelayMs(int ms) { m_reopen.setInterval(ms); }
 
-    // The frame road of one event 4 (public for the timing program).
-    void onFrame();
-
   public slots:
     void onAuxRectChanged(const QRect& rect, eAuxRectType type) override;
     void onExpTimeValueChanged(int value) override;
@@ -112,6 +109,8 @@ class ZxNCamera : public ZxCamera {
     bool allocateFrame();
     int startStreaming();
 
+    // The frame road of one event 4.
+    void onFrame();
     int getPara(int id, int fallback = 0) const;
     void putPara(int id, int value);
     // Puts the slot's id, sends its event when it has one, stores the value.
