@@ -26,10 +26,15 @@
 #include "panels/gain_panel.h"
 #include "panels/hist_panel.h"
 #include "panels/misc_panel.h"
+#include "panels/n_capture_panel.h"
 #include "panels/nav_bar.h"
 #include "panels/power_panel.h"
 #include "panels/sample_panel.h"
 #include "panels/tool_button.h"
+#include "panels/wb_auto_panel.h"
+#include "panels/wb_rgb_panel.h"
+#include "panels/wb_roi_panel.h"
+#include "panels/wb_temp_tint_panel.h"
 #include "shell/build_constants.h"
 #include "tests/app/support/screenshot_support.h"
 
@@ -43,8 +48,14 @@ struct PanelMaker {
 // In the order the control panel stacks them.
 const std::vector<PanelMaker>& panelMakers() {
     static const std::vector<PanelMaker> makers = {
+        {"capture", [] { return new ZxNCapturePanel; }},
         {"exposure", [] { return new ZxNExpPanel; }},
         {"low-light exposure", [] { return new ZxLLExpPanel; }},
+        {"white balance by temperature", [] { return new ZxTWBPanel; }},
+        {"automatic white balance", [] { return new ZxAWBPanel; }},
+        {"white balance by gains", [] { return new ZxRGBWBPanel(nullptr, false); }},
+        {"white balance by gains and mode", [] { return new ZxRGBWBPanel(nullptr, true); }},
+        {"white balance by region", [] { return new ZxROIWBPanel; }},
         {"colour", [] { return new ZxColorPanel; }},
         {"power", [] { return new ZxPowerPanel; }},
         {"frame speed", [] { return new ZxFramePanel; }},
