@@ -11,8 +11,10 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QVector>
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "camera/camera_param.h"
 #include "shell/build_constants.h"
@@ -35,7 +37,6 @@ constexpr int kCountMax = 65534;
 constexpr int kTimeSliderSlack = 2;
 constexpr int kCounterSource = 3;
 constexpr int kPwmSource = 4;
-constexpr int kSoftwareWithLines = 5;
 
 struct UnitSpec {
     const char* caption;  // a text id when it starts with "ids_"
@@ -47,6 +48,24 @@ const UnitSpec kUnits[ZxTriggerPanel::TimeUnitCount] = {
     {"h", 99, 3600000000LL}, {"m", 99, 60000000LL}, {"s", 99, 1000000LL},
     {"ms", 999, 1000LL},     {"ids_us", 999, 1LL},
 };
+
+// A trigger source as the camera numbers it: with I/O lines 0-4 are the
+// lines, the counter and PWM and 5 the software trigger; without, 0 is the
+// software and 1 the external trigger. A camera lacking some sources still
+// gets its own numbers for the ones listed.
+struct SourceItem {
+    const char* id;
+    int source;
+};
+
+const SourceItem kLineSources[] = {{"ids_ioctrlii", 0},
+                                   {"ids_ioctrlg0", 1},
+                                   {"ids_ioctrlg1", 2},
+                                   {"ids_ioctrlco", 3},
+                                   {"ids_ioctrlpw", 4}};
+constexpr SourceItem kLineSoftware = {"ids_sw", 5};
+constexpr SourceItem kPlainSoftware = {"ids_sw", 0};
+constexpr SourceItem kPlainExternal = {"ids_extrigger", 1};
 
 QString unitCaption(const char* caption) {
     return qstrncmp(caption, "ids_", 4) == 0 ? g_ml->value(caption) : QString::fromLatin1(caption);
@@ -313,7 +332,7 @@ void ZxTriggerPanel::enableTriggerPanel(bool on, const CameraParam& params) {
 
 void ZxTriggerPanel::setVideoModeOn(bool video) {
     (video ? m_videoMode : m_triggerMode)->setChecked(true);
-    const bool software = isSoftware(m_source->currentIndex());
+    const bool software = isSoftware(currentSource());
     m_single->setEnabled(software);
     m_loop->setEnabled(software);
     m_videoGroup->setEnabled(video);
@@ -342,18 +361,18 @@ void ZxTriggerPanel::initTriggerSource(uint flags, uint ioSupported) {
     disconnect(m_source, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                &ZxTriggerPanel::onTriggerSourceChanged);
     m_source->clear();
-    QStringList items;
+    QVector<SourceItem> items;
+    const bool external = flags & kExternalTriggerBit;
+    const bool software = flags & kSoftwareTriggerBit;
     if (m_ioLines) {
-        if (flags & kExternalTriggerBit)
-            for (const char* id :
-                 {"ids_ioctrlii", "ids_ioctrlg0", "ids_ioctrlg1", "ids_ioctrlco", "ids_ioctrlpw"})
-                items << g_ml->value(id);
-        if (flags & kSoftwareTriggerBit) items << g_ml->value("ids_sw");
+        if (external)
+            items += QVector<SourceItem>(std::begin(kLineSources), std::end(kLineSources));
+        if (software) items += kLineSoftware;
     } else {
-        if (flags & kSoftwareTriggerBit) items << g_ml->value("ids_sw");
-        if (flags & kExternalTriggerBit) items << g_ml->value("ids_extrigger");
+        if (software) items += kPlainSoftware;
+        if (external) items += kPlainExternal;
     }
-    m_source->addItems(items);
+    for (const SourceItem& item : items) m_source->addItem(g_ml->value(item.id), item.source);
     m_source->setEnabled(m_source->count() > 1);
     connectSource();
 }
@@ -364,7 +383,7 @@ void ZxTriggerPanel::connectSource() {
 }
 
 void ZxTriggerPanel::setTriggerSourceValue(int index, bool enabled) {
-    m_source->setCurrentIndex(index);
+    m_source->setCurrentIndex(m_source->findData(index));
     m_source->setEnabled(enabled);
 }
 
@@ -389,7 +408,7 @@ qint64 ZxTriggerPanel::getTriggerTimeValue() const {
 }
 
 bool ZxTriggerPanel::isSoftware(int index) const {
-    return index == (m_ioLines ? kSoftwareWithLines : 0);
+    return index == (m_ioLines ? kLineSoftware : kPlainSoftware).source;
 }
 
 // ---- the panel's own controls ------------------------------------------------
@@ -441,11 +460,21 @@ void ZxTriggerPanel::onBtnLoopClicked() {
 }
 
 void ZxTriggerPanel::onBtnSeqClicked() {
-    if (!isSoftware(m_source->currentIndex())) return;
+    if (!isSoftware(currentSource())) return;
     toggleRun(*m_sequence, "IDD_CAMERATRIGGER.sq", TriggerSequence);
 }
 
-void ZxTriggerPanel::onTriggerSourceChanged(int index) {
+int ZxTriggerPanel::currentSource() const {
+    return sourceAt(m_source->currentIndex());
+}
+
+int ZxTriggerPanel::sourceAt(int item) const {
+    const QVariant source = m_source->itemData(item);
+    return source.isValid() ? source.toInt() : -1;
+}
+
+void ZxTriggerPanel::onTriggerSourceChanged(int item) {
+    const int index = sourceAt(item);
     const bool software = isSoftware(index);
     m_single->setEnabled(software);
     m_loop->setEnabled(software);

@@ -61,8 +61,10 @@ class ZxTriggerPanel : public ZxCapturePanel {
     int getExpGainSliderPos() const override;
     qint64 getTriggerTimeValue() const override;
 
-    // The software source's index in the source list.
+    // Whether the camera's source number is its software trigger.
     bool isSoftware(int index) const;
+    // The camera's number of the source chosen, -1 for none.
+    int currentSource() const;
     bool isRunning() const { return m_running; }
 
     QRadioButton* videoModeButton() const { return m_videoMode; }
@@ -99,7 +101,7 @@ class ZxTriggerPanel : public ZxCapturePanel {
     void onBtnSingleClicked();
     void onBtnLoopClicked();
     void onBtnSeqClicked();
-    void onTriggerSourceChanged(int index);
+    void onTriggerSourceChanged(int item);
 
   private:
     QGridLayout* makeSharedGrid();
@@ -113,6 +115,7 @@ class ZxTriggerPanel : public ZxCapturePanel {
     // A press on a run button: starts its run, or stops it when running.
     void toggleRun(QPushButton& button, const char* idleText, eTriggerType action);
     void connectSource();
+    int sourceAt(int item) const;
 
     bool m_running = false;
     bool m_ioLines = false;

@@ -142,32 +142,65 @@ TEST_F(TriggerPanelTest, TheSourceListFollowsTheLinesAndTheTriggerBits) {
         uint flags;
         uint io;
         QStringList items;
+        QList<int> numbers;  // the camera's number of each source
     };
     const QStringList lines = {text("ids_ioctrlii"), text("ids_ioctrlg0"), text("ids_ioctrlg1"),
                                text("ids_ioctrlco"), text("ids_ioctrlpw")};
     const Case cases[] = {
-        {kSoftware | kExternal, 1, lines + QStringList{text("ids_sw")}},
-        {kExternal, 1, lines},
-        {kSoftware | kExternal, 0, {text("ids_sw"), text("ids_extrigger")}},
-        {kSoftware, 0, {text("ids_sw")}},
-        {kExternal | 0x3, 0, {text("ids_extrigger")}},
-        {0, 0, {}},
+        {kSoftware | kExternal, 1, lines + QStringList{text("ids_sw")}, {0, 1, 2, 3, 4, 5}},
+        {kExternal, 1, lines, {0, 1, 2, 3, 4}},
+        {kSoftware, 1, {text("ids_sw")}, {5}},
+        {kSoftware | kExternal, 0, {text("ids_sw"), text("ids_extrigger")}, {0, 1}},
+        {kSoftware, 0, {text("ids_sw")}, {0}},
+        {kExternal | 0x3, 0, {text("ids_extrigger")}, {1}},
+        {0, 0, {}, {}},
     };
     QSignalSpy changed(&m_panel, &ZxCapturePanel::triggerSourceChange);
     for (const Case& c : cases) {
         SCOPED_TRACE(qPrintable(c.items.join(QLatin1Char(','))));
         m_panel.initTriggerSource(c.flags, c.io);
         EXPECT_EQ(sources(), c.items);
+        QList<int> numbers;
+        for (int i = 0; i < m_panel.sourceBox()->count(); ++i)
+            numbers << m_panel.sourceBox()->itemData(i).toInt();
+        EXPECT_EQ(numbers, c.numbers);
         EXPECT_EQ(m_panel.sourceBox()->isEnabled(), c.items.size() > 1);
     }
     EXPECT_EQ(changed.count(), 0);  // filling is silent
-    // The software source's place.
+    // The software source's number.
     m_panel.initTriggerSource(kSoftware | kExternal, 1);
     EXPECT_TRUE(m_panel.isSoftware(5));
     EXPECT_FALSE(m_panel.isSoftware(0));
     m_panel.initTriggerSource(kSoftware | kExternal, 0);
     EXPECT_TRUE(m_panel.isSoftware(0));
     EXPECT_FALSE(m_panel.isSoftware(1));
+}
+
+TEST_F(TriggerPanelTest, ACameraLackingSourcesKeepsItsNumbersForTheListedOnes) {
+    QSignalSpy changed(&m_panel, &ZxCapturePanel::triggerSourceChange);
+    // Lines and the software trigger alone: the one item is source 5.
+    m_panel.initTriggerSource(kSoftware, 1);
+    m_panel.setTriggerTimeValue(1000, 2000000);
+    m_panel.setVideoModeOn(false);
+    m_panel.setTriggerSourceValue(5, false);
+    EXPECT_EQ(m_panel.sourceBox()->currentIndex(), 0);
+    EXPECT_EQ(m_panel.currentSource(), 5);
+    EXPECT_TRUE(m_panel.singleButton()->isEnabled());
+    EXPECT_TRUE(m_panel.loopButton()->isEnabled());
+    EXPECT_EQ(changed.count(), 0);  // already chosen
+    QSignalSpy triggered(&m_panel, &ZxCapturePanel::trigger);
+    QTest::mouseClick(m_panel.sequenceButton(), Qt::LeftButton);
+    EXPECT_EQ(triggered.count(), 1);
+
+    // No lines and the external trigger alone: source 1, no software runs.
+    ZxTriggerPanel external;
+    external.initTriggerSource(kExternal, 0);
+    external.setVideoModeOn(false);
+    EXPECT_EQ(external.currentSource(), 1);
+    EXPECT_FALSE(external.singleButton()->isEnabled());
+    EXPECT_FALSE(external.loopButton()->isEnabled());
+    external.setTriggerSourceValue(1, false);
+    EXPECT_EQ(external.sourceBox()->currentIndex(), 0);
 }
 
 TEST_F(TriggerPanelTest, EachSourceEnablesItsRunButtonsTimesAndCount) {
