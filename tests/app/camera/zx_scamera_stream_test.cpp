@@ -6,10 +6,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "camera/aux_rect.h"
 #include "camera/ctrl_panel.h"
 #include "panels/save_panel.h"
 #include "shell/main_window.h"
+#include "shell/present_widget.h"
 #include "shell/set_dlg.h"
+#include "shell/video_view.h"
 #include "tests/app/camera/zx_scamera_fixture.h"
 #include "tests/app/support/screenshot_support.h"
 
@@ -153,6 +156,29 @@ TEST_F(ScamStreamTest, SoftwareFlipsTurnTheFrameOnADeviceThatCannotFlip) {
         cam.onHFlipClicked(false);
         ASSERT_TRUE(shown(3));
         EXPECT_EQ(pixel(80, 10), kWhite);
+        Access::ctrlPanel(*window)->closeCamera();
+    }
+}
+
+TEST_F(ScamStreamTest, AutomaticExposureShowsTheExposureRegionWhereTheDeviceHasOne) {
+    const struct {
+        Ids ids;
+        bool region;
+    } cases[] = {{kWithXu, true}, {kPlain, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.region ? "extension unit" : "plain");
+        ZxSCamera& cam = openInWindow(c.ids);
+        auto* live = qobject_cast<ZxVideoView*>(window->curView());
+        ASSERT_NE(live, nullptr);
+        ZxAuxRect* region = live->presentWidget()->aeRect();
+        ASSERT_NE(region, nullptr);
+        region->m_hidden = true;
+        cam.onAutoExpStateChanged(1);
+        EXPECT_EQ(region->m_hidden, !c.region);
+        EXPECT_EQ(cam.curParams.autoExp.value, 1);
+        cam.onAutoExpStateChanged(0);
+        EXPECT_TRUE(region->m_hidden);
+        EXPECT_EQ(cam.curParams.autoExp.value, 0);
         Access::ctrlPanel(*window)->closeCamera();
     }
 }
