@@ -13,6 +13,13 @@ namespace {
 int toMs(double seconds) {
     return seconds > 0 ? static_cast<int>(std::lround(std::min(seconds, 2e6) * 1000.0)) : 0;
 }
+// The light goes off twice the compensation after it went on; at or past
+// the interval that is after the next light-on, so images would be taken in
+// the dark. Without an interval no light is switched.
+bool lightFitsInterval(double intervalSeconds, double lightSeconds) {
+    const int interval = toMs(intervalSeconds);
+    return interval == 0 || 2 * toMs(lightSeconds) < interval;
+}
 }  // namespace
 
 ZxCamera::CaptureSchedule ZxCamera::captureSchedule() const {
@@ -27,6 +34,14 @@ ZxCamera::CaptureSchedule ZxCamera::captureSchedule() const {
 
 void ZxCamera::enableAutoCapture(bool on) {
     if (on == autoCapOn) return;
+    if (on) {
+        const CaptureSchedule schedule = captureSchedule();
+        if (!lightFitsInterval(schedule.interval, schedule.lightComp)) {
+            // Refused: the series ends before its first image.
+            emit imageAutoCaptured(QImage());
+            return;
+        }
+    }
     autoCapOn = on;
     ++m_capSeries;
     if (!on) {

@@ -207,3 +207,40 @@ TEST(CameraBase, BaseOperationsAreHarmlessDefaults) {
 }
 
 }  // namespace
+
+struct ScheduledCamera : ZxCamera {
+    CaptureSchedule schedule;
+    CaptureSchedule captureSchedule() const override { return schedule; }
+};
+
+// The light, on for twice the compensation around each image, must be off
+// again before the next one; every frame (no interval) switches no light.
+TEST(CameraBase, ATimedCaptureStartsOnlyWhenTheLightFitsTheInterval) {
+    const struct {
+        double interval, light;
+        bool starts;
+    } cases[] = {
+        {10, 5, false},    // the light would still be on at the next image
+        {10, 6, false},    // and past it
+        {10, 4.9, true},   // off 0.2 s before the next light-on
+        {10, 0, true},     // no light
+        {10, -1, true},    // none asked
+        {0, 5, true},      // every frame: no light is switched
+        {0.8, 0.4, false}  // the same rule below a second
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.interval << " s, light " << c.light << " s");
+        ScheduledCamera camera;
+        camera.schedule = {0, c.interval, 0, c.light};
+        QSignalSpy images(&camera, &ZxCamera::imageAutoCaptured);
+        camera.enableAutoCapture(true);
+        EXPECT_EQ(camera.isAutoCapture(), c.starts);
+        if (!c.starts) {
+            ASSERT_EQ(images.count(), 1) << "the refused series ends at once";
+            EXPECT_TRUE(images[0][0].value<QImage>().isNull());
+        } else {
+            EXPECT_EQ(images.count(), 0);
+        }
+        camera.enableAutoCapture(false);
+    }
+}
