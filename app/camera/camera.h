@@ -79,6 +79,9 @@ class ZxCamera : public QObject {
     // 0 x 0 without any.
     QSize getMaxRes() const;
     void setResList(const QList<QSize>& list) { resList = list; }
+    const QList<QSize>& resolutions() const { return resList; }
+    // The still sizes are the preview sizes (a snapshot is a live frame).
+    bool sameSnapResolutions() const { return sameSnapList; }
 
     // The exposure slider: a cubic scale of the exposure range whose unit at
     // the top end is one millisecond.

@@ -3,78 +3,180 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <vector>
+#include <algorithm>
 
 #include "camera/camera.h"
 #include "camera/lib_loader.h"
-#include "panels/n_capture_panel.h"
+#include "camera/record_text.h"
+#include "camera/zx_ncamera.h"
+#include "camera/zx_scamera.h"
+#include "camera/zx_ucamera.h"
+#include "measure/measure_manager.h"
+#include "panels/capture_panel.h"
+#include "panels/color_panel.h"
 #include "panels/hist_panel.h"
+#include "panels/n_capture_panel.h"
 #include "panels/panel.h"
 #include "shell/build_constants.h"
 #include "shell/main_window.h"
 #include "shell/map_loader.h"
+#include "shell/time_units.h"
 #include "shell/video_view.h"
 
+namespace {
+
+constexpr int kInfoIntervalMs = 1000;
+constexpr int kHistogramValues = 256;
+
+// The program's UVC device factory: the one already set (tests set their
+// own), else one made on the first listing and kept for the program's life
+// (it goes with the application object).
+ZXSCMOSCAMERA* uvcFactory() {
+    static QPointer<ZXSCMOSCAMERA> made;
+    if (!ZxSCameraF::m_pSCam) {
+        if (!made) {
+            made = new ZXSCMOSCAMERAMAC;
+            made->setParent(QCoreApplication::instance());
+        }
+        ZxSCameraF::m_pSCam = made;
+    }
+    return ZxSCameraF::m_pSCam;
+}
+
+}  // namespace
+
 ZxCtrlPanel::ZxCtrlPanel(QWidget* parent)
-    : QWidget(parent), m_cameraList(new QListWidget), m_layout(new QVBoxLayout(this)) {
+    : QWidget(parent),
+      m_cameraList(new QListWidget),
+      m_layout(new QVBoxLayout(this)),
+      m_usbDevices(VANDRELCAM_MAX),
+      m_netDevices(VANDRELNAM_MAX) {
+    qRegisterMetaType<ZxCtrlCamEntry>();
+    qRegisterMetaType<eTriggerType>("eTriggerType");
+    registerCameraEventTypes();
     m_layout->setContentsMargins(2, 2, 2, 2);
     m_layout->addWidget(m_cameraList);
     makePanels();
     m_layout->addStretch();
+    connect(m_cameraList, &QListWidget::itemClicked, this, &ZxCtrlPanel::onCamItemClicked);
+    enablePanels(false);
+    // The library's thread emits: the automatic connection queues it here.
     connect(this, &ZxCtrlPanel::eventHotPlug, this, &ZxCtrlPanel::onEventHotPlug);
-    listCameras();
+    enumCamList(true);
 }
 
 void ZxCtrlPanel::makePanels() {
     m_capturePanel = new ZxNCapturePanel;
     m_histPanel = new ZxHistPanel;
-    connect(m_histPanel, &ZxHistPanel::histPanelHideStatusChanged, this,
-            &ZxCtrlPanel::onHistPanelHideStatusChanged);
+    m_colorPanel = new ZxColorPanel;
     m_panels = {m_capturePanel,
                 new ZxPanel(g_ml->value("ids_expti"), QStringLiteral(":/images/expo.svg")),
                 new ZxPanel(g_ml->value("ids_whitebalance"), QStringLiteral(":/images/wb.svg")),
-                m_histPanel};
+                m_colorPanel, m_histPanel};
     for (ZxPanel* panel : m_panels) m_layout->addWidget(panel);
 }
 
-ZxCtrlPanel::~ZxCtrlPanel() = default;
-
-void ZxCtrlPanel::openCamera(std::unique_ptr<ZxCamera> camera) {
-    closeCamera();
-    if (!camera) return;
-    m_camera = std::move(camera);
-    if (!g_mw) return;
-    connect(m_camera.get(), &ZxCamera::multiTriggerd, g_mw, &MainWindow::onMultiTrigger);
-    ZxVideoView* view = g_mw->createVideoView();
-    g_mw->addViewTab(view, m_camera->name(), m_camera->width(), m_camera->height(),
-                     g_mw->getCurCalibration().resolution, true);
-    g_mw->enableAutoCap(true);
-    g_mw->resetAdvStatus(true);
-    reConfigPanels();
+// The control panel frees its own members; a camera still open is closed
+// by the main window's closing of the live tab before this runs.
+ZxCtrlPanel::~ZxCtrlPanel() {
+    if (m_camera) closeDevice();
 }
 
-void ZxCtrlPanel::closeCamera() {
-    if (!m_camera) return;
-    m_camera.reset();
-    if (!g_mw) return;
-    g_mw->enableAutoCap(false);
-    g_mw->resetAdvStatus(false);
+// ---- enumeration ----------------------------------------------------------
+
+void ZxCtrlPanel::enumCamList(bool skipNetwork) {
+    m_entries.clear();
+    enumUCamList();
+    if (get__SUPPORT_SCAM()) enumSCamList();
+    if (!skipNetwork && get__SUPPORT_NAM()) enumNCamList();
+    if (m_entries.isEmpty()) m_entries.append({g_ml->value("ids_nodevice"), CamEntryNone, 0});
+    showCamList();
 }
 
-void ZxCtrlPanel::listCameras() {
-    m_cameraNames.clear();
-    if (g_lib) {
-        std::vector<OrvixcamDeviceV2> devices(VANDRELCAM_MAX);
-        const unsigned count = qMin<unsigned>(g_lib->DllEnumCamera(devices.data()), VANDRELCAM_MAX);
-        for (unsigned i = 0; i < count; ++i)
-            m_cameraNames << QString::fromUtf8(devices[i].displayname);
-    }
+void ZxCtrlPanel::enumUCamList() {
+    m_usbCount = 0;
+    if (!g_lib || !g_lib->DllEnumCamera) return;
+    std::fill(m_usbDevices.begin(), m_usbDevices.end(), OrvixcamDeviceV2{});
+    m_usbCount = clampListCount(g_lib->DllEnumCamera(m_usbDevices.data()), VANDRELCAM_MAX);
+    for (unsigned i = 0; i < m_usbCount; ++i)
+        m_entries.append({recordText(m_usbDevices[i].displayname), CamEntryUsb, int(i)});
+}
+
+void ZxCtrlPanel::enumSCamList() {
+    ZXSCMOSCAMERA* factory = uvcFactory();
+    m_uvcDevices = factory->enumSCMOSDevice();
+    for (int i = 0; i < m_uvcDevices.size(); ++i)
+        m_entries.append({m_uvcDevices[i].name, CamEntryUvc, i});
+    // Exactly one connection however often the list is made.
+    disconnect(factory, &ZXSCMOSCAMERA::scmosHotPlug, this, &ZxCtrlPanel::onEventHotPlug);
+    connect(factory, &ZXSCMOSCAMERA::scmosHotPlug, this, &ZxCtrlPanel::onEventHotPlug);
+}
+
+bool ZxCtrlPanel::enumNetworkDevices() {
+    if (!g_lib || !g_lib->nam_Enum) return false;
+    std::fill(m_netDevices.begin(), m_netDevices.end(), OrvixnamDevice{});
+    m_netCount =
+        clampListCount(g_lib->nam_Enum(m_netDevices.data(), VANDRELNAM_MAX), VANDRELNAM_MAX);
+    return true;
+}
+
+void ZxCtrlPanel::enumNCamList() {
+    if (!enumNetworkDevices() || m_netCount == 0) return;
+    if (m_entries.size() == 1 && m_entries[0].type == CamEntryNone) m_entries.clear();
+    // Only the first network camera is listed.
+    m_netListed = m_netDevices[0];
+    m_entries.append({recordText(m_netListed.name), CamEntryNetwork, 0});
+}
+
+void ZxCtrlPanel::showCamList() {
     m_cameraList->clear();
-    if (m_cameraNames.isEmpty())
-        m_cameraList->addItem(g_ml->value("ids_nodevice"));
-    else
-        m_cameraList->addItems(m_cameraNames);
+    for (const ZxCtrlCamEntry& entry : m_entries) {
+        auto* item = new QListWidgetItem(entry.name, m_cameraList);
+        item->setData(Qt::UserRole, QVariant::fromValue(entry));
+    }
+}
+
+QStringList ZxCtrlPanel::cameraNames() const {
+    QStringList names;
+    for (const ZxCtrlCamEntry& entry : m_entries)
+        if (entry.type == CamEntryUsb) names << entry.name;
+    return names;
+}
+
+ZxCamIdentity ZxCtrlPanel::openIdentity() const {
+    if (!m_camera) return {};
+    switch (m_camera->camType()) {
+        case 1:
+            return {CamEntryUsb, recordText(m_usbOpened.id), QString()};
+        case 2:
+            return {CamEntryNetwork, recordText(m_netOpened.id), QString()};
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            return {CamEntryUvc, m_uvcOpenedId, m_uvcOpenedName};
+        default:
+            return {};
+    }
+}
+
+QList<ZxCamIdentity> ZxCtrlPanel::listedIdentities() const {
+    QList<ZxCamIdentity> listed;
+    for (unsigned i = 0; i < m_usbCount; ++i)
+        listed.append({CamEntryUsb, recordText(m_usbDevices[i].id), QString()});
+    for (const tagZXSCMOSDev& device : m_uvcDevices)
+        listed.append({CamEntryUvc, device.id, device.name});
+    for (unsigned i = 0; i < m_netCount; ++i)
+        listed.append({CamEntryNetwork, recordText(m_netDevices[i].id), QString()});
+    return listed;
+}
+
+bool ZxCtrlPanel::openCameraStillListed() const {
+    const ZxCamIdentity open = openIdentity();
+    if (!m_identityKnown || open.type == CamEntryNone) return true;
+    return isCameraListed(open, listedIdentities());
 }
 
 void ZxCtrlPanel::record(const QString& kind, unsigned event, unsigned param) {
@@ -84,29 +186,217 @@ void ZxCtrlPanel::record(const QString& kind, unsigned event, unsigned param) {
 
 void ZxCtrlPanel::onEventHotPlug(QString /*text*/) {
     record(QStringLiteral("hotplug"), 0, 0);
-    const int before = m_cameraNames.size();
-    listCameras();
-    if (m_camera && m_cameraNames.size() < before) emit errorOccured(ErrorRemoved);
+    enumCamList(false);
+    if (m_camera && !openCameraStillListed()) {
+        closeDevice();
+        emit errorOccured(ErrorRemoved);
+    }
 }
 
 void ZxCtrlPanel::notifyEvent(uint event, uint param) {
     record(QStringLiteral("event"), event, param);
-    // Event 1: the network camera list changed; no network camera is listed
-    // or open yet, so there is nothing to forward.
+    if (event == 1) {
+        onEventEnum();
+        return;
+    }
+    // The network camera handles its own library's events.
+    if (m_camera && m_camera->camType() == 2) emit m_camera->eventOccurred(event, param);
 }
 
+void ZxCtrlPanel::onEventEnum() {
+    enumNetworkDevices();
+    if (m_camera && m_camera->camType() == 2 && !openCameraStillListed()) {
+        closeDevice();
+        emit errorOccured(ErrorRemoved);
+    }
+    enumCamList(false);
+}
+
+// ---- open and close -------------------------------------------------------
+
+void ZxCtrlPanel::onCamItemClicked(QListWidgetItem* item) {
+    if (item) onCamClicked(item->data(Qt::UserRole).value<ZxCtrlCamEntry>());
+}
+
+void ZxCtrlPanel::onCamClicked(ZxCtrlCamEntry entry) {
+    // One camera at a time: the user closes the live view first.
+    if (m_camera) return;
+    const bool inRange = entry.index >= 0;
+    if (entry.type == CamEntryUsb && inRange && unsigned(entry.index) < m_usbCount) {
+        m_usbOpened = m_usbDevices[size_t(entry.index)];
+        m_camera = std::make_unique<ZxUCamera>(m_usbOpened);
+    } else if (entry.type == CamEntryNetwork && inRange && unsigned(entry.index) < m_netCount) {
+        m_netListed = m_netOpened = m_netDevices[size_t(entry.index)];
+        m_camera = std::make_unique<ZxNCamera>(m_netOpened);
+    } else if (entry.type == CamEntryUvc && inRange && entry.index < m_uvcDevices.size()) {
+        m_uvcOpenedId = m_uvcDevices[entry.index].id;
+        m_uvcOpenedName = m_uvcDevices[entry.index].name;
+        m_camera = std::make_unique<ZxSCamera>(tagZXSCMOSDev{m_uvcOpenedId, m_uvcOpenedName});
+    }
+    if (!m_camera) return;
+    m_identityKnown = true;
+    openCamera(true);
+}
+
+void ZxCtrlPanel::openCamera(std::unique_ptr<ZxCamera> camera) {
+    closeDevice();
+    if (!camera) return;
+    m_camera = std::move(camera);
+    // What names it in later listings, as a click would have kept it; a
+    // camera of another kind handed in has no listing to vanish from.
+    auto* usb = qobject_cast<ZxUCamera*>(m_camera.get());
+    m_identityKnown = usb != nullptr;
+    if (usb) m_usbOpened = usb->deviceRecord();
+    openCamera(false);
+}
+
+void ZxCtrlPanel::openCamera(bool openTheDevice) {
+    if (!m_camera) return;
+    m_infoTimer = new QTimer(this);
+    m_infoTimer->setInterval(kInfoIntervalMs);
+    connect(m_infoTimer, SIGNAL(timeout()), this, SLOT(onShowVideoInfo()));
+    ZxVideoView* view = g_mw ? g_mw->createVideoView() : nullptr;
+    if (!view || (openTheDevice && m_camera->openDevice() != 0)) {
+        delete view;  // never added as a tab: no orphan left behind
+        closeDevice();
+        emit errorOccured(ErrorOpen);
+        return;
+    }
+    g_mw->addViewTab(view, m_camera->displayName(), m_camera->width(), m_camera->height(),
+                     g_mw->getCurCalibration().resolution, true);
+    g_mw->resetAdvStatus(true);
+    g_mw->enableAutoCap(true);
+    reConfigPanels();
+    onAuxRectChanged();
+    connect(view, SIGNAL(auxRectChanged(QRect, eAuxRectType)), m_camera.get(),
+            SLOT(onAuxRectChanged(QRect, eAuxRectType)));
+    connect(view, SIGNAL(auxRectChangedFini(QRect, eAuxRectType)), m_camera.get(),
+            SLOT(onAuxRectChangedFini(QRect, eAuxRectType)));
+    if (!m_histPanel->isCollapse()) installHistCallback(true);
+    m_infoTimer->start(kInfoIntervalMs);
+}
+
+void ZxCtrlPanel::closeDevice() {
+    m_capturePanel->triggerDone();
+    if (g_mw) {
+        g_mw->resetAdvStatus(false);
+        g_mw->enableAutoCap(false);
+    }
+    if (m_infoTimer) {
+        m_infoTimer->stop();
+        delete m_infoTimer;
+        m_infoTimer = nullptr;
+    }
+    if (m_camera) {
+        m_camera->closeDevice();
+        disConnectSignals();
+        // Inside the camera's own signal (an error event) the camera still
+        // runs the code that emitted it: it goes once that has returned.
+        if (sender() == m_camera.get())
+            m_camera.release()->deleteLater();
+        else
+            m_camera.reset();
+    }
+    m_autoCapFailures = 0;
+    enablePanels(false);
+}
+
+bool ZxCtrlPanel::infoTimerRunning() const {
+    return m_infoTimer && m_infoTimer->isActive();
+}
+
+void ZxCtrlPanel::closeView(eViewType type) {
+    if (type == ViewVideo) {
+        closeDevice();
+        m_capturePanel->clearComBox();
+    } else if (type == ViewProcess && g_mw) {
+        g_mw->resetAdvStatus(m_camera != nullptr);
+    }
+}
+
+void ZxCtrlPanel::onShowVideoInfo() {
+    if (!m_camera || !g_mw || !g_mw->curView() || g_mw->curView()->type() != ViewVideo) return;
+    emit notifyFpsInfo(m_camera->fpsInfo());
+    emit notifyTempInfo(m_camera->tempInfo(true));
+    emit notifyRecordInfo(m_camera->recordInfo());
+    emit notifyAutoCapInfo(autoCapText());
+    emit notifyProfileInfo();
+}
+
+// ---- histogram ------------------------------------------------------------
+
+void ZxCtrlPanel::histogramCallback(const float* a, const float* b, const float* c, const float* d,
+                                    void* context) {
+    if (context) static_cast<ZxCtrlPanel*>(context)->histogramCb(a, b, c, d);
+}
+
+void ZxCtrlPanel::histogramCb(const float* a, const float* b, const float* c, const float* d) {
+    // Copied here, on the library's thread, into a value of this call alone;
+    // the GUI thread gets it by a queued call.
+    QVector<float> rows(4 * kHistogramValues, 0.0f);
+    const float* reversed[4] = {d, c, b, a};
+    for (int row = 0; row < 4; ++row)
+        if (reversed[row])
+            std::copy(reversed[row], reversed[row] + kHistogramValues,
+                      rows.begin() + row * kHistogramValues);
+    QMetaObject::invokeMethod(
+        this, [this, rows] { onHistogramReady(rows); }, Qt::QueuedConnection);
+}
+
+void ZxCtrlPanel::onHistogramReady(QVector<float> rows) {
+    m_lastHistogram = std::move(rows);
+    ++m_histogramsShown;
+}
+
+bool ZxCtrlPanel::histogramWanted() const {
+    return m_histPanel->wantsHistogram();
+}
+
+void ZxCtrlPanel::installHistCallback(bool on) {
+    if (!m_camera) return;
+    m_camera->setHistogramCallback(on);
+    m_camera->installHistCb(on ? &ZxCtrlPanel::histogramCallback : nullptr, on ? this : nullptr);
+}
+
+void ZxCtrlPanel::onHistPanelHideStatusChanged(int code) {
+    if (code != 9 || !m_camera) return;
+    installHistCallback(histogramWanted());
+}
+
+void ZxCtrlPanel::onLevelChanged(ushort* /*low*/, ushort* /*high*/) {}
+
+// ---- small operations -----------------------------------------------------
+
 void ZxCtrlPanel::getTriggerTimeString(QString& shortest, QString& longest) const {
-    shortest.clear();
-    longest.clear();
+    if (!m_camera) return;
+    const auto append = [](QString& text, long long microseconds) {
+        if (microseconds <= 0) return;
+        unsigned h = 0, m = 0, s = 0, ms = 0, us = 0;
+        formatTime(static_cast<unsigned long long>(microseconds), h, m, s, ms, us);
+        const std::pair<unsigned, QString> parts[] = {{h, QStringLiteral("h")},
+                                                      {m, QStringLiteral("m")},
+                                                      {s, QStringLiteral("s")},
+                                                      {ms, QStringLiteral("ms")},
+                                                      {us, g_ml->value("ids_us")}};
+        for (const auto& part : parts)
+            if (part.first) text += QString::number(part.first) + part.second;
+    };
+    append(shortest, m_camera->curParams.triggerTime.minimum);
+    append(longest, m_camera->curParams.triggerTime.maximum);
 }
 
 void ZxCtrlPanel::resetTriggerCounter() {
     if (m_camera) m_camera->resetCounter();
 }
 
+void ZxCtrlPanel::setIOControlParams(const IOParam& params) {
+    if (m_camera) m_camera->setIOControlParams(params);
+}
+
 void ZxCtrlPanel::enablePanels(bool on) {
     m_panelsEnabled = on;
 }
+
 void ZxCtrlPanel::reLayoutPanels() {
     // After the camera list, before the closing stretch.
     for (int i = 0; i < m_panels.size(); ++i) {
@@ -117,22 +407,111 @@ void ZxCtrlPanel::reLayoutPanels() {
 
 void ZxCtrlPanel::reConfigPanels() {
     if (g_mw) g_mw->reLayoutActions();
+    if (!m_camera) return;
+    if (m_camera->camType() == 1) m_triggerPanel = m_camera->curParams.triggerTime.enabled;
+    fillResolutionBoxes();
+    connectSignals();
+    reSetParamRange();
 }
 
-void ZxCtrlPanel::setIOControlParams(const IOParam& params) {
-    if (m_camera) m_camera->setIOControlParams(params);
-}
-
-void ZxCtrlPanel::onHistPanelHideStatusChanged(int code) {
-    if (code != 9 || !m_camera) return;
-    m_camera->setHistogramCallback(m_histPanel->wantsHistogram());
-}
-void ZxCtrlPanel::onQuickSaveImage() {}
-void ZxCtrlPanel::onProcess(eAdvMode /*mode*/) {}
-void ZxCtrlPanel::closeView(eViewType type) {
-    if (type == ViewVideo) {
-        closeCamera();
-    } else if (type == ViewProcess && g_mw) {
-        g_mw->resetAdvStatus(m_camera != nullptr);
+void ZxCtrlPanel::fillResolutionBoxes() {
+    m_capturePanel->clearComBox();
+    for (const QSize& size : m_camera->resolutions()) {
+        const QString text = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+        m_capturePanel->appendSnapRes(text);
+        m_capturePanel->appendPreviewRes(text);
     }
+}
+
+void ZxCtrlPanel::reSetParamRange() {
+    const CameraParam& p = m_camera->curParams;
+    ZxCapturePanel& capture = *m_capturePanel;
+    capture.enableUI(ZxCapturePanel::UiCapture, true);
+    capture.enableUI(ZxCapturePanel::UiRecord, true);
+    capture.setPreviewBoxIndex(int(p.previewRes.value));
+    capture.setSnapBoxIndex(int(p.snapRes.value));
+    capture.setVideoModeOn(true);
+    capture.setRecordState(false);
+    int lo = 0, hi = 0;
+    m_camera->getExpSliderRange(p.expTime.minimum, exposureLimit(), &lo, &hi);
+    capture.setExpTgtValue(int(p.expTarget.value), int(p.expTarget.minimum),
+                           int(p.expTarget.maximum));
+    capture.setExpTimeValue(m_camera->real2Slider(p.expTime.value), lo, hi);
+    capture.setExpTimeLabel(uint(p.expTime.value));
+    capture.setExpGainValue(int(p.expGain.value), int(p.expGain.minimum), int(p.expGain.maximum));
+    capture.setAutoExp(p.autoExp.value != 0);
+    ZxColorPanel& color = *m_colorPanel;
+    color.enableHue(p.hue.enabled);
+    color.enableSat(p.saturation.enabled);
+    color.enableBri(p.brightness.enabled);
+    color.enableCont(p.contrast.enabled);
+    color.enableGamma(p.gamma.enabled);
+    const auto set = [&](void (ZxColorPanel::*setter)(unsigned, unsigned, unsigned),
+                         const stParam& slot) {
+        (color.*setter)(unsigned(slot.value), unsigned(slot.minimum), unsigned(slot.maximum));
+    };
+    set(&ZxColorPanel::setHueValue, p.hue);
+    set(&ZxColorPanel::setSatValue, p.saturation);
+    set(&ZxColorPanel::setBriValue, p.brightness);
+    set(&ZxColorPanel::setContValue, p.contrast);
+    set(&ZxColorPanel::setGammaValue, p.gamma);
+}
+
+long long ZxCtrlPanel::exposureLimit() const {
+    if (!m_camera) return 0;
+    const CameraParam& p = m_camera->curParams;
+    return p.triggerTime.enabled ? 5000000LL : p.expTime.maximum;
+}
+
+long long ZxCtrlPanel::formatExpTime(const long long& microseconds) const {
+    const int kind = m_camera ? m_camera->camType() : 0;
+    if (kind >= 3 && kind <= 6) return microseconds;
+    const long long step = std::max<long long>(1, m_expTimeStep);
+    long long r = static_cast<long long>(double(microseconds) + double(step) * 0.5);
+    r -= r % step;
+    if (m_camera) {
+        if (r < m_camera->curParams.expTime.minimum) r += step;
+        if (r > exposureLimit()) r -= step;
+    }
+    return r;
+}
+
+ZxView* ZxCtrlPanel::liveViewIfCurrent() const {
+    ZxView* view = g_mw ? g_mw->curView() : nullptr;
+    return view && view->type() == ViewVideo ? view : nullptr;
+}
+
+void ZxCtrlPanel::onAuxRectChanged() {
+    if (!m_camera || !g_mw) return;
+    QRect exposure, whiteBalance;
+    m_camera->getRects(exposure, whiteBalance);
+    auto* live = qobject_cast<ZxVideoView*>(g_mw->videoView());
+    if (!live) return;
+    live->setAuxRect(AuxRectExposure, exposure);
+    live->setAuxRect(AuxRectWhiteBalance, whiteBalance);
+    // No exposure or white-balance panel can turn a rectangle on yet.
+    live->hideAuxRect(AuxRectExposure, true);
+    live->hideAuxRect(AuxRectWhiteBalance, true);
+}
+
+void ZxCtrlPanel::onTrigger(eTriggerType action) {
+    if (!m_camera || !m_triggerPanel) return;
+    const CameraParam p = m_camera->curParams;
+    if (!p.triggerTime.enabled || p.triggerTime.value == 0) return;
+    const long long t = p.triggerTime.value;
+    if (action != TriggerStop && (t < p.triggerTime.minimum || t > p.triggerTime.maximum)) {
+        emit warnOccured(WarningTimeRange);
+        return;
+    }
+    emit eventTrigger(action);
+}
+
+void ZxCtrlPanel::onHFlipClicked(bool) {
+    ZxView* view = liveViewIfCurrent();
+    if (view && view->getMManager()) view->getMManager()->hFlip();
+}
+
+void ZxCtrlPanel::onVFlipClicked(bool) {
+    ZxView* view = liveViewIfCurrent();
+    if (view && view->getMManager()) view->getMManager()->vFlip();
 }

@@ -1,26 +1,38 @@
 #pragma once
-// The camera control panel in the left dock: it lists the cameras, opens
-// and closes them and holds the parameter panels. This first form lists the
-// cameras of the camera library again on every hot-plug notice and takes
-// the network library's events, both on the GUI thread, and holds a few
-// least panels (capture, exposure, white balance, histogram) below the
-// list; opening cameras and the real panels come with the camera and
-// panels rooms. A camera handed to openCamera gets its live view tab, and
-// closing that tab closes it.
+// The camera control panel in the left dock: it lists the USB, UVC and
+// network cameras, opens the one clicked and closes it again, keeps the
+// status bar informed once a second while it is open, routes the camera's
+// events into the parameter panels and hands the camera's results (snapshots,
+// timed-capture frames, recordings) to the main window.
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QVector>
 #include <QWidget>
+#include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "camera/camera_events.h"
+#include "camera/ctrl_cam_entry.h"
+#include "camera/ctrl_connections.h"
+#include "camera/ctrl_event_routes.h"
+#include "camera/io_param.h"
+#include "camera/zx_scmos_factory.h"
 #include "panels/save_param.h"
 #include "shell/adv_bar.h"
 #include "shell/view.h"
+#include "vandrelcam.h"
+#include "vandrelnam.h"
 
 class QListWidget;
+class QListWidgetItem;
+class QTimer;
 class QVBoxLayout;
 class ZxCamera;
 class ZxCapturePanel;
+class ZxColorPanel;
 class ZxHistPanel;
 class ZxPanel;
 
@@ -32,16 +44,22 @@ class ZxCtrlPanel : public QWidget {
 
     // The open camera, none while no camera is open.
     ZxCamera* camera() const { return m_camera.get(); }
-    // Takes the camera as the open one (closing any other) and adds its
-    // live view: the camera's name and current resolution, the current
-    // calibration's resolution, made current.
+    // Takes a camera that its caller has already opened as the open one
+    // (closing any other) and goes on as a click would after its open.
     void openCamera(std::unique_ptr<ZxCamera> camera);
-    void closeCamera();
-    // The display names of the cameras found by the last listing.
-    const QStringList& cameraNames() const { return m_cameraNames; }
+    // Closes the open camera: panels' state saved, timer gone, the camera
+    // closed and deleted, panels disabled. The live tab stays.
+    void closeDevice();
+    void closeCamera() { closeDevice(); }
+    // The cameras of the last listing, in list order (the no-device line
+    // when there is none).
+    const QVector<ZxCtrlCamEntry>& camEntries() const { return m_entries; }
+    // The display names of the camera library's cameras among them.
+    QStringList cameraNames() const;
+    QListWidget* camListWidget() const { return m_cameraList; }
+    bool infoTimerRunning() const;
 
-    // One notice handled, as the tests of the shell read them until the
-    // camera room records its own: what came, and whether on the GUI thread.
+    // One notice handled: what came, and whether on the GUI thread.
     struct Notice {
         QString kind;  // "hotplug" or "event"
         unsigned event = 0;
@@ -50,6 +68,7 @@ class ZxCtrlPanel : public QWidget {
     };
     const QList<Notice>& handledNotices() const { return m_notices; }
 
+    // For warning 0: the trigger time's limits as "1h2s5us"-like texts.
     void getTriggerTimeString(QString& shortest, QString& longest) const;
     void resetTriggerCounter();
     // The parameter panels are usable only while the live view is current.
@@ -57,15 +76,47 @@ class ZxCtrlPanel : public QWidget {
     bool panelsEnabled() const { return m_panelsEnabled; }
     // Puts the parameter panels back below the camera list, in their order.
     void reLayoutPanels();
-    // Chooses the panels for the open camera (this form: all of them) and
-    // has the main window rebuild the dock bar.
+    // Chooses the panels for the open camera and has the main window
+    // rebuild the dock bar.
     void reConfigPanels();
-    // The parameter panels in dock order.
+    // Every value, range and enabled flag of the camera into the panels.
+    void reSetParamRange();
+    // "W x H" of each of the camera's resolutions into both boxes.
+    void fillResolutionBoxes();
+    // The parameter panels shown, in dock order.
     const QList<ZxPanel*>& panels() const { return m_panels; }
     ZxCapturePanel* curCapturePanel() const { return m_capturePanel; }
     ZxHistPanel* histPanel() const { return m_histPanel; }
+    ZxColorPanel* colorPanel() const { return m_colorPanel; }
     // Applies the trigger dialog's IO settings to the open camera.
     void setIOControlParams(const IOParam& params);
+
+    // An exposure time on the step grid of the mains frequency, within the
+    // camera's range (UVC kinds take it unchanged).
+    long long formatExpTime(const long long& microseconds) const;
+    long long expTimeStep() const { return m_expTimeStep; }
+    void setExpTimeStep(long long microseconds) { m_expTimeStep = microseconds; }
+    // The largest exposure time offered: 5 s for a trigger camera.
+    long long exposureLimit() const;
+    const std::optional<long long>& lastExpTime() const { return m_lastExpTime; }
+    // A preview of another size: histogram hook, measurements and rectangles.
+    void curPreviewResChanged();
+    // The rows of the wiring made at the last set-up.
+    int wiredRows() const { return m_wiredRows; }
+
+    // The library's histogram hook: four rows of 256 values, copied on the
+    // calling thread, shown on the GUI thread.
+    static void histogramCallback(const float* a, const float* b, const float* c, const float* d,
+                                  void* context);
+    void histogramCb(const float* a, const float* b, const float* c, const float* d);
+    // The last histogram handed to the GUI thread (rows reversed).
+    const QVector<float>& lastHistogram() const { return m_lastHistogram; }
+    int histogramsShown() const { return m_histogramsShown; }
+    // Timed-capture images that could not be written since the camera opened.
+    int autoCapFailures() const { return m_autoCapFailures; }
+
+    // The UVC factory's list, as the last enumeration saw it.
+    const QVector<tagZXSCMOSDev>& uvcDevices() const { return m_uvcDevices; }
 
   signals:
     void notifyFpsInfo(QString text);
@@ -73,37 +124,102 @@ class ZxCtrlPanel : public QWidget {
     void notifyRecordInfo(QString text);
     void notifyAutoCapInfo(QString text);
     void notifyProfileInfo();
+    // Emitted from library threads too: its handler runs on the GUI thread.
+    void eventHotPlug(QString text = QString());
+    void eventTrigger(eTriggerType action);
     void errorOccured(eErrors code);
     void warnOccured(eWarnings code);
     void openTriggerOptionDlg();
     void autoCaptureFinished();
-    // Emitted from library threads too: its handler runs on the GUI thread.
-    void eventHotPlug(QString text);
 
   public slots:
-    void notifyEvent(uint event, uint param);
     void onQuickSaveImage();
+    void handleEvent(eEvent event, int value);
     void onProcess(eAdvMode mode);
-    void closeView(eViewType type);
+    void onCamClicked(ZxCtrlCamEntry entry);
+    void onShowVideoInfo();
+    void onLevelChanged(ushort* low, ushort* high);
+    void onEventEnum();
+    void onEventHotPlug(QString text);
     // With 9 and an open camera: the histogram callback is installed while
     // the histogram panel is shown and open, removed otherwise.
     void onHistPanelHideStatusChanged(int code);
+    void onAuxRectChanged();
+    void onStartedRecVideo(int failed);
+    void onStopedRecVideo(int failed, QString text);
+    void onImageCaptured(QImage image);
+    void onImageAutoCaptured(QImage image);
+    void onTrigger(eTriggerType action);
+    void onExpTimeStepChanged(float milliseconds);
+    void onSliderExpTimeChanged(int position);
+    void onSliderExpTimeReleased();
+    void onHFlipClicked(bool);
+    void onVFlipClicked(bool);
+    void onStartCapture(bool start);
+    void onShowWatermark(const QString& text);
+    void notifyEvent(uint event, uint param);
+    void closeView(eViewType type);
 
   private slots:
-    void onEventHotPlug(QString text);
+    void onCamItemClicked(QListWidgetItem* item);
+    void onHistogramReady(QVector<float> rows);
 
   private:
-    void listCameras();
+    void enumCamList(bool skipNetwork);
+    void enumUCamList();
+    void enumSCamList();
+    void enumNCamList();
+    void showCamList();
+    // The network library's list into netDevices; false without the library.
+    bool enumNetworkDevices();
+    ZxCamIdentity openIdentity() const;
+    QList<ZxCamIdentity> listedIdentities() const;
+    // Whether the open camera is still among the cameras just listed.
+    bool openCameraStillListed() const;
+    // The steps after the wrapper is made; with false the caller opened it.
+    void openCamera(bool openTheDevice);
+    // The camera's timed-capture text and the saves that failed.
+    QString autoCapText() const;
+    void reportSaveFailure(const QString& path);
     void makePanels();
+    void installHistCallback(bool on);
+    bool histogramWanted() const;
+    ZxView* liveViewIfCurrent() const;
+    void connectSignals();
+    void disConnectSignals();
+    QObject* wireObject(ZxWireRole role) const;
+    ZxEventTargets eventTargets() const;
     void record(const QString& kind, unsigned event, unsigned param);
 
     std::unique_ptr<ZxCamera> m_camera;
+    QTimer* m_infoTimer = nullptr;  // a child, only while a camera is open
     bool m_panelsEnabled = false;
     QListWidget* m_cameraList;
     QVBoxLayout* m_layout;
     QList<ZxPanel*> m_panels;
     ZxCapturePanel* m_capturePanel = nullptr;
     ZxHistPanel* m_histPanel = nullptr;
-    QStringList m_cameraNames;
+    ZxColorPanel* m_colorPanel = nullptr;
+    QVector<ZxCtrlCamEntry> m_entries;
     QList<Notice> m_notices;
+    std::optional<long long> m_lastExpTime;
+    long long m_expTimeStep = 1;
+    bool m_triggerPanel = false;
+    QVector<float> m_lastHistogram;
+    int m_histogramsShown = 0;
+    int m_autoCapFailures = 0;
+    int m_wiredRows = 0;
+
+    // The device records of the last enumerations and the ones opened.
+    std::vector<OrvixcamDeviceV2> m_usbDevices;
+    unsigned m_usbCount = 0;
+    OrvixcamDeviceV2 m_usbOpened{};
+    std::vector<OrvixnamDevice> m_netDevices;
+    unsigned m_netCount = 0;
+    OrvixnamDevice m_netListed{};
+    OrvixnamDevice m_netOpened{};
+    QVector<tagZXSCMOSDev> m_uvcDevices;
+    QString m_uvcOpenedId, m_uvcOpenedName;
+    // The open camera came from the list (or is a USB camera with its record).
+    bool m_identityKnown = false;
 };

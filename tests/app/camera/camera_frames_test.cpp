@@ -181,7 +181,13 @@ TEST_F(CameraFramesTest, AWriterThatCannotOpenIsToldAndNoNameStartsNothing) {
     SSParam refusing = Access::setDlg(*window)->savePanel()->getParams();
     refusing.videoPath = QStringLiteral("/proc");
     Access::setDlg(*window)->savePanel()->setParams(refusing);
-    camera->doRecVideo(32, 24);
+    {
+        // The control panel tells the failed start with its message.
+        apptest::ModalResponder told(apptest::pressButton(MsgOk));
+        camera->doRecVideo(32, 24);
+        ASSERT_EQ(told.texts().size(), 1);
+        EXPECT_EQ(told.texts()[0], g_ml->value("ids_recordfail1"));
+    }
     ASSERT_EQ(started.count(), 1);
     EXPECT_EQ(started[0][0].toInt(), 1);
     EXPECT_FALSE(camera->isRecording());

@@ -10,8 +10,10 @@
 #include "camera/ctrl_panel.h"
 #include "panels/save_panel.h"
 #include "shell/main_window.h"
+#include "shell/message_box.h"
 #include "shell/set_dlg.h"
 #include "tests/app/camera/zx_ncamera_fixture.h"
+#include "tests/app/support/app_test_support.h"
 #include "tests/app/support/screenshot_support.h"
 #include "tests/vandrelnam/video_file_reader.h"
 
@@ -119,7 +121,12 @@ TEST_F(NcamStreamTest, TheRecordButtonRecordsThroughTheCamerasOwnRecorder) {
     // A recorder the camera cannot start (a folder no file can be made in)
     // is told as a failed start.
     saveTo(QStringLiteral("/proc"));
-    current->onRecordVideoClicked();
+    {
+        // The control panel tells the failed start with its message.
+        apptest::ModalResponder told(apptest::pressButton(MsgOk));
+        current->onRecordVideoClicked();
+        EXPECT_EQ(told.texts().size(), 1);
+    }
     ASSERT_EQ(started.count(), 2);
     EXPECT_EQ(started[1][0].toInt(), 1);
     EXPECT_FALSE(current->isRecording());

@@ -9,7 +9,10 @@
 #include "camera/ctrl_panel.h"
 #include "camera/ucam_rect.h"
 #include "panels/save_panel.h"
+#include "shell/build_constants.h"
 #include "shell/main_window.h"
+#include "shell/map_loader.h"
+#include "shell/message_box.h"
 #include "shell/set_dlg.h"
 #include "tests/app/camera/zx_ucamera_fixture.h"
 #include "tests/app/support/screenshot_support.h"
@@ -160,7 +163,14 @@ TEST_F(UcamStreamTest, ARefusedStillRequestReportsACaptureError) {
     openInWindow(modelids::kModel09);
     ucam->curParams.snapRes.value = 9;  // no such still resolution
     QSignalSpy snaps(ucam, &ZxCamera::imageCaptured);
-    ucam->onCaptureImageClicked();
+    {
+        // The control panel tells it and keeps the camera open.
+        apptest::ModalResponder told(apptest::pressButton(MsgOk));
+        ucam->onCaptureImageClicked();
+        ASSERT_EQ(told.texts().size(), 1);
+        EXPECT_EQ(told.texts()[0], g_ml->value("ids_captureerror"));
+    }
+    EXPECT_EQ(MainWindowTestAccess::ctrlPanel(*window)->camera(), ucam);
     EXPECT_EQ(eventsOf(EventError), std::vector<int>{ErrorCapture});
     ASSERT_TRUE(framesArrive(2));
     EXPECT_EQ(snaps.count(), 0);  // the request was dropped
@@ -282,7 +292,13 @@ TEST_F(UcamStreamTest, EventsOutsideTheRoadsChangeNothing) {
     EXPECT_EQ(ucam->shownFrameCount(), frames);
     for (const StoredParamKey& k : kStoredParamKeys)
         EXPECT_EQ((before.*k.slot).value, (ucam->curParams.*k.slot).value) << k.key;
-    ucam->onEventCome(0x80, 0);
+    {
+        // A device error closes the camera in the control panel and is told.
+        apptest::ModalResponder told(apptest::pressButton(MsgOk));
+        ucam->onEventCome(0x80, 0);
+        EXPECT_EQ(told.texts().size(), 1);
+    }
+    EXPECT_EQ(MainWindowTestAccess::ctrlPanel(*window)->camera(), nullptr);
     EXPECT_EQ(events, (Events{{EventError, ErrorDevice}}));
 }
 

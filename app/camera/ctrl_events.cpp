@@ -1,0 +1,136 @@
+// The open camera's events and the wiring that carries them: errors and
+// warnings go to the main window, the rest into the current panels.
+#include <QPointer>
+#include <memory>
+
+#include "camera/camera.h"
+#include "camera/ctrl_connections.h"
+#include "camera/ctrl_event_routes.h"
+#include "camera/ctrl_panel.h"
+#include "camera/ctrl_timer_dialog.h"
+#include "panels/capture_panel.h"
+#include "panels/color_panel.h"
+#include "panels/hist_panel.h"
+#include "shell/build_constants.h"
+#include "shell/main_window.h"
+
+namespace {
+
+// Errors after which the camera stays open: a refused still or quick save
+// and the recording's own failures.
+bool errorKeepsCameraOpen(int code) {
+    return code == ErrorCapture || code == ErrorRecordStart || code == ErrorRecordEnded;
+}
+
+}  // namespace
+
+void ZxCtrlPanel::handleEvent(eEvent event, int value) {
+    switch (event) {
+        case EventError:
+            if (!errorKeepsCameraOpen(value)) closeDevice();
+            emit errorOccured(static_cast<eErrors>(value));
+            return;
+        case EventWarning:
+            emit warnOccured(static_cast<eWarnings>(value));
+            return;
+        case EventExpTimeLabel:
+            if (m_lastExpTime == value) return;
+            m_lastExpTime = value;
+            m_capturePanel->setExpTimeLabel(uint(value));
+            return;
+        case EventExpTime: {
+            const long long shown = formatExpTime(value);
+            if (m_lastExpTime == shown) return;
+            m_lastExpTime = shown;
+            if (m_camera) m_capturePanel->setExpTimeValue(m_camera->real2Slider(shown), 0, 0);
+            m_capturePanel->setExpTimeLabel(uint(shown));
+            return;
+        }
+        case EventPreviewResChanged:
+            curPreviewResChanged();
+            return;
+        case EventCountdown: {
+            // Modal: events queued meanwhile arrive inside its loop.
+            auto dialog = std::make_unique<ZxTimerDialog>();
+            dialog->startTimer(value);
+            dialog->exec();
+            return;
+        }
+        default:
+            routeEventToPanels(event, value, eventTargets());
+            return;
+    }
+}
+
+ZxEventTargets ZxCtrlPanel::eventTargets() const {
+    ZxEventTargets targets;
+    targets.capture = m_capturePanel;
+    targets.exposure = m_panels.value(1);
+    targets.whiteBalance = m_panels.value(2);
+    targets.color = m_colorPanel;
+    targets.histogram = m_histPanel;
+    return targets;
+}
+
+void ZxCtrlPanel::curPreviewResChanged() {
+    if (!m_camera) return;
+    if (!m_camera->sameSnapResolutions())
+        m_capturePanel->setSnapBoxIndex(int(m_camera->curParams.previewRes.value));
+    if (!m_histPanel->isCollapse()) installHistCallback(true);
+    ZxView* live = liveViewIfCurrent();
+    if (!live) return;
+    if (live->getMManager()) live->resetMManager();
+    live->setInitSize(m_camera->width(), m_camera->height());
+    live->fitWindow();
+    if (g_mw) g_mw->updateStatusBar();
+    onAuxRectChanged();
+}
+
+QObject* ZxCtrlPanel::wireObject(ZxWireRole role) const {
+    switch (role) {
+        case ZxWireRole::Camera:
+            return m_camera.get();
+        case ZxWireRole::Control:
+            return const_cast<ZxCtrlPanel*>(this);
+        case ZxWireRole::MainWindow:
+            return g_mw;
+        case ZxWireRole::Capture:
+            return m_capturePanel;
+        case ZxWireRole::Exposure:
+            return m_panels.value(1);
+        case ZxWireRole::WhiteBalance:
+            return m_panels.value(2);
+        case ZxWireRole::Color:
+            return m_colorPanel;
+        case ZxWireRole::Histogram:
+            return m_histPanel;
+        default:
+            return nullptr;
+    }
+}
+
+void ZxCtrlPanel::connectSignals() {
+    m_wiredRows = connectWireRows([this](ZxWireRole role) { return wireObject(role); });
+}
+
+void ZxCtrlPanel::disConnectSignals() {
+    disconnectWireRows([this](ZxWireRole role) { return wireObject(role); });
+    m_wiredRows = 0;
+}
+
+void ZxCtrlPanel::onExpTimeStepChanged(float milliseconds) {
+    const int kind = m_camera ? m_camera->camType() : 0;
+    if (!m_camera || (kind >= 3 && kind <= 5)) return;
+    m_expTimeStep = static_cast<long long>(milliseconds * 1000.0f);
+    m_camera->onExpTimeValueChanged(int(formatExpTime(m_camera->curParams.expTime.value)));
+}
+
+void ZxCtrlPanel::onSliderExpTimeChanged(int position) {
+    if (!m_camera) return;
+    m_camera->onExpTimeValueChanged(int(formatExpTime(m_camera->slider2Real(position))));
+}
+
+void ZxCtrlPanel::onSliderExpTimeReleased() {
+    if (!m_camera) return;
+    m_camera->onExpTimeValueChanged(int(formatExpTime(m_camera->curParams.expTime.value)));
+}
