@@ -148,11 +148,30 @@ class LensControlTest : public ::testing::Test {
     }
     void TearDown() override { control.reset(); }
 
-    // Waits (real time, bounded) until `done` holds.
-    static bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    // Waits until `done` holds, bounded by the lens clock: on a loaded
+    // machine the lens thread runs late in real time but its clock still
+    // moves on, so the wait gives up only once that clock has run `lensMs`
+    // past its reading now, or when it has stood still for a real minute
+    // (a lens thread that stopped sleeping).
+    bool WaitFor(const std::function<bool()>& done, double lensMs = 60000) {
+        constexpr auto kStandstill = std::chrono::seconds(60);
+        const double start = virtualLens->Now();
+        double last = start;
+        auto lastMoved = std::chrono::steady_clock::now();
         while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
+            const double now = virtualLens->Now();
+            if (now - start > lensMs) {
+                ADD_FAILURE() << "still waiting after " << lensMs << " ms of the lens clock";
+                return false;
+            }
+            const auto real = std::chrono::steady_clock::now();
+            if (now != last) {
+                last = now;
+                lastMoved = real;
+            } else if (real - lastMoved > kStandstill) {
+                ADD_FAILURE() << "the lens clock stood still at " << now << " ms";
+                return false;
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return true;
