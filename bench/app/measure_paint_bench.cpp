@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_application.h"
 #include "harness.h"
 #include "measure/angle_shapes.h"
 #include "measure/arc_shape.h"
@@ -28,17 +29,6 @@ namespace {
 constexpr FrameSize kImage{1920, 1080};
 constexpr int kShapes = 200;
 constexpr int kArcSquares = 351;
-
-// The application the fonts need, made once (or the one another benchmark
-// made) and kept until the program ends.
-void EnsureApplication() {
-    if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_app";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 // 200 shapes over the image, a mix of labelled lines, circles, rectangles,
 // arcs and angles, as a busy measurement session leaves them.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_application.h"
 #include "harness.h"
 #include "measure/measure_info.h"
 #include "measure/measure_item.h"
@@ -26,15 +27,6 @@ namespace {
 
 constexpr int kRows = 500;
 constexpr int kMouseShapes = 200;
-
-void EnsureApplication() {
-    if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_app";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 // A manager holding `count` rectangles, lines and circles spread over a
 // 1920 x 1080 image.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "bench_application.h"
 #include "harness.h"
 #include "shell/present_widget.h"
 #include "shell/raw_buffer.h"
@@ -25,12 +26,7 @@ size_t FrameBytes() {
 // time static destructors would run.
 ZxPresentWidget& LiveWidget() {
     static ZxPresentWidget* widget = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_app";
-        static char* argv[] = {name, nullptr};
-        // Another benchmark may have made the application already.
-        if (!QCoreApplication::instance()) new QApplication(argc, argv);
+        EnsureApplication();
         auto* w = new ZxPresentWidget(true);
         w->resize(960, 540);
         w->setInitSize(kLiveFrame.width, kLiveFrame.height);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "bench_application.h"
 #include "fylmora/livestitch/zxprocessor.h"
 #include "harness.h"
 #include "shell/edf_widget.h"
@@ -29,17 +30,6 @@ constexpr FrameSize kLiveFrame{1920, 1080};
 
 size_t RawBytes(FrameSize size) {
     return static_cast<size_t>(rawRowBytes(size.width)) * size.height;
-}
-
-// The application on the offscreen platform, made once by whichever
-// benchmark comes first; it lives until the program ends.
-void EnsureApplication() {
-    if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_app";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
 }
 
 void NoStitchReport(void*, void*, int, int, int, int, int, int, int, int,

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_application.h"
 #include "camera/camera.h"
 #include "camera/dfc.h"
 #include "camera/image_files.h"
@@ -27,17 +28,6 @@ constexpr FrameSize kHd{1920, 1080};
 // 1920 x 3 is a multiple of 4: frame rows and dark rows have the same length.
 size_t HdBytes() {
     return static_cast<size_t>(kHd.width) * 3 * kHd.height;
-}
-
-// The application the watermark's font needs, made once (or the one another
-// benchmark made) and kept until the program ends.
-void EnsureApplication() {
-    if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_app";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
 }
 
 // A frame of the size as an image, made once.

@@ -3,7 +3,7 @@
 // thread's share (BGRA -> RGB888 conversion, last-row copy, the hand-over's
 // buffer swap and the posted call) beside cv::cvtColor(COLOR_BGRA2RGB) alone,
 // and the GUI thread's frame road (the hand-over's swap, the bookkeeping and
-// the live view's present) beside a memcpy of the frame buffer.
+// the live view's present) beside a memcpy of frames not in the cache.
 #include <opencv2/imgproc.hpp>
 
 #include <QApplication>
@@ -12,10 +12,12 @@
 #include <memory>
 #include <vector>
 
+#include "bench_application.h"
 #include "camera/ctrl_panel.h"
 #include "camera/lib_loader.h"
 #include "camera/uvc_generator_backend.h"
 #include "camera/zx_scamera.h"
+#include "cold_frame_copy.h"
 #include "harness.h"
 #include "shell/app_resources.h"
 #include "shell/build_constants.h"
@@ -38,28 +40,8 @@ const std::vector<uint8_t>& Source() {
     return RandomBytes(static_cast<size_t>(kSourceBytesPerRow) * kHd.height, 17);
 }
 
-// The program's ground, made once and kept: the application, both
-// libraries, the translations and the main window.
 MainWindow& Window() {
-    static MainWindow* window = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_app_scamera";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QApplication(argc, argv);
-        initAppResources();
-        g_langcnt = 19;
-        g_zoomcnt = 13;
-        static ZXLibLoader loader;
-        if (!loader.initLoader()) qFatal("%s", qPrintable(loader.errorString()));
-        static MapLoader texts;
-        texts.init(QStringLiteral("en"), QCoreApplication::applicationDirPath());
-        auto* w = new MainWindow(nullptr);
-        w->resize(1000, 800);
-        w->show();
-        return w;
-    }();
-    return *window;
+    return BenchMainWindow("bench_app_scamera");
 }
 
 class NoDevices : public UvcDeviceSource {
@@ -172,13 +154,7 @@ void RoadBench(benchmark::State& state) {
 }
 
 void MemcpyBench(benchmark::State& state) {
-    const size_t bytes = static_cast<size_t>(kRgbBytesPerRow) * kHd.height;
-    const std::vector<uint8_t>& frame = RandomBytes(bytes, 46);
-    std::vector<uint8_t> copy(bytes);
-    for (auto _ : state) {
-        std::memcpy(copy.data(), frame.data(), bytes);
-        benchmark::ClobberMemory();
-    }
+    CopyFramesNotInCache(state, static_cast<size_t>(kRgbBytesPerRow) * kHd.height);
 }
 
 VANDREL_ISP_BENCH(SCameraFrames) {

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "bench_application.h"
 #include "camera/ctrl_panel.h"
 #include "camera/lib_loader.h"
 #include "camera/ucam_params.h"
 #include "camera/zx_ucamera.h"
+#include "cold_frame_copy.h"
 #include "harness.h"
 #include "shell/app_resources.h"
 #include "shell/build_constants.h"
@@ -37,28 +39,8 @@ namespace modelids = vandrel::modelids;
 constexpr FrameSize kHd{1920, 1080};
 constexpr FrameSize kFull{5440, 3648};
 
-// The program's ground, made once and kept to the end: the application,
-// both libraries, the translations and the main window.
 MainWindow& Window() {
-    static MainWindow* window = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_app_ucamera";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QApplication(argc, argv);
-        initAppResources();
-        g_langcnt = 19;
-        g_zoomcnt = 13;
-        static ZXLibLoader loader;
-        if (!loader.initLoader()) qFatal("%s", qPrintable(loader.errorString()));
-        static MapLoader texts;
-        texts.init(QStringLiteral("en"), QCoreApplication::applicationDirPath());
-        auto* w = new MainWindow(nullptr);
-        w->resize(1000, 800);
-        w->show();
-        return w;
-    }();
-    return *window;
+    return BenchMainWindow("bench_app_ucamera");
 }
 
 // A Model23 streaming at `size` into the live view; frames that wait to be
@@ -157,23 +139,8 @@ void RoadBench(benchmark::State& state, FrameSize size) {
         }
 }
 
-// The road's frame was just written by the library's pipeline thread on
-// another core, so the copy it is measured against reads frames that are
-// not in this core's caches either: it walks a ring of frames larger than
-// the last-level cache.
 void MemcpyBench(benchmark::State& state, FrameSize size) {
-    const size_t bytes = static_cast<size_t>((size.width * 24 + 31) / 32 * 4) * size.height;
-    constexpr size_t kRingBytes = size_t{256} << 20;
-    const size_t count = std::max<size_t>(2, kRingBytes / bytes);
-    std::vector<std::vector<uint8_t>> frames;
-    for (size_t i = 0; i < count; ++i) frames.emplace_back(bytes, static_cast<uint8_t>(i + 1));
-    std::vector<uint8_t> copy(bytes);
-    size_t next = 0;
-    for (auto _ : state) {
-        std::memcpy(copy.data(), frames[next].data(), bytes);
-        benchmark::ClobberMemory();
-        next = (next + 1) % count;
-    }
+    CopyFramesNotInCache(state, static_cast<size_t>((size.width * 24 + 31) / 32 * 4) * size.height);
 }
 
 std::string RatesReport(FrameSize size, int seconds) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/app/bench_application.h"
 #include "camera/lib_loader.h"
 #include "camera/zx_ncamera.h"
 #include "harness.h"
@@ -24,20 +25,7 @@ namespace vandrel::bench {
 namespace {
 
 void Ground() {
-    static bool ready = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_app_ncamera";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QApplication(argc, argv);
-        initAppResources();
-        static ZXLibLoader loader;
-        if (!loader.initLoader()) qFatal("%s", qPrintable(loader.errorString()));
-        static MapLoader texts;
-        texts.init(QStringLiteral("en"), QCoreApplication::applicationDirPath());
-        return true;
-    }();
-    (void)ready;
+    EnsureProgramGround("bench_app_ncamera");
 }
 
 OrvixnamDevice FirstCamera() {

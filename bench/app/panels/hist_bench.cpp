@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_application.h"
 #include "harness.h"
 #include "panels/hist_widget.h"
 
@@ -26,15 +27,6 @@ constexpr int kTables = 8;
 constexpr double kRateHz = 50;
 
 using Table = std::array<std::array<float, 256>, 4>;
-
-void EnsureApplication() {
-    if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_app";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 // Counts the paints, so the report can tell that each histogram was drawn.
 class CountingHistWidget : public ZxHistWidget {

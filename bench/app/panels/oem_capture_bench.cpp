@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include "bench_application.h"
 #include "harness.h"
 #include "panels/oem_capture_panel_zavro.h"
 #include "shell/build_constants.h"
@@ -15,15 +16,6 @@
 
 namespace vandrel::bench {
 namespace {
-
-void EnsureApplication() {
-    if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_app";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 ZxOemCapturePanel_ZAVRO& Panel() {
     static ZxOemCapturePanel_ZAVRO* panel = [] {
