@@ -123,10 +123,11 @@ HRESULT PlBase::SetPrecise(uint32_t value) {
     const uint32_t min = deviceMin ? deviceMin : 1;
     const uint32_t max = deviceMax > min ? deviceMax : min + 1;
     VLOG_DEBUG("%s: %u, min = %u, max = %u", "SetPrecise", value, min, max);
-    precise = std::clamp(value, min, max);
+    const uint32_t clamped = std::clamp(value, min, max);
+    precise = clamped;
     // A network camera applies the frame rate itself; a USB camera takes it
     // with the next exposure time, which sets its frame length.
-    if (HasFlag(MF_NETWORK)) return device_ ? device_->SetPreciseFrameRate(precise) : S_FALSE;
+    if (HasFlag(MF_NETWORK)) return device_ ? device_->SetPreciseFrameRate(clamped) : S_FALSE;
     HRESULT hr = CallExpoProcTime();
     if (!device_) return hr;
     for (size_t k = 1; k <= sequencerTimes.size() && k <= 0xFFFF; ++k) {

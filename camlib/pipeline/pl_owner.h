@@ -111,7 +111,9 @@ class PlOwner {
     uint32_t aeMinTime = 0;
     uint16_t aeMaxGain = 500;
     uint16_t aeMinGain = 100;
-    uint32_t precise = 0;
+    // The precise frame rate: set by the host, read by the grab thread's
+    // exposure writes.
+    std::atomic<uint32_t> precise{0};
     const uint8_t* linearLut8 = nullptr;
     const uint16_t* linearLut16 = nullptr;
     const uint8_t* userCurve8 = nullptr;
