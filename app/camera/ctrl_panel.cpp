@@ -78,10 +78,13 @@ void ZxCtrlPanel::makePanels() {
     for (ZxPanel* panel : m_panels) m_layout->addWidget(panel);
 }
 
-// The control panel frees its own members; a camera still open is closed
-// by the main window's closing of the live tab before this runs.
+// The main window closes the live tab (and so the camera) before this
+// runs; a camera still open is closed here without reaching the window,
+// which is itself going, so no library thread calls into a freed camera.
 ZxCtrlPanel::~ZxCtrlPanel() {
-    if (m_camera) closeDevice();
+    if (!m_camera) return;
+    m_camera->closeDevice();
+    m_camera.reset();
 }
 
 // ---- enumeration ----------------------------------------------------------

@@ -12,11 +12,9 @@
 #include "camera/ctrl_panel.h"
 #include "camera/lib_loader.h"
 #include "camera/zx_ucamera.h"
+#include "bench_application.h"
 #include "harness.h"
-#include "shell/app_resources.h"
-#include "shell/build_constants.h"
 #include "shell/main_window.h"
-#include "shell/map_loader.h"
 #include "sim/usb/profiles/direct_cmos_profile.h"
 #include "sim/usb/profiles/model23_profile.h"
 #include "sim/usb/usbsim.h"
@@ -29,25 +27,7 @@ namespace usbsim = vandrel::usbsim;
 namespace modelids = vandrel::modelids;
 
 MainWindow& Window() {
-    static MainWindow* window = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_app_ctrl";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QApplication(argc, argv);
-        initAppResources();
-        g_langcnt = 19;
-        g_zoomcnt = 13;
-        static ZXLibLoader loader;
-        if (!loader.initLoader()) qFatal("%s", qPrintable(loader.errorString()));
-        static MapLoader texts;
-        texts.init(QStringLiteral("en"), QCoreApplication::applicationDirPath());
-        auto* w = new MainWindow(nullptr);
-        w->resize(1000, 800);
-        w->show();
-        return w;
-    }();
-    return *window;
+    return BenchMainWindow("bench_app_ctrl");
 }
 
 ZxCtrlPanel& Panel() {

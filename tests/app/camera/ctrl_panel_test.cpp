@@ -554,6 +554,18 @@ TEST_F(CtrlPanelTest, ASecondOpenLeavesOneConnectionPerRow) {
     EXPECT_EQ(panel->wiredRows(), 0);
 }
 
+// The tool bar's processing reaches the open camera: a first call starts,
+// a second stops; without a camera nothing happens.
+TEST_F(CtrlPanelTest, ProcessingIsStartedAndStoppedOnTheOpenCamera) {
+    panel->onProcess(AdvEdf);  // no camera
+    panel->openCamera(adopted(1));
+    ZxCamera* open = panel->camera();
+    panel->onProcess(AdvEdf);
+    EXPECT_TRUE(open->isProcessing());
+    panel->onProcess(AdvEdf);
+    EXPECT_FALSE(open->isProcessing());
+}
+
 TEST(CtrlWireRowsTest, EveryRowNamesNormalisedSignaturesAndEachEndOnce) {
     EXPECT_EQ(kWireRows.size(), 88u);
     int cameraToControl = 0;
