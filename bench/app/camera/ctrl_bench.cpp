@@ -158,7 +158,8 @@ VANDREL_ISP_BENCH(CtrlPanel) {
                    0.0},
                   [](benchmark::State& s) {
                       OpenOnce(kModel09);
-                      for (auto _ : s) Panel().onShowVideoInfo();
+                      ZxCtrlPanel& panel = Panel();
+                      for (auto _ : s) panel.onShowVideoInfo();
                   },
                   [](benchmark::State& s) {
                       OpenOnce(kModel09);
