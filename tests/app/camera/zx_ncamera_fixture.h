@@ -25,6 +25,9 @@
 
 namespace ncamtest {
 
+using apptest::spin;
+using apptest::waitFor;
+
 // The test build's own entries, resolved from the library the program bound.
 template <typename F>
 F simEntry(const char* name) {
@@ -142,16 +145,6 @@ class NcamTest : public ::testing::Test {
         return values;
     }
 
-    static bool waitFor(const std::function<bool()>& done, int ms = 10000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < ms)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
-    static void spin(int ms) {
-        waitFor([] { return false; }, ms);
-    }
     bool framesArrive(unsigned count) {
         const unsigned from = current->frameCount();
         return waitFor([&] { return current->frameCount() >= from + count; });

@@ -19,6 +19,9 @@
 
 namespace scamtest {
 
+using apptest::spin;
+using apptest::waitFor;
+
 using namespace uvctest;
 using Events = std::vector<std::pair<int, int>>;
 
@@ -99,16 +102,6 @@ class ScamTest : public ::testing::Test {
         return v;
     }
 
-    static bool waitFor(const std::function<bool()>& done, int ms = 10000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < ms)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
-    static void spin(int ms) {
-        waitFor([] { return false; }, ms);
-    }
     bool framesArrive(unsigned count) {
         const unsigned from = camera->frameCount();
         return waitFor([&] { return camera->frameCount() >= from + count; });

@@ -27,6 +27,9 @@
 
 namespace ucamtest {
 
+using apptest::spin;
+using apptest::waitFor;
+
 namespace usbsim = vandrel::usbsim;
 namespace modelids = vandrel::modelids;
 
@@ -150,18 +153,6 @@ class UcamTest : public ::testing::Test {
                          [this](eEvent e, int v) { events.emplace_back(int(e), v); });
         EXPECT_EQ(camera->openDevice(), 0);
         return *camera;
-    }
-
-    // Runs the event loop until `done` holds or `ms` passed; whether it held.
-    static bool waitFor(const std::function<bool()>& done, int ms = 10000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < ms)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
-    static void spin(int ms) {
-        waitFor([] { return false; }, ms);
     }
 
     HVandrelcam h() const { return camera->cameraHandle(); }

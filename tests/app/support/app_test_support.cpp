@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLibrary>
@@ -15,6 +16,17 @@
 #include "shell/message_box.h"
 
 namespace apptest {
+
+bool waitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void spin(int ms) {
+    waitFor([] { return false; }, ms);
+}
 
 ModalResponder::ModalResponder(Answer answer) : m_answer(std::move(answer)) {
     connect(&m_timer, &QTimer::timeout, this, &ModalResponder::poll);

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers of the desktop program's tests: answering modal dialogs, the
+// Helpers of the desktop program's tests: waiting in the event loop,
+// answering modal dialogs, the
 // settings store as a file, the network library's journal, a view to act on
 // and access to the main window's members.
 #include <QList>
@@ -41,6 +42,11 @@ class ModalResponder : public QObject {
     QStringList m_texts;
     QList<QList<unsigned>> m_buttons;
 };
+
+// Runs the event loop until `done` holds or `ms` passed; whether it held.
+bool waitFor(const std::function<bool()>& done, int ms = 10000);
+// Runs the event loop for `ms`.
+void spin(int ms);
 
 // Answers a message box by pressing the button of `flag`.
 ModalResponder::Answer pressButton(unsigned flag);
