@@ -11,18 +11,10 @@
 
 #include "control/ae_fixture.h"
 #include "pipeline/pl_switch.h"
+#include "support/stress_cycles.h"
 
 namespace vandrel::test {
 namespace {
-
-int StressCycles() {
-    if (const char* text = std::getenv("VANDREL_PIPELINE_STRESS_CYCLES")) return std::atoi(text);
-#if defined(__SANITIZE_THREAD__)
-    return 400;
-#else
-    return 150;
-#endif
-}
 
 // A device that takes every exposure write and records nothing (the writes
 // come from two threads here).
@@ -67,7 +59,7 @@ TEST(AeStress, ExposureStepsWhileThePipelineIsRecreated) {
             steps.fetch_add(1);
         }
     });
-    const int cycles = StressCycles();
+    const int cycles = StressCycles(400);
     for (int i = 0; i < cycles; ++i) {
         const uint32_t seen = steps.load();
         while (steps.load() < seen + 2) std::this_thread::yield();

@@ -14,6 +14,7 @@
 #include "pipeline/pl_switch.h"
 #include "pipeline_fixture.h"
 #include "reference_driver.h"
+#include "support/stress_cycles.h"
 
 namespace vandrel {
 namespace {
@@ -23,6 +24,7 @@ using test::FakeOwner;
 using test::MonoModel;
 using test::ReferenceFrame;
 using test::RunReferenceFrame;
+using test::StressCycles;
 
 TEST(PlStart, WorkerCountFollowsProcessorsAndModel) {
     struct Case {
@@ -216,17 +218,6 @@ TEST(PlRunStrips, WorkersGiveTheSingleThreadFrame) {
     }
 }
 
-// 1000 cycles in the ThreadSanitizer build; fewer in the others, where the
-// races it looks for would go unseen anyway.
-int StressCycles() {
-    if (const char* text = std::getenv("VANDREL_PIPELINE_STRESS_CYCLES")) return std::atoi(text);
-#if defined(__SANITIZE_THREAD__)
-    return 1000;
-#else
-    return 150;
-#endif
-}
-
 // Start, switch (re-creating the pipeline of the other depth while frames
 // run) and stop, over and over; run it in the ThreadSanitizer build too.
 TEST(PlWorkersStress, StartSwitchStopWhileFramesRun) {
@@ -252,7 +243,7 @@ TEST(PlWorkersStress, StartSwitchStopWhileFramesRun) {
             std::this_thread::yield();
         }
     });
-    const int cycles = StressCycles();
+    const int cycles = StressCycles(1000);
     for (int i = 0; i < cycles; ++i) {
         PL_Start(owner, owner.Live());
         const uint32_t seen = frames.load();
