@@ -32,6 +32,7 @@
 #include "shell/set_dlg.h"
 #include "shell/video_view.h"
 #include "tests/app/support/app_test_support.h"
+#include "tests/app/support/event_loop.h"
 #include "tests/app/support/placed_shapes.h"
 #include "tests/vandrelnam/video_file_reader.h"
 
@@ -39,9 +40,7 @@ namespace {
 
 using Access = MainWindowTestAccess;
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
+using apptest::settle;
 
 // A camera kind as small as the tests need: it fills its frame buffer with
 // a numbered pattern and hands each frame to the base's services in the

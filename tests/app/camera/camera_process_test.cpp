@@ -25,14 +25,13 @@
 #include "shell/stitch_view.h"
 #include "shell/stitch_widget.h"
 #include "tests/app/support/app_test_support.h"
+#include "tests/app/support/event_loop.h"
 
 namespace {
 
 using Access = MainWindowTestAccess;
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
+using apptest::settle;
 
 // A camera whose frames are a textured pattern, handed to the engine as the
 // wrappers hand them.

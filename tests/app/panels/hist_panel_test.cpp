@@ -21,6 +21,7 @@
 #include "panels/hist_widget.h"
 #include "shell/build_constants.h"
 #include "shell/map_loader.h"
+#include "tests/app/support/event_loop.h"
 #include "tests/app/support/screenshot_support.h"
 
 namespace {
@@ -28,9 +29,7 @@ namespace {
 using Table = std::array<std::array<float, 256>, 4>;
 using Pairs = std::array<ushort, 4>;
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
+using apptest::settle;
 
 const float (*rows(const Table& table))[256] {
     return reinterpret_cast<const float(*)[256]>(table.data());

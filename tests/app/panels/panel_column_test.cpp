@@ -36,6 +36,7 @@
 #include "panels/wb_roi_panel.h"
 #include "panels/wb_temp_tint_panel.h"
 #include "shell/build_constants.h"
+#include "tests/app/support/event_loop.h"
 #include "tests/app/support/screenshot_support.h"
 
 namespace {
@@ -73,9 +74,7 @@ const std::vector<PanelMaker>& panelMakers() {
     return makers;
 }
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
+using apptest::settle;
 
 class PanelColumnTest : public ::testing::Test {
   protected:

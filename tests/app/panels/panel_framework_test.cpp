@@ -17,12 +17,11 @@
 #include "panels/panel.h"
 #include "panels/tool_button.h"
 #include "shell/build_constants.h"
+#include "tests/app/support/event_loop.h"
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
+using apptest::settle;
 
 // A panel that counts its fold notices.
 class CountingPanel : public ZxPanel {

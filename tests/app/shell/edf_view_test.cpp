@@ -25,6 +25,7 @@
 #include "shell/raw_buffer.h"
 #include "tests/app/shell/edf_engine_feed.h"
 #include "tests/app/support/app_test_support.h"
+#include "tests/app/support/event_loop.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ std::vector<uchar> rampFrame(int w, int h, uchar seed) {
     return data;
 }
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
+using apptest::settle;
 
 void mouse(QWidget* widget, QEvent::Type type, QPoint at) {
     QMouseEvent event(type, QPointF(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,

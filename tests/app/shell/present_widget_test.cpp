@@ -24,6 +24,7 @@
 #include "shell/fits.h"
 #include "shell/present_widget.h"
 #include "shell/raw_buffer.h"
+#include "tests/app/support/event_loop.h"
 #include "tests/app/support/placed_shapes.h"
 
 namespace {
@@ -41,9 +42,7 @@ class PaintCounter : public QObject {
     }
 };
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
+using apptest::settle;
 
 void mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove

@@ -27,6 +27,7 @@
 #include "tests/app/shell/edf_engine_feed.h"
 #include "tests/app/shell/fake_stitch_engine.h"
 #include "tests/app/support/app_test_support.h"
+#include "tests/app/support/event_loop.h"
 #include "tests/app/support/screenshot_support.h"
 
 namespace {
@@ -34,7 +35,7 @@ namespace {
 using Access = MainWindowTestAccess;
 
 void settle() {
-    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    apptest::settle(10);
 }
 
 TEST(ProcessingScreenshotTest, TheSideBarWithAPanelOutTheAdvancedBarAndTheStatusItems) {

@@ -27,13 +27,14 @@
 #include "shell/main_window.h"
 #include "shell/status_bar_item.h"
 #include "tests/app/support/app_test_support.h"
+#include "tests/app/support/event_loop.h"
 
 namespace {
 
 using Access = MainWindowTestAccess;
 
 void settle() {
-    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    apptest::settle(10);
 }
 
 class SideBarTest : public ::testing::Test {

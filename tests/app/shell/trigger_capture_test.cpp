@@ -34,14 +34,13 @@
 #include "shell/tab_widget.h"
 #include "shell/video_view.h"
 #include "tests/app/support/app_test_support.h"
+#include "tests/app/support/event_loop.h"
 
 namespace {
 
 using Access = MainWindowTestAccess;
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
+using apptest::settle;
 
 // An 8-bit RGB image whose pixel (x, y) is (30x, 40y, 7(x + y)) modulo 256.
 QImage patternImage(int w, int h) {
