@@ -2,6 +2,9 @@
 
 #include "panels/capture_panel.h"
 #include "panels/color_panel.h"
+#include "panels/exp_panel.h"
+#include "panels/misc_panel.h"
+#include "panels/wb_panel.h"
 
 namespace {
 

@@ -8,18 +8,40 @@
 
 #include "camera/camera_events.h"
 
+class ZxBitdepthPanel;
 class ZxCapturePanel;
+class ZxChromaPanel;
 class ZxColorPanel;
+class ZxDfcPanel;
+class ZxExpPanel;
+class ZxFlipPanel;
+class ZxFramePanel;
+class ZxGainPanel;
 class ZxHistPanel;
+class ZxMiscPanel;
+class ZxPowerPanel;
+class ZxSamplePanel;
+class ZxTecPanel;
+class ZxWBPanel;
 
-// The panels current for the open camera; null where the camera has none.
+// The panels current for the open camera (the chosen variant where a panel
+// has several); null where the control panel has none.
 struct ZxEventTargets {
     ZxCapturePanel* capture = nullptr;
-    QWidget* exposure = nullptr;
-    QWidget* whiteBalance = nullptr;
+    ZxExpPanel* exposure = nullptr;
+    ZxWBPanel* whiteBalance = nullptr;
     ZxColorPanel* color = nullptr;
+    ZxPowerPanel* power = nullptr;
+    ZxFramePanel* frameRate = nullptr;
+    ZxChromaPanel* chroma = nullptr;
+    ZxFlipPanel* flip = nullptr;
+    ZxSamplePanel* sampling = nullptr;
+    ZxBitdepthPanel* bitDepth = nullptr;
     ZxHistPanel* histogram = nullptr;
-    QWidget* misc = nullptr;
+    ZxDfcPanel* darkField = nullptr;
+    ZxTecPanel* cooling = nullptr;
+    ZxMiscPanel* misc = nullptr;
+    ZxGainPanel* gain = nullptr;
 };
 
 struct ZxEventRoute {

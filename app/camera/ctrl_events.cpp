@@ -10,7 +10,9 @@
 #include "camera/ctrl_timer_dialog.h"
 #include "panels/capture_panel.h"
 #include "panels/color_panel.h"
+#include "panels/exp_panel.h"
 #include "panels/hist_panel.h"
+#include "panels/wb_panel.h"
 #include "shell/build_constants.h"
 #include "shell/main_window.h"
 
@@ -65,8 +67,8 @@ void ZxCtrlPanel::handleEvent(eEvent event, int value) {
 ZxEventTargets ZxCtrlPanel::eventTargets() const {
     ZxEventTargets targets;
     targets.capture = m_capturePanel;
-    targets.exposure = m_panels.value(1);
-    targets.whiteBalance = m_panels.value(2);
+    targets.exposure = qobject_cast<ZxExpPanel*>(m_panels.value(1));
+    targets.whiteBalance = qobject_cast<ZxWBPanel*>(m_panels.value(2));
     targets.color = m_colorPanel;
     targets.histogram = m_histPanel;
     return targets;
