@@ -49,7 +49,14 @@ struct ZxEventRoute {
     void (*apply)(const ZxEventTargets& targets, int value);
 };
 
-extern const std::array<ZxEventRoute, 11> kEventRoutes;
+constexpr size_t kEventRouteCount = 26;
+extern const std::array<ZxEventRoute, kEventRouteCount> kEventRoutes;
 
 // Applies the row of `code`; false when the code has none.
 bool routeEventToPanels(eEvent code, int value, const ZxEventTargets& targets);
+
+// An exposure time shown on the exposure and capture panels: the label
+// alone (event 6), or the sliders at the time's position too (event 10 and
+// the exposure slots).
+void showExpTimeLabel(const ZxEventTargets& targets, unsigned time);
+void showExpTime(const ZxEventTargets& targets, unsigned time, int sliderPosition);

@@ -38,14 +38,16 @@ void ZxCtrlPanel::handleEvent(eEvent event, int value) {
         case EventExpTimeLabel:
             if (m_lastExpTime == value) return;
             m_lastExpTime = value;
-            m_capturePanel->setExpTimeLabel(uint(value));
+            showExpTimeLabel(eventTargets(), uint(value));
             return;
         case EventExpTime: {
             const long long shown = formatExpTime(value);
             if (m_lastExpTime == shown) return;
             m_lastExpTime = shown;
-            if (m_camera) m_capturePanel->setExpTimeValue(m_camera->real2Slider(shown), 0, 0);
-            m_capturePanel->setExpTimeLabel(uint(shown));
+            if (m_camera)
+                showExpTime(eventTargets(), uint(shown), m_camera->real2Slider(shown));
+            else
+                showExpTimeLabel(eventTargets(), uint(shown));
             return;
         }
         case EventPreviewResChanged:
@@ -118,21 +120,4 @@ void ZxCtrlPanel::connectSignals() {
 void ZxCtrlPanel::disConnectSignals() {
     disconnectWireRows([this](ZxWireRole role) { return wireObject(role); });
     m_wiredRows = 0;
-}
-
-void ZxCtrlPanel::onExpTimeStepChanged(float milliseconds) {
-    const int kind = m_camera ? m_camera->camType() : 0;
-    if (!m_camera || (kind >= 3 && kind <= 5)) return;
-    m_expTimeStep = static_cast<long long>(milliseconds * 1000.0f);
-    m_camera->onExpTimeValueChanged(int(formatExpTime(m_camera->curParams.expTime.value)));
-}
-
-void ZxCtrlPanel::onSliderExpTimeChanged(int position) {
-    if (!m_camera) return;
-    m_camera->onExpTimeValueChanged(int(formatExpTime(m_camera->slider2Real(position))));
-}
-
-void ZxCtrlPanel::onSliderExpTimeReleased() {
-    if (!m_camera) return;
-    m_camera->onExpTimeValueChanged(int(formatExpTime(m_camera->curParams.expTime.value)));
 }

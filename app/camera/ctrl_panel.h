@@ -222,4 +222,28 @@ class ZxCtrlPanel : public QWidget {
     QString m_uvcOpenedId, m_uvcOpenedName;
     // The open camera came from the list (or is a USB camera with its record).
     bool m_identityKnown = false;
+
+    // Parameter ranges, exposure, capture-mode and dark-field slots
+  public slots:
+    // The auto-exposure box of the exposure or capture panel (a check state).
+    void onAutoExpStateChanged(int state);
+    // The typed exposure time, on the step grid, to both sliders and the camera.
+    void onValueExpTimeEdit();
+    // Beside the camera's own defaults slot.
+    void onExpDftClicked(bool);
+    // The trigger panel's switch between video and trigger mode.
+    void onCaptureModeChanged(bool videoMode);
+    // One button starts a dark-field capture and, pressed again, ends it.
+    void onDfcCaptureClicked();
+    // Progress (step of total), or the end when total is 0.
+    void onDfcCaptureCallback(int step, int total);
+    void onDfcEnabled(bool on);
+
+  public:
+    // The current exposure time put on the step grid again, as a new step does.
+    void updateExpTimeStep();
+
+  private:
+    // Both exposure sliders at `time`, and the camera told it.
+    void setExpTimeEverywhere(long long time);
 };

@@ -1,19 +1,26 @@
 // The control panel on simulated USB cameras in the main window: a click on
 // the camera's line until its first frame is shown, beside the bare library
 // opening the same camera and pulling its first frame; the panel set-up of
-// an open camera beside the dock bar rebuild it includes; and the status
-// tick beside the camera's four texts alone.
+// an open camera beside the dock bar rebuild it includes; the status tick
+// beside the camera's four texts alone; and the every-frame time-lapse's
+// save of a 1080p frame on the GUI thread beside QImage::save alone, with
+// the save rate it sustains.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_application.h"
 #include "camera/ctrl_panel.h"
 #include "camera/lib_loader.h"
 #include "camera/zx_ucamera.h"
-#include "bench_application.h"
 #include "harness.h"
+#include "panels/auto_capture_dlg.h"
+#include "panels/save_panel.h"
 #include "shell/main_window.h"
 #include "sim/usb/profiles/direct_cmos_profile.h"
 #include "sim/usb/profiles/model23_profile.h"
@@ -136,6 +143,94 @@ void OpenOnce(const SimCamera& sim) {
     open = true;
 }
 
+// A 1080p live frame: the scene the image benchmarks use, as the camera
+// wrapper hands a timed-capture frame over (RGB888, a deep copy).
+const QImage& HdFrame() {
+    static const QImage frame = [] {
+        const std::vector<uint8_t>& bytes = SceneBytes({kFrameHd.width, kFrameHd.height * 3});
+        return QImage(bytes.data(), kFrameHd.width, kFrameHd.height, kFrameHd.width * 3,
+                      QImage::Format_RGB888)
+            .copy();
+    }();
+    return frame;
+}
+
+// The time-lapse dialog's names: JPEG files numbered in a fresh folder.
+void NameTimeLapseInto(const QString& folder) {
+    SSParam params;
+    params.imagePath = folder;
+    Window().findChild<ZxAutoCaptureDlg*>()->savePanel()->setParams(params);
+}
+
+// One every-frame time-lapse image: the control panel's slot as the camera's
+// signal reaches it (next name, watermark, write).
+void SaveTimeLapseFrames(benchmark::State& state) {
+    QTemporaryDir folder;
+    NameTimeLapseInto(folder.path());
+    const QImage& frame = HdFrame();
+    for (auto _ : state) Panel().onImageAutoCaptured(frame);
+}
+
+void SaveWithQImage(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QImage& frame = HdFrame();
+    int n = 0;
+    for (auto _ : state)
+        frame.save(folder.filePath(QStringLiteral("%1.jpg").arg(++n, 4, 10, QLatin1Char('0'))),
+                   nullptr, 100);
+}
+
+// Frames a second kept up for `seconds`, each save waiting for the last.
+template <typename Save>
+double SustainedRate(double seconds, Save save) {
+    QElapsedTimer clock;
+    clock.start();
+    int frames = 0;
+    while (clock.elapsed() < seconds * 1000) {
+        save(++frames);
+        QApplication::processEvents();
+    }
+    return frames * 1000.0 / double(clock.elapsed());
+}
+
+std::string SustainedRateReport() {
+    constexpr double kSeconds = 3.0;
+    constexpr double kCameraFps = 50.0;
+    const QImage& frame = HdFrame();
+    QTemporaryDir ours, plain;
+    NameTimeLapseInto(ours.path());
+    const double slot = SustainedRate(kSeconds, [&](int) { Panel().onImageAutoCaptured(frame); });
+    const double alone = SustainedRate(kSeconds, [&](int n) {
+        frame.save(plain.filePath(QStringLiteral("%1.jpg").arg(n, 4, 10, QLatin1Char('0'))),
+                   nullptr, 100);
+    });
+    const auto megabytesPerSecond = [](const QString& folder, double seconds) {
+        qint64 bytes = 0;
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) bytes += file.size();
+        return bytes / 1e6 / seconds;
+    };
+    QString text =
+        QStringLiteral(
+            "every-frame time-lapse, 1920x1080 JPEG (quality 100), %1 s each, GUI thread:\n")
+            .arg(kSeconds, 0, 'f', 0);
+    const struct {
+        const char* what;
+        double fps;
+        QString folder;
+    } rows[] = {{"control panel's save slot", slot, ours.path()},
+                {"QImage::save alone", alone, plain.path()}};
+    for (const auto& row : rows)
+        text += QStringLiteral(
+                    "  %1: %2 frames/s (%3 MB/s of files); at %4 fps the GUI thread saves %5% of "
+                    "its time\n")
+                    .arg(QLatin1String(row.what))
+                    .arg(row.fps, 0, 'f', 1)
+                    .arg(megabytesPerSecond(row.folder, kSeconds), 0, 'f', 1)
+                    .arg(kCameraFps, 0, 'f', 0)
+                    .arg(std::min(100.0, 100.0 * kCameraFps / row.fps), 0, 'f', 0);
+    return text.toStdString();
+}
+
 VANDREL_ISP_BENCH(CtrlPanel) {
     for (const SimCamera* sim : {&kModel09, &kModel23}) {
         AddComparison(
@@ -144,32 +239,38 @@ VANDREL_ISP_BENCH(CtrlPanel) {
             [sim](benchmark::State& s) { ClickToFirstFrame(s, *sim); },
             [sim](benchmark::State& s) { LibraryFirstFrame(s, *sim); });
     }
-    AddComparison({"control panel: reConfigPanels + reSetParamRange", "dock bar rebuild alone",
-                   kModel09.size, 0.0},
-                  [](benchmark::State& s) {
-                      OpenOnce(kModel09);
-                      for (auto _ : s) Panel().reConfigPanels();
-                  },
-                  [](benchmark::State& s) {
-                      OpenOnce(kModel09);
-                      for (auto _ : s) Window().reLayoutActions();
-                  });
-    AddComparison({"control panel: status tick", "the camera's four texts alone", kModel09.size,
-                   0.0},
-                  [](benchmark::State& s) {
-                      OpenOnce(kModel09);
-                      ZxCtrlPanel& panel = Panel();
-                      for (auto _ : s) panel.onShowVideoInfo();
-                  },
-                  [](benchmark::State& s) {
-                      OpenOnce(kModel09);
-                      ZxCamera* camera = Panel().camera();
-                      for (auto _ : s) {
-                          QString texts[] = {camera->fpsInfo(), camera->tempInfo(true),
-                                             camera->recordInfo(), camera->autoCapInfo()};
-                          benchmark::DoNotOptimize(texts);
-                      }
-                  });
+    AddComparison(
+        {"control panel: reConfigPanels + reSetParamRange", "dock bar rebuild alone", kModel09.size,
+         0.0},
+        [](benchmark::State& s) {
+            OpenOnce(kModel09);
+            for (auto _ : s) Panel().reConfigPanels();
+        },
+        [](benchmark::State& s) {
+            OpenOnce(kModel09);
+            for (auto _ : s) Window().reLayoutActions();
+        });
+    AddComparison(
+        {"control panel: status tick", "the camera's four texts alone", kModel09.size, 0.0},
+        [](benchmark::State& s) {
+            OpenOnce(kModel09);
+            ZxCtrlPanel& panel = Panel();
+            for (auto _ : s) panel.onShowVideoInfo();
+        },
+        [](benchmark::State& s) {
+            OpenOnce(kModel09);
+            ZxCamera* camera = Panel().camera();
+            for (auto _ : s) {
+                QString texts[] = {camera->fpsInfo(), camera->tempInfo(true), camera->recordInfo(),
+                                   camera->autoCapInfo()};
+                benchmark::DoNotOptimize(texts);
+            }
+        });
+    // Bytes: the frame read and about a byte a pixel of JPEG written.
+    AddComparison(
+        {"control panel: every-frame time-lapse save", "QImage::save alone", kFrameHd, 4.0},
+        &SaveTimeLapseFrames, &SaveWithQImage);
+    AddReport("every-frame time-lapse: sustained save rate", &SustainedRateReport);
 }
 
 }  // namespace
