@@ -66,16 +66,6 @@ void ZxCtrlPanel::handleEvent(eEvent event, int value) {
     }
 }
 
-ZxEventTargets ZxCtrlPanel::eventTargets() const {
-    ZxEventTargets targets;
-    targets.capture = m_capturePanel;
-    targets.exposure = qobject_cast<ZxExpPanel*>(m_panels.value(1));
-    targets.whiteBalance = qobject_cast<ZxWBPanel*>(m_panels.value(2));
-    targets.color = m_colorPanel;
-    targets.histogram = m_histPanel;
-    return targets;
-}
-
 void ZxCtrlPanel::curPreviewResChanged() {
     if (!m_camera) return;
     if (!m_camera->sameSnapResolutions())
@@ -88,29 +78,6 @@ void ZxCtrlPanel::curPreviewResChanged() {
     live->fitWindow();
     if (g_mw) g_mw->updateStatusBar();
     onAuxRectChanged();
-}
-
-QObject* ZxCtrlPanel::wireObject(ZxWireRole role) const {
-    switch (role) {
-        case ZxWireRole::Camera:
-            return m_camera.get();
-        case ZxWireRole::Control:
-            return const_cast<ZxCtrlPanel*>(this);
-        case ZxWireRole::MainWindow:
-            return g_mw;
-        case ZxWireRole::Capture:
-            return m_capturePanel;
-        case ZxWireRole::Exposure:
-            return m_panels.value(1);
-        case ZxWireRole::WhiteBalance:
-            return m_panels.value(2);
-        case ZxWireRole::Color:
-            return m_colorPanel;
-        case ZxWireRole::Histogram:
-            return m_histPanel;
-        default:
-            return nullptr;
-    }
 }
 
 void ZxCtrlPanel::connectSignals() {

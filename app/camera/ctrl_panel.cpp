@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
 
 #include "camera/camera.h"
 #include "camera/lib_loader.h"
@@ -14,11 +17,29 @@
 #include "camera/zx_scamera.h"
 #include "camera/zx_ucamera.h"
 #include "measure/measure_manager.h"
+#include "panels/bitdepth_panel.h"
 #include "panels/capture_panel.h"
+#include "panels/chroma_panel.h"
 #include "panels/color_panel.h"
+#include "panels/cooling_panel.h"
+#include "panels/dark_field_panel.h"
+#include "panels/exp_ll_panel.h"
+#include "panels/exp_n_panel.h"
+#include "panels/flip_panel.h"
+#include "panels/frame_panel.h"
+#include "panels/gain_panel.h"
 #include "panels/hist_panel.h"
+#include "panels/misc_panel.h"
 #include "panels/n_capture_panel.h"
+#include "panels/oem_capture_panel_zavro.h"
 #include "panels/panel.h"
+#include "panels/power_panel.h"
+#include "panels/sample_panel.h"
+#include "panels/trigger_panel.h"
+#include "panels/wb_auto_panel.h"
+#include "panels/wb_rgb_panel.h"
+#include "panels/wb_roi_panel.h"
+#include "panels/wb_temp_tint_panel.h"
 #include "shell/build_constants.h"
 #include "shell/main_window.h"
 #include "shell/map_loader.h"
@@ -51,15 +72,14 @@ ZxCtrlPanel::ZxCtrlPanel(QWidget* parent)
     : QWidget(parent),
       m_cameraList(new QListWidget),
       m_layout(new QVBoxLayout(this)),
+      m_content(new QVBoxLayout),
       m_usbDevices(VANDRELCAM_MAX),
       m_netDevices(VANDRELNAM_MAX) {
     qRegisterMetaType<ZxCtrlCamEntry>();
     qRegisterMetaType<eTriggerType>("eTriggerType");
     registerCameraEventTypes();
-    m_layout->setContentsMargins(2, 2, 2, 2);
-    m_layout->addWidget(m_cameraList);
     makePanels();
-    m_layout->addStretch();
+    makeScrollArea();
     connect(m_cameraList, &QListWidget::itemClicked, this, &ZxCtrlPanel::onCamItemClicked);
     enablePanels(false);
     // The library's thread emits: the automatic connection queues it here.
@@ -67,15 +87,95 @@ ZxCtrlPanel::ZxCtrlPanel(QWidget* parent)
     enumCamList(true);
 }
 
+ZxOemCapturePanel_ZAVRO* ZxCtrlPanel::makeCaptureOem(const char* org) {
+    if (!org || std::strcmp(org, "Zavro") != 0) return nullptr;
+    return new ZxOemCapturePanel_ZAVRO(this);
+}
+
+// Every panel with the control panel as parent, the variants of a kind
+// beside the one current until a camera opens; hidden ones wait for it.
 void ZxCtrlPanel::makePanels() {
-    m_capturePanel = new ZxNCapturePanel;
-    m_histPanel = new ZxHistPanel;
-    m_colorPanel = new ZxColorPanel;
-    m_panels = {m_capturePanel,
-                new ZxPanel(g_ml->value("ids_expti"), QStringLiteral(":/images/expo.svg")),
-                new ZxPanel(g_ml->value("ids_whitebalance"), QStringLiteral(":/images/wb.svg")),
-                m_colorPanel, m_histPanel};
-    for (ZxPanel* panel : m_panels) m_layout->addWidget(panel);
+    m_nCapture = new ZxNCapturePanel(this);
+    m_triggerCapture = new ZxTriggerPanel(this);
+    m_triggerCapture->setVisible(false);
+    m_oemCapture = makeCaptureOem(get__APP_ORG_NAME());
+    if (m_oemCapture) m_nCapture->setVisible(false);
+    m_capturePanel = m_oemCapture ? static_cast<ZxCapturePanel*>(m_oemCapture) : m_nCapture;
+
+    m_nExp = new ZxNExpPanel(this);
+    m_llExp = new ZxLLExpPanel(this);
+    m_llExp->setVisible(false);
+    m_expPanel = m_nExp;
+
+    m_tempTintWB = new ZxTWBPanel(this);
+    m_autoWB = new ZxAWBPanel(this);
+    m_rgbWB = new ZxRGBWBPanel(this, false);
+    m_rgbModeWB = new ZxRGBWBPanel(this, true);
+    m_roiWB = new ZxROIWBPanel(this);
+    for (ZxPanel* hidden : {static_cast<ZxPanel*>(m_autoWB), static_cast<ZxPanel*>(m_rgbWB),
+                            static_cast<ZxPanel*>(m_rgbModeWB), static_cast<ZxPanel*>(m_roiWB)})
+        hidden->setVisible(false);
+    m_wbPanel = m_tempTintWB;
+
+    m_colorPanel = new ZxColorPanel(this);
+    m_powerPanel = new ZxPowerPanel(this);
+    m_framePanel = new ZxFramePanel(this);
+    m_chroma = new ZxChromaPanel(this, false);
+    m_chromaNegative = new ZxChromaPanel(this, true);
+    m_chromaNegative->setVisible(false);
+    m_chromaPanel = m_chroma;
+    m_flipPanel = new ZxFlipPanel(this);
+    m_samplePanel = new ZxSamplePanel(this);
+    m_bitdepthPanel = new ZxBitdepthPanel(this);
+    m_histPanel = new ZxHistPanel(this);
+    m_dfcPanel = new ZxDfcPanel(this);
+    m_tecPanel = new ZxTecPanel(this);
+    m_miscPanel = new ZxMiscPanel(this);
+    m_gainPanel = new ZxGainPanel(this);
+    collapseInitialPanels();
+
+    m_allPanels = {m_nCapture, m_triggerCapture};
+    if (m_oemCapture) m_allPanels << m_oemCapture;
+    m_allPanels << m_nExp << m_llExp << m_tempTintWB << m_autoWB << m_rgbWB << m_rgbModeWB
+                << m_roiWB << m_colorPanel << m_powerPanel << m_framePanel << m_chroma
+                << m_chromaNegative << m_flipPanel << m_samplePanel << m_bitdepthPanel
+                << m_histPanel << m_dfcPanel << m_gainPanel << m_tecPanel << m_miscPanel;
+    m_shownPanels = {m_capturePanel, m_expPanel,    m_wbPanel,   m_colorPanel,  m_powerPanel,
+                     m_framePanel,   m_chromaPanel, m_flipPanel, m_samplePanel, m_bitdepthPanel,
+                     m_histPanel,    m_dfcPanel,    m_gainPanel, m_tecPanel,    m_miscPanel};
+}
+
+// The capture panels and the camera list start open, the rest folded.
+void ZxCtrlPanel::collapseInitialPanels() {
+    const ZxPanel* folded[] = {m_expPanel,      m_wbPanel,     m_colorPanel, m_powerPanel,
+                               m_framePanel,    m_chromaPanel, m_flipPanel,  m_samplePanel,
+                               m_bitdepthPanel, m_histPanel,   m_dfcPanel,   m_tecPanel,
+                               m_miscPanel,     m_gainPanel};
+    for (const ZxPanel* panel : folded) const_cast<ZxPanel*>(panel)->changePanelStatus();
+}
+
+// The panels in a scroll area of their own, narrow enough for the dock.
+void ZxCtrlPanel::makeScrollArea() {
+    auto* content = new QWidget;
+    content->setLayout(m_content);
+    m_content->addWidget(m_cameraList);
+    for (ZxPanel* panel : m_allPanels) m_content->addWidget(panel);
+    m_content->addStretch(1);
+    m_content->setSizeConstraint(QLayout::SetMinimumSize);
+    m_content->setContentsMargins(1, 1, 1, 1);
+    m_content->setSpacing(1);
+    content->setContentsMargins(0, 0, 0, 0);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setMinimumWidth(DpiScale(320));
+    m_scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_scroll->setWidget(content);
+    connect(m_scroll->verticalScrollBar(), SIGNAL(valueChanged(int)), content, SLOT(repaint()));
+    m_layout->setContentsMargins(1, 1, 1, 1);
+    m_layout->addWidget(m_scroll);
+    setMaximumWidth(DpiScale(640));
 }
 
 // The main window closes the live tab (and so the camera) before this
@@ -400,12 +500,12 @@ void ZxCtrlPanel::enablePanels(bool on) {
     m_panelsEnabled = on;
 }
 
+// After the dock bar's popup held a panel: every panel back below the
+// camera list in its order, the shown ones visible again.
 void ZxCtrlPanel::reLayoutPanels() {
-    // After the camera list, before the closing stretch.
-    for (int i = 0; i < m_panels.size(); ++i) {
-        m_layout->insertWidget(1 + i, m_panels[i]);
-        m_panels[i]->show();
-    }
+    for (int i = int(m_allPanels.size()) - 1; i >= 0; --i)
+        m_content->insertWidget(1, m_allPanels[i]);
+    for (int i = int(m_shownPanels.size()) - 1; i >= 0; --i) m_shownPanels[i]->setVisible(true);
 }
 
 void ZxCtrlPanel::reConfigPanels() {

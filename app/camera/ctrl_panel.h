@@ -28,13 +28,20 @@
 
 class QListWidget;
 class QListWidgetItem;
+class QScrollArea;
 class QTimer;
 class QVBoxLayout;
+class ZxAWBPanel;
 class ZxCamera;
-class ZxCapturePanel;
-class ZxColorPanel;
-class ZxHistPanel;
+class ZxLLExpPanel;
+class ZxNCapturePanel;
+class ZxNExpPanel;
+class ZxOemCapturePanel_ZAVRO;
 class ZxPanel;
+class ZxRGBWBPanel;
+class ZxROIWBPanel;
+class ZxTWBPanel;
+class ZxTriggerPanel;
 
 class ZxCtrlPanel : public QWidget {
     Q_OBJECT
@@ -83,11 +90,21 @@ class ZxCtrlPanel : public QWidget {
     void reSetParamRange();
     // "W x H" of each of the camera's resolutions into both boxes.
     void fillResolutionBoxes();
-    // The parameter panels shown, in dock order.
-    const QList<ZxPanel*>& panels() const { return m_panels; }
+    // The panels the last set-up left shown, in dock order (the dock bar
+    // has one button each).
+    const QList<ZxPanel*>& panels() const { return m_shownPanels; }
+    // Every panel, the variants of a kind side by side, in dock order.
+    const QList<ZxPanel*>& allPanels() const { return m_allPanels; }
     ZxCapturePanel* curCapturePanel() const { return m_capturePanel; }
+    ZxExpPanel* curExpPanel() const { return m_expPanel; }
+    ZxWBPanel* curWBPanel() const { return m_wbPanel; }
+    ZxChromaPanel* curChromaPanel() const { return m_chromaPanel; }
     ZxHistPanel* histPanel() const { return m_histPanel; }
     ZxColorPanel* colorPanel() const { return m_colorPanel; }
+    // The OEM capture panel of the "Zavro" build, null otherwise.
+    ZxOemCapturePanel_ZAVRO* oemCapturePanel() const { return m_oemCapture; }
+    // The OEM capture panel for the organisation `org`, or null.
+    ZxOemCapturePanel_ZAVRO* makeCaptureOem(const char* org);
     // Applies the trigger dialog's IO settings to the open camera.
     void setIOControlParams(const IOParam& params);
 
@@ -182,6 +199,8 @@ class ZxCtrlPanel : public QWidget {
     QString autoCapText() const;
     void reportSaveFailure(const QString& path);
     void makePanels();
+    void collapseInitialPanels();
+    void makeScrollArea();
     void installHistCallback(bool on);
     bool histogramWanted() const;
     ZxView* liveViewIfCurrent() const;
@@ -195,11 +214,40 @@ class ZxCtrlPanel : public QWidget {
     QTimer* m_infoTimer = nullptr;  // a child, only while a camera is open
     bool m_panelsEnabled = false;
     QListWidget* m_cameraList;
-    QVBoxLayout* m_layout;
-    QList<ZxPanel*> m_panels;
+    QVBoxLayout* m_layout;   // the control panel's own: the scroll area
+    QVBoxLayout* m_content;  // the panels inside the scroll area
+    QScrollArea* m_scroll = nullptr;
+    QList<ZxPanel*> m_allPanels;
+    QList<ZxPanel*> m_shownPanels;
+    // The panels, each a child of the control panel; of the kinds with
+    // variants, the one chosen for the open camera is the current one.
+    ZxNCapturePanel* m_nCapture = nullptr;
+    ZxTriggerPanel* m_triggerCapture = nullptr;
+    ZxOemCapturePanel_ZAVRO* m_oemCapture = nullptr;
     ZxCapturePanel* m_capturePanel = nullptr;
-    ZxHistPanel* m_histPanel = nullptr;
+    ZxNExpPanel* m_nExp = nullptr;
+    ZxLLExpPanel* m_llExp = nullptr;
+    ZxExpPanel* m_expPanel = nullptr;
+    ZxTWBPanel* m_tempTintWB = nullptr;
+    ZxAWBPanel* m_autoWB = nullptr;
+    ZxRGBWBPanel* m_rgbWB = nullptr;
+    ZxRGBWBPanel* m_rgbModeWB = nullptr;
+    ZxROIWBPanel* m_roiWB = nullptr;
+    ZxWBPanel* m_wbPanel = nullptr;
     ZxColorPanel* m_colorPanel = nullptr;
+    ZxPowerPanel* m_powerPanel = nullptr;
+    ZxFramePanel* m_framePanel = nullptr;
+    ZxChromaPanel* m_chroma = nullptr;
+    ZxChromaPanel* m_chromaNegative = nullptr;
+    ZxChromaPanel* m_chromaPanel = nullptr;
+    ZxFlipPanel* m_flipPanel = nullptr;
+    ZxSamplePanel* m_samplePanel = nullptr;
+    ZxBitdepthPanel* m_bitdepthPanel = nullptr;
+    ZxHistPanel* m_histPanel = nullptr;
+    ZxDfcPanel* m_dfcPanel = nullptr;
+    ZxTecPanel* m_tecPanel = nullptr;
+    ZxMiscPanel* m_miscPanel = nullptr;
+    ZxGainPanel* m_gainPanel = nullptr;
     QVector<ZxCtrlCamEntry> m_entries;
     QList<Notice> m_notices;
     std::optional<long long> m_lastExpTime;

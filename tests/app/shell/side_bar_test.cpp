@@ -123,7 +123,7 @@ TEST_F(SideBarTest, FoldingAndUnfoldingSwapDockAndBarAndPutThePanelsBack) {
     EXPECT_EQ(checked(), QVector<bool>(panels().size(), false).toList());
     int lastY = -1;
     for (ZxPanel* panel : panels()) {
-        EXPECT_EQ(panel->parentWidget(), ctrlPanel());
+        EXPECT_TRUE(ctrlPanel()->isAncestorOf(panel));
         EXPECT_TRUE(panel->isVisible());
         EXPECT_FALSE(panel->sideBarHeader());
         EXPECT_GT(panel->y(), lastY);
@@ -140,7 +140,7 @@ TEST_F(SideBarTest, RebuiltWhileFoldedThePanelsWaitHiddenForThePopup) {
     for (ZxPanel* panel : panels()) {
         EXPECT_TRUE(panel->inSideBar());
         EXPECT_TRUE(panel->isHidden());
-        EXPECT_TRUE(panel->isExpanded());
+        EXPECT_TRUE(panel->groupBoxShown());
     }
     bar()->onHide();
     settle();
@@ -224,11 +224,13 @@ TEST_F(SideBarTest, TheHistogramPanelHasTheCameraInstallItsCallbackWhileShown) {
     ASSERT_GE(index, 0);
     QSignalSpy notices(histogram, &ZxHistPanel::histPanelHideStatusChanged);
 
-    // In the dock: folding the panel's body and opening it again.
-    histogram->setExpanded(false);
+    // In the dock it starts folded: opening the panel's body and folding it
+    // again.
     EXPECT_FALSE(open->histogramCallbackInstalled());
     histogram->setExpanded(true);
     EXPECT_TRUE(open->histogramCallbackInstalled());
+    histogram->setExpanded(false);
+    EXPECT_FALSE(open->histogramCallbackInstalled());
 
     // In the side bar: its button shows it, a second click hides it; another
     // panel's button says nothing.
