@@ -210,6 +210,33 @@ bool BlockReady(const RowState<T>* states, int r, int n) {
     return up.cursor > need;
 }
 
+// The step per pixel over the blocks in hand, the rows' pixels in turn so
+// that their chains of left neighbours overlap. The rows' count is fixed here
+// so that each chain's left neighbour stays in a register: through memory,
+// every pixel would wait for a store to reach the next load.
+template <int Rows, typename T>
+VANDREL_INLINE void StepRows(RowState<T>* states, int longest, ptrdiff_t c, __m128i top) {
+    static_assert(Rows >= 1 && Rows <= RefineSpans::kMaxRows, "rows of one call");
+    __m128i left[Rows];
+    T* pixel[Rows];
+    int n[Rows];
+    for (int r = 0; r < Rows; ++r) {
+        left[r] = states[r].left;
+        n[r] = states[r].n;
+        pixel[r] = states[r].mid + static_cast<ptrdiff_t>(states[r].cursor) * c;
+    }
+    for (int j = 0; j < longest; ++j) {
+#pragma GCC unroll 4
+        for (int r = 0; r < Rows; ++r) {
+            if (j < n[r]) {
+                RefinePixel(states[r].work.sorted, j, pixel[r], left[r], top);
+                pixel[r] += c;
+            }
+        }
+    }
+    for (int r = 0; r < Rows; ++r) states[r].left = left[r];
+}
+
 template <typename T>
 void RefineRows(T* const* rows, int count, const int* begin, const int* end, int width, int c,
                 int max) {
@@ -247,14 +274,19 @@ void RefineRows(T* const* rows, int count, const int* begin, const int* end, int
             LoadDifferences(s.below, c, s.cursor, s.n + 2, s.work.below);
             SortBlock(s.work, s.n);
         }
-        // The rows' pixels in turn: their chains of left neighbours overlap.
-        for (int j = 0; j < longest; ++j) {
-            for (int r = 0; r < count; ++r) {
-                RowState<T>& s = states[r];
-                if (j < s.n)
-                    RefinePixel(s.work.sorted, j, s.mid + static_cast<ptrdiff_t>(s.cursor + j) * c,
-                                s.left, top);
-            }
+        switch (count) {
+            case 1:
+                StepRows<1>(states, longest, c, top);
+                break;
+            case 2:
+                StepRows<2>(states, longest, c, top);
+                break;
+            case 3:
+                StepRows<3>(states, longest, c, top);
+                break;
+            default:
+                StepRows<4>(states, longest, c, top);
+                break;
         }
         for (int r = 0; r < count; ++r) states[r].cursor += states[r].n;
     }
