@@ -10,6 +10,7 @@
 
 #include "isp/demosaic/clamp_to_depth.h"
 #include "isp/demosaic/demosaic_basic.h"
+#include "isp/demosaic/demosaic_dispatch.h"
 #include "isp/demosaic/demosaic_strips.h"
 #include "isp/frame_pitch.h"
 #include "isp/output/shift_to_byte.h"
@@ -41,6 +42,33 @@ struct ColourStrips {
 
 // Rows of a phase chunk: small beside a strip, large beside the claim.
 constexpr uint32_t kPhaseRows = 16;
+// The homogeneity method's bands work out a few rows above and below them
+// again: its chunks start large (a share of the rows left) and shrink to
+// this as the frame runs out, so the threads still end together.
+constexpr uint32_t kBandRowsLeast = 24;
+
+// The next chunk of the phase task's rows: false when none is left.
+bool ClaimPhaseRows(const ColourStrips& c, uint32_t* first, uint32_t* rows) {
+    const auto height = static_cast<uint32_t>(c.height);
+    if (c.plan.method != kDemosaicHomogeneity) {
+        *first = c.nextPhaseRow.fetch_add(kPhaseRows);
+        if (*first >= height) return false;
+        *rows = std::min(kPhaseRows, height - *first);
+        return true;
+    }
+    const auto threads = static_cast<uint32_t>(c.plan.threads);
+    uint32_t at = c.nextPhaseRow.load();
+    for (;;) {
+        if (at >= height) return false;
+        const uint32_t left = height - at;
+        const uint32_t n = std::min(left, std::max(kBandRowsLeast, left / (2 * threads)));
+        if (c.nextPhaseRow.compare_exchange_weak(at, at + n)) {
+            *first = at;
+            *rows = n;
+            return true;
+        }
+    }
+}
 
 // Image rows of working rows first .. first + rows - 1.
 void ImageRows(const ColourStrips& c, uint32_t first, uint32_t rows, int* yBegin, int* yEnd) {
@@ -58,28 +86,28 @@ uint8_t* WorkRow(const ColourStrips& c, uint32_t row) {
     return static_cast<uint8_t*>(c.job->data) + row * c.pitchSamples * c.sampleBytes;
 }
 
-void DemosaicRows(const ColourStrips& c, PlPipeline& p, int phase, int yBegin, int yEnd) {
+void DemosaicRows(const ColourStrips& c, PlPipeline& p, int phase, int yBegin, int yEnd,
+                  uint32_t strip) {
+    const auto thread = static_cast<int>(strip);
     if (p.sixteenBit)
         DemosaicStripUshort(c.params, c.plan, c.job->orderCode, p.BayerChannelMap, c.width,
                             c.height, static_cast<const uint16_t*>(c.job->raw),
-                            static_cast<uint16_t*>(c.job->data), phase, yBegin, yEnd);
+                            static_cast<uint16_t*>(c.job->data), phase, yBegin, yEnd, thread);
     else
         DemosaicStripByte(c.params, c.plan, c.job->orderCode, p.BayerChannelMap, c.width, c.height,
                           static_cast<const uint8_t*>(c.job->raw),
-                          static_cast<uint8_t*>(c.job->data), phase, yBegin, yEnd);
+                          static_cast<uint8_t*>(c.job->data), phase, yBegin, yEnd, thread);
 }
 
 // A phase's rows are independent of each other (each reads only the mosaic
 // and earlier phases), so any split gives the same result.
-void PhaseTask(PlPipeline& p, const void* context, uint32_t, uint32_t, uint32_t) {
+void PhaseTask(PlPipeline& p, const void* context, uint32_t, uint32_t, uint32_t strip) {
     const auto& c = *static_cast<const ColourStrips*>(context);
-    const auto height = static_cast<uint32_t>(c.height);
-    for (;;) {
-        const uint32_t first = c.nextPhaseRow.fetch_add(kPhaseRows);
-        if (first >= height) return;
+    uint32_t first = 0, rows = 0;
+    while (ClaimPhaseRows(c, &first, &rows)) {
         int yBegin, yEnd;
-        ImageRows(c, first, std::min(kPhaseRows, height - first), &yBegin, &yEnd);
-        DemosaicRows(c, p, c.phase, yBegin, yEnd);
+        ImageRows(c, first, rows, &yBegin, &yEnd);
+        DemosaicRows(c, p, c.phase, yBegin, yEnd, strip);
     }
 }
 
@@ -238,7 +266,7 @@ void FinishBand(const ColourStrips& c, PlPipeline& p, uint32_t first, uint32_t r
     } else if (c.demosaicInBands) {
         int yBegin, yEnd;
         ImageRows(c, first, rows, &yBegin, &yEnd);
-        DemosaicRows(c, p, c.plan.phases - 1, yBegin, yEnd);
+        DemosaicRows(c, p, c.plan.phases - 1, yBegin, yEnd, strip);
     }
     if (c.plan.limit)
         ClampToDepth(reinterpret_cast<uint16_t*>(data), p.bitDepth, c.width, static_cast<int>(rows),
@@ -321,8 +349,10 @@ bool PlRunColourStrips(PlPipeline& p, const PlStripJob& job) {
 
     bool ok = true;
     if (job.raw) {
+        const uint32_t threads = (p.workerFailed.load() ? 0 : p.workerCount) + 1;
         c.plan = PlanDemosaicStrips(c.params, job.orderCode, p.BayerChannelMap, job.method, c.width,
-                                    c.height, job.raw, job.data, static_cast<int>(c.sampleBytes));
+                                    c.height, job.raw, job.data, static_cast<int>(c.sampleBytes),
+                                    static_cast<int>(threads));
         if (c.plan.phases == 0) {
             // Not split: the whole-frame stage on this thread.
             PlWorkFrame whole;

@@ -28,26 +28,26 @@ void DemosaicHomogeneityByte(HomogeneityScratch& scratch, bool colorBgr, uint8_t
                              bool simdEnabled);
 
 // The method over bands of image rows, for a frame split among threads.
-// PrepareHomogeneityBands makes room for the frame's working images (once per
-// frame, before any band); false when the frame must take the whole-frame
-// call instead (no interior, or no memory). Then phase k of every band must
-// be complete before phase k + 1 of any band starts. After the last phase,
-// the refinement (HomogeneityRefine*) of every interior row, block by block
-// in raster order, completes the frame; blocks of different rows may run side
-// by side when each block's row above is refined one column beyond the
-// block's end. Bands and blocks give the whole-frame result.
-constexpr int kHomogeneityPhases = 5;
-bool PrepareHomogeneityBands(HomogeneityScratch& scratch, int width, int height, int sampleBytes);
-void DemosaicHomogeneityUshortPhase(HomogeneityScratch& scratch, bool colorBgr, uint8_t code,
-                                    const uint8_t* channelMap, int width, int height,
-                                    const uint16_t* raw, uint16_t* out, int depth, int channels,
-                                    bool upsideDown, bool simdEnabled, int phase, int yBegin,
-                                    int yEnd);
-void DemosaicHomogeneityBytePhase(HomogeneityScratch& scratch, bool colorBgr, uint8_t code,
-                                  const uint8_t* channelMap, int width, int height,
-                                  const uint8_t* raw, uint8_t* out, int depth, int channels,
-                                  bool upsideDown, bool simdEnabled, int phase, int yBegin,
-                                  int yEnd);
+// PrepareHomogeneityBands makes room for the working rows of `slots` threads
+// at the frame's width (once per frame, before any band); false when the frame
+// must take the whole-frame call instead (no interior, or no memory). Then
+// every band, each on the thread of its slot (bands of one slot one after the
+// other), does all of the method but the refinement; bands of different slots
+// may run side by side. After the last band, the refinement
+// (HomogeneityRefine*) of every interior row, block by block in raster order,
+// completes the frame; blocks of different rows may run side by side when each
+// block's row above is refined one column beyond the block's end. Bands and
+// blocks give the whole-frame result.
+bool PrepareHomogeneityBands(HomogeneityScratch& scratch, int width, int height, int sampleBytes,
+                             int slots);
+void DemosaicHomogeneityUshortBand(HomogeneityScratch& scratch, int slot, bool colorBgr,
+                                   uint8_t code, const uint8_t* channelMap, int width, int height,
+                                   const uint16_t* raw, uint16_t* out, int depth, int channels,
+                                   bool upsideDown, bool simdEnabled, int yBegin, int yEnd);
+void DemosaicHomogeneityByteBand(HomogeneityScratch& scratch, int slot, bool colorBgr, uint8_t code,
+                                 const uint8_t* channelMap, int width, int height,
+                                 const uint8_t* raw, uint8_t* out, int depth, int channels,
+                                 bool upsideDown, bool simdEnabled, int yBegin, int yEnd);
 // The spans of a few rows at once (homogeneity_rows.h): the result of
 // refining them one after the other.
 void HomogeneityRefineUshort(uint8_t code, const uint8_t* channelMap, int width, int height,

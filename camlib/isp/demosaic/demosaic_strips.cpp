@@ -61,21 +61,21 @@ void EdgeRows(const DemosaicParams& p, uint8_t code, const uint8_t* map, int w, 
 }
 
 void HomogeneityRows(const DemosaicParams& p, uint8_t code, const uint8_t* map, int w, int h,
-                     const uint16_t* raw, uint16_t* out, int phase, int yBegin, int yEnd) {
-    DemosaicHomogeneityUshortPhase(*p.homogeneityScratch, p.colorBgr, code, map, w, h, raw, out,
-                                   p.bitDepth, p.channels, p.upsideDown, p.simdEnabled, phase,
-                                   yBegin, yEnd);
+                     const uint16_t* raw, uint16_t* out, int thread, int yBegin, int yEnd) {
+    DemosaicHomogeneityUshortBand(*p.homogeneityScratch, thread, p.colorBgr, code, map, w, h, raw,
+                                  out, p.bitDepth, p.channels, p.upsideDown, p.simdEnabled, yBegin,
+                                  yEnd);
 }
 void HomogeneityRows(const DemosaicParams& p, uint8_t code, const uint8_t* map, int w, int h,
-                     const uint8_t* raw, uint8_t* out, int phase, int yBegin, int yEnd) {
-    DemosaicHomogeneityBytePhase(*p.homogeneityScratch, p.colorBgr, code, map, w, h, raw, out,
-                                 p.bitDepth, p.channels, p.upsideDown, p.simdEnabled, phase, yBegin,
-                                 yEnd);
+                     const uint8_t* raw, uint8_t* out, int thread, int yBegin, int yEnd) {
+    DemosaicHomogeneityByteBand(*p.homogeneityScratch, thread, p.colorBgr, code, map, w, h, raw,
+                                out, p.bitDepth, p.channels, p.upsideDown, p.simdEnabled, yBegin,
+                                yEnd);
 }
 
 template <typename T>
 void Strip(const DemosaicParams& p, const DemosaicStripPlan& plan, uint8_t code, const uint8_t* map,
-           int w, int h, const T* raw, T* out, int phase, int yBegin, int yEnd) {
+           int w, int h, const T* raw, T* out, int phase, int yBegin, int yEnd, int thread) {
     if (plan.phases == 0 || phase < 0 || phase >= plan.phases) return;
     if (yBegin < 0) yBegin = 0;
     if (yEnd > h) yEnd = h;
@@ -88,7 +88,8 @@ void Strip(const DemosaicParams& p, const DemosaicStripPlan& plan, uint8_t code,
             EdgeRows(p, code, map, w, h, raw, out, phase, yBegin, yEnd);
             return;
         case kDemosaicHomogeneity:
-            HomogeneityRows(p, code, map, w, h, raw, out, phase, yBegin, yEnd);
+            if (thread < 0 || thread >= plan.threads) return;
+            HomogeneityRows(p, code, map, w, h, raw, out, thread, yBegin, yEnd);
             return;
         default:
             BasicRows(p, code, map, w, h, raw, out, yBegin, yEnd);
@@ -100,8 +101,8 @@ void Strip(const DemosaicParams& p, const DemosaicStripPlan& plan, uint8_t code,
 
 DemosaicStripPlan PlanDemosaicStrips(const DemosaicParams& params, uint8_t code,
                                      const uint8_t* channelMap, uint8_t method, int width,
-                                     int height, const void* raw, const void* out,
-                                     int sampleBytes) {
+                                     int height, const void* raw, const void* out, int sampleBytes,
+                                     int threads) {
     DemosaicStripPlan plan;
     if (params.callback || !raw || !out || !channelMap) return plan;
     if ((params.channels != 3 && params.channels != 4) || code > 3) return plan;
@@ -120,10 +121,12 @@ DemosaicStripPlan PlanDemosaicStrips(const DemosaicParams& params, uint8_t code,
         case kDemosaicHomogeneity:
             if (!params.homogeneityScratch) break;
             // Without its working images the whole-frame call falls back by itself.
-            if (!PrepareHomogeneityBands(*params.homogeneityScratch, width, height, sampleBytes))
+            if (!PrepareHomogeneityBands(*params.homogeneityScratch, width, height, sampleBytes,
+                                         threads))
                 return plan;
             plan.method = kDemosaicHomogeneity;
-            plan.phases = kHomogeneityPhases;
+            plan.phases = 1;
+            plan.threads = threads;
             plan.refine = true;
             plan.limit = params.ippEnabled && sixteenBit;
             return plan;
@@ -138,14 +141,14 @@ DemosaicStripPlan PlanDemosaicStrips(const DemosaicParams& params, uint8_t code,
 
 void DemosaicStripUshort(const DemosaicParams& params, const DemosaicStripPlan& plan, uint8_t code,
                          const uint8_t* channelMap, int width, int height, const uint16_t* raw,
-                         uint16_t* out, int phase, int yBegin, int yEnd) {
-    Strip(params, plan, code, channelMap, width, height, raw, out, phase, yBegin, yEnd);
+                         uint16_t* out, int phase, int yBegin, int yEnd, int thread) {
+    Strip(params, plan, code, channelMap, width, height, raw, out, phase, yBegin, yEnd, thread);
 }
 
 void DemosaicStripByte(const DemosaicParams& params, const DemosaicStripPlan& plan, uint8_t code,
                        const uint8_t* channelMap, int width, int height, const uint8_t* raw,
-                       uint8_t* out, int phase, int yBegin, int yEnd) {
-    Strip(params, plan, code, channelMap, width, height, raw, out, phase, yBegin, yEnd);
+                       uint8_t* out, int phase, int yBegin, int yEnd, int thread) {
+    Strip(params, plan, code, channelMap, width, height, raw, out, phase, yBegin, yEnd, thread);
 }
 
 void DemosaicRefineUshort(const DemosaicParams& params, uint8_t code, const uint8_t* channelMap,

@@ -147,20 +147,20 @@ int VectorRow(const uint8_t* rowH, const uint8_t* rowV, ptrdiff_t pitch, int wid
 template <typename T>
 void Measure(const T* yccH, const T* yccV, int width, int height, uint8_t* countsH,
              uint8_t* countsV, int channels, bool vector = false, int yBegin = 0,
-             int yEnd = INT_MAX) {
+             int yEnd = INT_MAX, int firstRow = 0) {
     yBegin = std::max(yBegin, 0);
     yEnd = std::min(yEnd, height);
     if (yBegin >= yEnd) return;
-    const size_t from = static_cast<size_t>(width) * yBegin;
+    const size_t from = static_cast<size_t>(width) * (yBegin - firstRow);
     const size_t pixels = static_cast<size_t>(width) * (yEnd - yBegin);
     std::memset(countsH + from, 0, pixels);
     std::memset(countsV + from, 0, pixels);
     const ptrdiff_t pitch = static_cast<ptrdiff_t>(width) * channels;
     for (int y = std::max(yBegin, 2); y <= std::min(yEnd - 1, height - 3); ++y) {
-        const T* rowH = yccH + pitch * y;
-        const T* rowV = yccV + pitch * y;
-        uint8_t* outH = countsH + static_cast<size_t>(y) * width;
-        uint8_t* outV = countsV + static_cast<size_t>(y) * width;
+        const T* rowH = yccH + pitch * (y - firstRow);
+        const T* rowV = yccV + pitch * (y - firstRow);
+        uint8_t* outH = countsH + static_cast<size_t>(y - firstRow) * width;
+        uint8_t* outV = countsV + static_cast<size_t>(y - firstRow) * width;
         const int x = vector ? VectorRow(rowH, rowV, pitch, width, outH, outV) : 2;
         MeasureRow(rowH, rowV, pitch, width, channels, x, outH, outV);
     }
@@ -193,16 +193,17 @@ void MeasureHomogeneityByteTier(SimdTier tier, const uint8_t* yccH, const uint8_
 
 void MeasureHomogeneityUshortTierRows(SimdTier tier, const uint16_t* yccH, const uint16_t* yccV,
                                       int width, int height, uint8_t* countsH, uint8_t* countsV,
-                                      int channels, int maxSample, int yBegin, int yEnd) {
+                                      int channels, int maxSample, int yBegin, int yEnd,
+                                      int firstRow) {
     const bool vector = tier == SimdTier::Avx2 && channels == 3 && maxSample <= 32767;
-    Measure(yccH, yccV, width, height, countsH, countsV, channels, vector, yBegin, yEnd);
+    Measure(yccH, yccV, width, height, countsH, countsV, channels, vector, yBegin, yEnd, firstRow);
 }
 
 void MeasureHomogeneityByteTierRows(SimdTier tier, const uint8_t* yccH, const uint8_t* yccV,
                                     int width, int height, uint8_t* countsH, uint8_t* countsV,
-                                    int channels, int yBegin, int yEnd) {
+                                    int channels, int yBegin, int yEnd, int firstRow) {
     Measure(yccH, yccV, width, height, countsH, countsV, channels,
-            tier == SimdTier::Avx2 && channels == 3, yBegin, yEnd);
+            tier == SimdTier::Avx2 && channels == 3, yBegin, yEnd, firstRow);
 }
 
 void HomogeneityLimitsUshort(const uint16_t* yccH, const uint16_t* yccV, int width, int height,

@@ -53,13 +53,15 @@ void MeasureHomogeneityByteTier(SimdTier tier, const uint8_t* yccH, const uint8_
 
 // Rows yBegin .. yEnd - 1 of both maps only: their entries set to 0, then the
 // interior ones counted. Bands of a frame may run side by side once the
-// luma/chroma images are complete.
+// luma/chroma images are complete. Images and maps hold image row y in their
+// row y - firstRow (a window of rows; 0 for whole images).
 void MeasureHomogeneityUshortTierRows(SimdTier tier, const uint16_t* yccH, const uint16_t* yccV,
                                       int width, int height, uint8_t* countsH, uint8_t* countsV,
-                                      int channels, int maxSample, int yBegin, int yEnd);
+                                      int channels, int maxSample, int yBegin, int yEnd,
+                                      int firstRow = 0);
 void MeasureHomogeneityByteTierRows(SimdTier tier, const uint8_t* yccH, const uint8_t* yccV,
                                     int width, int height, uint8_t* countsH, uint8_t* countsV,
-                                    int channels, int yBegin, int yEnd);
+                                    int channels, int yBegin, int yEnd, int firstRow = 0);
 
 // The 256-bit forms on one interior row of 3-sample pixels (rowH, rowV at image
 // row y, `pitch` samples a row) in whole steps of 8 pixels from column 2;

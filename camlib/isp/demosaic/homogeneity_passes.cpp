@@ -21,14 +21,14 @@ inline int GreenAlong(int d, int a, int b, int c, int e) {
 }
 
 void Measure(SimdTier tier, const uint16_t* h, const uint16_t* v, int width, int height,
-             uint8_t* countsH, uint8_t* countsV, int maxSample, RowRange rows) {
+             uint8_t* countsH, uint8_t* countsV, int maxSample, RowRange rows, int firstRow) {
     MeasureHomogeneityUshortTierRows(tier, h, v, width, height, countsH, countsV, 3, maxSample,
-                                     rows.begin, rows.end);
+                                     rows.begin, rows.end, firstRow);
 }
 void Measure(SimdTier tier, const uint8_t* h, const uint8_t* v, int width, int height,
-             uint8_t* countsH, uint8_t* countsV, int, RowRange rows) {
+             uint8_t* countsH, uint8_t* countsV, int, RowRange rows, int firstRow) {
     MeasureHomogeneityByteTierRows(tier, h, v, width, height, countsH, countsV, 3, rows.begin,
-                                   rows.end);
+                                   rows.end, firstRow);
 }
 
 void RefineRows(uint16_t* const* rows, const RefineSpans& s, int width, int channels, int max) {
@@ -96,12 +96,11 @@ void GreenPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier, RowRan
         const T* r = v.RawRow(y);
         int first = 2;
         if (tier == SimdTier::Avx2)
-            first =
-                GreenRow(r, w, PixelOf(im.candidateH, v.width, 0, y),
-                         PixelOf(im.candidateV, v.width, 0, y), v.Site(2, y) == 1 ? 0 : 1, v.max);
+            first = GreenRow(r, w, im.At(im.candidateH, v.width, 0, y),
+                             im.At(im.candidateV, v.width, 0, y), v.Site(2, y) == 1 ? 0 : 1, v.max);
         for (int x = first; x <= v.width - 3; ++x) {
-            T* h = PixelOf(im.candidateH, v.width, x, y);
-            T* u = PixelOf(im.candidateV, v.width, x, y);
+            T* h = im.At(im.candidateH, v.width, x, y);
+            T* u = im.At(im.candidateV, v.width, x, y);
             if (v.Site(x, y) == 1) {
                 h[1] = u[1] = r[x];
                 continue;
@@ -118,8 +117,8 @@ template <typename T>
 void FillRing(const BayerView<T>& v, const Images<T>& im, RowRange rows) {
     auto fill = [&](int x, int y) {
         const T* from = v.Pixel(x, y);
-        T* h = PixelOf(im.candidateH, v.width, x, y);
-        T* u = PixelOf(im.candidateV, v.width, x, y);
+        T* h = im.At(im.candidateH, v.width, x, y);
+        T* u = im.At(im.candidateV, v.width, x, y);
         for (int ch = 0; ch < 3; ++ch) h[ch] = u[ch] = from[ch];
     };
     const bool top = rows.First(1) <= rows.Last(1);
@@ -145,14 +144,13 @@ void ColourPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier, RowRa
             const int greenLanes = v.Site(2, y) == 1 ? 0 : 1;
             const int rowColour = v.Site(3 - greenLanes, y);
             for (T* image : {im.candidateH, im.candidateV}) {
-                first =
-                    ColourRow(r, w, PixelOf(image, v.width, 0, y), greenLanes, rowColour, v.max);
+                first = ColourRow(r, w, im.At(image, v.width, 0, y), greenLanes, rowColour, v.max);
             }
         }
         for (int x = first; x <= v.width - 3; ++x) {
             const int site = v.Site(x, y);
             for (T* image : {im.candidateH, im.candidateV}) {
-                T* p = PixelOf(image, v.width, x, y);
+                T* p = im.At(image, v.width, x, y);
                 auto green = [p](ptrdiff_t offset) -> int { return p[offset + 1]; };
                 const int g = p[1];
                 if (site == 1) {
@@ -182,17 +180,17 @@ void YccPass(const BayerView<T>& v, const Images<T>& im, bool colorBgr, SimdTier
     for (int y = rows.First(1); y <= rows.Last(v.height - 2); ++y) {
         int first = 1;
         if (tier == SimdTier::Avx2) {
-            first = YccRow(PixelOf(im.candidateH, v.width, 0, y), PixelOf(im.yccH, v.width, 0, y),
-                           1, v.width - 2, red, v.max);
-            YccRow(PixelOf(im.candidateV, v.width, 0, y), PixelOf(im.yccV, v.width, 0, y), 1,
+            first = YccRow(im.At(im.candidateH, v.width, 0, y), im.At(im.yccH, v.width, 0, y), 1,
+                           v.width - 2, red, v.max);
+            YccRow(im.At(im.candidateV, v.width, 0, y), im.At(im.yccV, v.width, 0, y), 1,
                    v.width - 2, red, v.max);
         }
         for (int x = first; x <= v.width - 2; ++x) {
-            const T* h = PixelOf(im.candidateH, v.width, x, y);
-            const T* u = PixelOf(im.candidateV, v.width, x, y);
-            homogeneity_ycc::Convert(h[red], h[1], h[blue], PixelOf(im.yccH, v.width, x, y), v.max,
+            const T* h = im.At(im.candidateH, v.width, x, y);
+            const T* u = im.At(im.candidateV, v.width, x, y);
+            homogeneity_ycc::Convert(h[red], h[1], h[blue], im.At(im.yccH, v.width, x, y), v.max,
                                      k);
-            homogeneity_ycc::Convert(u[red], u[1], u[blue], PixelOf(im.yccV, v.width, x, y), v.max,
+            homogeneity_ycc::Convert(u[red], u[1], u[blue], im.At(im.yccV, v.width, x, y), v.max,
                                      k);
         }
     }
@@ -200,31 +198,32 @@ void YccPass(const BayerView<T>& v, const Images<T>& im, bool colorBgr, SimdTier
 
 template <typename T>
 void HomogeneityPass(const BayerView<T>& v, const Images<T>& im, SimdTier tier, RowRange rows) {
-    Measure(tier, im.yccH, im.yccV, v.width, v.height, im.countsH, im.countsV, v.max, rows);
+    Measure(tier, im.yccH, im.yccV, v.width, v.height, im.countsH, im.countsV, v.max, rows,
+            im.firstRow);
 }
 
 template <typename T>
 void ChoosePass(const BayerView<T>& v, const Images<T>& im, SimdTier tier, RowRange rows) {
     const int w = v.width;
-    auto sum3x3 = [w](const uint8_t* counts, int x, int y) {
+    auto sum3x3 = [w, &im](uint8_t* counts, int x, int y) {
         int s = 0;
         for (int dy = -1; dy <= 1; ++dy) {
-            const uint8_t* row = counts + static_cast<size_t>(y + dy) * w + x;
+            const uint8_t* row = im.CountAt(counts, w, x, y + dy);
             s += row[-1] + row[0] + row[1];
         }
         return s;
     };
     for (int y = rows.First(2); y <= rows.Last(v.height - 3); ++y) {
         T* row = v.Row(y);
-        const size_t line = static_cast<size_t>(y) * w;
         const int first =
             tier == SimdTier::Avx2
-                ? ChooseRow(im.countsH + line, im.countsV + line, im.candidateH + 3 * line,
-                            im.candidateV + 3 * line, row, w, v.channels)
+                ? ChooseRow(im.CountAt(im.countsH, w, 0, y), im.CountAt(im.countsV, w, 0, y),
+                            im.At(im.candidateH, w, 0, y), im.At(im.candidateV, w, 0, y), row, w,
+                            v.channels)
                 : 2;
         for (int x = first; x <= v.width - 3; ++x) {
             const bool horizontal = sum3x3(im.countsH, x, y) > sum3x3(im.countsV, x, y);
-            const T* from = PixelOf(horizontal ? im.candidateH : im.candidateV, w, x, y);
+            const T* from = im.At(horizontal ? im.candidateH : im.candidateV, w, x, y);
             T* to = row + static_cast<size_t>(x) * v.channels;
             to[0] = from[0];
             to[1] = from[1];

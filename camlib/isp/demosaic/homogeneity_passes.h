@@ -7,15 +7,22 @@
 
 #include "isp/demosaic/bayer_view.h"
 #include "isp/demosaic/homogeneity_rows.h"
+#include "isp/demosaic/homogeneity_scratch.h"
 #include "isp/demosaic/row_range.h"
 #include "isp/simd_tier.h"
 
 namespace vandrel {
 namespace homogeneity {
 
+template <typename T>
+inline T* PixelOf(T* image, int width, int x, int y) {
+    return image + (static_cast<size_t>(y) * width + x) * 3;
+}
+
 // The working images of one frame: candidates and their luma/chroma with 3
-// samples per pixel in rows of 3 x width samples (row y in row y), count maps
-// of width x height entries.
+// samples per pixel in rows of 3 x width samples, count maps of width entries
+// a row. Image row y is held in row y - firstRow: a window of a few rows
+// serves a band that goes down the frame, the whole frame has firstRow 0.
 template <typename T>
 struct Images {
     T* candidateH;
@@ -24,12 +31,16 @@ struct Images {
     T* yccV;
     uint8_t* countsH;
     uint8_t* countsV;
-};
+    int firstRow = 0;
 
-template <typename T>
-inline T* PixelOf(T* image, int width, int x, int y) {
-    return image + (static_cast<size_t>(y) * width + x) * 3;
-}
+    // Pixel (x, y) of one of the images above, or its count entry.
+    T* At(T* image, int width, int x, int y) const {
+        return PixelOf(image, width, x, y - firstRow);
+    }
+    uint8_t* CountAt(uint8_t* counts, int width, int x, int y) const {
+        return counts + static_cast<size_t>(y - firstRow) * width + x;
+    }
+};
 
 // Pass 1: green of both candidates at the interior pixels, along the row and
 // along the column: (2 (a + b + c) - d - e) >> 2, limited.
@@ -89,6 +100,15 @@ void RefinePass(const BayerView<T>& v, SimdTier tier = SimdTier::Plain);
 // span on. Spans in raster order give RefinePass's result.
 template <typename T>
 void RefineBlock(const BayerView<T>& v, const RefineSpans& spans, SimdTier tier = SimdTier::Plain);
+
+// The border fill and passes 1 to 6 over the image rows of `band` in one go,
+// row by row in the scratch's window `slot` (ReserveWindows for the frame's
+// width first): the band's output rows as the border fill and the passes over
+// whole images give them. The band reads only the mosaic and writes only its
+// own output rows, so bands of a frame may run side by side.
+template <typename T>
+void BandPasses(HomogeneityScratch& scratch, int slot, bool colorBgr, uint8_t code,
+                const uint8_t* channelMap, const BayerView<T>& v, SimdTier tier, RowRange band);
 
 }  // namespace homogeneity
 }  // namespace vandrel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "isp/frame_pitch.h"
+
 namespace vandrel {
 
 HomogeneityScratch::HomogeneityScratch(int maxWidth, int maxHeight, Allocator allocate)
@@ -50,6 +52,71 @@ bool HomogeneityScratch::Reserve(int width, int height, int sampleBytes) {
     pixels_ = want;
     sampleBytes_ = bytes;
     return true;
+}
+
+namespace {
+
+size_t RoundUp(size_t bytes) {
+    return (bytes + 63) / 64 * 64;
+}
+
+// Bytes of one window's parts: an image, a map (each with a spare row before
+// and after, for vector loads at the edges) and the border row.
+struct WindowSizes {
+    size_t image, map, border;
+    size_t Total() const { return 4 * image + 2 * map + border; }
+};
+
+WindowSizes SizesOf(int width, int sampleBytes) {
+    const size_t rows = HomogeneityScratch::kWindowRows + 2;
+    const auto w = static_cast<size_t>(width);
+    return {RoundUp(rows * 3 * w * static_cast<size_t>(sampleBytes)), RoundUp(rows * w),
+            RoundUp(UshortPitch(w, 4) * 2)};
+}
+
+}  // namespace
+
+bool HomogeneityScratch::ReserveWindows(int slots, int width, int sampleBytes) {
+    if (slots <= 0 || slots > kMaxSlots || width <= 0 || (sampleBytes != 1 && sampleBytes != 2))
+        return false;
+    if (slots <= windowSlots_ && width <= windowWidth_ && sampleBytes <= windowSampleBytes_)
+        return true;
+    const int w = std::max({width, maxWidth_, windowWidth_});
+    const int bytes = std::max(sampleBytes, windowSampleBytes_);
+    const int count = std::max(slots, windowSlots_);
+    if (w > (1 << 24)) return false;
+    const size_t total = SizesOf(w, bytes).Total();
+    for (AlignedBuffer& b : windows_) b.reset();
+    windowSlots_ = windowWidth_ = windowSampleBytes_ = 0;
+    for (int i = 0; i < count; ++i) {
+        windows_[i] = allocate_(total);
+        if (!windows_[i]) {
+            for (AlignedBuffer& b : windows_) b.reset();
+            return false;
+        }
+        std::memset(windows_[i].get(), 0, total);
+    }
+    windowSlots_ = count;
+    windowWidth_ = w;
+    windowSampleBytes_ = bytes;
+    return true;
+}
+
+HomogeneityScratch::Window HomogeneityScratch::window(int slot) const {
+    const WindowSizes z = SizesOf(windowWidth_, windowSampleBytes_);
+    auto* base = static_cast<uint8_t*>(windows_[slot].get());
+    // Past the spare row in front.
+    const size_t imageRow = 3 * static_cast<size_t>(windowWidth_) * windowSampleBytes_;
+    const size_t mapRow = static_cast<size_t>(windowWidth_);
+    Window w;
+    w.candidateH = base + imageRow;
+    w.candidateV = base + z.image + imageRow;
+    w.yccH = base + 2 * z.image + imageRow;
+    w.yccV = base + 3 * z.image + imageRow;
+    w.countsH = base + 4 * z.image + mapRow;
+    w.countsV = base + 4 * z.image + z.map + mapRow;
+    w.borderRow = base + 4 * z.image + 2 * z.map;
+    return w;
 }
 
 }  // namespace vandrel

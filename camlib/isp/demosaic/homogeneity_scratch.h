@@ -39,6 +39,24 @@ class HomogeneityScratch {
 
     void Release();
 
+    // The working rows of a band that goes down the frame, one set per thread
+    // (slot 0 .. slots - 1): kWindowRows rows of each image and map above at
+    // the frame's width (same layout), and one output row of up to 4 channels
+    // for the border fill. Kept from frame to frame like the images; false when
+    // an allocation fails (the windows are then released).
+    static constexpr int kWindowRows = 12;
+    struct Window {
+        void* candidateH;
+        void* candidateV;
+        void* yccH;
+        void* yccV;
+        uint8_t* countsH;
+        uint8_t* countsV;
+        void* borderRow;
+    };
+    bool ReserveWindows(int slots, int width, int sampleBytes);
+    Window window(int slot) const;
+
   private:
     int maxWidth_;
     int maxHeight_;
@@ -47,6 +65,11 @@ class HomogeneityScratch {
     int sampleBytes_ = 0;  // sample width the buffers were sized for
     AlignedBuffer candidateH_, candidateV_, yccH_, yccV_;
     AlignedBuffer countsH_, countsV_;
+    static constexpr int kMaxSlots = 16;
+    AlignedBuffer windows_[kMaxSlots];
+    int windowSlots_ = 0;
+    int windowWidth_ = 0;
+    int windowSampleBytes_ = 0;
 };
 
 }  // namespace vandrel
