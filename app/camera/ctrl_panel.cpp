@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "camera/camera.h"
+#include "camera/ctrl_hist.h"
 #include "camera/lib_loader.h"
 #include "camera/record_text.h"
 #include "camera/zx_ncamera.h"
@@ -87,6 +88,23 @@ ZxCtrlPanel::ZxCtrlPanel(QWidget* parent)
     enumCamList(true);
 }
 
+namespace {
+
+QByteArray& organisationName() {
+    static QByteArray name(get__APP_ORG_NAME());
+    return name;
+}
+
+}  // namespace
+
+void ZxCtrlPanel::setOrganisation(const QByteArray& name) {
+    organisationName() = name;
+}
+
+QByteArray ZxCtrlPanel::organisation() {
+    return organisationName();
+}
+
 ZxOemCapturePanel_ZAVRO* ZxCtrlPanel::makeCaptureOem(const char* org) {
     if (!org || std::strcmp(org, "Zavro") != 0) return nullptr;
     return new ZxOemCapturePanel_ZAVRO(this);
@@ -98,7 +116,7 @@ void ZxCtrlPanel::makePanels() {
     m_nCapture = new ZxNCapturePanel(this);
     m_triggerCapture = new ZxTriggerPanel(this);
     m_triggerCapture->setVisible(false);
-    m_oemCapture = makeCaptureOem(get__APP_ORG_NAME());
+    m_oemCapture = makeCaptureOem(organisation().constData());
     if (m_oemCapture) m_nCapture->setVisible(false);
     m_capturePanel = m_oemCapture ? static_cast<ZxCapturePanel*>(m_oemCapture) : m_nCapture;
 
@@ -147,11 +165,11 @@ void ZxCtrlPanel::makePanels() {
 
 // The capture panels and the camera list start open, the rest folded.
 void ZxCtrlPanel::collapseInitialPanels() {
-    const ZxPanel* folded[] = {m_expPanel,      m_wbPanel,     m_colorPanel, m_powerPanel,
+    ZxPanel* const folded[] = {m_expPanel,      m_wbPanel,     m_colorPanel, m_powerPanel,
                                m_framePanel,    m_chromaPanel, m_flipPanel,  m_samplePanel,
                                m_bitdepthPanel, m_histPanel,   m_dfcPanel,   m_tecPanel,
                                m_miscPanel,     m_gainPanel};
-    for (const ZxPanel* panel : folded) const_cast<ZxPanel*>(panel)->changePanelStatus();
+    for (ZxPanel* panel : folded) panel->changePanelStatus();
 }
 
 // The panels in a scroll area of their own, narrow enough for the dock.
@@ -342,7 +360,7 @@ void ZxCtrlPanel::onCamClicked(ZxCtrlCamEntry entry) {
 }
 
 void ZxCtrlPanel::openCamera(std::unique_ptr<ZxCamera> camera) {
-    closeDevice();
+    if (m_camera) closeDevice();
     if (!camera) return;
     m_camera = std::move(camera);
     // What names it in later listings, as a click would have kept it; a
@@ -380,6 +398,7 @@ void ZxCtrlPanel::openCamera(bool openTheDevice) {
 }
 
 void ZxCtrlPanel::closeDevice() {
+    savePanelsStatus();
     m_capturePanel->triggerDone();
     if (g_mw) {
         g_mw->resetAdvStatus(false);
@@ -449,6 +468,7 @@ void ZxCtrlPanel::histogramCb(const float* a, const float* b, const float* c, co
 void ZxCtrlPanel::onHistogramReady(QVector<float> rows) {
     m_lastHistogram = std::move(rows);
     ++m_histogramsShown;
+    showHistogram(*m_histPanel, m_lastHistogram);
 }
 
 bool ZxCtrlPanel::histogramWanted() const {
@@ -466,7 +486,9 @@ void ZxCtrlPanel::onHistPanelHideStatusChanged(int code) {
     installHistCallback(histogramWanted());
 }
 
-void ZxCtrlPanel::onLevelChanged(ushort* /*low*/, ushort* /*high*/) {}
+void ZxCtrlPanel::onLevelChanged(ushort* low, ushort* high) {
+    m_histPanel->setLevel(low, high);
+}
 
 // ---- small operations -----------------------------------------------------
 
@@ -496,25 +518,12 @@ void ZxCtrlPanel::setIOControlParams(const IOParam& params) {
     if (m_camera) m_camera->setIOControlParams(params);
 }
 
-void ZxCtrlPanel::enablePanels(bool on) {
-    m_panelsEnabled = on;
-}
-
 // After the dock bar's popup held a panel: every panel back below the
 // camera list in its order, the shown ones visible again.
 void ZxCtrlPanel::reLayoutPanels() {
     for (int i = int(m_allPanels.size()) - 1; i >= 0; --i)
         m_content->insertWidget(1, m_allPanels[i]);
     for (int i = int(m_shownPanels.size()) - 1; i >= 0; --i) m_shownPanels[i]->setVisible(true);
-}
-
-void ZxCtrlPanel::reConfigPanels() {
-    if (g_mw) g_mw->reLayoutActions();
-    if (!m_camera) return;
-    if (m_camera->camType() == 1) m_triggerPanel = m_camera->curParams.triggerTime.enabled;
-    fillResolutionBoxes();
-    connectSignals();
-    reSetParamRange();
 }
 
 void ZxCtrlPanel::fillResolutionBoxes() {
@@ -524,40 +533,6 @@ void ZxCtrlPanel::fillResolutionBoxes() {
         m_capturePanel->appendSnapRes(text);
         m_capturePanel->appendPreviewRes(text);
     }
-}
-
-void ZxCtrlPanel::reSetParamRange() {
-    const CameraParam& p = m_camera->curParams;
-    ZxCapturePanel& capture = *m_capturePanel;
-    capture.enableUI(ZxCapturePanel::UiCapture, true);
-    capture.enableUI(ZxCapturePanel::UiRecord, true);
-    capture.setPreviewBoxIndex(int(p.previewRes.value));
-    capture.setSnapBoxIndex(int(p.snapRes.value));
-    capture.setVideoModeOn(true);
-    capture.setRecordState(false);
-    int lo = 0, hi = 0;
-    m_camera->getExpSliderRange(p.expTime.minimum, exposureLimit(), &lo, &hi);
-    capture.setExpTgtValue(int(p.expTarget.value), int(p.expTarget.minimum),
-                           int(p.expTarget.maximum));
-    capture.setExpTimeValue(m_camera->real2Slider(p.expTime.value), lo, hi);
-    capture.setExpTimeLabel(uint(p.expTime.value));
-    capture.setExpGainValue(int(p.expGain.value), int(p.expGain.minimum), int(p.expGain.maximum));
-    capture.setAutoExp(p.autoExp.value != 0);
-    ZxColorPanel& color = *m_colorPanel;
-    color.enableHue(p.hue.enabled);
-    color.enableSat(p.saturation.enabled);
-    color.enableBri(p.brightness.enabled);
-    color.enableCont(p.contrast.enabled);
-    color.enableGamma(p.gamma.enabled);
-    const auto set = [&](void (ZxColorPanel::*setter)(unsigned, unsigned, unsigned),
-                         const stParam& slot) {
-        (color.*setter)(unsigned(slot.value), unsigned(slot.minimum), unsigned(slot.maximum));
-    };
-    set(&ZxColorPanel::setHueValue, p.hue);
-    set(&ZxColorPanel::setSatValue, p.saturation);
-    set(&ZxColorPanel::setBriValue, p.brightness);
-    set(&ZxColorPanel::setContValue, p.contrast);
-    set(&ZxColorPanel::setGammaValue, p.gamma);
 }
 
 long long ZxCtrlPanel::exposureLimit() const {
@@ -584,27 +559,28 @@ ZxView* ZxCtrlPanel::liveViewIfCurrent() const {
     return view && view->type() == ViewVideo ? view : nullptr;
 }
 
-void ZxCtrlPanel::onAuxRectChanged() {
-    if (!m_camera || !g_mw) return;
-    QRect exposure, whiteBalance;
-    m_camera->getRects(exposure, whiteBalance);
-    auto* live = qobject_cast<ZxVideoView*>(g_mw->videoView());
-    if (!live) return;
-    live->setAuxRect(AuxRectExposure, exposure);
-    live->setAuxRect(AuxRectWhiteBalance, whiteBalance);
-    // No exposure or white-balance panel can turn a rectangle on yet.
-    live->hideAuxRect(AuxRectExposure, true);
-    live->hideAuxRect(AuxRectWhiteBalance, true);
-}
-
 void ZxCtrlPanel::onTrigger(eTriggerType action) {
     if (!m_camera || !m_triggerPanel) return;
     const CameraParam p = m_camera->curParams;
     if (!p.triggerTime.enabled || p.triggerTime.value == 0) return;
     const long long t = p.triggerTime.value;
+    ZxCapturePanel& capture = *m_capturePanel;
     if (action != TriggerStop && (t < p.triggerTime.minimum || t > p.triggerTime.maximum)) {
         emit warnOccured(WarningTimeRange);
+        capture.triggerDone();
         return;
+    }
+    // A run locks the controls that would change it but its own button; a
+    // stop gives them back.
+    static constexpr int kRunButton[] = {-1, ZxTriggerPanel::UiSingle, ZxTriggerPanel::UiSequence,
+                                         ZxTriggerPanel::UiLoop};
+    if (action >= TriggerStop && action <= TriggerLoop) {
+        const bool stopping = action == TriggerStop;
+        capture.enableUI(ZxCapturePanel::UiRecord, stopping);
+        capture.enableUI(ZxCapturePanel::UiPreviewRes, stopping);
+        capture.enableUI(ZxTriggerPanel::UiGain, stopping && p.expGain.enabled);
+        capture.enableTriggerPanel(stopping, p);
+        if (!stopping) capture.enableUI(kRunButton[action], true);
     }
     emit eventTrigger(action);
 }

@@ -4,6 +4,7 @@
 // status bar informed once a second while it is open, routes the camera's
 // events into the parameter panels and hands the camera's results (snapshots,
 // timed-capture frames, recordings) to the main window.
+#include <QByteArray>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -42,11 +43,16 @@ class ZxRGBWBPanel;
 class ZxROIWBPanel;
 class ZxTWBPanel;
 class ZxTriggerPanel;
+struct CameraParam;
 
 class ZxCtrlPanel : public QWidget {
     Q_OBJECT
   public:
     explicit ZxCtrlPanel(QWidget* parent);
+    // The organisation whose panel variants a control panel made from now
+    // on has: the build's own unless set (the OEM build's tests set it).
+    static void setOrganisation(const QByteArray& name);
+    static QByteArray organisation();
     ~ZxCtrlPanel() override;
 
     // The open camera, none while no camera is open.
@@ -90,6 +96,10 @@ class ZxCtrlPanel : public QWidget {
     void reSetParamRange();
     // "W x H" of each of the camera's resolutions into both boxes.
     void fillResolutionBoxes();
+    // Each panel's folded state under "PanelStatus", for whichever variant
+    // is current; loading ends by enabling the panels.
+    void savePanelsStatus();
+    void loadPanelsStatus();
     // The panels the last set-up left shown, in dock order (the dock bar
     // has one button each).
     const QList<ZxPanel*>& panels() const { return m_shownPanels; }
@@ -199,6 +209,16 @@ class ZxCtrlPanel : public QWidget {
     QString autoCapText() const;
     void reportSaveFailure(const QString& path);
     void makePanels();
+    // The variants suiting the open camera made current, every variant
+    // hidden but those, the other panels shown as the camera has their
+    // parameters.
+    void chooseVariants();
+    void showSupportedPanels();
+    // The panels the "PanelStatus" keys name, in the keys' order.
+    std::array<ZxPanel*, 16> statusPanels() const;
+    void setColorRanges(const CameraParam& params);
+    bool exposureRectHidden() const;
+    bool whiteBalanceRectHidden() const;
     void collapseInitialPanels();
     void makeScrollArea();
     void installHistCallback(bool on);
