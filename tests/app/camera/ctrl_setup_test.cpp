@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QSlider>
 #include <algorithm>
 
 #include "camera/aux_rect.h"
@@ -520,6 +522,55 @@ TEST_F(CtrlSetupTest, TheFullPanelSetCarriesEachRowOnceAfterASecondOpen) {
     panel->closeDevice();
     for (const Use& u : uses)
         EXPECT_EQ(u.open - ReceiverCount::of(*u.sender, u.signal), u.rows) << u.signal;
+}
+
+// The trigger actions: a zero time does nothing, a time out of range
+// warns and ends the run (its stop reaches the camera), a stop never warns,
+// a run locks the panel but its own button and a stop frees it.
+TEST_F(CtrlSetupTest, TriggerActionsCheckTheTimeAndLockThePanelWhileTheyRun) {
+    const struct {
+        const char* what;
+        long long time;
+        eTriggerType action;
+        int warnings;
+        QList<int> sent;  // eventTrigger's actions
+        bool recordEnabled;
+    } cases[] = {
+        {"zero time", 0, TriggerSingle, 0, {}, true},
+        {"too long", 2000000, TriggerSingle, 1, {TriggerStop}, true},
+        {"too short", 5, TriggerLoop, 1, {TriggerStop}, true},
+        {"stop out of range", 2000000, TriggerStop, 0, {TriggerStop}, true},
+        {"single", 5000, TriggerSingle, 0, {TriggerSingle}, false},
+        {"sequence", 5000, TriggerSequence, 0, {TriggerSequence}, false},
+        {"another action", 5000, eTriggerType(7), 0, {7}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        panel->closeDevice();
+        auto camera = kindCamera(1);
+        camera->curParams.triggerTime = {c.time, 10, 1000000, true};
+        camera->curParams.expGain = {100, 100, 500, true};
+        panel->openCamera(std::move(camera));
+        auto* trigger = qobject_cast<ZxTriggerPanel*>(panel->curCapturePanel());
+        ASSERT_NE(trigger, nullptr);
+        QSignalSpy warnings(panel, &ZxCtrlPanel::warnOccured);
+        QSignalSpy sent(panel, &ZxCtrlPanel::eventTrigger);
+        panel->onTrigger(c.action);
+        EXPECT_EQ(warnings.count(), c.warnings);
+        QList<int> actions;
+        for (const QList<QVariant>& s : sent) actions << *static_cast<const int*>(s[0].constData());
+        EXPECT_EQ(actions, c.sent);
+        EXPECT_EQ(trigger->recordButton()->isEnabled(), c.recordEnabled);
+        if (c.action == TriggerSequence) {
+            // Inside the trigger group, which video mode leaves disabled.
+            EXPECT_TRUE(trigger->sequenceButton()->isEnabledTo(trigger->triggerGroup()));
+            EXPECT_FALSE(trigger->optionButton()->isEnabledTo(trigger->triggerGroup()));
+            EXPECT_FALSE(trigger->gainSlider()->isEnabled());
+            panel->onTrigger(TriggerStop);
+            EXPECT_TRUE(trigger->recordButton()->isEnabled());
+            EXPECT_TRUE(trigger->gainSlider()->isEnabled());
+        }
+    }
 }
 
 }  // namespace
