@@ -3,8 +3,11 @@
 // dark-field and histogram slots on simulated cameras.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,7 +18,9 @@
 
 #include "camera/camera.h"
 #include "camera/ctrl_event_routes.h"
+#include "camera/ctrl_panel.h"
 #include "camera/ctrl_param_range.h"
+#include "camera/zx_ucamera.h"
 #include "panels/bitdepth_panel.h"
 #include "panels/chroma_panel.h"
 #include "panels/color_panel.h"
@@ -23,6 +28,7 @@
 #include "panels/dark_field_panel.h"
 #include "panels/exp_ll_panel.h"
 #include "panels/exp_n_panel.h"
+#include "panels/exp_time_edit_dialog.h"
 #include "panels/exp_time_text.h"
 #include "panels/flip_panel.h"
 #include "panels/frame_panel.h"
@@ -36,7 +42,11 @@
 #include "panels/wb_auto_panel.h"
 #include "panels/wb_rgb_panel.h"
 #include "panels/wb_temp_tint_panel.h"
+#include "shell/build_constants.h"
+#include "shell/main_window.h"
 #include "shell/map_loader.h"
+#include "tests/app/camera/ctrl_window_fixture.h"
+#include "tests/app/support/screenshot_support.h"
 
 namespace {
 
@@ -306,6 +316,163 @@ TEST(CtrlParamRangeTest, TheCamerasValuesRangesAndFlagsReachEveryPanel) {
     EXPECT_TRUE(p.nExp.targetSlider()->isEnabled());
     // No panels: nothing to fill.
     setPanelRanges(ZxEventTargets{}, camera, c.expTime.maximum);
+}
+
+}  // namespace
+
+// ---- the slots on simulated cameras, in the main window -----------------
+
+namespace {
+
+using namespace ucamtest;
+using Access = MainWindowTestAccess;
+
+class CtrlSlotsTest : public CtrlWindowTest {
+  protected:
+    // Plugs the model, lists it and clicks its line.
+    ZxUCamera& openListed(modelids::Model model) {
+        plug(model);
+        hotPlug();
+        for (const ZxCtrlCamEntry& entry : panel->camEntries())
+            if (entry.type == CamEntryUsb) panel->onCamClicked(entry);
+        auto* usb = qobject_cast<ZxUCamera*>(panel->camera());
+        EXPECT_NE(usb, nullptr);
+        return *usb;
+    }
+    unsigned libraryExpTime(ZxUCamera& camera) const {
+        unsigned time = 0;
+        EXPECT_EQ(g_lib->Vandrelcam_get_ExpoTime(camera.cameraHandle(), &time), S_OK);
+        return time;
+    }
+    template <typename Panel>
+    Panel& the() const {
+        auto* found = panel->findChild<Panel*>();
+        EXPECT_NE(found, nullptr);
+        return *found;
+    }
+};
+
+TEST_F(CtrlSlotsTest, TheExposurePanelShowsTheCameraAndItsControlsReachIt) {
+    ZxUCamera& camera = openListed(modelids::kModel09);
+    auto& exposure = the<ZxNExpPanel>();
+    if (exposure.isCollapse()) exposure.changePanelStatus();  // as a user opens it
+    const CameraParam& p = camera.curParams;
+    // The set-up: the camera's gain range and value, the time slider over
+    // the camera's range.
+    EXPECT_EQ(exposure.gainSlider()->minimum(), p.expGain.minimum);
+    EXPECT_EQ(exposure.gainSlider()->maximum(), p.expGain.maximum);
+    EXPECT_EQ(exposure.gainSlider()->value(), p.expGain.value);
+    int lo = 0, hi = 0;
+    camera.getExpSliderRange(p.expTime.minimum, panel->exposureLimit(), &lo, &hi);
+    EXPECT_EQ(exposure.expTimeSlider()->minimum(), lo);
+    EXPECT_EQ(exposure.expTimeSlider()->maximum(), hi);
+    EXPECT_EQ(exposure.isAutoExp(), p.autoExp.value != 0);
+
+    // Automatic exposure on: the library runs it, time and gain are its own.
+    exposure.autoExpBox()->setChecked(true);
+    int autoExp = 0;
+    ASSERT_EQ(g_lib->Vandrelcam_get_AutoExpoEnable(camera.cameraHandle(), &autoExp), S_OK);
+    EXPECT_EQ(autoExp, 1);
+    EXPECT_FALSE(exposure.expTimeSlider()->isEnabled());
+    EXPECT_FALSE(exposure.gainSlider()->isEnabled());
+    EXPECT_EQ(exposure.targetSlider()->isEnabled(), p.expTarget.enabled);
+    exposure.autoExpBox()->setChecked(false);
+    ASSERT_EQ(g_lib->Vandrelcam_get_AutoExpoEnable(camera.cameraHandle(), &autoExp), S_OK);
+    EXPECT_EQ(autoExp, 0);
+    EXPECT_TRUE(exposure.expTimeSlider()->isEnabled());
+
+    // A typed time goes on the step grid, to both sliders and the library.
+    panel->setExpTimeStep(10000);
+    onDialog = [](QWidget* dialog) {
+        auto* edit = qobject_cast<ZxExpTimeEditDialog*>(dialog);
+        if (!edit) return apptest::acceptDialog()(dialog);
+        edit->secondsBox()->setValue(0);
+        edit->millisecondsBox()->setValue(34.0);
+        edit->onAccepted();  // as its OK button does
+    };
+    exposure.expTimeButton()->click();
+    onDialog = nullptr;
+    EXPECT_EQ(libraryExpTime(camera), 30000u);
+    EXPECT_EQ(exposure.expTimeSlider()->value(), camera.real2Slider(30000));
+    APPTEST_SHOOT(*window, "ctrl_exposure.png");
+
+    // The defaults: target, time on the grid and gain of the camera's
+    // defaults.
+    exposure.defaultsButton()->click();
+    EXPECT_EQ(libraryExpTime(camera),
+              unsigned(panel->formatExpTime(camera.defParams.expTime.value)));
+    EXPECT_EQ(exposure.gainSlider()->value(), camera.defParams.expGain.value);
+
+    // A new mains step puts the time on its grid.
+    camera.onExpTimeValueChanged(12345);
+    panel->onExpTimeStepChanged(8.333333f);
+    EXPECT_EQ(panel->expTimeStep(), 8333);
+    EXPECT_EQ(libraryExpTime(camera), 8333u);
+}
+
+TEST_F(CtrlSlotsTest, ADarkFieldCaptureRunsToItsEndOrIsEndedByASecondPress) {
+    ZxUCamera& camera = openListed(modelids::kModel09);
+    ASSERT_TRUE(waitFor([&] { return camera.shownFps() > 0; }));
+    auto& dfc = the<ZxDfcPanel>();
+    if (dfc.isCollapse()) dfc.changePanelStatus();
+    ASSERT_TRUE(dfc.captureButton()->isEnabled());
+    dfc.framesBox()->setValue(3);
+    dfc.captureButton()->click();
+    EXPECT_EQ(dfc.captureButton()->text(), g_ml->value("ids_stop"));
+    ASSERT_TRUE(waitFor([&] { return dfc.captureButton()->text() == g_ml->value("ids_capture"); }));
+    EXPECT_EQ(dfc.progressLabel()->text(), " ");
+    ASSERT_NE(camera.darkField(), nullptr);
+    EXPECT_TRUE(camera.darkField()->isDfcReady());
+    EXPECT_TRUE(dfc.checkBox()->isEnabled());
+    dfc.checkBox()->click();
+    EXPECT_TRUE(camera.darkField()->isDfcEnabled());
+    dfc.checkBox()->click();
+    EXPECT_FALSE(camera.darkField()->isDfcEnabled());
+
+    // A long capture shows its progress and ends at the second press.
+    dfc.framesBox()->setValue(99);
+    dfc.captureButton()->click();
+    ASSERT_TRUE(waitFor([&] { return dfc.progressLabel()->text().endsWith(" / 99"); }));
+    APPTEST_SHOOT(*window, "ctrl_dark_field.png");
+    dfc.captureButton()->click();
+    EXPECT_EQ(dfc.captureButton()->text(), g_ml->value("ids_capture"));
+    EXPECT_TRUE(dfc.checkBox()->isEnabled());
+    EXPECT_FALSE(camera.darkField()->isAccumulating());
+
+    // A new frame size drops the dark frame: the switch is off and disabled.
+    dfc.checkBox()->click();
+    camera.dropDfc();
+    QApplication::processEvents();
+    EXPECT_FALSE(dfc.checkBox()->isChecked());
+    EXPECT_FALSE(dfc.checkBox()->isEnabled());
+}
+
+TEST_F(CtrlSlotsTest, TheTriggerModeTakesDarkFieldAndTheMainsStepAway) {
+    ZxUCamera& camera = openListed(modelids::kModel09);
+    auto& dfc = the<ZxDfcPanel>();
+    auto& power = the<ZxPowerPanel>();
+    panel->onCaptureModeChanged(false);
+    EXPECT_FALSE(dfc.groupBox()->isEnabled());
+    EXPECT_FALSE(power.groupBox()->isEnabled());
+    panel->onCaptureModeChanged(true);
+    EXPECT_TRUE(dfc.groupBox()->isEnabled());
+    EXPECT_EQ(power.groupBox()->isEnabled(), camera.curParams.powerFreq.enabled);
+}
+
+TEST_F(CtrlSlotsTest, TheHistogramOfTheLiveFramesIsDrawnOnItsPanel) {
+    openListed(modelids::kModel09);
+    // Opening the panel installs the library's histogram hook.
+    ZxHistPanel* histogram = panel->histPanel();
+    if (histogram->isCollapse()) histogram->changePanelStatus();
+    const auto drawn = [&] {
+        float sum = 0;
+        for (int row = 0; row < ZxHistWidget::kRows; ++row)
+            for (int bin = 0; bin < ZxHistWidget::kBins; ++bin)
+                sum += histogram->histWidget()->bin(row, bin);
+        return sum > 0;
+    };
+    ASSERT_TRUE(waitFor(drawn, 5000));
+    APPTEST_SHOOT(*window, "ctrl_histogram.png");
 }
 
 }  // namespace
