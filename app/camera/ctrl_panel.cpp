@@ -1,7 +1,6 @@
 #include "camera/ctrl_panel.h"
 
 #include <QApplication>
-#include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QThread>
@@ -19,6 +18,7 @@
 #include "camera/zx_ucamera.h"
 #include "measure/measure_manager.h"
 #include "panels/bitdepth_panel.h"
+#include "panels/cam_list_panel.h"
 #include "panels/capture_panel.h"
 #include "panels/chroma_panel.h"
 #include "panels/color_panel.h"
@@ -71,7 +71,6 @@ ZXSCMOSCAMERA* uvcFactory() {
 
 ZxCtrlPanel::ZxCtrlPanel(QWidget* parent)
     : QWidget(parent),
-      m_cameraList(new QListWidget),
       m_layout(new QVBoxLayout(this)),
       m_content(new QVBoxLayout),
       m_usbDevices(VANDRELCAM_MAX),
@@ -81,7 +80,6 @@ ZxCtrlPanel::ZxCtrlPanel(QWidget* parent)
     registerCameraEventTypes();
     makePanels();
     makeScrollArea();
-    connect(m_cameraList, &QListWidget::itemClicked, this, &ZxCtrlPanel::onCamItemClicked);
     enablePanels(false);
     // The library's thread emits: the automatic connection queues it here.
     connect(this, &ZxCtrlPanel::eventHotPlug, this, &ZxCtrlPanel::onEventHotPlug);
@@ -113,6 +111,9 @@ ZxOemCapturePanel_ZAVRO* ZxCtrlPanel::makeCaptureOem(const char* org) {
 // Every panel with the control panel as parent, the variants of a kind
 // beside the one current until a camera opens; hidden ones wait for it.
 void ZxCtrlPanel::makePanels() {
+    m_camListPanel = new ZxCamListPanel(this);
+    connect(m_camListPanel, &ZxCamListPanel::camClicked, this,
+            qOverload<ZXCamList>(&ZxCtrlPanel::onCamClicked));
     m_nCapture = new ZxNCapturePanel(this);
     m_triggerCapture = new ZxTriggerPanel(this);
     m_triggerCapture->setVisible(false);
@@ -152,15 +153,16 @@ void ZxCtrlPanel::makePanels() {
     m_gainPanel = new ZxGainPanel(this);
     collapseInitialPanels();
 
-    m_allPanels = {m_nCapture, m_triggerCapture};
+    m_allPanels = {m_camListPanel, m_nCapture, m_triggerCapture};
     if (m_oemCapture) m_allPanels << m_oemCapture;
     m_allPanels << m_nExp << m_llExp << m_tempTintWB << m_autoWB << m_rgbWB << m_rgbModeWB
                 << m_roiWB << m_colorPanel << m_powerPanel << m_framePanel << m_chroma
                 << m_chromaNegative << m_flipPanel << m_samplePanel << m_bitdepthPanel
                 << m_histPanel << m_dfcPanel << m_gainPanel << m_tecPanel << m_miscPanel;
-    m_shownPanels = {m_capturePanel, m_expPanel,    m_wbPanel,   m_colorPanel,  m_powerPanel,
-                     m_framePanel,   m_chromaPanel, m_flipPanel, m_samplePanel, m_bitdepthPanel,
-                     m_histPanel,    m_dfcPanel,    m_gainPanel, m_tecPanel,    m_miscPanel};
+    m_shownPanels = {m_camListPanel, m_capturePanel, m_expPanel,      m_wbPanel,
+                     m_colorPanel,   m_powerPanel,   m_framePanel,    m_chromaPanel,
+                     m_flipPanel,    m_samplePanel,  m_bitdepthPanel, m_histPanel,
+                     m_dfcPanel,     m_gainPanel,    m_tecPanel,      m_miscPanel};
 }
 
 // The capture panels and the camera list start open, the rest folded.
@@ -176,7 +178,6 @@ void ZxCtrlPanel::collapseInitialPanels() {
 void ZxCtrlPanel::makeScrollArea() {
     auto* content = new QWidget;
     content->setLayout(m_content);
-    m_content->addWidget(m_cameraList);
     for (ZxPanel* panel : m_allPanels) m_content->addWidget(panel);
     m_content->addStretch(1);
     m_content->setSizeConstraint(QLayout::SetMinimumSize);
@@ -252,11 +253,9 @@ void ZxCtrlPanel::enumNCamList() {
 }
 
 void ZxCtrlPanel::showCamList() {
-    m_cameraList->clear();
-    for (const ZxCtrlCamEntry& entry : m_entries) {
-        auto* item = new QListWidgetItem(entry.name, m_cameraList);
-        item->setData(Qt::UserRole, QVariant::fromValue(entry));
-    }
+    m_camListPanel->clearCamList();
+    for (const ZxCtrlCamEntry& entry : m_entries)
+        m_camListPanel->addCam(entry.name, entry.type, entry.index);
 }
 
 QStringList ZxCtrlPanel::cameraNames() const {
@@ -335,8 +334,8 @@ void ZxCtrlPanel::onEventEnum() {
 
 // ---- open and close -------------------------------------------------------
 
-void ZxCtrlPanel::onCamItemClicked(QListWidgetItem* item) {
-    if (item) onCamClicked(item->data(Qt::UserRole).value<ZxCtrlCamEntry>());
+void ZxCtrlPanel::onCamClicked(ZXCamList line) {
+    onCamClicked(ZxCtrlCamEntry{line.name, line.type, line.index});
 }
 
 void ZxCtrlPanel::onCamClicked(ZxCtrlCamEntry entry) {
@@ -518,11 +517,11 @@ void ZxCtrlPanel::setIOControlParams(const IOParam& params) {
     if (m_camera) m_camera->setIOControlParams(params);
 }
 
-// After the dock bar's popup held a panel: every panel back below the
-// camera list in its order, the shown ones visible again.
+// After the dock bar's popup held a panel: every panel back at the top of
+// the column in its order, the shown ones visible again.
 void ZxCtrlPanel::reLayoutPanels() {
     for (int i = int(m_allPanels.size()) - 1; i >= 0; --i)
-        m_content->insertWidget(1, m_allPanels[i]);
+        m_content->insertWidget(0, m_allPanels[i]);
     for (int i = int(m_shownPanels.size()) - 1; i >= 0; --i) m_shownPanels[i]->setVisible(true);
 }
 

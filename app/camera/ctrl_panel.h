@@ -21,18 +21,18 @@
 #include "camera/ctrl_event_routes.h"
 #include "camera/io_param.h"
 #include "camera/zx_scmos_factory.h"
+#include "panels/cam_list.h"
 #include "panels/save_param.h"
 #include "shell/adv_bar.h"
 #include "shell/view.h"
 #include "vandrelcam.h"
 #include "vandrelnam.h"
 
-class QListWidget;
-class QListWidgetItem;
 class QScrollArea;
 class QTimer;
 class QVBoxLayout;
 class ZxAWBPanel;
+class ZxCamListPanel;
 class ZxCamera;
 class ZxLLExpPanel;
 class ZxNCapturePanel;
@@ -69,7 +69,7 @@ class ZxCtrlPanel : public QWidget {
     const QVector<ZxCtrlCamEntry>& camEntries() const { return m_entries; }
     // The display names of the camera library's cameras among them.
     QStringList cameraNames() const;
-    QListWidget* camListWidget() const { return m_cameraList; }
+    ZxCamListPanel* camListPanel() const { return m_camListPanel; }
     bool infoTimerRunning() const;
 
     // One notice handled: what came, and whether on the GUI thread.
@@ -164,6 +164,8 @@ class ZxCtrlPanel : public QWidget {
     void handleEvent(eEvent event, int value);
     void onProcess(eAdvMode mode);
     void onCamClicked(ZxCtrlCamEntry entry);
+    // A line of the camera list clicked.
+    void onCamClicked(ZXCamList line);
     void onShowVideoInfo();
     void onLevelChanged(ushort* low, ushort* high);
     void onEventEnum();
@@ -188,7 +190,6 @@ class ZxCtrlPanel : public QWidget {
     void closeView(eViewType type);
 
   private slots:
-    void onCamItemClicked(QListWidgetItem* item);
     void onHistogramReady(QVector<float> rows);
 
   private:
@@ -233,7 +234,7 @@ class ZxCtrlPanel : public QWidget {
     std::unique_ptr<ZxCamera> m_camera;
     QTimer* m_infoTimer = nullptr;  // a child, only while a camera is open
     bool m_panelsEnabled = false;
-    QListWidget* m_cameraList;
+    ZxCamListPanel* m_camListPanel = nullptr;
     QVBoxLayout* m_layout;   // the control panel's own: the scroll area
     QVBoxLayout* m_content;  // the panels inside the scroll area
     QScrollArea* m_scroll = nullptr;

@@ -11,6 +11,7 @@
 #include "camera/zx_ncamera.h"
 #include "camera/zx_scamera.h"
 #include "panels/bitdepth_panel.h"
+#include "panels/cam_list_panel.h"
 #include "panels/capture_panel.h"
 #include "panels/chroma_panel.h"
 #include "panels/color_panel.h"
@@ -179,6 +180,7 @@ void ZxCtrlPanel::chooseVariants() {
 
 void ZxCtrlPanel::showSupportedPanels() {
     const CameraParam& p = m_camera->curParams;
+    m_camListPanel->setVisible(true);
     m_capturePanel->setVisible(true);
     m_colorPanel->setVisible(true);
     // A trigger camera's capture panel carries the exposure controls.
@@ -279,10 +281,10 @@ void ZxCtrlPanel::enablePanels(bool on) {
 }
 
 std::array<ZxPanel*, 16> ZxCtrlPanel::statusPanels() const {
-    return {nullptr,      m_capturePanel, m_expPanel,      m_wbPanel,
-            m_colorPanel, m_chromaPanel,  m_framePanel,    m_flipPanel,
-            m_powerPanel, m_samplePanel,  m_bitdepthPanel, m_histPanel,
-            m_dfcPanel,   m_miscPanel,    m_tecPanel,      m_gainPanel};
+    return {m_camListPanel, m_capturePanel, m_expPanel,      m_wbPanel,
+            m_colorPanel,   m_chromaPanel,  m_framePanel,    m_flipPanel,
+            m_powerPanel,   m_samplePanel,  m_bitdepthPanel, m_histPanel,
+            m_dfcPanel,     m_miscPanel,    m_tecPanel,      m_gainPanel};
 }
 
 void ZxCtrlPanel::onAuxRectChanged() {

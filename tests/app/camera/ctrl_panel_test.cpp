@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -24,6 +23,7 @@
 #include "camera/uvc_libusb_transport.h"
 #include "camera/zx_scamera.h"
 #include "panels/auto_capture_dlg.h"
+#include "panels/cam_list_panel.h"
 #include "panels/capture_panel.h"
 #include "panels/color_panel.h"
 #include "panels/save_panel.h"
@@ -121,7 +121,7 @@ TEST_F(CtrlPanelTest, AClickOpensTheCameraWithItsLiveTabAndClosingTheTabClosesIt
     hotPlug();
     const ZxCtrlCamEntry entry = entryOfType(CamEntryUsb);
     ASSERT_EQ(entry.type, CamEntryUsb);
-    EXPECT_EQ(panel->camListWidget()->count(), panel->camEntries().size());
+    EXPECT_EQ(panel->camListPanel()->getCamList().size(), panel->camEntries().size());
 
     panel->onCamClicked(entry);
     ZxCamera* open = panel->camera();

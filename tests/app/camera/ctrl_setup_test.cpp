@@ -20,6 +20,7 @@
 #include "camera/ctrl_panel_status.h"
 #include "camera/ctrl_setup_variants.h"
 #include "camera/zx_scamera.h"
+#include "panels/cam_list_panel.h"
 #include "panels/capture_panel.h"
 #include "panels/chroma_panel.h"
 #include "panels/color_panel.h"
@@ -268,17 +269,20 @@ class CtrlSetupTest : public UcamTest {
 // the rest folded, every panel disabled but the dark field's.
 TEST_F(CtrlSetupTest, TheColumnStartsInOrderWithOnlyTheCapturePanelOpen) {
     const QList<ZxPanel*>& all = panel->allPanels();
-    ASSERT_EQ(all.size(), 22);  // no OEM panel in this build
+    ASSERT_EQ(all.size(), 23);  // no OEM panel in this build
     EXPECT_EQ(panel->oemCapturePanel(), nullptr);
-    EXPECT_EQ(panel->panels().size(), 15);
+    EXPECT_EQ(panel->panels().size(), 16);
     EXPECT_EQ(visiblePanels(), panel->panels());
     EXPECT_EQ(Access::dockBar(*window)->panels(), panel->panels());
-    EXPECT_EQ(panel->panels().first(), panel->curCapturePanel());
+    EXPECT_EQ(all.first(), panel->camListPanel());
+    EXPECT_EQ(panel->panels().first(), panel->camListPanel());
+    EXPECT_EQ(panel->panels()[1], panel->curCapturePanel());
+    EXPECT_FALSE(panel->camListPanel()->isCollapse());
     EXPECT_TRUE(qobject_cast<ZxNCapturePanel*>(panel->curCapturePanel()));
     EXPECT_FALSE(panel->curCapturePanel()->isCollapse());
     int y = -1;
     for (ZxPanel* p : panel->panels()) {
-        if (p != panel->curCapturePanel()) {
+        if (p != panel->curCapturePanel() && p != panel->camListPanel()) {
             EXPECT_TRUE(p->isCollapse()) << p->title().toStdString();
         }
         EXPECT_GT(p->y(), y);
@@ -367,7 +371,6 @@ TEST_F(CtrlSetupTest, FoldedStatesAreWrittenAtCloseAndLoadedAtOpen) {
     for (const ZxPanelStatusKey& k : kPanelStatusKeys) {
         SCOPED_TRACE(k.key);
         const QString key = QStringLiteral("PanelStatus/") + k.key;
-        if (QByteArray(k.key) == "PanelCamList") continue;
         ASSERT_TRUE(store.contains(key));
         const int expected = QByteArray(k.key) == "PanelColor"     ? 0
                              : QByteArray(k.key) == "PanelCapture" ? 1
