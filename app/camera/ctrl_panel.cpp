@@ -195,6 +195,16 @@ void ZxCtrlPanel::makeScrollArea() {
     m_layout->setContentsMargins(1, 1, 1, 1);
     m_layout->addWidget(m_scroll);
     setMaximumWidth(DpiScale(640));
+    fitColumnWidth();
+}
+
+// Wide enough for the widest panel shown beside the vertical scroll bar:
+// with no horizontal scroll bar a narrower column would cut controls off.
+void ZxCtrlPanel::fitColumnWidth() {
+    const int content = m_scroll->widget()->minimumSizeHint().width();
+    const int frame = 2 * m_scroll->frameWidth();
+    const int bar = m_scroll->verticalScrollBar()->sizeHint().width();
+    m_scroll->setMinimumWidth(std::max(DpiScale(320), content + frame + bar));
 }
 
 // The main window closes the live tab (and so the camera) before this

@@ -222,6 +222,7 @@ class ZxCtrlPanel : public QWidget {
     bool whiteBalanceRectHidden() const;
     void collapseInitialPanels();
     void makeScrollArea();
+    void fitColumnWidth();
     void installHistCallback(bool on);
     bool histogramWanted() const;
     ZxView* liveViewIfCurrent() const;

@@ -130,6 +130,7 @@ void ZxCtrlPanel::reConfigPanels() {
         if (!explicitlyHidden(*panel)) m_shownPanels << panel;
     if (g_mw) g_mw->reLayoutActions();
     loadPanelsStatus();
+    fitColumnWidth();
     connectSignals();
     reSetParamRange();
 }

@@ -4,14 +4,21 @@
 // rectangles shown by the panels' state, and the wiring rows the full panel
 // set carries. The real library on simulated cameras where a camera is
 // involved, cameras of a given kind without a device elsewhere.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 
 #include "camera/aux_rect.h"
@@ -20,6 +27,7 @@
 #include "camera/ctrl_panel_status.h"
 #include "camera/ctrl_setup_variants.h"
 #include "camera/zx_scamera.h"
+#include "panels/cam_list_label.h"
 #include "panels/cam_list_panel.h"
 #include "panels/capture_panel.h"
 #include "panels/chroma_panel.h"
@@ -30,6 +38,8 @@
 #include "panels/gain_panel.h"
 #include "panels/hist_panel.h"
 #include "panels/n_capture_panel.h"
+#include "panels/oem_capture_panel_zavro.h"
+#include "panels/save_panel.h"
 #include "panels/trigger_panel.h"
 #include "panels/wb_panel.h"
 #include "panels/wb_roi_panel.h"
@@ -39,6 +49,7 @@
 #include "shell/dock_bar.h"
 #include "shell/main_window.h"
 #include "shell/present_widget.h"
+#include "shell/set_dlg.h"
 #include "shell/video_view.h"
 #include "tests/app/camera/zx_ucamera_fixture.h"
 #include "tests/app/support/screenshot_support.h"
@@ -574,6 +585,93 @@ TEST_F(CtrlSetupTest, TriggerActionsCheckTheTimeAndLockThePanelWhileTheyRun) {
             EXPECT_TRUE(trigger->gainSlider()->isEnabled());
         }
     }
+}
+
+// A picture of the main window with a simulated USB camera open and the
+// whole column of its panels, each unfolded.
+TEST_F(CtrlSetupTest, PictureOfTheFullColumnWithAnOpenCamera) {
+    window->resize(1280, 1000);
+    openUsb(modelids::kModel23);
+    for (ZxPanel* p : panel->panels())
+        if (p->isCollapse()) p->changePanelStatus();
+    spin(300);
+    APPTEST_SHOOT(*window, "ctrl_full_column.png");
+    auto* scroll = panel->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    APPTEST_SHOOT(*window, "ctrl_full_column_end.png");
+}
+
+// The control panel of the "Zavro" build.
+class CtrlSetupOemTest : public CtrlSetupTest {
+  protected:
+    void SetUp() override {
+        ZxCtrlPanel::setOrganisation("Zavro");
+        CtrlSetupTest::SetUp();
+    }
+    void TearDown() override {
+        CtrlSetupTest::TearDown();
+        ZxCtrlPanel::setOrganisation(get__APP_ORG_NAME());
+    }
+};
+
+// Under "Zavro" the OEM panel replaces the capture panel, carries its
+// rows, and runs a timed capture on a simulated camera to its end: two
+// images a second apart in the chosen folder, then the panel shows the
+// run over.
+TEST_F(CtrlSetupOemTest, TheOemPanelReplacesTheCapturePanelAndRunsATimedCapture) {
+    ZxOemCapturePanel_ZAVRO* oem = panel->oemCapturePanel();
+    ASSERT_NE(oem, nullptr);
+    EXPECT_EQ(panel->curCapturePanel(), oem);
+    EXPECT_EQ(panel->allPanels().size(), 24);
+    EXPECT_EQ(panel->panels()[1], oem);
+    EXPECT_TRUE(find<ZxNCapturePanel>()->isHidden());
+
+    // Opened by a click on its line in the list, as a user does.
+    plug(modelids::kModel09);
+    emit panel->eventHotPlug();
+    QCoreApplication::processEvents();
+    auto* line = panel->camListPanel()->findChild<ZxLabel*>();
+    ASSERT_NE(line, nullptr);
+    QTest::mouseClick(line, Qt::LeftButton);
+    ASSERT_NE(panel->camera(), nullptr);
+    spin(300);
+    EXPECT_EQ(panel->curCapturePanel(), oem);
+    EXPECT_TRUE(oem->isVisible());
+    EXPECT_FALSE(find<ZxNCapturePanel>()->isVisible());
+    EXPECT_FALSE(find<ZxTriggerPanel>()->isVisible());
+    EXPECT_TRUE(oem->controls().startStop->isEnabled());
+    for (const ZxWireRow& row : kWireRows) {
+        const QByteArray signal(row.signal);
+        if (row.sender != ZxWireRole::Capture) continue;
+        if (!signal.startsWith("focusValueChanged") && !signal.startsWith("lightValueChanged") &&
+            !signal.startsWith("startCapture") && !signal.startsWith("showWatermark"))
+            continue;
+        QObject* receiver =
+            row.receiver == ZxWireRole::Camera ? static_cast<QObject*>(panel->camera()) : panel;
+        EXPECT_TRUE(wireRowFits(row, oem, receiver)) << row.signal;
+    }
+    APPTEST_SHOOT(*window, "ctrl_oem_column.png");
+
+    QTemporaryDir dir;
+    SSParam save;
+    save.imagePath = save.videoPath = dir.path();
+    Access::setDlg(*window)->savePanel()->setParams(save);
+    const ZxOemCapturePanel_ZAVRO::Controls& ui = oem->controls();
+    ui.intervalMinutes->setValue(0);
+    ui.intervalSeconds->setValue(1);
+    ui.countChoice->click();
+    ui.count->setValue(2);
+    if (ui.compSwitch->isChecked()) ui.compSwitch->click();
+    ui.startStop->click();
+    ZxCamera* open = panel->camera();
+    ASSERT_TRUE(open->isAutoCapture());
+    ASSERT_TRUE(waitFor([&] { return !open->isAutoCapture(); }, 15000));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"0001.jpg", "0002.jpg"}));
+    EXPECT_EQ(panel->autoCapFailures(), 0);
+    spin(100);
+    // The run over: the button offers a new start.
+    EXPECT_TRUE(ui.intervalSeconds->isEnabled());
 }
 
 }  // namespace
