@@ -155,6 +155,13 @@ const QImage& HdFrame() {
     return frame;
 }
 
+// The saves alone on the GUI thread: no camera streams meanwhile, and the
+// events an earlier benchmark left queued are handled before the clock runs.
+void QuietGuiThread() {
+    CloseLive();
+    Spin(200);
+}
+
 // The time-lapse dialog's names: JPEG files numbered in a fresh folder.
 void NameTimeLapseInto(const QString& folder) {
     SSParam params;
@@ -165,13 +172,16 @@ void NameTimeLapseInto(const QString& folder) {
 // One every-frame time-lapse image: the control panel's slot as the camera's
 // signal reaches it (next name, watermark, write).
 void SaveTimeLapseFrames(benchmark::State& state) {
+    QuietGuiThread();
     QTemporaryDir folder;
     NameTimeLapseInto(folder.path());
     const QImage& frame = HdFrame();
-    for (auto _ : state) Panel().onImageAutoCaptured(frame);
+    ZxCtrlPanel& panel = Panel();
+    for (auto _ : state) panel.onImageAutoCaptured(frame);
 }
 
 void SaveWithQImage(benchmark::State& state) {
+    QuietGuiThread();
     QTemporaryDir folder;
     const QImage& frame = HdFrame();
     int n = 0;
@@ -196,10 +206,12 @@ double SustainedRate(double seconds, Save save) {
 std::string SustainedRateReport() {
     constexpr double kSeconds = 3.0;
     constexpr double kCameraFps = 50.0;
+    QuietGuiThread();
     const QImage& frame = HdFrame();
     QTemporaryDir ours, plain;
     NameTimeLapseInto(ours.path());
-    const double slot = SustainedRate(kSeconds, [&](int) { Panel().onImageAutoCaptured(frame); });
+    ZxCtrlPanel& panel = Panel();
+    const double slot = SustainedRate(kSeconds, [&](int) { panel.onImageAutoCaptured(frame); });
     const double alone = SustainedRate(kSeconds, [&](int n) {
         frame.save(plain.filePath(QStringLiteral("%1.jpg").arg(n, 4, 10, QLatin1Char('0'))),
                    nullptr, 100);

@@ -34,6 +34,7 @@
 #include "shell/set_dlg.h"
 #include "shell/tab_widget.h"
 #include "shell/video_view.h"
+#include "tests/app/camera/ctrl_window_fixture.h"
 #include "tests/app/camera/uvc_sim_support.h"
 #include "tests/app/camera/zx_ucamera_fixture.h"
 #include "tests/app/support/screenshot_support.h"
@@ -61,29 +62,8 @@ std::unique_ptr<ZxCamera> adopted(int kind, long long expMin = 100, long long ex
     return camera;
 }
 
-class CtrlPanelTest : public UcamTest {
+class CtrlPanelTest : public CtrlWindowTest {
   protected:
-    void SetUp() override {
-        UcamTest::SetUp();
-        // UVC cameras listed from the simulated bus, their frames from the
-        // generator.
-        uvcBackend.setFramesPerSecond(50);
-        uvcFactory =
-            std::make_unique<ZXSCMOSCAMERAMAC>(std::make_unique<UvcLibusbDeviceSource>(),
-                                               UvcPlatform{uvcBackend, makeUvcControlTransport});
-        ZxSCameraF::m_pSCam = uvcFactory.get();
-        window = std::make_unique<MainWindow>(nullptr);
-        window->resize(1100, 800);
-        window->show();
-        panel = Access::ctrlPanel(*window);
-    }
-    void TearDown() override {
-        panel->closeDevice();
-        window.reset();
-        ZxSCameraF::m_pSCam = nullptr;
-        uvcFactory.reset();
-        UcamTest::TearDown();
-    }
     ZxCtrlCamEntry entryOfType(int type) const {
         for (const ZxCtrlCamEntry& entry : panel->camEntries())
             if (entry.type == type) return entry;
@@ -95,25 +75,6 @@ class CtrlPanelTest : public UcamTest {
         return n;
     }
     int liveViews() const { return window->findChildren<ZxVideoView*>().size(); }
-    // The list is made again as the library's hot-plug thread would ask.
-    void hotPlug() {
-        emit panel->eventHotPlug();
-        QApplication::processEvents();
-    }
-
-    // The boxes and dialogs the main window shows are answered: by
-    // `onDialog` when a test sets it, else accepted.
-    UvcGeneratorBackend uvcBackend;
-    std::unique_ptr<ZXSCMOSCAMERAMAC> uvcFactory;
-    std::function<void(QWidget*)> onDialog;
-    apptest::ModalResponder responder{[this](QWidget* dialog) {
-        if (onDialog)
-            onDialog(dialog);
-        else
-            apptest::acceptDialog()(dialog);
-    }};
-    std::unique_ptr<MainWindow> window;
-    ZxCtrlPanel* panel = nullptr;
 };
 
 TEST_F(CtrlPanelTest, AClickOpensTheCameraWithItsLiveTabAndClosingTheTabClosesIt) {
