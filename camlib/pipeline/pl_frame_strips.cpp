@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "isp/demosaic/clamp_to_depth.h"
 #include "isp/demosaic/demosaic_basic.h"
@@ -38,6 +39,10 @@ struct ColourStrips {
     // rows a chunk at a time, so a thread that loses its processor leaves
     // its share to the others instead of holding up the phase's end.
     mutable std::atomic<uint32_t> nextPhaseRow{0};
+    // The homogeneity method's bands and refinement side by side: the first
+    // row of the chunk each thread holds (or kNoRows), the next band to refine.
+    mutable std::atomic<uint32_t> bandRowsAt[kPlMaxWorkers + 1];
+    mutable std::atomic<int> nextRefineBand{0};
 };
 
 // Rows of a phase chunk: small beside a strip, large beside the claim.
@@ -200,13 +205,71 @@ void RefineBand(const ColourStrips& c, PlPipeline& p, const RefineBands& b, int 
     }
 }
 
-void RefineTask(PlPipeline& p, const void* context, uint32_t, uint32_t, uint32_t strip) {
+// The homogeneity method's band passes (image rows from the top, in chunks
+// claimed in order) and its refinement (bands of kRefineRows rows, claimed in
+// order) side by side: a refinement band is claimed as soon as the output rows
+// it reads are done, so the refinement's chain starts while the lower rows
+// are still being worked out, and a thread with no band to refine yet works
+// out more rows. A thread holding a chunk shows where it starts in
+// `bandRowsAt`, so the rows above every chunk still held or unclaimed are
+// done.
+constexpr uint32_t kNoRows = UINT32_MAX;
+
+uint32_t BandRowsDone(const ColourStrips& c) {
+    uint32_t done = c.nextPhaseRow.load();
+    for (const std::atomic<uint32_t>& at : c.bandRowsAt) done = std::min(done, at.load());
+    return done;
+}
+
+// The next chunk of image rows for the band passes: false when none is left.
+// The thread's mark is set before the claim (to a row at or above the chunk),
+// so no reader takes the chunk's rows for done.
+bool ClaimBandRows(const ColourStrips& c, uint32_t strip, uint32_t* first, uint32_t* rows) {
+    const auto height = static_cast<uint32_t>(c.height);
+    const auto threads = static_cast<uint32_t>(c.plan.threads);
+    uint32_t at = c.nextPhaseRow.load();
+    for (;;) {
+        if (at >= height) {
+            c.bandRowsAt[strip].store(kNoRows);
+            return false;
+        }
+        c.bandRowsAt[strip].store(at);
+        const uint32_t left = height - at;
+        const uint32_t n = std::min(left, std::max(kBandRowsLeast, left / (2 * threads)));
+        if (c.nextPhaseRow.compare_exchange_weak(at, at + n)) {
+            *first = at;
+            *rows = n;
+            return true;
+        }
+    }
+}
+
+// Output rows a refinement band reads: its own and the one below.
+uint32_t RowsForRefineBand(const ColourStrips& c, int band) {
+    const int yEnd = std::min(2 + (band + 1) * kRefineRows, c.height - 2);
+    return static_cast<uint32_t>(yEnd + 1);
+}
+
+void BandsAndRefineTask(PlPipeline& p, const void* context, uint32_t, uint32_t, uint32_t strip) {
     const auto& c = *static_cast<const ColourStrips*>(context);
     const RefineBands b = RefineBandsOf(c.width, c.height);
-    for (;;) {
-        const int band = static_cast<int>(p.refineNextRow.fetch_add(1));
+    for (int idle = 0;;) {
+        int band = c.nextRefineBand.load();
+        if (band < b.bands && BandRowsDone(c) >= RowsForRefineBand(c, band)) {
+            if (c.nextRefineBand.compare_exchange_weak(band, band + 1))
+                RefineBand(c, p, b, band, true, strip);
+            continue;
+        }
+        uint32_t first = 0, rows = 0;
+        if (ClaimBandRows(c, strip, &first, &rows)) {
+            DemosaicRows(c, p, 0, static_cast<int>(first), static_cast<int>(first + rows), strip);
+            c.bandRowsAt[strip].store(kNoRows);
+            continue;
+        }
         if (band >= b.bands) return;
-        RefineBand(c, p, b, band, true, strip);
+        // The rows the next band reads are still being worked out.
+        _mm_pause();
+        if (++idle % 64 == 0) std::this_thread::yield();
     }
 }
 
@@ -370,16 +433,19 @@ bool PlRunColourStrips(PlPipeline& p, const PlStripJob& job) {
     // it leaves a fourth channel alone.
     c.ownBands = c.demosaicInBands && phases == 1 && c.plan.method == 0 && job.workDiscarded &&
                  job.output8 && p.channels == 3 && ReserveBands(p, c.bandRows * rowBytes);
-    const PlStripTask phaseTask{PhaseTask, &c};
-    for (int k = 0; k < (c.demosaicInBands ? phases - 1 : phases); ++k) {
-        c.phase = k;
+    if (c.plan.refine && phases == 1 && ReserveRefineBands(p, c.height)) {
+        // The band passes and the refinement in one hand-over.
         c.nextPhaseRow.store(0);
-        ok &= PlRunStripTask(p, job.height, phaseTask);
-    }
-    if (c.plan.refine) {
-        if (ReserveRefineBands(p, c.height)) {
-            ok &= PlRunStripTask(p, job.height, PlStripTask{RefineTask, &c});
-        } else {
+        for (std::atomic<uint32_t>& at : c.bandRowsAt) at.store(kNoRows);
+        ok &= PlRunStripTask(p, job.height, PlStripTask{BandsAndRefineTask, &c});
+    } else {
+        const PlStripTask phaseTask{PhaseTask, &c};
+        for (int k = 0; k < (c.demosaicInBands ? phases - 1 : phases); ++k) {
+            c.phase = k;
+            c.nextPhaseRow.store(0);
+            ok &= PlRunStripTask(p, job.height, phaseTask);
+        }
+        if (c.plan.refine) {
             const RefineBands b = RefineBandsOf(c.width, c.height);
             for (int band = 0; band < b.bands; ++band) RefineBand(c, p, b, band, false, 0);
         }
