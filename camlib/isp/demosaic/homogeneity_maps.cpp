@@ -8,6 +8,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "base/simd_switches.h"
+
 namespace vandrel {
 
 namespace {
@@ -135,13 +137,20 @@ void MeasureRow(const T* rowH, const T* rowV, ptrdiff_t pitch, int width, int ch
     }
 }
 
+// The widest form the processor has, then the 256-bit one for what is left.
 int VectorRow(const uint16_t* rowH, const uint16_t* rowV, ptrdiff_t pitch, int width, uint8_t* outH,
               uint8_t* outV) {
-    return MeasureHomogeneityRowUshortAvx2(rowH, rowV, pitch, width, outH, outV);
+    const int x = g_simdAvx512Vbmi
+                      ? MeasureHomogeneityRowUshortAvx512(rowH, rowV, pitch, width, outH, outV)
+                      : 2;
+    return MeasureHomogeneityRowUshortAvx2(rowH, rowV, pitch, width, outH, outV, x);
 }
 int VectorRow(const uint8_t* rowH, const uint8_t* rowV, ptrdiff_t pitch, int width, uint8_t* outH,
               uint8_t* outV) {
-    return MeasureHomogeneityRowByteAvx2(rowH, rowV, pitch, width, outH, outV);
+    const int x = g_simdAvx512Vbmi
+                      ? MeasureHomogeneityRowByteAvx512(rowH, rowV, pitch, width, outH, outV)
+                      : 2;
+    return MeasureHomogeneityRowByteAvx2(rowH, rowV, pitch, width, outH, outV, x);
 }
 
 template <typename T>

@@ -44,7 +44,8 @@ void MeasureHomogeneityByte(const uint8_t* yccH, const uint8_t* yccV, int width,
 
 // The same counts with the tier named: Plain, or Avx2 (which the processor must
 // have), whose 256-bit form runs on 3-sample pixels of at most 32767 (their
-// squared chroma distances fit 32 bits); other images take the plain form.
+// squared chroma distances fit 32 bits), after the 512-bit form where the
+// processor has it (g_simdAvx512Vbmi); other images take the plain form.
 void MeasureHomogeneityUshortTier(SimdTier tier, const uint16_t* yccH, const uint16_t* yccV,
                                   int width, int height, uint8_t* countsH, uint8_t* countsV,
                                   int channels, int maxSample);
@@ -64,11 +65,18 @@ void MeasureHomogeneityByteTierRows(SimdTier tier, const uint8_t* yccH, const ui
                                     int channels, int yBegin, int yEnd, int firstRow = 0);
 
 // The 256-bit forms on one interior row of 3-sample pixels (rowH, rowV at image
-// row y, `pitch` samples a row) in whole steps of 8 pixels from column 2;
-// returns the first column it left for the plain code.
+// row y, `pitch` samples a row) in whole steps of 8 pixels from column xBegin
+// (2, or where a wider form stopped); returns the first column it left for the
+// plain code.
 int MeasureHomogeneityRowUshortAvx2(const uint16_t* rowH, const uint16_t* rowV, ptrdiff_t pitch,
-                                    int width, uint8_t* outH, uint8_t* outV);
+                                    int width, uint8_t* outH, uint8_t* outV, int xBegin = 2);
 int MeasureHomogeneityRowByteAvx2(const uint8_t* rowH, const uint8_t* rowV, ptrdiff_t pitch,
-                                  int width, uint8_t* outH, uint8_t* outV);
+                                  int width, uint8_t* outH, uint8_t* outV, int xBegin = 2);
+// The 512-bit forms in whole steps of 16 pixels from column 2 (the processor
+// must have AVX-512 F, BW and VBMI); the same counts.
+int MeasureHomogeneityRowUshortAvx512(const uint16_t* rowH, const uint16_t* rowV, ptrdiff_t pitch,
+                                      int width, uint8_t* outH, uint8_t* outV);
+int MeasureHomogeneityRowByteAvx512(const uint8_t* rowH, const uint8_t* rowV, ptrdiff_t pitch,
+                                    int width, uint8_t* outH, uint8_t* outV);
 
 }  // namespace vandrel

@@ -113,8 +113,7 @@ VANDREL_INLINE void StoreCounts(uint8_t* out, __m256i counts) {
 
 template <typename T>
 int MeasureRow(const T* rowH, const T* rowV, ptrdiff_t pitch, int width, uint8_t* outH,
-               uint8_t* outV) {
-    int x = 2;
+               uint8_t* outV, int x) {
     for (; x + 7 <= width - 3; x += 8) {
         const T* ph = rowH + 3 * x;
         const T* pv = rowV + 3 * x;
@@ -144,13 +143,13 @@ int MeasureRow(const T* rowH, const T* rowV, ptrdiff_t pitch, int width, uint8_t
 }  // namespace
 
 int MeasureHomogeneityRowUshortAvx2(const uint16_t* rowH, const uint16_t* rowV, ptrdiff_t pitch,
-                                    int width, uint8_t* outH, uint8_t* outV) {
-    return MeasureRow(rowH, rowV, pitch, width, outH, outV);
+                                    int width, uint8_t* outH, uint8_t* outV, int xBegin) {
+    return MeasureRow(rowH, rowV, pitch, width, outH, outV, xBegin);
 }
 
 int MeasureHomogeneityRowByteAvx2(const uint8_t* rowH, const uint8_t* rowV, ptrdiff_t pitch,
-                                  int width, uint8_t* outH, uint8_t* outV) {
-    return MeasureRow(rowH, rowV, pitch, width, outH, outV);
+                                  int width, uint8_t* outH, uint8_t* outV, int xBegin) {
+    return MeasureRow(rowH, rowV, pitch, width, outH, outV, xBegin);
 }
 
 }  // namespace vandrel

@@ -13,6 +13,7 @@
 #include "isp/demosaic/homogeneity_passes.h"
 #include "isp/demosaic/homogeneity_ycc.h"
 #include "isp/demosaic/sort_int32.h"
+#include "isp/simd_switch_guard.h"
 
 namespace vandrel {
 namespace {
@@ -275,17 +276,11 @@ TEST(HomogeneityPasses, OnePassMeasureEqualsLimitsThenCounts) {
     }
 }
 
-// The 256-bit measure gives the plain counts: widths around its 8 pixels,
-// narrow ranges for ties, the widest samples it takes, and wider ones it hands
-// to the plain form.
-TEST(HomogeneityPasses, VectorMeasureGivesThePlainCounts) {
-    const auto tiers = isp_test::AvailableTiers(false);
-    if (std::find(tiers.begin(), tiers.end(), SimdTier::Avx2) == tiers.end()) {
-        GTEST_SKIP() << "no AVX2";
-    }
+// The vector forms the switches allow against the plain one.
+void MeasureAgainstThePlainForm() {
     uint32_t seed = 300;
     // 150 and 203: rows of several blocks and a part block.
-    for (int w : {5, 12, 13, 19, 40, 67, 150, 203}) {
+    for (int w : {5, 12, 13, 19, 20, 21, 40, 67, 150, 203}) {
         for (int h : {5, 9}) {
             for (uint32_t range : {3u, 40u, 255u, 4095u, 32767u, 65535u}) {
                 const auto yh = isp_test::RandomSamples<uint16_t>(w * h * 3, range, seed++);
@@ -309,6 +304,24 @@ TEST(HomogeneityPasses, VectorMeasureGivesThePlainCounts) {
                 ASSERT_EQ(pv, vv) << w << "x" << h << " bytes, range " << range;
             }
         }
+    }
+}
+
+// The vector measure gives the plain counts, with the 512-bit form in front
+// of the 256-bit one and without it: widths around their 16 and 8 pixels,
+// narrow ranges for ties, the widest samples they take, and wider ones they
+// hand to the plain form.
+TEST(HomogeneityPasses, VectorMeasureGivesThePlainCounts) {
+    const auto tiers = isp_test::AvailableTiers(false);
+    if (std::find(tiers.begin(), tiers.end(), SimdTier::Avx2) == tiers.end()) {
+        GTEST_SKIP() << "no AVX2";
+    }
+    test::SimdSwitchGuard guard;
+    for (bool avx512 : {false, true}) {
+        if (avx512 && !guard.hasAvx512()) continue;
+        guard.Pretend(true, guard.hasSse41(), avx512);
+        SCOPED_TRACE(avx512 ? "512-bit form" : "256-bit form");
+        MeasureAgainstThePlainForm();
     }
 }
 
