@@ -26,6 +26,7 @@
 #include "camera/ctrl_panel.h"
 #include "camera/ctrl_panel_status.h"
 #include "camera/ctrl_setup_variants.h"
+#include "camera/zx_ncamera.h"
 #include "camera/zx_scamera.h"
 #include "panels/cam_list_label.h"
 #include "panels/cam_list_panel.h"
@@ -51,6 +52,8 @@
 #include "shell/present_widget.h"
 #include "shell/set_dlg.h"
 #include "shell/video_view.h"
+#include "tests/app/camera/ctrl_window_fixture.h"
+#include "tests/app/camera/uvc_sim_support.h"
 #include "tests/app/camera/zx_ucamera_fixture.h"
 #include "tests/app/support/screenshot_support.h"
 #include "vandrelnam.h"
@@ -592,6 +595,52 @@ TEST_F(CtrlSetupOemTest, TheOemPanelReplacesTheCapturePanelAndRunsATimedCapture)
     spin(100);
     // The run over: the button offers a new start.
     EXPECT_TRUE(ui.intervalSeconds->isEnabled());
+}
+
+// A simulated UVC camera and the scripted network camera, listed and
+// clicked in the main window, get their kind's variants; neither shows the
+// histogram or dark-field panel.
+class CtrlSetupKindsTest : public CtrlWindowTest {};
+
+TEST_F(CtrlSetupKindsTest, UvcAndNetworkCamerasGetTheirKindsVariants) {
+    uvctest::PluggedCameras plugged;
+    plugged.add(uvctest::plugUvc(0xAA47, 0x2111, {}, 41));
+    const auto entryOfType = [&](int type) {
+        for (const ZxCtrlCamEntry& entry : panel->camEntries())
+            if (entry.type == type) return entry;
+        return ZxCtrlCamEntry{};
+    };
+    ASSERT_TRUE(waitFor([&] { return entryOfType(CamEntryUvc).type == CamEntryUvc; }, 5000));
+    window->orvixnamEvent(1, 0);  // the network library's first list
+    QCoreApplication::processEvents();
+    ASSERT_EQ(entryOfType(CamEntryNetwork).type, CamEntryNetwork);
+
+    const char* const wbClass[] = {"ZxTWBPanel", "ZxAWBPanel", "ZxRGBWBPanel", "ZxRGBWBPanel",
+                                   "ZxROIWBPanel"};
+    for (const int type : {int(CamEntryUvc), int(CamEntryNetwork)}) {
+        SCOPED_TRACE(type);
+        panel->onCamClicked(entryOfType(type));
+        ZxCamera* open = panel->camera();
+        ASSERT_NE(open, nullptr);
+        ZxSetupCamera record;
+        record.kind = open->camType();
+        record.mono = open->curParams.mono.enabled;
+        if (auto* network = qobject_cast<ZxNCamera*>(open))
+            record.capabilities = network->deviceRecord().capabilities;
+        if (auto* uvc = qobject_cast<ZxSCamera*>(open)) record.extensionUnit = uvc->xuCtrl();
+        EXPECT_EQ(type == CamEntryUvc, record.kind >= 3 && record.kind <= 6);
+        const ZxPanelVariants v = choosePanelVariants(record);
+        ASSERT_TRUE(v.known);
+        EXPECT_STREQ(panel->curWBPanel()->metaObject()->className(), wbClass[int(v.whiteBalance)]);
+        EXPECT_STREQ(panel->curExpPanel()->metaObject()->className(),
+                     v.exposure == ZxExpVariant::Normal ? "ZxNExpPanel" : "ZxLLExpPanel");
+        EXPECT_EQ(panel->curExpPanel()->inMilliseconds, v.inMilliseconds);
+        EXPECT_EQ(panel->curWBPanel()->isVisible(), open->isWBSupp());
+        EXPECT_TRUE(qobject_cast<ZxNCapturePanel*>(panel->curCapturePanel()));
+        EXPECT_FALSE(panel->histPanel()->isVisible());
+        EXPECT_FALSE(panel->histPanel()->isVisibleTo(panel));
+        panel->closeDevice();
+    }
 }
 
 }  // namespace
