@@ -77,17 +77,18 @@ VANDREL_INLINE __m256i At(const int32_t* p) {
 }  // namespace
 
 int ColourRowUshortAvx2(const uint16_t* raw, ptrdiff_t width, uint16_t* candidate, int greenLanes,
-                        int rowColour, int max) {
+                        int rowColour, int max, int xBegin) {
     const ptrdiff_t line = 3 * width;
     const __m256i top = _mm256_set1_epi32(max), zero = _mm256_setzero_si256();
     auto limit = [&](__m256i v) { return _mm256_min_epi32(_mm256_max_epi32(v, zero), top); };
     // -1 in the lanes of green sites: the even lanes or the odd ones.
     const __m256i green = greenLanes == 0 ? _mm256_setr_epi32(-1, 0, -1, 0, -1, 0, -1, 0)
                                           : _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1);
-    // Whole steps of eight pixels over columns 2 .. width - 3.
-    const int end = width >= 12 ? 2 + static_cast<int>((width - 4) / 8) * 8 : 2;
+    // Whole steps of eight pixels over columns xBegin .. width - 3.
+    const int columns = static_cast<int>(width) - 2 - xBegin;
+    const int end = columns >= 8 ? xBegin + columns / 8 * 8 : xBegin;
     BlockGreens greens;
-    for (int x0 = 2; x0 < end; x0 += kColourBlock) {
+    for (int x0 = xBegin; x0 < end; x0 += kColourBlock) {
         const int n = std::min(kColourBlock, end - x0);
         GatherGreens(candidate, line, x0, n, greens);
         for (int j = 0; j < n; j += 8) {

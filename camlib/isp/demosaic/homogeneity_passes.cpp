@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/simd_switches.h"
+
 #include "isp/demosaic/homogeneity_maps.h"
 #include "isp/demosaic/homogeneity_rows.h"
 #include "isp/demosaic/homogeneity_ycc.h"
@@ -61,8 +63,11 @@ int ChooseRow(const uint8_t* countsH, const uint8_t* countsV, const uint8_t* can
     return ChooseRowByteAvx2(countsH, countsV, candH, candV, out, width, channels);
 }
 
+// The widest form the processor has, then the 256-bit one for what is left.
 int YccRow(const uint16_t* candidate, uint16_t* ycc, int xBegin, int xLast, int red, int max) {
-    return YccRowUshortAvx2(candidate, ycc, xBegin, xLast, red, max);
+    const int x =
+        g_simdAvx512Vbmi ? YccRowUshortAvx512(candidate, ycc, xBegin, xLast, red, max) : xBegin;
+    return YccRowUshortAvx2(candidate, ycc, x, xLast, red, max);
 }
 // No vector form for bytes.
 int YccRow(const uint8_t*, uint8_t*, int xBegin, int, int, int) {
@@ -80,7 +85,10 @@ int GreenRow(const uint8_t*, ptrdiff_t, uint8_t*, uint8_t*, int, int) {
 
 int ColourRow(const uint16_t* raw, ptrdiff_t width, uint16_t* candidate, int greenLanes,
               int rowColour, int max) {
-    return ColourRowUshortAvx2(raw, width, candidate, greenLanes, rowColour, max);
+    const int x = g_simdAvx512Vbmi
+                      ? ColourRowUshortAvx512(raw, width, candidate, greenLanes, rowColour, max)
+                      : 2;
+    return ColourRowUshortAvx2(raw, width, candidate, greenLanes, rowColour, max, x);
 }
 // No vector form for bytes: everything is left for the plain code.
 int ColourRow(const uint8_t*, ptrdiff_t, uint8_t*, int, int, int) {

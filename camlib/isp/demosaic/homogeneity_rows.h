@@ -54,14 +54,19 @@ int GreenRowUshortAvx2(const uint16_t* raw, ptrdiff_t width, uint16_t* candidate
                        uint16_t* candidateV, int greenLanes, int max);
 
 // The colour pass on interior row y of one candidate of 16-bit samples, in
-// whole steps of 8 pixels from column 2: `raw` at raw row y (`width` samples a
+// whole steps of 8 pixels from column xBegin (even): `raw` at raw row y (`width` samples a
 // row), `candidate` at candidate row y (3 samples a pixel, greens of rows
 // y - 1 .. y + 1 written); green sites at the even columns when greenLanes is
 // 0, else at the odd ones; `rowColour` the channel of the row's other sites.
 // Returns the first column left for the plain code. The processor must have
 // AVX2.
 int ColourRowUshortAvx2(const uint16_t* raw, ptrdiff_t width, uint16_t* candidate, int greenLanes,
-                        int rowColour, int max);
+                        int rowColour, int max, int xBegin = 2);
+// The same in whole steps of 16 pixels from column 2 (the 256-bit form goes on
+// from the column it returns, `xBegin`); the processor must have AVX-512 F,
+// BW and VBMI.
+int ColourRowUshortAvx512(const uint16_t* raw, ptrdiff_t width, uint16_t* candidate, int greenLanes,
+                          int rowColour, int max);
 
 // Luma and chroma of one candidate row of 16-bit samples (3 a pixel) in
 // whole steps of 8 pixels over columns xBegin .. xLast: `candidate` and `ycc`
@@ -70,5 +75,9 @@ int ColourRowUshortAvx2(const uint16_t* raw, ptrdiff_t width, uint16_t* candidat
 // AVX2.
 int YccRowUshortAvx2(const uint16_t* candidate, uint16_t* ycc, int xBegin, int xLast, int red,
                      int max);
+// The same in whole steps of 16 pixels; the processor must have AVX-512 F, BW
+// and VBMI.
+int YccRowUshortAvx512(const uint16_t* candidate, uint16_t* ycc, int xBegin, int xLast, int red,
+                       int max);
 
 }  // namespace vandrel

@@ -325,12 +325,9 @@ TEST(HomogeneityPasses, VectorMeasureGivesThePlainCounts) {
     }
 }
 
-// The method with its vector passes gives the plain result.
-TEST(DemosaicHomogeneity, VectorFormGivesThePlainResult) {
-    const auto tiers = isp_test::AvailableTiers(false);
-    if (std::find(tiers.begin(), tiers.end(), SimdTier::Avx2) == tiers.end()) {
-        GTEST_SKIP() << "no AVX2";
-    }
+// The whole method with the vector passes the switches allow against the
+// plain one.
+void MethodAgainstThePlainForm() {
     uint32_t seed = 400;
     // 150 and 203: rows of several refinement blocks and a part block.
     for (int w : {5, 19, 50, 150, 203}) {
@@ -361,6 +358,22 @@ TEST(DemosaicHomogeneity, VectorFormGivesThePlainResult) {
                 ASSERT_EQ(plain, wide) << w << " code " << code;
             }
         }
+    }
+}
+
+// The method with its vector passes gives the plain result, with the 512-bit
+// forms in front of the 256-bit ones and without them.
+TEST(DemosaicHomogeneity, VectorFormGivesThePlainResult) {
+    const auto tiers = isp_test::AvailableTiers(false);
+    if (std::find(tiers.begin(), tiers.end(), SimdTier::Avx2) == tiers.end()) {
+        GTEST_SKIP() << "no AVX2";
+    }
+    test::SimdSwitchGuard guard;
+    for (bool avx512 : {false, true}) {
+        if (avx512 && !guard.hasAvx512()) continue;
+        guard.Pretend(true, guard.hasSse41(), avx512);
+        SCOPED_TRACE(avx512 ? "512-bit forms" : "256-bit forms");
+        MethodAgainstThePlainForm();
     }
 }
 
