@@ -2,21 +2,11 @@
 // samples: sixteen pixels of a candidate row at a time in 32-bit lanes, the
 // 256-bit form's arithmetic. Word permutes take the greens of the rows
 // around out of their pixels and put the new pixels together.
-#if defined(__GNUC__) && !defined(__clang__)
-// The 512-bit intrinsics of this compiler start many operations from an
-// undefined register, which its flow analysis takes for a value read before
-// it is set: the warning says nothing about this code.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
 
 #include <cstddef>
 #include <cstdint>
 
+#include "isp/demosaic/homogeneity_avx512.h"
 #include "isp/demosaic/homogeneity_rows.h"
 
 namespace vandrel {
@@ -24,33 +14,8 @@ namespace {
 
 #define VANDREL_INLINE inline __attribute__((always_inline))
 
-// Word indexes: green[j] = word 3 j + 1 into the low half of 32-bit lane j;
-// scatter[part] puts words 0 .. 31 (or 32 .. 47) of sixteen pixels together
-// from planes 0 and 1 (words 0 .. 15 and 16 .. 31 of the first register) and
-// plane 2 (the second).
-struct Indexes {
-    __m512i green;
-    __m512i scatter[2];
-};
-
-Indexes BuildIndexes() {
-    alignas(64) int16_t words[3][32] = {};
-    for (int j = 0; j < 16; ++j) words[0][2 * j] = static_cast<int16_t>(3 * j + 1);
-    for (int i = 0; i < 48; ++i) {
-        const int pixel = i / 3, plane = i % 3;
-        const int from = plane == 2 ? 32 + pixel : 16 * plane + pixel;
-        words[1 + i / 32][i % 32] = static_cast<int16_t>(from);
-    }
-    return {_mm512_load_si512(words[0]),
-            {_mm512_load_si512(words[1]), _mm512_load_si512(words[2])}};
-}
-
-// Greens of the sixteen pixels from p (48 samples, none read beyond).
-VANDREL_INLINE __m512i Greens(const uint16_t* p, const Indexes& index) {
-    const __m512i a = _mm512_loadu_si512(p);
-    const __m512i b = _mm512_maskz_loadu_epi16(0xffff, p + 32);
-    return _mm512_maskz_permutex2var_epi16(0x55555555, a, index.green, b);
-}
+using homogeneity_avx512::PlaneOf;
+using homogeneity_avx512::StorePixels;
 
 VANDREL_INLINE __m512i Raw(const uint16_t* p) {
     return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
@@ -74,7 +39,6 @@ int ColourRowUshortAvx512(const uint16_t* raw, ptrdiff_t width, uint16_t* candid
     auto limit = [&](__m512i v) { return _mm512_min_epi32(_mm512_max_epi32(v, zero), top); };
     // The lanes of green sites: the even lanes or the odd ones.
     const __mmask16 green = greenLanes == 0 ? 0x5555 : 0xaaaa;
-    const Indexes index = BuildIndexes();
     int x = 2;
     for (; x + 15 <= width - 3; x += 16) {
         const uint16_t* r = raw + x;
@@ -82,7 +46,7 @@ int ColourRowUshortAvx512(const uint16_t* raw, ptrdiff_t width, uint16_t* candid
         // Greens of the columns left of, at and right of the pixels, in the
         // rows above, at and below.
         auto greens = [&](ptrdiff_t rowOffset, int column) {
-            return Greens(p + rowOffset + 3 * column, index);
+            return PlaneOf(p + rowOffset + 3 * column, 1);
         };
         auto difference = [&](ptrdiff_t rawOffset, ptrdiff_t rowOffset, int column) {
             return _mm512_sub_epi32(Raw(r + rawOffset), greens(rowOffset, column));
@@ -106,13 +70,7 @@ int ColourRowUshortAvx512(const uint16_t* raw, ptrdiff_t width, uint16_t* candid
         planes[1] = g;
         planes[rowColour] = own;
         planes[2 - rowColour] = other;
-        __m512i words[3];
-        for (int c = 0; c < 3; ++c)
-            words[c] = _mm512_castsi256_si512(_mm512_cvtepi32_epi16(planes[c]));
-        const __m512i first = _mm512_inserti64x4(words[0], _mm512_castsi512_si256(words[1]), 1);
-        _mm512_storeu_si512(p, _mm512_permutex2var_epi16(first, index.scatter[0], words[2]));
-        _mm512_mask_storeu_epi16(p + 32, 0xffff,
-                                 _mm512_permutex2var_epi16(first, index.scatter[1], words[2]));
+        StorePixels(p, planes);
     }
     return x;
 }

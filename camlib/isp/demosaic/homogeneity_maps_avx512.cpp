@@ -4,21 +4,11 @@
 // sixteen pixels at once, where the 256-bit form needs three byte shuffles
 // for eight; the square root goes through double precision as in the plain
 // form, so the limits are the same.
-// The 512-bit intrinsics of this compiler start many operations from an
-// undefined register, which its flow analysis takes for a value read before
-// it is set: the warning says nothing about this code.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
 
 #include <cstddef>
 #include <cstdint>
 
+#include "isp/demosaic/homogeneity_avx512.h"
 #include "isp/demosaic/homogeneity_maps.h"
 
 namespace vandrel {
@@ -30,39 +20,12 @@ struct Pixels {
     __m512i luma, blue, red;
 };
 
-// Sample k of pixel j, at position 3 j + k of the sixteen pixels' 48
-// samples, into the low half of 32-bit lane j (the zero-masked permutes clear
-// the high half).
-VANDREL_INLINE __m512i PlaneIndex(int k) {
-    alignas(64) int16_t words[32] = {};
-    for (int j = 0; j < 16; ++j) words[2 * j] = static_cast<int16_t>(3 * j + k);
-    return _mm512_load_si512(words);
-}
-VANDREL_INLINE __m512i PlaneIndexBytes(int k) {
-    alignas(64) int8_t bytes[64] = {};
-    for (int j = 0; j < 16; ++j) bytes[4 * j] = static_cast<int8_t>(3 * j + k);
-    return _mm512_load_si512(bytes);
-}
+using homogeneity_avx512::PlaneOf;
 
-struct Planes {
-    __m512i index[3];
-};
-
-// Sixteen pixels from p as 32-bit lanes: 48 samples, none read beyond.
-VANDREL_INLINE Pixels Load(const uint16_t* p, const Planes& planes) {
-    const __m512i a = _mm512_loadu_si512(p);
-    const __m512i b = _mm512_maskz_loadu_epi16(0xffff, p + 32);
-    auto channel = [&](int k) {
-        return _mm512_maskz_permutex2var_epi16(0x55555555, a, planes.index[k], b);
-    };
-    return {channel(0), channel(1), channel(2)};
-}
-VANDREL_INLINE Pixels Load(const uint8_t* p, const Planes& planes) {
-    const __m512i a = _mm512_maskz_loadu_epi8((1ull << 48) - 1, p);
-    auto channel = [&](int k) {
-        return _mm512_maskz_permutexvar_epi8(0x1111111111111111ull, planes.index[k], a);
-    };
-    return {channel(0), channel(1), channel(2)};
+// Sixteen pixels from p as 32-bit lanes.
+template <typename T>
+VANDREL_INLINE Pixels Load(const T* p) {
+    return {PlaneOf(p, 0), PlaneOf(p, 1), PlaneOf(p, 2)};
 }
 
 struct Distances {
@@ -95,20 +58,18 @@ VANDREL_INLINE __mmask16 Outside(const Distances& d, __m512i luma, __m512i chrom
 
 template <typename T>
 int MeasureRow(const T* rowH, const T* rowV, ptrdiff_t pitch, int width, uint8_t* outH,
-               uint8_t* outV, const Planes& planes) {
+               uint8_t* outV) {
     const __m512i four = _mm512_set1_epi32(4), one = _mm512_set1_epi32(1);
     int x = 2;
     for (; x + 15 <= width - 3; x += 16) {
         const T* ph = rowH + 3 * x;
         const T* pv = rowV + 3 * x;
-        const Pixels h = Load(ph, planes), v = Load(pv, planes);
+        const Pixels h = Load(ph), v = Load(pv);
         // Neighbours below, right, left, above.
-        const Distances dh[4] = {Between(h, Load(ph + pitch, planes)),
-                                 Between(h, Load(ph + 3, planes)), Between(h, Load(ph - 3, planes)),
-                                 Between(h, Load(ph - pitch, planes))};
-        const Distances dv[4] = {Between(v, Load(pv + pitch, planes)),
-                                 Between(v, Load(pv + 3, planes)), Between(v, Load(pv - 3, planes)),
-                                 Between(v, Load(pv - pitch, planes))};
+        const Distances dh[4] = {Between(h, Load(ph + pitch)), Between(h, Load(ph + 3)),
+                                 Between(h, Load(ph - 3)), Between(h, Load(ph - pitch))};
+        const Distances dv[4] = {Between(v, Load(pv + pitch)), Between(v, Load(pv + 3)),
+                                 Between(v, Load(pv - 3)), Between(v, Load(pv - pitch))};
         // Horizontal candidate: right (1) and left (2); vertical: below (0), above (3).
         const __m512i luma = _mm512_min_epi32(_mm512_max_epi32(dh[1].luma, dh[2].luma),
                                               _mm512_max_epi32(dv[0].luma, dv[3].luma));
@@ -130,14 +91,12 @@ int MeasureRow(const T* rowH, const T* rowV, ptrdiff_t pitch, int width, uint8_t
 
 int MeasureHomogeneityRowUshortAvx512(const uint16_t* rowH, const uint16_t* rowV, ptrdiff_t pitch,
                                       int width, uint8_t* outH, uint8_t* outV) {
-    const Planes planes{{PlaneIndex(0), PlaneIndex(1), PlaneIndex(2)}};
-    return MeasureRow(rowH, rowV, pitch, width, outH, outV, planes);
+    return MeasureRow(rowH, rowV, pitch, width, outH, outV);
 }
 
 int MeasureHomogeneityRowByteAvx512(const uint8_t* rowH, const uint8_t* rowV, ptrdiff_t pitch,
                                     int width, uint8_t* outH, uint8_t* outV) {
-    const Planes planes{{PlaneIndexBytes(0), PlaneIndexBytes(1), PlaneIndexBytes(2)}};
-    return MeasureRow(rowH, rowV, pitch, width, outH, outV, planes);
+    return MeasureRow(rowH, rowV, pitch, width, outH, outV);
 }
 
 }  // namespace vandrel

@@ -276,6 +276,18 @@ TEST(HomogeneityPasses, OnePassMeasureEqualsLimitsThenCounts) {
     }
 }
 
+// Runs `check` with the 256-bit forms alone and, where the processor has
+// them, with the 512-bit forms in front.
+void ForEachVectorWidth(void (*check)()) {
+    test::SimdSwitchGuard guard;
+    for (bool avx512 : {false, true}) {
+        if (avx512 && !guard.hasAvx512()) continue;
+        guard.Pretend(true, guard.hasSse41(), avx512);
+        SCOPED_TRACE(avx512 ? "512-bit forms" : "256-bit forms");
+        check();
+    }
+}
+
 // The vector forms the switches allow against the plain one.
 void MeasureAgainstThePlainForm() {
     uint32_t seed = 300;
@@ -316,13 +328,7 @@ TEST(HomogeneityPasses, VectorMeasureGivesThePlainCounts) {
     if (std::find(tiers.begin(), tiers.end(), SimdTier::Avx2) == tiers.end()) {
         GTEST_SKIP() << "no AVX2";
     }
-    test::SimdSwitchGuard guard;
-    for (bool avx512 : {false, true}) {
-        if (avx512 && !guard.hasAvx512()) continue;
-        guard.Pretend(true, guard.hasSse41(), avx512);
-        SCOPED_TRACE(avx512 ? "512-bit form" : "256-bit form");
-        MeasureAgainstThePlainForm();
-    }
+    ForEachVectorWidth(MeasureAgainstThePlainForm);
 }
 
 // The whole method with the vector passes the switches allow against the
@@ -368,13 +374,7 @@ TEST(DemosaicHomogeneity, VectorFormGivesThePlainResult) {
     if (std::find(tiers.begin(), tiers.end(), SimdTier::Avx2) == tiers.end()) {
         GTEST_SKIP() << "no AVX2";
     }
-    test::SimdSwitchGuard guard;
-    for (bool avx512 : {false, true}) {
-        if (avx512 && !guard.hasAvx512()) continue;
-        guard.Pretend(true, guard.hasSse41(), avx512);
-        SCOPED_TRACE(avx512 ? "512-bit forms" : "256-bit forms");
-        MethodAgainstThePlainForm();
-    }
+    ForEachVectorWidth(MethodAgainstThePlainForm);
 }
 
 TEST(HomogeneityPasses, RefinementClampsDarkPixelsToZero) {
