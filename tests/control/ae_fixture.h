@@ -67,17 +67,24 @@ inline PlBaseModel SceneModel(uint64_t extraFlags = 0, uint32_t interval = kScen
     return m;
 }
 
+// A pipeline owner on the scene model, driving `device`, with the fixture's
+// exposure limits and RAW8 frames; the caller sets the callbacks and starts.
+inline std::unique_ptr<PlBase> MakeSceneBase(const PlBaseModel& model, Implcfg& cfg, Cam& device) {
+    auto base = std::make_unique<PlBase>(model, &cfg, 1, 4, 640 * 480 * 2);
+    base->SetDevice(&device);
+    base->multiThread = 0;
+    base->expoMin = 100;
+    base->expoMax = 2000000;
+    base->expoDefault = 10000;
+    base->pixelFormat = kFormatRaw8;
+    return base;
+}
+
 struct SceneRig {
     explicit SceneRig(const PlBaseModel& m = SceneModel(), const char* params = "eeprom")
         : model(m),
           cfg(std::make_unique<Implcfg>("TestCam", params)),
-          base(std::make_unique<PlBase>(model, cfg.get(), 1, 4, 640 * 480 * 2)) {
-        base->SetDevice(&device);
-        base->multiThread = 0;
-        base->expoMin = 100;
-        base->expoMax = 2000000;
-        base->expoDefault = 10000;
-        base->pixelFormat = kFormatRaw8;
+          base(MakeSceneBase(model, *cfg, device)) {
         base->onEvent = [this](uint32_t code) { events.push_back(code); };
         base->onExposure = [this](uint16_t) { ++notifications; };
     }

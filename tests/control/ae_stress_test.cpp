@@ -29,13 +29,7 @@ TEST(AeStress, ExposureStepsWhileThePipelineIsRecreated) {
     PlBaseModel model = SceneModel(kRaw12);
     Implcfg cfg("TestCam", "eeprom");
     QuietCam device;
-    auto base = std::make_unique<PlBase>(model, &cfg, 1, 4, 640 * 480 * 2);
-    base->SetDevice(&device);
-    base->multiThread = 0;
-    base->expoMin = 100;
-    base->expoMax = 2000000;
-    base->expoDefault = 10000;
-    base->pixelFormat = kFormatRaw8;
+    auto base = MakeSceneBase(model, cfg, device);
     std::atomic<uint32_t> events{0}, notified{0};
     base->onEvent = [&](uint32_t) { events.fetch_add(1); };
     base->onExposure = [&](uint16_t) { notified.fetch_add(1); };

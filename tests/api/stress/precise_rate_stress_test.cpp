@@ -35,13 +35,7 @@ TEST(PreciseRateStress, HostSetsTheRateWhileTheGrabThreadSendsTimes) {
     PlBaseModel model = SceneModel(MF_PRECISE_FRAMERATE, 1);
     Implcfg cfg("TestCam", "eeprom");
     PreciseCam device;
-    auto base = std::make_unique<PlBase>(model, &cfg, 1, 4, 640 * 480 * 2);
-    base->SetDevice(&device);
-    base->multiThread = 0;
-    base->expoMin = 100;
-    base->expoMax = 2000000;
-    base->expoDefault = 10000;
-    base->pixelFormat = kFormatRaw8;
+    auto base = MakeSceneBase(model, cfg, device);
     base->onEvent = [](uint32_t) {};
     base->onExposure = [](uint16_t) {};
     base->InitPipeLineStep1(kSmallFrame);
