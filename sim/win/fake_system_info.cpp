@@ -4,6 +4,12 @@
 
 namespace vandrel::winsim {
 
+FakeSystemInfo::FakeSystemInfo(FakeJournal& journal) : journal_(journal) {
+    cpuid_[{0, 0}] = {0x16, 0, 0, 0};
+    cpuid_[{1, 0}] = {0, 0, (1u << 9) | (1u << 19), 0};
+    cpuid_[{7, 0}] = {0, 1u << 5, 0, 0};
+}
+
 void FakeSystemInfo::SetInstalledMemoryKiB(std::optional<uint64_t> kib) {
     std::lock_guard<std::mutex> lock(mutex_);
     installedKiB_ = kib;
@@ -45,16 +51,27 @@ std::optional<win::OsVersion> FakeSystemInfo::ReportedVersion() {
     return reportedVersion_;
 }
 
-bool FakeSystemInfo::Times(win::SystemTimes* times) {
-    ++timesReads_;
-    if (failTimes_) return false;
+void FakeSystemInfo::OnTimesRead(std::function<void(uint64_t reads)> hook) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const uint64_t busy = busyPercent_.load();
-    times_.user += busy;
-    times_.idle += 100 - busy;
-    times_.kernel += 100 - busy;
-    *times = times_;
-    return true;
+    timesHook_ = std::move(hook);
+}
+
+bool FakeSystemInfo::Times(win::SystemTimes* times) {
+    const uint64_t reads = ++timesReads_;
+    std::function<void(uint64_t)> hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hook = timesHook_;
+        if (!failTimes_) {
+            const uint64_t busy = busyPercent_.load();
+            times_.user += busy;
+            times_.idle += 100 - busy;
+            times_.kernel += 100 - busy;
+            *times = times_;
+        }
+    }
+    if (hook) hook(reads);
+    return !failTimes_;
 }
 
 win::CpuidRegisters FakeSystemInfo::Cpuid(uint32_t leaf, uint32_t subleaf) {

@@ -2,6 +2,7 @@
 // Settable system information: processors, memory, versions, CPUID leaves,
 // and system times that advance at every read by a set busy share.
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -13,7 +14,9 @@ namespace vandrel::winsim {
 
 class FakeSystemInfo final : public win::SystemInfo {
   public:
-    explicit FakeSystemInfo(FakeJournal& journal) : journal_(journal) {}
+    // A processor of today (highest leaf 0x16, SSSE3, SSE4.1, AVX2) with 4
+    // logical processors and 16 GiB, on version 10.0.19045.
+    explicit FakeSystemInfo(FakeJournal& journal);
 
     void SetProcessors(win::DWORD count) { processors_ = count; }
     void SetInstalledMemoryKiB(std::optional<uint64_t> kib);
@@ -25,6 +28,8 @@ class FakeSystemInfo final : public win::SystemInfo {
     // busy (kernel or user) and the rest idle (counted in the kernel time).
     void SetBusyPercent(uint32_t busyPercent) { busyPercent_ = busyPercent; }
     void FailTimes(bool fail) { failTimes_ = fail; }
+    // Called after each read of the system times with the number of reads.
+    void OnTimesRead(std::function<void(uint64_t reads)> hook);
     uint64_t TimesReads() const { return timesReads_.load(); }
 
     win::DWORD ProcessorCount() override;
@@ -48,6 +53,7 @@ class FakeSystemInfo final : public win::SystemInfo {
     std::optional<win::OsVersion> reportedVersion_ = win::OsVersion{6, 2, 9200};
     std::map<std::pair<uint32_t, uint32_t>, win::CpuidRegisters> cpuid_;
     win::SystemTimes times_;
+    std::function<void(uint64_t)> timesHook_;
 };
 
 }  // namespace vandrel::winsim

@@ -8,6 +8,7 @@
 #include "isp/output/output_format.h"
 #include "pipeline/pl_setters.h"
 #include "pipeline/pl_tables.h"
+#include "support/load_settings_scope.h"
 
 namespace vandrel {
 namespace {
@@ -50,6 +51,25 @@ TEST(ProcessBitmap, MeasuringFrameSkipsTheWhiteBalanceTables) {
     EXPECT_EQ(b.output[3002], 60);
     // A grey field measures as neutral: (128, 128, 128), reported minus 128.
     EXPECT_EQ(owner.gains, (std::vector<std::array<int32_t, 3>>{{0, 0, 0}}));
+}
+
+TEST(ProcessBitmap, WhiteBalanceTablesOnlyWhenTheStageIsAllowedAtLoad) {
+    test::LoadSettingsScope scope;
+    g_loadSettings.pipelineWbAllowed = false;
+    ControlOwner owner(ColourModel(8), "eeprom;wb=rgb");
+    MakePipeline(owner, kFormatRgb888);
+    PlPipeline& p = *owner.Live();
+    p.wbGain[0] = 200;
+    p.wbGain[1] = 100;
+    p.wbGain[2] = 50;
+    UpdateWbLut(p);
+    ASSERT_EQ(p.wbLutOn, 1);
+    FrameBuffers b(kPixels);
+    FillRgb(b, 60, 60, 60);
+    PlbProcessFrame(owner, b.frame.data(), kFormatRgb888, b.output.data(), nullptr, nullptr, 1, 0);
+    EXPECT_EQ(b.output[3000], 60);
+    EXPECT_EQ(b.output[3001], 60);
+    EXPECT_EQ(b.output[3002], 60);
 }
 
 TEST(ProcessBitmap, VignettingOnlyWithoutARegion) {
