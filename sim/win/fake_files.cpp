@@ -1,6 +1,7 @@
 #include "sim/win/fake_files.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,21 +12,22 @@
 
 namespace vandrel::winsim {
 
-FakeFiles::FakeFiles(FakeJournal& journal) : journal_(journal) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "winsim-files-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder for FakeFiles");
-    folder_ = pattern;
-}
+FakeFiles::FakeFiles(FakeJournal& journal) : journal_(journal) {}
 
 FakeFiles::~FakeFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    for (const auto& [path, entry] : files_) unlink(entry.realPath.c_str());
 }
 
 void FakeFiles::Add(const win::WideString& path, const std::string& content) {
     std::lock_guard<std::mutex> lock(mutex_);
     Entry& entry = files_[path];
-    if (entry.realPath.empty()) entry.realPath = folder_ + "/" + std::to_string(files_.size());
+    if (entry.realPath.empty()) {
+        std::string name = (std::filesystem::temp_directory_path() / "winsim-file-XXXXXX").string();
+        const int fd = mkstemp(name.data());
+        if (fd < 0) throw std::runtime_error("no scratch file for FakeFiles");
+        close(fd);
+        entry.realPath = name;
+    }
     std::ofstream(entry.realPath, std::ios::binary) << content;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Files at wide (Windows) paths, kept as real files in a scratch folder of
-// their own, so that a stream opened on one is a real stream; a path may be
-// made to exist but refuse to open.
+// Files at wide (Windows) paths, each kept as a real scratch file, so that a
+// stream opened on one is a real stream; a path may be made to exist but
+// refuse to open.
 #include <map>
 #include <mutex>
 #include <string>
@@ -35,7 +35,6 @@ class FakeFiles final : public win::Files {
     };
 
     FakeJournal& journal_;
-    std::string folder_;
     mutable std::mutex mutex_;
     std::map<win::WideString, Entry> files_;
 };

@@ -105,20 +105,22 @@ LONG FakeRegistry::CreateKey(RegRoot root, const WCHAR* path, RegKey* key) {
     return Open(root, path, key, true);
 }
 
-FakeRegistry::Key* FakeRegistry::KeyOf(RegKey handle) {
+LONG FakeRegistry::Reach(RegKey handle, const WideString& folded,
+                         const std::map<WideString, LONG>& failures, Key** key) {
     const auto name = handles_.find(reinterpret_cast<uintptr_t>(handle));
-    if (name == handles_.end()) return nullptr;
-    return &keys_[name->second];
+    if (name == handles_.end()) return static_cast<LONG>(win::kErrorInvalidHandle);
+    if (const auto failure = failures.find(folded); failure != failures.end())
+        return failure->second;
+    *key = &keys_[name->second];
+    return win::kErrorSuccess;
 }
 
 LONG FakeRegistry::QueryValue(RegKey key, const WCHAR* name, DWORD* type, BYTE* data, DWORD* size) {
     journal_.Add("registry.query " + win::NarrowUtf8(TextOf(name)));
     std::lock_guard<std::mutex> lock(mutex_);
-    Key* k = KeyOf(key);
-    if (!k) return static_cast<LONG>(win::kErrorInvalidHandle);
+    Key* k = nullptr;
     const WideString folded = Folded(TextOf(name));
-    if (const auto failure = queryFailures_.find(folded); failure != queryFailures_.end())
-        return failure->second;
+    if (const LONG error = Reach(key, folded, queryFailures_, &k)) return error;
     const auto value = k->values.find(folded);
     if (value == k->values.end()) return static_cast<LONG>(win::kErrorFileNotFound);
     const auto length = static_cast<DWORD>(value->second.data.size());
@@ -141,11 +143,9 @@ LONG FakeRegistry::SetValue(RegKey key, const WCHAR* name, DWORD type, const BYT
                             DWORD size) {
     journal_.Add("registry.set " + win::NarrowUtf8(TextOf(name)));
     std::lock_guard<std::mutex> lock(mutex_);
-    Key* k = KeyOf(key);
-    if (!k) return static_cast<LONG>(win::kErrorInvalidHandle);
+    Key* k = nullptr;
     const WideString folded = Folded(TextOf(name));
-    if (const auto failure = setFailures_.find(folded); failure != setFailures_.end())
-        return failure->second;
+    if (const LONG error = Reach(key, folded, setFailures_, &k)) return error;
     if (size && !data) return static_cast<LONG>(win::kErrorInvalidParameter);
     k->values[folded] = RegValue{type, std::vector<BYTE>(data, data + size)};
     return win::kErrorSuccess;

@@ -60,7 +60,10 @@ class FakeRegistry final : public win::Registry {
         std::map<WideString, RegValue> values;
     };
     LONG Open(RegRoot root, const WCHAR* path, RegKey* key, bool create);
-    Key* KeyOf(RegKey handle);
+    // The open key of `handle` for a value, or the error: a bad handle, or
+    // the failure injected for the value's (folded) name.
+    LONG Reach(RegKey handle, const WideString& folded, const std::map<WideString, LONG>& failures,
+               Key** key);
 
     FakeJournal& journal_;
     mutable std::mutex mutex_;
