@@ -330,10 +330,10 @@ TEST(PlBaseCallbacks, HardwareUnitsOnlyWhereAllowedAtLoad) {
         const PlCallbacks c = rig.base->Callbacks();
         const int32_t gains[3] = {1, 2, 3};
         const double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        const uint16_t table[256] = {};
+        const std::vector<uint16_t> table(size_t{1} << 16);  // as deep as any sensor
         c.HwWbCallback(gains, c.cbContext);
         c.HwMatrixCallback(matrix, c.cbContext);
-        c.HwToneCallback(table, 8, c.cbContext);
+        c.HwToneCallback(table.data(), 8, c.cbContext);
         EXPECT_EQ(rig.device.calls.size(), 2u);
         for (const std::string& call : rig.device.calls) {
             const bool isGamma = call.rfind("IspGamma", 0) == 0;
