@@ -32,7 +32,7 @@ void FillRgb(FrameBuffers& b, uint8_t r, uint8_t g, uint8_t bl) {
 
 // A grey RGB frame through a pipeline whose white-balance tables change it.
 class WbTablesRig {
-public:
+  public:
     WbTablesRig() : owner(ColourModel(8), "eeprom;wb=rgb"), buffers(kPixels) {
         MakePipeline(owner, kFormatRgb888);
         PlPipeline& p = *owner.Live();

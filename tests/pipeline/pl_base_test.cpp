@@ -4,8 +4,8 @@
 
 #include "pipeline/pl_base_fixture.h"
 #include "pipeline/pl_new.h"
-#include "support/load_settings_scope.h"
 #include "settings/settings_keys.h"
+#include "support/load_settings_scope.h"
 
 namespace vandrel::test {
 namespace {
