@@ -1,7 +1,9 @@
 #pragma once
 // The process-wide request for a low processor wake-up latency, held while
-// any camera streams: the first streaming start opens "/dev/cpu_dma_latency"
-// and writes the value, the last stop closes it.
+// any camera streams. On Linux the first streaming start opens
+// "/dev/cpu_dma_latency" and writes the value, the last stop closes it
+// (cpu_latency_linux.cpp); the Windows library keeps the processors awake by
+// its CPU policy (cpu_latency_windows.cpp).
 #include <cstdint>
 
 namespace vandrel {
