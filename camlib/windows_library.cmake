@@ -4,7 +4,8 @@
 # toolchain), so the DLL needs nothing beside it but Windows itself.
 add_library(vandrelcam SHARED ${load_sources} ${VANDREL_EXPORTS_DEF})
 target_link_libraries(vandrelcam PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,vandrelcam_core>)
-set_target_properties(vandrelcam PROPERTIES PREFIX "" LINK_DEPENDS ${VANDREL_EXPORTS_DEF})
+set_target_properties(vandrelcam PROPERTIES PREFIX "" LINK_DEPENDS ${VANDREL_EXPORTS_DEF}
+                                            VANDREL_EXPORTS_DEF ${VANDREL_EXPORTS_DEF})
 target_include_directories(vandrelcam INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
 
 set(update_key ${CMAKE_CURRENT_SOURCE_DIR}/settings/firmware/vandrelcam-update.key)
