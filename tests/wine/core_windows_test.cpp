@@ -1,7 +1,7 @@
 // The core's Windows bodies, run under Wine: the settings image against the
 // host's bzip2, the settings files, aligned buffers and the processor count.
-#include <windows.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -49,7 +49,8 @@ TEST(WindowsSettingsImage, StreamIsTheHostsBzip2BothWays) {
 class WindowsSettingsFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("vandrel-files-" + std::to_string(GetCurrentProcessId()));
+        folder_ =
+            fs::temp_directory_path() / ("vandrel-files-" + std::to_string(GetCurrentProcessId()));
         fs::remove_all(folder_);
         ASSERT_TRUE(fs::create_directories(folder_));
     }
