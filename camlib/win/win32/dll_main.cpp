@@ -1,0 +1,27 @@
+// The library's entry point: the start-up at process attach, the shut-down at
+// process detach. Only the DLL holds it.
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "win/library_startup.h"
+#include "win/win32/core_startup_hooks.h"
+#include "win/win32/win32_services.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    switch (reason) {
+        case DLL_PROCESS_ATTACH:
+            ::DisableThreadLibraryCalls(instance);
+            vandrel::win::InitDll(vandrel::win::Win32Services(),
+                                  reinterpret_cast<vandrel::win::ModuleHandle>(instance),
+                                  vandrel::win::CoreStartupHooks());
+            break;
+        case DLL_PROCESS_DETACH:
+            // A non-null `reserved`: the process is ending, not a FreeLibrary.
+            vandrel::win::Shutdown(reserved != nullptr);
+            break;
+        default:
+            break;
+    }
+    return TRUE;
+}
+#endif
