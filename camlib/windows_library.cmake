@@ -2,7 +2,7 @@
 # the module definition made from the export table names (no more: the core's
 # other symbols stay inside). The mingw runtime is linked in statically (the
 # toolchain), so the DLL needs nothing beside it but Windows itself.
-add_library(vandrelcam SHARED ${load_sources} ${VANDREL_EXPORTS_DEF})
+add_library(vandrelcam SHARED ${VANDREL_WIN_DLL_SOURCES} ${VANDREL_EXPORTS_DEF})
 target_link_libraries(vandrelcam PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,vandrelcam_core>)
 set_target_properties(vandrelcam PROPERTIES PREFIX "" LINK_DEPENDS ${VANDREL_EXPORTS_DEF}
                                             VANDREL_EXPORTS_DEF ${VANDREL_EXPORTS_DEF})

@@ -1,13 +1,12 @@
-#include <pthread.h>
+#include <algorithm>
 
 #include "base/processors.h"
+#include "win/win32/win32_services.h"
 
 namespace vandrel {
 
 uint32_t OnlineProcessorCount() {
-    // The thread library's count of the processors this process may run on.
-    const int n = pthread_num_processors_np();
-    return n > 0 ? static_cast<uint32_t>(n) : 1;
+    return std::max<uint32_t>(win::Win32SystemInfo().ProcessorCount(), 1);
 }
 
 }  // namespace vandrel

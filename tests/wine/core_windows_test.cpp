@@ -1,5 +1,6 @@
 // The core's Windows bodies, run under Wine: the settings image against the
-// host's bzip2, the settings files, aligned buffers and the processor count.
+// host's bzip2, the settings files, aligned buffers, the processor count and
+// the thread ids of log lines.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,9 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/aligned_buffer.h"
+#include "base/clock.h"
 #include "base/processors.h"
 #include "settings/settings_image.h"
 #include "settings/settings_text.h"
@@ -97,10 +100,19 @@ TEST(WindowsAlignedBuffer, BlocksAreFrameAlignedAndGoBackToTheirOwnRelease) {
     }
 }
 
-TEST(WindowsProcessors, TheCountIsTheSystems) {
+TEST(WindowsSystemFacts, ProcessorCountAndThreadIdAreTheSystems) {
     SYSTEM_INFO info{};
     GetSystemInfo(&info);
     EXPECT_EQ(OnlineProcessorCount(), info.dwNumberOfProcessors);
+    EXPECT_EQ(CurrentThreadId(), GetCurrentThreadId());
+    DWORD other = 0;
+    uint32_t seen = 0;
+    std::thread([&] {
+        other = GetCurrentThreadId();
+        seen = CurrentThreadId();
+    }).join();
+    EXPECT_EQ(seen, other);
+    EXPECT_NE(seen, CurrentThreadId());
 }
 
 }  // namespace

@@ -8,6 +8,12 @@ namespace vandrel {
 // cannot be found (library_path_linux.cpp, library_path_windows.cpp).
 std::string OwnLibraryPath();
 
+#if defined(_WIN32)
+// The Windows library learns its path from its entry point, which has its
+// module (UTF-8 text).
+void SetOwnLibraryPath(const std::string& path);
+#endif
+
 // Position of the last folder separator in `path` ('/', and '\' in the
 // Windows build), or npos.
 size_t LastPathSeparator(const std::string& path);

@@ -4,9 +4,9 @@
 //   Linux (platform_start_linux.cpp): the marker log, the SIMD switches, the
 //   processor count, the zero-copy test and the system report at load; the
 //   socket network engine's threads stopped at unload.
-//   Windows (platform_start_windows.cpp): the Windows layer's start-up has
-//   run in the DLL's entry point already; log lines go to the debugger while
-//   no log file is open.
+//   Windows (platform_start_windows.cpp): nothing; the Windows layer's
+//   start-up and shut-down run in the DLL's entry point (win/win32/dll_main.cpp)
+//   around the core's steps.
 
 namespace vandrel {
 

@@ -1,16 +1,12 @@
 #include "api/library/platform_start.h"
-#include "api/library/system_report.h"
-#include "base/log.h"
-#include "base/processors.h"
-#include "base/simd_switches.h"
 
 namespace vandrel {
 
-void PlatformStartUp() {
-    InitSimdSwitches();
-    PutPrivateFlags(kFlagIppAllowed | kFlagSimdAllowed, 0);
-    g_cpuCount = OnlineProcessorCount();
-}
+// The Windows layer's start-up (InitDll: marker files, processor features,
+// the HKLM switches, the system report, the CPU policy) and its shut-down run
+// in the DLL's entry point, around the core's own steps; nothing is left for
+// them here.
+void PlatformStartUp() {}
 
 void PlatformShutDown() {}
 

@@ -9,9 +9,10 @@
 namespace vandrel {
 
 // Models with frame memory, and negative values, make no request. No result:
-// a device file that cannot be opened is ignored.
+// a device file that cannot be opened is ignored (Linux).
 void CpuLatencyRequest(bool on, uint64_t modelFlags, int32_t value);
-// Streaming cameras holding a request (tests).
+// Streaming cameras holding a request (tests of the Linux body; the Windows
+// policy keeps its own count).
 int32_t CpuLatencyRequests();
 
 }  // namespace vandrel
