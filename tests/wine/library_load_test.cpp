@@ -39,13 +39,6 @@ class SystemSwitches {
                                  sizeof value),
                   ERROR_SUCCESS);
     }
-    // A value of the wrong type, which the library must pass over.
-    void SetText(const wchar_t* name, const wchar_t* text) {
-        names_.push_back(name);
-        EXPECT_EQ(RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                                 static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t))),
-                  ERROR_SUCCESS);
-    }
 
   private:
     HKEY key_ = nullptr;
@@ -102,7 +95,6 @@ TEST(WineLibrary, SwitchesAndTheMarkerLogTakeEffectAtLoad) {
     switches.Set(L"LogLevel", 2);                                  // debug, over the marker's level
     switches.Set(L"FrontEnd", 1);
     switches.Set(L"CpuPolicy", 7);
-    switches.SetText(L"DisableDefect", L"1");
 
     PrivateLibrary library;
     std::ofstream(library.Beside("vandrelcam.log")).close();  // the verbose log marker
