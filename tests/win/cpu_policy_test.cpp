@@ -192,16 +192,20 @@ TEST_F(CpuPolicyTest, PolicyZeroDoesNothing) {
 
 TEST_F(CpuPolicyTest, OneUsageThreadWhileAnyCameraStreams) {
     InitPolicy(2);
+    fakes_.system.OnTimesRead([this](uint64_t reads) {
+        if (reads == 1) fakes_.journal.Add("test.first times read");
+    });
     Start();
     Start();
     ASSERT_TRUE(fakes_.journal.WaitFor("threads.idle"))
         << "the thread lowers itself to idle priority";
+    // The thread samples the system times; the streams end only after its first sample.
+    ASSERT_TRUE(fakes_.journal.WaitFor("test.first times read"));
     EXPECT_EQ(fakes_.threads.Started(), 1u);
     Stop();
     EXPECT_EQ(fakes_.journal.Count("threads.join"), 0u);
     Stop();
     EXPECT_EQ(fakes_.journal.Count("threads.join"), 1u);
-    EXPECT_GT(fakes_.system.TimesReads(), 0u);
     Start();
     EXPECT_EQ(fakes_.threads.Started(), 2u) << "a new thread for the next stream";
     Stop();
