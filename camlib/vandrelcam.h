@@ -39,6 +39,10 @@ extern "C" {
    usual COM ones, so a Windows host's own definitions win. */
 #if !defined(_WIN32)
 typedef int32_t HRESULT;
+#elif !defined(_HRESULT_DEFINED)
+/* Windows' own type (a 32-bit long); the SDK's guard keeps one definition. */
+#define _HRESULT_DEFINED
+typedef long HRESULT;
 #endif
 #ifndef S_OK
 #define S_OK ((HRESULT)0x00000000)

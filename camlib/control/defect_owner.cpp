@@ -62,7 +62,7 @@ void RepairFrame(const DefectList& list, uint8_t format, const DefectFrame& f, b
 }
 
 bool DefectSwitchOn(const PlPipeline* p) {
-    return p && (p->settings.pipeFlags & kPlStaticDefect) != 0;
+    return p && p->StaticDefectOn();
 }
 
 }  // namespace

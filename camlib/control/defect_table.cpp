@@ -1,10 +1,9 @@
 #include "control/defect_table.h"
 
-#include <bzlib.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "base/bzip2_buffer.h"
 #include "base/log.h"
 
 namespace vandrel {
@@ -184,11 +183,7 @@ bool DecodeDefectArea(const uint8_t* area, uint32_t length, uint32_t listCount, 
 
     std::vector<uint8_t> table(size);
     unsigned produced = size;
-    const int rc = BZ2_bzBuffToBuffDecompress(
-        reinterpret_cast<char*>(table.data()), &produced,
-        const_cast<char*>(reinterpret_cast<const char*>(area + kAreaHeader)), end - kAreaHeader, 0,
-        0);
-    if (rc != BZ_OK) {
+    if (!Bzip2Decompress(area + kAreaHeader, end - kAreaHeader, table.data(), produced)) {
         VLOG_ERROR("%s: decompress failed", "PlbOnReadDefectV2");
         return false;
     }

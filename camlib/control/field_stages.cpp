@@ -115,7 +115,7 @@ void DarkFieldRaw(PlPipeline& p, const RawView<T>& f) {
     auto apply = [&] {
         if (!t.raw.dataReady || !t.raw.DarkFrameFits(f.w, f.h)) return;
         DefectListParams list;
-        list.correctionOn = (p.settings.pipeFlags & kPlStaticDefect) != 0;
+        list.correctionOn = p.StaticDefectOn();
         list.monochrome = f.mono;
         list.list = &t.raw.hotPixels;
         if constexpr (sizeof(T) == 2) {
@@ -220,7 +220,7 @@ void DarkFieldBitmap(PlPipeline& p, const BitmapView& f) {
             ApplyDfcRgbByte(f.w, f.h, f.image, f.channels, t.planes);
         const HotPixelList& hot = t.raw.hotPixels;
         const bool listFits = hot.width == f.w && hot.height == f.h;
-        if ((p.settings.pipeFlags & kPlStaticDefect) && listFits)
+        if (p.StaticDefectOn() && listFits)
             RepairDefectListRgb(f.image, static_cast<int>(f.w), static_cast<int>(f.h),
                                 static_cast<uint8_t>(f.channels), hot.xy.data(), hot.xy.size());
     };

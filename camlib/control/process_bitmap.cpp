@@ -71,7 +71,7 @@ void WhiteBalanceStep(BitmapFrame& f, const BalanceFrame& b) {
         WhiteBalanceOnceBmp(p, b);
         return;
     }
-    if (p.HasHardwareIsp() || !p.wbLutOn) return;
+    if (!p.SoftwareWbApplies()) return;
     const uint8_t* table[3];
     for (int k = 0; k < 3; ++k) table[k] = p.tables8->wbLut[ColourOf(p, k)].data();
     ForEachColourSample(f, [&](uint8_t k, uint8_t v) { return table[k][v]; });

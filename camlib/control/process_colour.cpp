@@ -54,7 +54,7 @@ template <typename T>
 void WhiteBalanceStep(ColourFrame<T>& f) {
     PlPipeline& p = f.p;
     if (p.wbRequest.load()) WhiteBalanceOnceRaw<T>(p, f.balance);
-    if (p.HasHardwareIsp() || !p.wbLutOn) return;
+    if (!p.SoftwareWbApplies()) return;
     const uint8_t* sites = SiteColours(f.code);
     if constexpr (sizeof(T) == 2) {
         auto& t = *p.tables16;

@@ -1,7 +1,5 @@
 #include "net/description.h"
 
-#include <arpa/inet.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -96,8 +94,9 @@ std::string AddressBlock(BodyReader& reader) {
     bool any = false;
     for (uint8_t b : block) any |= b != 0;
     if (!any) return {};
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, block.data(), text, sizeof text);
+    // The first four bytes in dotted form, as inet_ntop writes an IPv4 address.
+    char text[16] = {};
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", block[0], block[1], block[2], block[3]);
     return text;
 }
 

@@ -19,14 +19,14 @@ class RuleContext {
     GDesc& desc;
     std::string message;
 
-    bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    bool Fail(const char* format, ...) __attribute__((format(VANDREL_PRINTF_FORMAT, 2, 3))) {
         va_list args;
         va_start(args, format);
         Format(format, args);
         va_end(args);
         return false;
     }
-    bool Note(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    bool Note(const char* format, ...) __attribute__((format(VANDREL_PRINTF_FORMAT, 2, 3))) {
         va_list args;
         va_start(args, format);
         Format(format, args);

@@ -1,5 +1,6 @@
 // PlBase: the callbacks every new pipeline is handed, with the PlBase as
 // their context. The pipeline calls them on its own threads.
+#include "base/load_settings.h"
 #include "base/log.h"
 #include "pipeline/pl_base.h"
 #include "usb/cam.h"
@@ -61,13 +62,15 @@ void FpncNotify(void* context) {
     if (b.fpncHook) b.fpncHook(0, 0, 0, 0, 0);
 }
 
+// Gamma, matrix and white-balance gains reach the camera's image processor
+// only when its use for them is allowed at load.
 void HwMatrix(const double* matrix, void* context) {
     PlBase& b = Self(context);
-    if (IspLive(b)) b.Device()->IspSetMatrix(matrix);
+    if (IspLive(b) && g_loadSettings.ispMatrixAllowed) b.Device()->IspSetMatrix(matrix);
 }
 void HwWb(const int32_t gain[3], void* context) {
     PlBase& b = Self(context);
-    if (IspLive(b)) b.Device()->IspSetWB(gain);
+    if (IspLive(b) && g_loadSettings.ispWbAllowed) b.Device()->IspSetWB(gain);
 }
 void HwBb(const uint16_t offset[3], void* context) {
     PlBase& b = Self(context);
@@ -75,7 +78,8 @@ void HwBb(const uint16_t offset[3], void* context) {
 }
 void HwTone(const uint16_t* table, uint8_t, void* context) {
     PlBase& b = Self(context);
-    if (IspLive(b)) b.Device()->IspSetGamma(table, b.Entry().sensorBits);
+    if (IspLive(b) && g_loadSettings.ispGammaAllowed)
+        b.Device()->IspSetGamma(table, b.Entry().sensorBits);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "pipeline/pl_owner.h"
 
-#include <unistd.h>
-
 #include "base/log.h"
+#include "base/processors.h"
 #include "pipeline/pl_workers.h"
 
 namespace vandrel {
@@ -18,8 +17,7 @@ int PlOwner::ReadFrame(FrontBuffer&, uint32_t, uint32_t, const PlRect*,
 }
 
 uint32_t PlOwner::ProcessorCount() const {
-    const long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? static_cast<uint32_t>(n) : 1;
+    return OnlineProcessorCount();
 }
 
 bool PlOwner::LaunchWorker(uint32_t, std::thread& thread, std::function<void()> body) {

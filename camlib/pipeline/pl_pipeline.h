@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/aligned_buffer.h"
+#include "base/load_settings.h"
 #include "isp/colour/color_matrix.h"
 #include "isp/demosaic/demosaic_callback.h"
 #include "isp/demosaic/homogeneity_scratch.h"
@@ -260,6 +261,17 @@ struct PlPipeline {
     bool CurveSupported() const { return model && model->curveSupported; }
     // The curve stage and the curve tables run in software.
     bool CurveInSoftware() const { return CurveSupported() && (!HasHardwareIsp() || SoftwareTone); }
+    // The static defect correction runs: switched on for the camera and allowed
+    // at load.
+    bool StaticDefectOn() const {
+        return (settings.pipeFlags & kPlStaticDefect) != 0 &&
+               g_loadSettings.defectCorrectionAllowed;
+    }
+    // The software white-balance tables apply: tables that change something, no
+    // image processor of the camera's own, and the stage allowed at load.
+    bool SoftwareWbApplies() const {
+        return wbLutOn && !HasHardwareIsp() && g_loadSettings.pipelineWbAllowed;
+    }
     uint8_t OrderCode() const { return BayerOrder & 3; }
 };
 

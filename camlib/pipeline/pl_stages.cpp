@@ -1,5 +1,6 @@
 #include "pipeline/pl_stages.h"
 
+#include "base/load_settings.h"
 #include "isp/colour/color_transform.h"
 #include "isp/demosaic/demosaic_dispatch.h"
 #include "isp/filter/dynamic_defect.h"
@@ -54,14 +55,18 @@ ColorTransformParams<T> ColourParams(const PlPipeline& p, const PlWorkFrame& f, 
     c.mono = f.mono;
     c.hardwareIsp = p.HasHardwareIsp();
     c.softwareTone = p.SoftwareTone != 0;
-    c.matrixActive = p.MatrixActive != 0;
     c.hsbRow0 = p.matrix.hsb;
     c.toneLut = tone;
     c.matrixQ14 = p.matrix.q14;
     c.contrast = p.settings.contrast;
     c.gamma = p.settings.gamma;
-    c.hue = p.settings.hue;
-    c.saturation = p.settings.saturation;
+    // The matrix (the colour matrix with hue and saturation) is skipped when the
+    // stage is not allowed at load; the tone still applies.
+    if (g_loadSettings.pipelineMatrixAllowed) {
+        c.matrixActive = p.MatrixActive != 0;
+        c.hue = p.settings.hue;
+        c.saturation = p.settings.saturation;
+    }
     c.brightness = p.settings.brightness;
     c.bitDepth = p.bitDepth;
     c.samplesPerPixel = f.channels;

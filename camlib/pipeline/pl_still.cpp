@@ -123,7 +123,7 @@ void BlackBalance(StillWork& s) {
 }
 
 bool WhiteBalanceApplies(const StillWork& s) {
-    return !s.p.IsMonoModel() && s.p.wbLutOn && !s.p.HasHardwareIsp();
+    return !s.p.IsMonoModel() && s.p.SoftwareWbApplies();
 }
 
 void WhiteBalance(StillWork& s) {

@@ -1,8 +1,8 @@
 #include "settings/settings_image.h"
 
-#include <bzlib.h>
-
 #include <cstring>
+
+#include "base/bzip2_buffer.h"
 
 namespace vandrel {
 namespace {
@@ -33,11 +33,9 @@ HRESULT EncodeSettingsImage(const std::string& text, std::vector<uint8_t>& image
     const auto textLength = static_cast<unsigned>(text.size());
     unsigned compressedLength = textLength * 11 / 10 + 1024;
     image.assign(kSettingsImageHeaderSize + compressedLength, 0);
-    // bzip2 takes a non-const source buffer but does not write to it.
-    const int rc = BZ2_bzBuffToBuffCompress(
-        reinterpret_cast<char*>(image.data() + kSettingsImageHeaderSize), &compressedLength,
-        const_cast<char*>(text.data()), textLength, 9, 0, 30);
-    if (rc != BZ_OK) return E_FAIL;
+    if (!Bzip2Compress(text.data(), textLength, image.data() + kSettingsImageHeaderSize,
+                       compressedLength, 9, 30))
+        return E_FAIL;
     if (compressedLength > kSettingsImageMaxLength) return E_OUTOFMEMORY;
     image.resize(kSettingsImageHeaderSize + compressedLength);
     std::memcpy(image.data(), kSignature, sizeof kSignature);
@@ -50,10 +48,7 @@ bool DecodeSettingsText(const uint8_t* stream, uint32_t streamLength, uint32_t t
                         std::string& text) {
     text.assign(textLength, '\0');
     unsigned produced = textLength;
-    const int rc = BZ2_bzBuffToBuffDecompress(text.data(), &produced,
-                                              reinterpret_cast<char*>(const_cast<uint8_t*>(stream)),
-                                              streamLength, 0, 0);
-    if (rc != BZ_OK || produced != textLength) {
+    if (!Bzip2Decompress(stream, streamLength, text.data(), produced) || produced != textLength) {
         text.clear();
         return false;
     }

@@ -15,8 +15,15 @@ std::string TreeToJson(const boost::property_tree::ptree& tree);
 void TreeFromIni(const std::string& text, boost::property_tree::ptree& tree);
 void TreeFromJson(const std::string& text, boost::property_tree::ptree& tree);
 
+// The settings files themselves, one body per platform
+// (settings_files_linux.cpp, settings_files_windows.cpp).
+
+// Settings files are small; anything far larger is not one.
+constexpr long long kMaxSettingsFileBytes = 16 << 20;
+
 // True when `path` names nothing at all (so a store there is new, not broken).
 bool FileMissing(const std::string& path);
+// The whole text of a regular file of at most kMaxSettingsFileBytes.
 std::string ReadFileText(const std::string& path);
 
 // Writes `content` through a temporary file beside `path`, flushed to disk and

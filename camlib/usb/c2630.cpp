@@ -29,7 +29,7 @@ uint32_t SettlePauseMs(uint8_t mode) {
 }  // namespace
 
 bool C2630::OnGrabPacket(FrameReadContext& ctx, uint32_t slot) {
-    return AssembleBridgeBlock(ctx, ctx.lengths[slot], Buffer(slot).data());
+    return AssembleBridgeBlock(ctx, ctx.lengths[slot], SlotData(slot));
 }
 
 HRESULT C2630::bCheckSelf() {

@@ -1,23 +1,22 @@
 #pragma once
-// CUsb: the USB side of one open camera. It owns a libusb context and device
-// handle of its own, carries every command as a vendor control request, keeps
-// the bulk transfers and buffers of the frame read, and runs the open and
-// close sequences of the camera firmware.
+// CUsb: the USB side of one open camera. It owns its link to the device (its
+// own libusb context and handle on Linux, usb/usb_link.h), carries every
+// command as a vendor control request, keeps the bulk transfers and buffers
+// of the frame read, and runs the open and close sequences of the camera
+// firmware.
 //
 // Locking: every vendor request, and every register list a caller brackets
 // with LockDevice(), runs under the device's own (recursive) mutex, because the
 // host thread and the stream threads write registers concurrently. The mutex
 // is never held across a bulk wait, and completion callbacks must not take it.
 // Vendor requests from inside a completion callback are refused (busy).
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
-#include "base/kernel_features.h"
 #include "usb/cam.h"
-#include "usb/libusb_handles.h"
+#include "usb/usb_link.h"
 
 namespace vandrel {
 
@@ -35,9 +34,9 @@ struct VendorRequest {
 constexpr uint8_t kDirOut = 0;
 constexpr uint8_t kDirIn = 1;
 
-class CUsb : public Cam {
+class CUsb : public Cam, public UsbLink {
   public:
-    static constexpr uint32_t kMaxTransfers = 26;
+    static constexpr uint32_t kMaxTransfers = kUsbTransferSlots;
     static constexpr size_t kIdentifierCapacity = 4096;
 
     // Opens nothing. `identifier` may be null (empty identifier).
@@ -45,9 +44,6 @@ class CUsb : public Cam {
          const OrvixcamModelInfo* model, Implcfg* settings, const char* identifier,
          uint32_t transferCount, uint8_t bridgeFlag);
     ~CUsb() override;
-
-    // libusb status to HRESULT; 0 and positive values are not statuses (0x80004005).
-    static HRESULT UsbErrorToHr(int status);
 
     // usb_open on the object's identifier into its own context and handle.
     HRESULT NewHandle();
@@ -217,25 +213,13 @@ class CUsb : public Cam {
     HRESULT SetHdrKbInternal(uint16_t k, uint16_t b) override;
     HRESULT SetHdrThresholdInternal(uint16_t value) override;
 
-    // Handles the events of the device's context for at most `timeoutMs`
-    // (transfer completions run here). Every event wait of the library on this
-    // context goes through it; see usb/event_pump.h.
-    int HandleEvents(uint32_t timeoutMs, int* completed = nullptr);
-
     // Holds the device mutex for a register list or any other request group
     // that must not interleave with other threads' requests.
     std::unique_lock<std::recursive_mutex> LockDevice() {
         return std::unique_lock<std::recursive_mutex>(deviceMutex_);
     }
 
-    // Whether the running kernel supports zero-copy transfers (the load-time
-    // check). Device memory is then tried unless the settings forbid it
-    // ("zerocopy=0") or the transfer size is not a whole number of packets.
-    void SetKernelZeroCopy(bool supported) { kernelZeroCopy_ = supported; }
-
     const std::string& Identifier() const { return identifier_; }
-    libusb_context* Context() const { return context_.get(); }
-    libusb_device_handle* Handle() const { return handle_.get(); }
     uint16_t PairingWord() const { return pairingWord_; }
     uint16_t MaskWord() const;
     uint16_t VendorId() const { return vendorId_; }
@@ -243,10 +227,6 @@ class CUsb : public Cam {
     uint32_t TransferSize() const { return transferSize_; }
     uint32_t TransferCount() const { return transferCount_; }
     bool IsBridge() const { return bridgeFlag_ != 0; }
-    // Allocated bulk transfers and their buffers (the frame read's slots).
-    libusb_transfer* Transfer(uint32_t slot) const { return transfers_[slot].get(); }
-    const BulkBuffer& Buffer(uint32_t slot) const { return buffers_[slot]; }
-    libusb_transfer* PipeTransfer() const { return pipeTransfer_.get(); }
     uint8_t BulkEndpoint() const { return bulkEndpoint_; }
     uint8_t IspVersion() const { return ispVersion_; }
     void SetIspVersion(uint8_t version) { ispVersion_ = version; }
@@ -274,26 +254,25 @@ class CUsb : public Cam {
     std::atomic<uint32_t> resyncCount_{0};
     std::atomic<uint32_t> packetCount_{0};
     std::atomic<uint32_t> badPacketCount_{0};
-    UsbContext context_;
-    UsbHandle handle_;
-    UsbTransfer pipeTransfer_;
-    std::mutex pipeTransferMutex_;  // held while a pipe read uses pipeTransfer_
-    std::array<UsbTransfer, kMaxTransfers> transfers_;
-    std::array<BulkBuffer, kMaxTransfers> buffers_;
     uint8_t variant_ = 0;
     uint8_t ispVersion_ = 0;
 
   private:
-    // Frame read (frame_read.cpp): fills free slots with transfers of the
-    // frame; the completion handler of every frame transfer.
+    // Frame read (frame_read.cpp): restarts the frame at the transfers still
+    // in flight, after a block that did not fit.
+    void Resynchronise(FrameReadContext& ctx);
+#if !defined(_WIN32)
+    // libusb's side of the frame read (frame_read_linux.cpp): fills free slots
+    // with transfers of the frame; the completion handler of every frame
+    // transfer; every transfer cancelled and drained at the end.
     void SubmitTransfer(FrameReadContext& ctx);
+    void DrainFrameRead(FrameReadContext& ctx);
     static void LIBUSB_CALL GrabCallback(libusb_transfer* transfer);
     void OnGrabCompletion(FrameReadContext& ctx, libusb_transfer& transfer, uint32_t slot);
-    void Resynchronise(FrameReadContext& ctx);
-    void DrainFrameRead(FrameReadContext& ctx);
     // Submits `transfer` and pumps the device's events until it completes;
     // the completion status, or a libusb error of the submission.
     int RunSynchronously(libusb_transfer* transfer, int& completed);
+#endif
     // A measurement window: as single writes on old image processors, else one block.
     HRESULT WriteIspWindow(const uint16_t regs[4], uint16_t a, uint16_t b, uint16_t c, uint16_t d);
     HRESULT AllocateTransfers();
@@ -301,7 +280,6 @@ class CUsb : public Cam {
     void SendHostOsVersion();
     int ControlTransfer(const VendorRequest& request, void* data, uint16_t length);
 
-    bool kernelZeroCopy_ = g_zeroCopySupported;
     std::recursive_mutex deviceMutex_;
 };
 

@@ -12,7 +12,7 @@ namespace {
 struct NameAccess {
     explicit NameAccess(const char* identifier)
         : device(nullptr, 0, 0, nullptr, nullptr, identifier, 4, 0) {}
-    HRESULT Open() { return device.Handle() ? S_OK : device.NewHandle(); }
+    HRESULT Open() { return device.Linked() ? S_OK : device.NewHandle(); }
     CUsb device;
 };
 

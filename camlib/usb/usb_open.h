@@ -1,18 +1,13 @@
 #pragma once
-// Opening a camera's USB device by its identifier "zx-bus-address-vid-pid".
+// Opening a camera's USB device by its identifier "zx-bus-address-vid-pid"
+// through libusb.
 #include <cstdint>
 
 #include "usb/libusb_handles.h"
+#include "usb/usb_identifier.h"
 #include "vandrelcam.h"
 
 namespace vandrel {
-
-struct UsbIdentifier {
-    uint16_t bus = 0, address = 0, vendorId = 0, productId = 0;
-};
-
-// Reads "zx-%hu-%hu-%hu-%hu"; false when fewer than four numbers are there.
-bool ParseUsbIdentifier(const char* identifier, UsbIdentifier& out);
 
 // Opens the device at the identifier's bus and address with a new context,
 // switches on automatic detach of a system driver and claims interface 0.

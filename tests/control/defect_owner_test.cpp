@@ -15,6 +15,7 @@
 #include "pipeline/pl_base_fixture.h"
 #include "pipeline/pl_new.h"
 #include "pipeline/pl_state.h"
+#include "support/load_settings_scope.h"
 
 namespace vandrel {
 namespace {
@@ -205,6 +206,19 @@ TEST(DefectOwner, TheDefectSwitchTurnsTheRepairOff) {
     rig.Table({{20, 20}});
     ASSERT_EQ(rig.base->ReadDefectsOnce(), S_OK);
     rig.base->Live()->settings.pipeFlags &= ~kPlStaticDefect;
+    std::vector<uint16_t> frame = Ramp<uint16_t>(kW, kH);
+    frame[20 * kW + 20] = 999;
+    rig.Correct(frame, kFormatRaw12);
+    EXPECT_EQ(frame[20 * kW + 20], 999);
+}
+
+TEST(DefectOwner, TheRepairNeedsTheCorrectionAllowedAtLoad) {
+    test::LoadSettingsScope scope;
+    g_loadSettings.defectCorrectionAllowed = false;
+    DefectRig rig(0);
+    rig.Table({{20, 20}});
+    ASSERT_EQ(rig.base->ReadDefectsOnce(), S_OK);
+    ASSERT_NE(rig.base->Live()->settings.pipeFlags & kPlStaticDefect, 0u);
     std::vector<uint16_t> frame = Ramp<uint16_t>(kW, kH);
     frame[20 * kW + 20] = 999;
     rig.Correct(frame, kFormatRaw12);

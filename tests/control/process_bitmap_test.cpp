@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "control/process_frame.h"
 #include "control_fixture.h"
 #include "isp/frame_pitch.h"
 #include "isp/output/output_format.h"
 #include "pipeline/pl_setters.h"
 #include "pipeline/pl_tables.h"
+#include "support/load_settings_scope.h"
 
 namespace vandrel {
 namespace {
@@ -27,29 +30,48 @@ void FillRgb(FrameBuffers& b, uint8_t r, uint8_t g, uint8_t bl) {
     }
 }
 
+// A grey RGB frame through a pipeline whose white-balance tables change it.
+class WbTablesRig {
+  public:
+    WbTablesRig() : owner(ColourModel(8), "eeprom;wb=rgb"), buffers(kPixels) {
+        MakePipeline(owner, kFormatRgb888);
+        PlPipeline& p = *owner.Live();
+        p.wbGain[0] = 200;
+        p.wbGain[1] = 100;
+        p.wbGain[2] = 50;
+        UpdateWbLut(p);
+        FillRgb(buffers, 60, 60, 60);
+    }
+    // One pixel of the processed frame.
+    std::array<uint8_t, 3> Process() {
+        PlbProcessFrame(owner, buffers.frame.data(), kFormatRgb888, buffers.output.data(), nullptr,
+                        nullptr, 1, 0);
+        return {buffers.output[3000], buffers.output[3001], buffers.output[3002]};
+    }
+    ControlOwner owner;
+    FrameBuffers buffers;
+};
+
+constexpr std::array<uint8_t, 3> kGrey = {60, 60, 60};
+
 // The software white-balance tables act on every frame but the one that
 // measures a new balance.
 TEST(ProcessBitmap, MeasuringFrameSkipsTheWhiteBalanceTables) {
-    ControlOwner owner(ColourModel(8), "eeprom;wb=rgb");
-    MakePipeline(owner, kFormatRgb888);
-    PlPipeline& p = *owner.Live();
-    p.wbGain[0] = 200;
-    p.wbGain[1] = 100;
-    p.wbGain[2] = 50;
-    UpdateWbLut(p);
-    ASSERT_EQ(p.wbLutOn, 1);
-    FrameBuffers b(kPixels);
-    FillRgb(b, 60, 60, 60);
-    PlbProcessFrame(owner, b.frame.data(), kFormatRgb888, b.output.data(), nullptr, nullptr, 1, 0);
-    const uint8_t balanced[3] = {b.output[3000], b.output[3001], b.output[3002]};
-    EXPECT_FALSE(balanced[0] == 60 && balanced[1] == 60 && balanced[2] == 60);
-    p.wbRequest = 1;
-    PlbProcessFrame(owner, b.frame.data(), kFormatRgb888, b.output.data(), nullptr, nullptr, 1, 0);
-    EXPECT_EQ(b.output[3000], 60);
-    EXPECT_EQ(b.output[3001], 60);
-    EXPECT_EQ(b.output[3002], 60);
+    WbTablesRig rig;
+    ASSERT_EQ(rig.owner.Live()->wbLutOn, 1);
+    EXPECT_NE(rig.Process(), kGrey);
+    rig.owner.Live()->wbRequest = 1;
+    EXPECT_EQ(rig.Process(), kGrey);
     // A grey field measures as neutral: (128, 128, 128), reported minus 128.
-    EXPECT_EQ(owner.gains, (std::vector<std::array<int32_t, 3>>{{0, 0, 0}}));
+    EXPECT_EQ(rig.owner.gains, (std::vector<std::array<int32_t, 3>>{{0, 0, 0}}));
+}
+
+TEST(ProcessBitmap, WhiteBalanceTablesOnlyWhenTheStageIsAllowedAtLoad) {
+    test::LoadSettingsScope scope;
+    g_loadSettings.pipelineWbAllowed = false;
+    WbTablesRig rig;
+    ASSERT_EQ(rig.owner.Live()->wbLutOn, 1);
+    EXPECT_EQ(rig.Process(), kGrey);
 }
 
 TEST(ProcessBitmap, VignettingOnlyWithoutARegion) {

@@ -10,7 +10,10 @@
 #include "control_fixture.h"
 #include "isp/demosaic/demosaic_dispatch.h"
 #include "isp/output/output_format.h"
+#include "pipeline/pl_setters.h"
+#include "pipeline/pl_tables.h"
 #include "pipeline/pl_workers.h"
+#include "support/load_settings_scope.h"
 
 namespace vandrel {
 namespace {
@@ -146,6 +149,31 @@ TEST(PlbProcessFrame, WorkersGiveTheSingleThreadImageAndHistogram) {
     float total = 0;
     for (float v : one.histogram.luma) total += v;
     EXPECT_EQ(total, static_cast<float>(kPixels));
+}
+
+// With the software colour-matrix stage refused at load, neither the matrix
+// nor hue and saturation touch the frame; the tone still does.
+TEST(PlbProcessFrame, ColourMatrixStageOnlyWhenAllowedAtLoad) {
+    auto run = [](int32_t saturation, int32_t gamma, bool matrixAllowed) {
+        test::LoadSettingsScope scope;
+        g_loadSettings.pipelineMatrixAllowed = matrixAllowed;
+        ControlOwner owner(ColourModel(12));
+        MakePipeline(owner, kFormatRaw12);
+        PlPipeline& p = *owner.Live();
+        p.settings.saturation = saturation;
+        UpdateHsbMatrix(p);
+        PL_SetContrastGamma(&p, 0, gamma);
+        FrameBuffers b(kPixels);
+        FillRandom(b.frame, kPixels, 5, 4095);
+        PlbProcessFrame(owner, b.frame.data(), kFormatRaw12, b.output.data(), nullptr, nullptr, 1,
+                        0);
+        return std::vector<uint8_t>(b.output.begin(), b.output.begin() + kPixels * 3);
+    };
+    const std::vector<uint8_t> neutral = run(128, 100, true);
+    EXPECT_NE(run(200, 100, true), neutral);
+    EXPECT_EQ(run(200, 100, false), neutral);
+    EXPECT_EQ(run(200, 150, false), run(128, 150, true));
+    EXPECT_NE(run(200, 150, false), neutral);
 }
 
 TEST(PlbProcessFrame, StillFrameUsesTheStillMethod) {

@@ -5,6 +5,7 @@
 #include "pipeline/pl_base_fixture.h"
 #include "pipeline/pl_new.h"
 #include "settings/settings_keys.h"
+#include "support/load_settings_scope.h"
 
 namespace vandrel::test {
 namespace {
@@ -312,6 +313,37 @@ TEST(PlBaseCallbacks, HardwareUnitsOnlyWithIspOnAndActive) {
     b.ispActive = 1;
     c.HwWbCallback(gains, c.cbContext);
     EXPECT_EQ(rig.device.calls, Calls{"IspWB(1,2,3)"});
+}
+
+// Each unit of the camera's image processor refused at load gets nothing;
+// the other two still do.
+TEST(PlBaseCallbacks, HardwareUnitsOnlyWhereAllowedAtLoad) {
+    bool LoadSettings::*const refused[] = {&LoadSettings::ispGammaAllowed,
+                                           &LoadSettings::ispMatrixAllowed,
+                                           &LoadSettings::ispWbAllowed};
+    for (bool LoadSettings::*unit : refused) {
+        LoadSettingsScope scope;
+        g_loadSettings.*unit = false;
+        BaseRig rig(pbflag::kHardwareIsp | kRaw8);
+        rig.cfg->ispSwitch = 1;
+        rig.base->ispActive = 1;
+        const PlCallbacks c = rig.base->Callbacks();
+        const int32_t gains[3] = {1, 2, 3};
+        const double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        const std::vector<uint16_t> table(size_t{1} << 16);  // as deep as any sensor
+        c.HwWbCallback(gains, c.cbContext);
+        c.HwMatrixCallback(matrix, c.cbContext);
+        c.HwToneCallback(table.data(), 8, c.cbContext);
+        EXPECT_EQ(rig.device.calls.size(), 2u);
+        for (const std::string& call : rig.device.calls) {
+            const bool isGamma = call.rfind("IspGamma", 0) == 0;
+            const bool isMatrix = call.rfind("IspMatrix", 0) == 0;
+            const bool isWb = call.rfind("IspWB", 0) == 0;
+            EXPECT_FALSE(unit == &LoadSettings::ispGammaAllowed && isGamma) << call;
+            EXPECT_FALSE(unit == &LoadSettings::ispMatrixAllowed && isMatrix) << call;
+            EXPECT_FALSE(unit == &LoadSettings::ispWbAllowed && isWb) << call;
+        }
+    }
 }
 
 }  // namespace

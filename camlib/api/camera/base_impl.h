@@ -24,6 +24,7 @@
 #include "api/camera/stream_callbacks.h"
 #include "api/camera/stream_threads.h"
 #include "base/aligned_buffer.h"
+#include "base/load_settings.h"
 #include "base/signal_flag.h"
 #include "settings/settings_dump.h"
 #include "settings/settings_memory.h"
@@ -105,7 +106,6 @@ class BaseImpl : public ImplBase,
                  public IUpdate,
                  public IAF {
   public:
-    static constexpr int32_t kDefaultBackendLength = 3;
     static constexpr int16_t kNoTemperature = 1001;
     // Host address 0 of the camera-memory window lies here in a USB camera.
     static constexpr uint32_t kUsbMemoryWindow = 192;
@@ -723,7 +723,7 @@ class BaseImpl : public ImplBase,
     uint8_t dumpCfg_ = 1;
     int32_t ddrDepth_ = 0;
     std::atomic<uint32_t> noFrameTimeout_{0};  // set by the option while streaming
-    std::atomic<int32_t> realTime_{0};         // -2..2
+    std::atomic<int32_t> realTime_{g_loadSettings.realTimeMode};  // -2..2
     std::atomic<int32_t> grabStatus_{1};
     uint32_t resIndex_ = 0;
     uint32_t stillIndex_ = 0;
@@ -739,7 +739,7 @@ class BaseImpl : public ImplBase,
     ThreadSpawner spawner_ = &SpawnStdThread;
     RunFlag stillRead_{1};
     int32_t threadPriority_ = -1;
-    int32_t backendLength_ = kDefaultBackendLength;
+    int32_t backendLength_ = g_loadSettings.backendDequeLength;
     std::unique_ptr<SignalFlag> triggerFlag_;  // only where the library emulates the trigger
     std::unique_ptr<SignalFlag> waitFlag_;     // made by the wait calls
     uint8_t histogram_ = 0;

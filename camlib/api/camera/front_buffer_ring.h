@@ -8,6 +8,7 @@
 
 #include "api/camera/frame_statistics.h"
 #include "base/aligned_buffer.h"
+#include "base/load_settings.h"
 #include "base/signal_flag.h"
 #include "pipeline/front_buffer.h"
 #include "vandrelcam.h"
@@ -50,7 +51,6 @@ class FrontBufferImpl : public CFrameRate {
   public:
     static constexpr int32_t kMinLength = 2;
     static constexpr int32_t kMaxLength = 1024;
-    static constexpr int32_t kDefaultLength = 4;
     // From this ring length on a processed buffer returns to the head of the
     // free list, so the most recently used memory is reused first.
     static constexpr int32_t kHeadReturnFrom = 5;
@@ -117,7 +117,7 @@ class FrontBufferImpl : public CFrameRate {
     void PutFreeLocked(FrontSlot* slot);
 
     uint32_t rawBufferSize_;
-    int32_t frontendLength_ = kDefaultLength;
+    int32_t frontendLength_ = g_loadSettings.frontendDequeLength;
     uint32_t bufferSize_ = 0;
     mutable std::mutex listMutex_;
     RingLinks filled_;  // oldest at next

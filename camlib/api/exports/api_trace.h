@@ -7,12 +7,13 @@ namespace vandrel {
 
 // Writes "<prefix><tag from its first '_'>: arg = (<args>)", or
 // "<tag>: arg = (<args>)" when the tag has no '_' (the private exports).
-void logApiCall(const char* tag, const char* argFormat, ...) __attribute__((format(printf, 2, 3)));
+void logApiCall(const char* tag, const char* argFormat, ...)
+    __attribute__((format(VANDREL_PRINTF_FORMAT, 2, 3)));
 
 }  // namespace vandrel
 
-#define VTRACE(tag, ...)                                                                   \
-    do {                                                                                   \
+#define VTRACE(tag, ...)                                                                  \
+    do {                                                                                  \
         if (::vandrel::LogClassOn(::vandrel::kLogClassDebug) && ::vandrel::LogFileOpen()) \
-            ::vandrel::logApiCall(tag, __VA_ARGS__);                                        \
+            ::vandrel::logApiCall(tag, __VA_ARGS__);                                      \
     } while (0)

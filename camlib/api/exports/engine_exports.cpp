@@ -2,7 +2,7 @@
 // network-camera engine start and the firmware update.
 #include "api/exports/export_table.h"
 #include "api/library/hot_plug.h"
-#include "api/library/marker_log.h"
+#include "api/library/library_path.h"
 #include "api/open/camera_id.h"
 #include "api/open/network_engine.h"
 #include "api/open/update_road.h"
@@ -34,9 +34,7 @@ VANDRELCAM_API HRESULT Vandrelcam_Update(const char* id, const char* filePath,
     if (!id || !filePath) return E_POINTER;
     if (!*id || !*filePath) return E_INVALIDARG;
     // The key-stream setting of update files lies beside the library.
-    const std::string library = OwnLibraryPath();
-    const std::string keyFile =
-        library.substr(0, library.rfind('/') + 1) + kScrambleKeyFileName;
+    const std::string keyFile = FolderOf(OwnLibraryPath()) + kScrambleKeyFileName;
     return RunFirmwareUpdate(NormalizeId(id), filePath, funProgress, ctxProgress, keyFile);
 }
 

@@ -27,7 +27,9 @@ struct HotPlugState {
         callback = nullptr;
     }
 };
+#if !defined(_WIN32)
 static_assert(std::is_trivially_destructible_v<HotPlugState>, "no destructor at exit");
+#endif  // the Windows unload runs in the DLL's entry point, before any static object goes
 
 HotPlugState g_state;
 

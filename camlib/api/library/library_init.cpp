@@ -1,26 +1,25 @@
 #include "api/library/library_init.h"
 
 #include "api/library/hot_plug.h"
-#include "api/library/marker_log.h"
-#include "api/library/system_report.h"
+#include "api/library/platform_start.h"
 #include "api/models/model_table.h"
 #include "base/log.h"
-#include "net/gige_engine.h"
 
 namespace vandrel {
 
-// The system report comes first, so that a log opened by a marker file starts
-// with it.
+// The platform's start-up (with the system report) comes first, so that a log
+// opened by a marker file starts with it.
 void LibraryLoad() {
-    LogSystemInfo(OwnLibraryPath());
+    PlatformStartUp();
     RegisterAllModels();
 }
 
-// The hot-plug watcher stops first, then the network engine's threads; both
-// end before the log closes, so their last lines are written.
+// The hot-plug watcher stops first, then the platform's transports (the
+// network engine's threads); both end before the log closes, so their last
+// lines are written.
 void LibraryUnload() {
     HotPlugStop();
-    gige_fini();
+    PlatformShutDown();
     CloseLogFile();
 }
 

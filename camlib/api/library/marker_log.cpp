@@ -1,8 +1,5 @@
 #include "api/library/marker_log.h"
 
-#include <dlfcn.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -34,7 +31,7 @@ const MarkerFile kMarkerFiles[kMarkerFileCount] = {
 
 std::string MarkerCandidate(const std::string& libraryPath, const char* suffix) {
     const size_t dot = libraryPath.rfind('.');
-    const size_t slash = libraryPath.rfind('/');
+    const size_t slash = LastPathSeparator(libraryPath);
     const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
     return (hasDot ? libraryPath.substr(0, dot) : libraryPath) + "." + suffix;
 }
@@ -52,20 +49,12 @@ bool OpenMarkerLog(const std::string& libraryPath) {
             return false;
         }
         PutPrivateFlags(row.bits, row.bits | kLogClassError);
-        const size_t slash = libraryPath.rfind('/');
+        const size_t slash = LastPathSeparator(libraryPath);
         logPrint("sdk: %s, %s", libraryPath.c_str() + (slash == std::string::npos ? 0 : slash + 1),
                  kLibraryVersion);
         return true;
     }
     return false;
-}
-
-std::string OwnLibraryPath() {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&OwnLibraryPath), &info) || !info.dli_fname) return {};
-    char resolved[PATH_MAX];
-    if (!realpath(info.dli_fname, resolved)) return {};
-    return resolved;
 }
 
 }  // namespace vandrel

@@ -25,8 +25,9 @@ const char* LogLevelLine(uint32_t flags);
 // empty at or below 1 MiB.
 std::string MacMemoryLine(uint64_t bytes);
 
-// Load-time steps: marker log, SIMD switches, processor count, zero-copy test
-// and the report lines (written only when a marker opened the log).
+// The Linux library's load-time steps (system_report_linux.cpp): marker log,
+// SIMD switches, processor count, zero-copy test and the report lines
+// (written only when a marker opened the log).
 void LogSystemInfo(const std::string& libraryPath);
 
 }  // namespace vandrel

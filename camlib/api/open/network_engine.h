@@ -67,9 +67,12 @@ NetworkEngine* RunningNetworkEngine();
 void SetRunningNetworkEngine(NetworkEngine* engine);
 
 // The enable entry: the first call starts the process's engine and
-// registers it here (0); later calls answer 1 and change nothing.
+// registers it here (0); later calls answer 1 and change nothing. Linux: the
+// socket engine (network_engine_linux.cpp); Windows, until its network
+// transport comes: an engine without adapters (network_engine_windows.cpp).
 HRESULT EnableNetworkEngine(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context);
-// The seam served by an engine: the process's own, or one a test runs.
+// The socket engine's seam (Linux tree), served by an engine: the process's
+// own, or one a test runs.
 std::unique_ptr<NetworkEngine> MakeNetworkEngineSeam(GNet& engine);
 // The engine's camera behind a camera that such a seam handed out; null for
 // any other camera.

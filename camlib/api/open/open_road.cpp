@@ -11,7 +11,7 @@
 #include "api/open/network_engine.h"
 #include "base/log.h"
 #include "settings/implcfg.h"
-#include "usb/usb_open.h"
+#include "usb/usb_identifier.h"
 
 namespace vandrel {
 namespace {

@@ -8,6 +8,7 @@
 #include "api/camera/icam_slots.h"
 #include "api/camera/interface_ids.h"
 #include "api/camera_fixture.h"
+#include "support/load_settings_scope.h"
 
 namespace vandrel {
 namespace {
@@ -113,6 +114,18 @@ TEST(BaseImplConstruction, DefaultsOfAFreshObject) {
     const OrvixcamModelInfo network =
         test::MakeModel("Net", MF_SENSOR0 | (uint64_t{1} << 45), 1, 0, {{64, 48}});
     EXPECT_TRUE(MakeCamera(network)->CallbackThreadOption());
+}
+
+TEST(BaseImplConstruction, LoadTimeSettingsGiveTheDefaults) {
+    test::LoadSettingsScope scope;
+    g_loadSettings.frontendDequeLength = 16;
+    g_loadSettings.backendDequeLength = 2;
+    g_loadSettings.realTimeMode = 2;
+    auto camera = MakeCamera();
+    EXPECT_EQ(camera->FrontendDequeLength(), 16);
+    EXPECT_EQ(camera->BackendDequeLength(), 2);
+    EXPECT_EQ(camera->RealTimeMode(), 2);
+    EXPECT_EQ(camera->PutFrontendDequeLength(16), S_FALSE) << "the default is the value in force";
 }
 
 TEST_F(CameraTest, StartsAtTheModelsDefaultResolution) {

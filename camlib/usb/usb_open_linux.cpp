@@ -1,7 +1,5 @@
 #include "usb/usb_open.h"
 
-#include <cstdio>
-
 #include "base/log.h"
 #include "usb/cusb.h"
 #include "usb/usb_protocol.h"
@@ -47,16 +45,6 @@ HRESULT OpenAt(libusb_context* context, const UsbIdentifier& id, UsbHandle& hand
 }
 
 }  // namespace
-
-bool ParseUsbIdentifier(const char* identifier, UsbIdentifier& out) {
-    if (!identifier) return false;
-    UsbIdentifier id;
-    if (sscanf(identifier, "zx-%hu-%hu-%hu-%hu", &id.bus, &id.address, &id.vendorId,
-               &id.productId) < 4)
-        return false;
-    out = id;
-    return true;
-}
 
 HRESULT usb_open(const char* identifier, UsbContext& context, UsbHandle& handle, uint16_t& vendorId,
                  uint16_t& productId) {

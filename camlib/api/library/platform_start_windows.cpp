@@ -1,0 +1,13 @@
+#include "api/library/platform_start.h"
+
+namespace vandrel {
+
+// The Windows layer's start-up (InitDll: marker files, processor features,
+// the HKLM switches, the system report, the CPU policy) and its shut-down run
+// in the DLL's entry point, around the core's own steps; nothing is left for
+// them here.
+void PlatformStartUp() {}
+
+void PlatformShutDown() {}
+
+}  // namespace vandrel

@@ -1,0 +1,7 @@
+#include "base/load_settings.h"
+
+namespace vandrel {
+
+LoadSettings g_loadSettings;
+
+}  // namespace vandrel
