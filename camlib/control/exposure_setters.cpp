@@ -30,8 +30,7 @@ uint32_t RestartCount(const PlPipeline& p) {
 
 HRESULT PlBase::SetExpoTime(uint32_t time) {
     VLOG_DEBUG("%s: %u", "SetExpoTime", time);
-    const PlExposureLimits limits = ExposureLimits();
-    if (time < limits.min || time > limits.max) return E_INVALIDARG;
+    if (!ExposureLimits().Holds(time)) return E_INVALIDARG;
     HRESULT set = E_UNEXPECTED;
     {
         PlLock slots(slotMutex);
@@ -48,7 +47,7 @@ HRESULT PlBase::SetExpoTime(uint32_t time) {
 
 HRESULT PlBase::SetExpoGain(uint16_t gain) {
     VLOG_DEBUG("%s: %hu", "SetExpoGain", gain);
-    if (gain < entry_.gainMin || gain > entry_.gainMax) return E_INVALIDARG;
+    if (!entry_.HoldsGain(gain)) return E_INVALIDARG;
     {
         PlLock slots(slotMutex);
         PlPipeline* p = Live();

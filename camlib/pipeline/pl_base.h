@@ -373,6 +373,8 @@ class PlBase : public PlOwner, public Preset {
     void ApplyPresetCamera(const PresetFields& fields, uint8_t format);
     // The exposure procedures' work under expoMutex_; `notice` is set to the
     // gain to announce once the lock is released.
+    // The time the device is to get: the real time within the present mode's range.
+    HRESULT DeviceExpoTime(uint32_t& time);
     HRESULT SendExpoTimeLocked(bool force, std::optional<uint16_t>& notice);
     HRESULT SendExpoGainLocked(uint16_t gain, bool force, std::optional<uint16_t>& notice);
     void SendExpoBothLocked(uint16_t gain, std::optional<uint16_t>& notice);

@@ -43,11 +43,19 @@ class PlDevice {
     virtual uint8_t QueryAntiShutter() { return 0; }
 };
 
-// Exposure-time limits and default of the current mode, microseconds.
+// Exposure-time limits and default of the current mode, microseconds: the
+// one statement of the range a host's time is checked against and a time on
+// its way to the device is limited to.
 struct PlExposureLimits {
     uint32_t min = 0;
     uint32_t max = 0;
     uint32_t defaultTime = 0;
+
+    bool Holds(uint32_t time) const { return time >= min && time <= max; }
+    // The nearest time of the range; the minimum when the range is empty.
+    uint32_t Limit(uint32_t time) const {
+        return time > max ? (max < min ? min : max) : (time < min ? min : time);
+    }
 };
 
 // The still frame's static-defect request to the defect code.
