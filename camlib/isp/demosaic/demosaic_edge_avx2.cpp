@@ -12,8 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "isp/demosaic/avx2_lanes.h"
 #include "isp/demosaic/demosaic_edge.h"
 #include "isp/demosaic/edge_frame.h"
+#include "isp/demosaic/edge_strips.h"
 #include "isp/demosaic/edge_terms.h"
 
 namespace vandrel {
@@ -28,38 +30,8 @@ constexpr int kRingEntries = kStrip / 2 + 16;  // per row and parity, with room 
 
 // ---- vectors of eight 32-bit lanes
 
-struct Vec {
-    __m256i v;
-};
-inline Vec operator+(Vec a, Vec b) {
-    return {_mm256_add_epi32(a.v, b.v)};
-}
-inline Vec operator-(Vec a, Vec b) {
-    return {_mm256_sub_epi32(a.v, b.v)};
-}
-inline Vec AbsDiff(Vec a, Vec b) {
-    return {_mm256_abs_epi32(_mm256_sub_epi32(a.v, b.v))};
-}
-inline Vec Twice(Vec a) {
-    return {_mm256_add_epi32(a.v, a.v)};
-}
-inline Vec Thrice(Vec a) {
-    return {_mm256_add_epi32(_mm256_add_epi32(a.v, a.v), a.v)};
-}
-inline __m256i Less(Vec a, Vec b) {
-    return _mm256_cmpgt_epi32(b.v, a.v);
-}
-inline Vec Select(__m256i m, Vec a, Vec b) {
-    return {_mm256_blendv_epi8(b.v, a.v, m)};
-}
-// Division by 4 truncated toward zero: negative values are raised by 3 first.
-inline Vec Quarter(Vec a) {
-    const __m256i bias = _mm256_and_si256(_mm256_srai_epi32(a.v, 31), _mm256_set1_epi32(3));
-    return {_mm256_srai_epi32(_mm256_add_epi32(a.v, bias), 2)};
-}
-inline Vec Limit(Vec v, Vec max) {
-    return {_mm256_min_epi32(_mm256_max_epi32(v.v, _mm256_setzero_si256()), max.v)};
-}
+using Vec = avx2_lanes::Lanes32;
+using avx2_lanes::LoadPair;
 
 // (n1 * n2) / d truncated, for 4 lanes in double precision. The factors are
 // below 2^17 in magnitude, so the product is exact; when the quotient is no
@@ -77,6 +49,13 @@ VANDREL_INLINE __m256i ProductQuotientSingle(__m256i n1, __m256i n2, __m256i d) 
     const __m256 product = _mm256_mul_ps(_mm256_cvtepi32_ps(n1), _mm256_cvtepi32_ps(n2));
     return _mm256_cvttps_epi32(_mm256_div_ps(product, _mm256_cvtepi32_ps(d)));
 }
+
+}  // namespace
+
+// The edge terms (edge_terms.h) find the interpolation of these lanes beside
+// their arithmetic.
+namespace avx2_lanes {
+namespace {
 
 VANDREL_INLINE Vec Interpolate(Vec g0, Vec g1, Vec g2, Vec c0, Vec c2, bool single) {
     const __m256i rising =
@@ -105,6 +84,11 @@ VANDREL_INLINE Vec Interpolate(Vec g0, Vec g1, Vec g2, Vec c0, Vec c2, bool sing
     const Vec along{_mm256_add_epi32(c0.v, quotient)};
     return {_mm256_blendv_epi8(outside.v, along.v, between)};
 }
+
+}  // namespace
+}  // namespace avx2_lanes
+
+namespace {
 
 // ---- output
 
@@ -158,37 +142,12 @@ VANDREL_INLINE void StorePixels3(uint16_t* out, const __m256i (&v)[3][2]) {
 // ---- the frame
 
 template <typename T>
-struct Frame {
-    const T* raw;
-    T* firstRow;
-    ptrdiff_t rowStep;
-    int width, height, channels, max;
-    const uint8_t* map;
-
-    int Raw(int x, int y) const { return raw[static_cast<ptrdiff_t>(y) * width + x]; }
-    T* Pixel(int x, int y) const {
-        return firstRow + rowStep * y + static_cast<ptrdiff_t>(x) * channels;
-    }
-    int Site(int x, int y) const { return map[(x & 1) * 2 + (y & 1)]; }
-};
-
-// Greens of three image rows of a strip, entry (x - base) / 2 of parity (x - base) & 1.
-struct GreenRing {
-    int base;
-    int32_t g[3][2][kRingEntries];
-    int32_t* Entries(int y, int parity) { return g[y % 3][parity]; }
-    const int32_t* Entries(int y, int parity) const { return g[y % 3][parity]; }
-    int Get(int x, int y) const { return g[y % 3][(x - base) & 1][(x - base) >> 1]; }
-    void Set(int x, int y, int v) { g[y % 3][(x - base) & 1][(x - base) >> 1] = v; }
-};
-
-// Samples x .. x + 15 of a row as two vectors: those at x, x + 2, .. and those at
-// x + 1, x + 3, ..
-VANDREL_INLINE void LoadPair(const uint16_t* p, Vec& even, Vec& odd) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    even.v = _mm256_and_si256(v, _mm256_set1_epi32(0xFFFF));
-    odd.v = _mm256_srli_epi32(v, 16);
-}
+using Frame = edge_strips::Frame<T>;
+using GreenRing = edge_strips::GreenRing<int32_t, kRingEntries>;
+using OneGreen = edge_strips::OneGreen<GreenRing>;
+template <typename T>
+using OneRaw = edge_strips::OneRaw<T>;
+using edge_strips::GreenOf;
 
 // Raw neighbourhood of one of the two sets of eight pixels at x0: x0, x0 + 2, ..
 // (set 0) or x0 + 1, x0 + 3, .. (set 1). Samples are loaded where they are read;
@@ -215,26 +174,6 @@ struct VecGreen {
         return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
     }
 };
-
-template <typename T>
-struct OneRaw {
-    const Frame<T>& f;
-    int x, y;
-    int operator()(int dx, int dy) const { return f.Raw(x + dx, y + dy); }
-};
-
-struct OneGreen {
-    const GreenRing& ring;
-    int x, y;
-    int operator()(int dx, int dy) const { return ring.Get(x + dx, y + dy); }
-};
-
-template <typename T>
-int GreenOf(const Frame<T>& f, int x, int y) {
-    if (x < 2 || x > f.width - 3 || y < 2 || y > f.height - 3) return f.Pixel(x, y)[1];
-    if (f.Site(x, y) == 1) return f.Raw(x, y);
-    return GreenEstimate(OneRaw<T>{f, x, y}, f.max);
-}
 
 // Greens of columns base .. xEnd of image row y.
 template <typename T>
@@ -340,37 +279,11 @@ void ColourRow(const Frame<T>& f, const GreenRing& ring, int y, int xBegin, int 
     }
 }
 
-template <typename T>
-void Interior(const EdgeFrame& frame) {
-    const Frame<T> f{static_cast<const T*>(frame.raw),
-                     static_cast<T*>(frame.firstRow),
-                     frame.rowStep,
-                     frame.width,
-                     frame.height,
-                     frame.channels,
-                     frame.max,
-                     frame.map};
-    const int yFirst = frame.yBegin > 2 ? frame.yBegin : 2;
-    const int yLast = frame.yEnd - 1 < f.height - 3 ? frame.yEnd - 1 : f.height - 3;
-    if (yFirst > yLast) return;
-    GreenRing ring;
-    for (int xBegin = 2; xBegin <= f.width - 3; xBegin += kStrip) {
-        const int xEnd = xBegin + kStrip < f.width - 2 ? xBegin + kStrip : f.width - 2;
-        ring.base = xBegin - 2;
-        // Green of row y + 1 is ready before the colours of row y need it.
-        GreenRow(f, ring, yFirst - 1, xEnd);
-        GreenRow(f, ring, yFirst, xEnd);
-        for (int y = yFirst; y <= yLast; ++y) {
-            GreenRow(f, ring, y + 1, xEnd);
-            ColourRow(f, ring, y, xBegin, xEnd);
-        }
-    }
-}
-
 }  // namespace
 
 void DemosaicEdgeInteriorUshortAvx2(const EdgeFrame& frame) {
-    Interior<uint16_t>(frame);
+    edge_strips::WalkStrips<uint16_t, GreenRing>(frame, kStrip, GreenRow<uint16_t>,
+                                                 ColourRow<uint16_t>);
 }
 
 }  // namespace vandrel

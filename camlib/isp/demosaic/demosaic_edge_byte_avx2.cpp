@@ -12,10 +12,11 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "isp/demosaic/avx2_lanes.h"
 #include "isp/demosaic/demosaic_edge.h"
 #include "isp/demosaic/edge_frame.h"
+#include "isp/demosaic/edge_strips.h"
 #include "isp/demosaic/edge_terms.h"
-#include "isp/interleave3_avx2.h"
 
 namespace vandrel {
 namespace {
@@ -32,38 +33,7 @@ constexpr int kRingEntries = kStrip / 2 + 32;  // per row and parity, with room 
 
 // ---- vectors of sixteen 16-bit lanes
 
-struct Vec {
-    __m256i v;
-};
-VANDREL_INLINE Vec operator+(Vec a, Vec b) {
-    return {_mm256_add_epi16(a.v, b.v)};
-}
-VANDREL_INLINE Vec operator-(Vec a, Vec b) {
-    return {_mm256_sub_epi16(a.v, b.v)};
-}
-VANDREL_INLINE Vec AbsDiff(Vec a, Vec b) {
-    return {_mm256_abs_epi16(_mm256_sub_epi16(a.v, b.v))};
-}
-VANDREL_INLINE Vec Twice(Vec a) {
-    return {_mm256_add_epi16(a.v, a.v)};
-}
-VANDREL_INLINE Vec Thrice(Vec a) {
-    return {_mm256_add_epi16(_mm256_add_epi16(a.v, a.v), a.v)};
-}
-VANDREL_INLINE __m256i Less(Vec a, Vec b) {
-    return _mm256_cmpgt_epi16(b.v, a.v);
-}
-VANDREL_INLINE Vec Select(__m256i m, Vec a, Vec b) {
-    return {_mm256_blendv_epi8(b.v, a.v, m)};
-}
-// Division by 4 truncated toward zero: negative values are raised by 3 first.
-VANDREL_INLINE Vec Quarter(Vec a) {
-    const __m256i bias = _mm256_and_si256(_mm256_srai_epi16(a.v, 15), _mm256_set1_epi16(3));
-    return {_mm256_srai_epi16(_mm256_add_epi16(a.v, bias), 2)};
-}
-VANDREL_INLINE Vec Limit(Vec v, Vec max) {
-    return {_mm256_min_epi16(_mm256_max_epi16(v.v, _mm256_setzero_si256()), max.v)};
-}
+using Vec = avx2_lanes::Lanes16;
 
 // (n1 * n2) / d truncated, lane by lane. The product of two 16-bit lanes is
 // widened to 32 bits and divided in single precision: for byte data
@@ -85,6 +55,13 @@ VANDREL_INLINE __m256i ProductQuotient(__m256i n1, __m256i n2, __m256i d) {
     return _mm256_packs_epi32(first, second);
 }
 
+}  // namespace
+
+// The edge terms (edge_terms.h) find the interpolation of these lanes beside
+// their arithmetic.
+namespace avx2_lanes {
+namespace {
+
 VANDREL_INLINE Vec Interpolate(Vec g0, Vec g1, Vec g2, Vec c0, Vec c2, bool) {
     const __m256i rising =
         _mm256_and_si256(_mm256_cmpgt_epi16(g1.v, g0.v), _mm256_cmpgt_epi16(g2.v, g1.v));
@@ -100,33 +77,18 @@ VANDREL_INLINE Vec Interpolate(Vec g0, Vec g1, Vec g2, Vec c0, Vec c2, bool) {
     return {_mm256_blendv_epi8(outside.v, _mm256_add_epi16(c0.v, quotient), between)};
 }
 
+}  // namespace
+}  // namespace avx2_lanes
+
+namespace {
+
 // ---- the frame
 
-struct Frame {
-    const uint8_t* raw;
-    uint8_t* firstRow;
-    ptrdiff_t rowStep;
-    int width, height, channels, max;
-    const uint8_t* map;
-
-    int Raw(int x, int y) const { return raw[static_cast<ptrdiff_t>(y) * width + x]; }
-    uint8_t* Pixel(int x, int y) const {
-        return firstRow + rowStep * y + static_cast<ptrdiff_t>(x) * channels;
-    }
-    int Site(int x, int y) const { return map[(x & 1) * 2 + (y & 1)]; }
-};
-
-// Greens of three image rows of a strip, entry (x - base) / 2 of parity (x - base) & 1.
-struct GreenRing {
-    int base;
-    int16_t g[3][2][kRingEntries];
-    int16_t* Entries(int y, int parity) { return g[y % 3][parity]; }
-    const int16_t* Entries(int y, int parity) const { return g[y % 3][parity]; }
-    int Get(int x, int y) const { return g[y % 3][(x - base) & 1][(x - base) >> 1]; }
-    void Set(int x, int y, int v) {
-        g[y % 3][(x - base) & 1][(x - base) >> 1] = static_cast<int16_t>(v);
-    }
-};
+using Frame = edge_strips::Frame<uint8_t>;
+using GreenRing = edge_strips::GreenRing<int16_t, kRingEntries>;
+using OneRaw = edge_strips::OneRaw<uint8_t>;
+using OneGreen = edge_strips::OneGreen<GreenRing>;
+using edge_strips::GreenOf;
 
 // Raw neighbourhood of one of the two sets of sixteen pixels at x0: x0, x0 + 2,
 // .. (set 0) or x0 + 1, x0 + 3, .. (set 1). Samples are loaded where they are
@@ -139,11 +101,7 @@ struct VecRaw {
         // Column x0 + o with o = set + dx: the even or odd samples of the 32 from
         // x0 + (o rounded down to even), so that both sets share their loads.
         const int o = set + dx;
-        const int even = o - (o & 1);
-        const __m256i v =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + dy * width + even));
-        return {(o & 1) == 0 ? _mm256_and_si256(v, _mm256_set1_epi16(0xFF))
-                             : _mm256_srli_epi16(v, 8)};
+        return avx2_lanes::LoadByteSet(centre + dy * width + (o - (o & 1)), o & 1);
     }
 };
 
@@ -159,24 +117,6 @@ struct VecGreen {
         return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
     }
 };
-
-struct OneRaw {
-    const Frame& f;
-    int x, y;
-    int operator()(int dx, int dy) const { return f.Raw(x + dx, y + dy); }
-};
-
-struct OneGreen {
-    const GreenRing& ring;
-    int x, y;
-    int operator()(int dx, int dy) const { return ring.Get(x + dx, y + dy); }
-};
-
-int GreenOf(const Frame& f, int x, int y) {
-    if (x < 2 || x > f.width - 3 || y < 2 || y > f.height - 3) return f.Pixel(x, y)[1];
-    if (f.Site(x, y) == 1) return f.Raw(x, y);
-    return GreenEstimate(OneRaw{f, x, y}, f.max);
-}
 
 // Greens of the 32 columns from x (x - base even) of interior row y.
 // Set GreenSet of the row holds its green sites.
@@ -221,29 +161,6 @@ void GreenRow(const Frame& f, GreenRing& ring, int y, int xEnd) {
     for (; x <= xEnd; ++x) ring.Set(x, y, GreenOf(f, x, y));
 }
 
-// Channel values of both sets (16-bit lanes, values <= 255) to bytes in pixel
-// order x0 .. x0 + 31.
-VANDREL_INLINE __m256i Merge(Vec even, Vec odd) {
-    return _mm256_or_si256(even.v, _mm256_slli_epi16(odd.v, 8));
-}
-
-VANDREL_INLINE void StorePixels(uint8_t* px, int channels, const __m256i (&bytes)[3]) {
-    if (channels == 3) {
-        interleave3::Store32(px, bytes[0], bytes[1], bytes[2]);
-        return;
-    }
-    // Four channels: the fourth is not ours to write.
-    alignas(32) uint8_t values[3][kStep];
-    for (int ch = 0; ch < 3; ++ch) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(values[ch]), bytes[ch]);
-    }
-    for (int i = 0; i < kStep; ++i, px += channels) {
-        px[0] = values[0][i];
-        px[1] = values[1][i];
-        px[2] = values[2][i];
-    }
-}
-
 // Passes 2 and 3, and the green, on one set of sixteen pixels: channel values
 // in 16-bit lanes, at indices known when compiled.
 template <int Set, bool Green, int RowColour, typename Raw, typename G>
@@ -271,10 +188,11 @@ VANDREL_INLINE void ColourStep(const Frame& f, const int16_t* const (&rows)[3][2
                                              max, channel);
     SiteColours<1, GreenSet == 1, RowColour>(VecRaw{centre, f.width, 1}, VecGreen<1>{rows, half},
                                              max, channel);
-    const __m256i bytes[3] = {Merge(channel[0][0], channel[0][1]),
-                              Merge(channel[1][0], channel[1][1]),
-                              Merge(channel[2][0], channel[2][1])};
-    StorePixels(f.Pixel(x, y), f.channels, bytes);
+    using avx2_lanes::MergeBytes;
+    const __m256i bytes[3] = {MergeBytes(channel[0][0].v, channel[0][1].v),
+                              MergeBytes(channel[1][0].v, channel[1][1].v),
+                              MergeBytes(channel[2][0].v, channel[2][1].v)};
+    avx2_lanes::StoreBytePixels(f.Pixel(x, y), f.channels, bytes);
 }
 
 // The whole steps of columns xBegin .. xEnd - 1 (xBegin even); returns the
@@ -329,29 +247,7 @@ void ColourRow(const Frame& f, const GreenRing& ring, int y, int xBegin, int xEn
 }  // namespace
 
 __attribute__((flatten)) void DemosaicEdgeInteriorByteAvx2(const EdgeFrame& frame) {
-    const Frame f{static_cast<const uint8_t*>(frame.raw),
-                  static_cast<uint8_t*>(frame.firstRow),
-                  frame.rowStep,
-                  frame.width,
-                  frame.height,
-                  frame.channels,
-                  frame.max,
-                  frame.map};
-    const int yFirst = frame.yBegin > 2 ? frame.yBegin : 2;
-    const int yLast = frame.yEnd - 1 < f.height - 3 ? frame.yEnd - 1 : f.height - 3;
-    if (yFirst > yLast) return;
-    GreenRing ring;
-    for (int xBegin = 2; xBegin <= f.width - 3; xBegin += kStrip) {
-        const int xEnd = xBegin + kStrip < f.width - 2 ? xBegin + kStrip : f.width - 2;
-        ring.base = xBegin - 2;
-        // Green of row y + 1 is ready before the colours of row y need it.
-        GreenRow(f, ring, yFirst - 1, xEnd);
-        GreenRow(f, ring, yFirst, xEnd);
-        for (int y = yFirst; y <= yLast; ++y) {
-            GreenRow(f, ring, y + 1, xEnd);
-            ColourRow(f, ring, y, xBegin, xEnd);
-        }
-    }
+    edge_strips::WalkStrips<uint8_t, GreenRing>(frame, kStrip, GreenRow, ColourRow);
 }
 
 }  // namespace vandrel

@@ -9,30 +9,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "isp/demosaic/avx2_lanes.h"
 #include "isp/demosaic/gradients_row.h"
 #include "isp/demosaic/gradients_terms.h"
 
 namespace vandrel {
 namespace {
 
-struct Vec {
-    __m256i v;
-};
-inline Vec operator+(Vec a, Vec b) {
-    return {_mm256_add_epi32(a.v, b.v)};
-}
-inline Vec operator-(Vec a, Vec b) {
-    return {_mm256_sub_epi32(a.v, b.v)};
-}
-inline Vec operator>>(Vec a, int s) {
-    return {_mm256_srai_epi32(a.v, s)};
-}
-inline Vec Full(Vec a, Vec b) {
-    return {_mm256_abs_epi32(_mm256_sub_epi32(a.v, b.v))};
-}
-inline Vec Half(Vec a, Vec b) {
-    return {_mm256_srli_epi32(_mm256_abs_epi32(_mm256_sub_epi32(a.v, b.v)), 1)};
-}
+using Vec = avx2_lanes::Lanes32;
+using avx2_lanes::LoadPair;
 
 // The 5 x 5 neighbourhoods of eight pixels two columns apart: rows -2..2,
 // column offsets -2..2, each a vector of the eight pixels' samples.
@@ -40,14 +25,6 @@ struct Neighbourhood {
     const Vec (*cells)[5];
     Vec operator()(int dx, int dy) const { return cells[dy + 2][dx + 2]; }
 };
-
-// Samples x .. x + 15 of a row as two vectors: those at x, x + 2, .. and those at
-// x + 1, x + 3, ..
-inline void LoadPair(const uint16_t* p, Vec& even, Vec& odd) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    even.v = _mm256_and_si256(v, _mm256_set1_epi32(0xFFFF));
-    odd.v = _mm256_srli_epi32(v, 16);
-}
 
 // Truncating division by the count of chosen directions (1..8). Single
 // precision is exact: a numerator below 2^24 converts exactly, and when the

@@ -10,33 +10,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "isp/demosaic/avx2_lanes.h"
 #include "isp/demosaic/gradients_row.h"
 #include "isp/demosaic/gradients_terms.h"
-#include "isp/interleave3_avx2.h"
 
 namespace vandrel {
 namespace {
 
 #define VANDREL_INLINE inline __attribute__((always_inline))
 
-struct Vec {
-    __m256i v;
-};
-VANDREL_INLINE Vec operator+(Vec a, Vec b) {
-    return {_mm256_add_epi16(a.v, b.v)};
-}
-VANDREL_INLINE Vec operator-(Vec a, Vec b) {
-    return {_mm256_sub_epi16(a.v, b.v)};
-}
-VANDREL_INLINE Vec operator>>(Vec a, int s) {
-    return {_mm256_srai_epi16(a.v, s)};
-}
-VANDREL_INLINE Vec Full(Vec a, Vec b) {
-    return {_mm256_abs_epi16(_mm256_sub_epi16(a.v, b.v))};
-}
-VANDREL_INLINE Vec Half(Vec a, Vec b) {
-    return {_mm256_srli_epi16(_mm256_abs_epi16(_mm256_sub_epi16(a.v, b.v)), 1)};
-}
+using Vec = avx2_lanes::Lanes16;
 
 // The raw neighbourhood of sixteen pixels two columns apart: set 0 the pixels
 // x0, x0 + 2, .., set 1 those one to the right. A sample is loaded where it is
@@ -46,9 +29,7 @@ struct Neighbourhood {
     ptrdiff_t width;
     int set;
     VANDREL_INLINE Vec operator()(int dx, int dy) const {
-        const __m256i v =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + dy * width + dx));
-        return {set == 0 ? _mm256_and_si256(v, _mm256_set1_epi16(0xFF)) : _mm256_srli_epi16(v, 8)};
+        return avx2_lanes::LoadByteSet(centre + dy * width + dx, set);
     }
 };
 
@@ -115,12 +96,6 @@ VANDREL_INLINE void Interpolate(const Neighbourhood& r, bool green, __m256i max,
     AverageChosen(g, a, b, own, r(0, 0), max, first, second);
 }
 
-// Channel values of both sets (16-bit lanes, values <= 255) to bytes in pixel
-// order x0 .. x0 + 31.
-VANDREL_INLINE __m256i Merge(__m256i even, __m256i odd) {
-    return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
-}
-
 __attribute__((flatten)) int Row(const GradientsRow& row) {
     const uint8_t* raw = static_cast<const uint8_t*>(row.raw);
     uint8_t* out = static_cast<uint8_t*>(row.out);
@@ -142,24 +117,11 @@ __attribute__((flatten)) int Row(const GradientsRow& row) {
             channel[green ? row.rowColour : 1][set] = first;
             channel[otherColour][set] = second;
         }
-        const __m256i bytes[3] = {Merge(channel[0][0], channel[0][1]),
-                                  Merge(channel[1][0], channel[1][1]),
-                                  Merge(channel[2][0], channel[2][1])};
-        uint8_t* px = out + static_cast<ptrdiff_t>(x0) * c;
-        if (c == 3) {
-            interleave3::Store32(px, bytes[0], bytes[1], bytes[2]);
-        } else {
-            // Four channels: the fourth is not ours to write.
-            alignas(32) uint8_t values[3][32];
-            for (int ch = 0; ch < 3; ++ch) {
-                _mm256_store_si256(reinterpret_cast<__m256i*>(values[ch]), bytes[ch]);
-            }
-            for (int i = 0; i < 32; ++i, px += c) {
-                px[0] = values[0][i];
-                px[1] = values[1][i];
-                px[2] = values[2][i];
-            }
-        }
+        using avx2_lanes::MergeBytes;
+        const __m256i bytes[3] = {MergeBytes(channel[0][0], channel[0][1]),
+                                  MergeBytes(channel[1][0], channel[1][1]),
+                                  MergeBytes(channel[2][0], channel[2][1])};
+        avx2_lanes::StoreBytePixels(out + static_cast<ptrdiff_t>(x0) * c, c, bytes);
     }
     return x0;
 }

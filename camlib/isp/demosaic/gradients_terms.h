@@ -1,7 +1,7 @@
 #pragma once
 // The gradients and per-direction terms of the variable-number-of-gradients
 // demosaic, written once for any value type with +, - and >> and the two
-// helpers Full and Half: a sample, or a vector of samples in the vector forms.
+// helpers AbsDiff and HalfAbsDiff: a sample, or a vector of samples in the vector forms.
 // `r(dx, dy)` reads the raw sample at that offset from the pixel.
 #include <cstdint>
 
@@ -13,27 +13,31 @@ namespace {
 
 enum Direction { kN, kE, kW, kS, kNE, kSE, kNW, kSW, kDirections };
 
-inline int Full(int a, int b) {
+inline int AbsDiff(int a, int b) {
     return a > b ? a - b : b - a;
 }
-inline int Half(int a, int b) {
-    return Full(a, b) >> 1;
+inline int HalfAbsDiff(int a, int b) {
+    return AbsDiff(a, b) >> 1;
 }
 
 // The gradients N, E, W and S, the same at every site.
 template <typename V, typename R>
 void StraightGradients(const R& r, V g[kDirections]) {
     const V c = r(0, 0);
-    const V vertical = Full(r(0, -1), r(0, 1));
-    const V horizontal = Full(r(-1, 0), r(1, 0));
-    g[kN] = vertical + Full(r(0, -2), c) + Half(r(-1, -2), r(-1, 0)) + Half(r(1, -2), r(1, 0)) +
-            Half(r(-1, -1), r(-1, 1)) + Half(r(1, -1), r(1, 1));
-    g[kE] = horizontal + Full(r(2, 0), c) + Half(r(-1, -1), r(1, -1)) + Half(r(0, -1), r(2, -1)) +
-            Half(r(-1, 1), r(1, 1)) + Half(r(0, 1), r(2, 1));
-    g[kW] = horizontal + Full(r(-2, 0), c) + Half(r(-2, -1), r(0, -1)) + Half(r(-1, -1), r(1, -1)) +
-            Half(r(-2, 1), r(0, 1)) + Half(r(-1, 1), r(1, 1));
-    g[kS] = vertical + Full(r(0, 2), c) + Half(r(-1, -1), r(-1, 1)) + Half(r(1, -1), r(1, 1)) +
-            Half(r(-1, 0), r(-1, 2)) + Half(r(1, 0), r(1, 2));
+    const V vertical = AbsDiff(r(0, -1), r(0, 1));
+    const V horizontal = AbsDiff(r(-1, 0), r(1, 0));
+    g[kN] = vertical + AbsDiff(r(0, -2), c) + HalfAbsDiff(r(-1, -2), r(-1, 0)) +
+            HalfAbsDiff(r(1, -2), r(1, 0)) + HalfAbsDiff(r(-1, -1), r(-1, 1)) +
+            HalfAbsDiff(r(1, -1), r(1, 1));
+    g[kE] = horizontal + AbsDiff(r(2, 0), c) + HalfAbsDiff(r(-1, -1), r(1, -1)) +
+            HalfAbsDiff(r(0, -1), r(2, -1)) + HalfAbsDiff(r(-1, 1), r(1, 1)) +
+            HalfAbsDiff(r(0, 1), r(2, 1));
+    g[kW] = horizontal + AbsDiff(r(-2, 0), c) + HalfAbsDiff(r(-2, -1), r(0, -1)) +
+            HalfAbsDiff(r(-1, -1), r(1, -1)) + HalfAbsDiff(r(-2, 1), r(0, 1)) +
+            HalfAbsDiff(r(-1, 1), r(1, 1));
+    g[kS] = vertical + AbsDiff(r(0, 2), c) + HalfAbsDiff(r(-1, -1), r(-1, 1)) +
+            HalfAbsDiff(r(1, -1), r(1, 1)) + HalfAbsDiff(r(-1, 0), r(-1, 2)) +
+            HalfAbsDiff(r(1, 0), r(1, 2));
 }
 
 // A red or blue site: gradients, then per direction the green, other-colour and
@@ -43,14 +47,18 @@ void ColourSiteTerms(const R& r, V g[kDirections], V green[kDirections], V other
                      V own[kDirections]) {
     const V c = r(0, 0);
     StraightGradients(r, g);
-    g[kNE] = Full(r(1, -1), r(-1, 1)) + Full(r(2, -2), c) + Half(r(1, -2), r(0, -1)) +
-             Half(r(0, -1), r(-1, 0)) + Half(r(2, -1), r(1, 0)) + Half(r(1, 0), r(0, 1));
-    g[kSE] = Full(r(-1, -1), r(1, 1)) + Full(r(2, 2), c) + Half(r(0, -1), r(1, 0)) +
-             Half(r(-1, 0), r(0, 1)) + Half(r(1, 0), r(2, 1)) + Half(r(0, 1), r(1, 2));
-    g[kNW] = Full(r(-1, -1), r(1, 1)) + Full(r(-2, -2), c) + Half(r(-1, -2), r(0, -1)) +
-             Half(r(-2, -1), r(-1, 0)) + Half(r(0, -1), r(1, 0)) + Half(r(-1, 0), r(0, 1));
-    g[kSW] = Full(r(1, -1), r(-1, 1)) + Full(r(-2, 2), c) + Half(r(0, -1), r(-1, 0)) +
-             Half(r(-1, 0), r(-2, 1)) + Half(r(1, 0), r(0, 1)) + Half(r(0, 1), r(-1, 2));
+    g[kNE] = AbsDiff(r(1, -1), r(-1, 1)) + AbsDiff(r(2, -2), c) + HalfAbsDiff(r(1, -2), r(0, -1)) +
+             HalfAbsDiff(r(0, -1), r(-1, 0)) + HalfAbsDiff(r(2, -1), r(1, 0)) +
+             HalfAbsDiff(r(1, 0), r(0, 1));
+    g[kSE] = AbsDiff(r(-1, -1), r(1, 1)) + AbsDiff(r(2, 2), c) + HalfAbsDiff(r(0, -1), r(1, 0)) +
+             HalfAbsDiff(r(-1, 0), r(0, 1)) + HalfAbsDiff(r(1, 0), r(2, 1)) +
+             HalfAbsDiff(r(0, 1), r(1, 2));
+    g[kNW] = AbsDiff(r(-1, -1), r(1, 1)) + AbsDiff(r(-2, -2), c) +
+             HalfAbsDiff(r(-1, -2), r(0, -1)) + HalfAbsDiff(r(-2, -1), r(-1, 0)) +
+             HalfAbsDiff(r(0, -1), r(1, 0)) + HalfAbsDiff(r(-1, 0), r(0, 1));
+    g[kSW] = AbsDiff(r(1, -1), r(-1, 1)) + AbsDiff(r(-2, 2), c) + HalfAbsDiff(r(0, -1), r(-1, 0)) +
+             HalfAbsDiff(r(-1, 0), r(-2, 1)) + HalfAbsDiff(r(1, 0), r(0, 1)) +
+             HalfAbsDiff(r(0, 1), r(-1, 2));
 
     green[kN] = r(0, -1);
     green[kE] = r(1, 0);
@@ -87,14 +95,14 @@ void GreenSiteTerms(const R& r, V g[kDirections], V horizontal[kDirections],
                     V vertical[kDirections], V own[kDirections]) {
     const V c = r(0, 0);
     StraightGradients(r, g);
-    g[kNE] = Full(r(1, -2), r(-1, 0)) + Full(r(1, -1), r(-1, 1)) + Full(r(2, -1), r(0, 1)) +
-             Full(r(2, -2), c);
-    g[kSE] = Full(r(-1, -1), r(1, 1)) + Full(r(0, -1), r(2, 1)) + Full(r(-1, 0), r(1, 2)) +
-             Full(r(2, 2), c);
-    g[kNW] = Full(r(-1, -2), r(1, 0)) + Full(r(-2, -1), r(0, 1)) + Full(r(-1, -1), r(1, 1)) +
-             Full(r(-2, -2), c);
-    g[kSW] = Full(r(0, -1), r(-2, 1)) + Full(r(1, -1), r(-1, 1)) + Full(r(1, 0), r(-1, 2)) +
-             Full(r(-2, 2), c);
+    g[kNE] = AbsDiff(r(1, -2), r(-1, 0)) + AbsDiff(r(1, -1), r(-1, 1)) +
+             AbsDiff(r(2, -1), r(0, 1)) + AbsDiff(r(2, -2), c);
+    g[kSE] = AbsDiff(r(-1, -1), r(1, 1)) + AbsDiff(r(0, -1), r(2, 1)) + AbsDiff(r(-1, 0), r(1, 2)) +
+             AbsDiff(r(2, 2), c);
+    g[kNW] = AbsDiff(r(-1, -2), r(1, 0)) + AbsDiff(r(-2, -1), r(0, 1)) +
+             AbsDiff(r(-1, -1), r(1, 1)) + AbsDiff(r(-2, -2), c);
+    g[kSW] = AbsDiff(r(0, -1), r(-2, 1)) + AbsDiff(r(1, -1), r(-1, 1)) +
+             AbsDiff(r(1, 0), r(-1, 2)) + AbsDiff(r(-2, 2), c);
 
     horizontal[kN] = (r(-1, -2) + r(1, -2) + r(-1, 0) + r(1, 0)) >> 2;
     horizontal[kE] = r(1, 0);
