@@ -282,8 +282,9 @@ void ColourRow(const Frame<T>& f, const GreenRing& ring, int y, int xBegin, int 
 }  // namespace
 
 void DemosaicEdgeInteriorUshortAvx2(const EdgeFrame& frame) {
-    edge_strips::WalkStrips<uint16_t, GreenRing>(frame, kStrip, GreenRow<uint16_t>,
-                                                 ColourRow<uint16_t>);
+    edge_strips::WalkStrips<uint16_t, GreenRing>(
+        frame, kStrip, [](auto&&... a) { GreenRow<uint16_t>(a...); },
+        [](auto&&... a) { ColourRow<uint16_t>(a...); });
 }
 
 }  // namespace vandrel

@@ -247,7 +247,8 @@ void ColourRow(const Frame& f, const GreenRing& ring, int y, int xBegin, int xEn
 }  // namespace
 
 __attribute__((flatten)) void DemosaicEdgeInteriorByteAvx2(const EdgeFrame& frame) {
-    edge_strips::WalkStrips<uint8_t, GreenRing>(frame, kStrip, GreenRow, ColourRow);
+    edge_strips::WalkStrips<uint8_t, GreenRing>(
+        frame, kStrip, [](auto&&... a) { GreenRow(a...); }, [](auto&&... a) { ColourRow(a...); });
 }
 
 }  // namespace vandrel

@@ -82,7 +82,8 @@ int GreenOf(const Frame<T>& f, int x, int y) {
 // to column xEnd, colourRow(f, ring, y, xBegin, xEnd) writes row y; the
 // greens of row y + 1 are ready before the colours of row y need them.
 template <typename T, class Ring, class GreenRowFn, class ColourRowFn>
-void WalkStrips(const EdgeFrame& frame, int strip, GreenRowFn greenRow, ColourRowFn colourRow) {
+inline __attribute__((always_inline)) void WalkStrips(const EdgeFrame& frame, int strip,
+                                                      GreenRowFn greenRow, ColourRowFn colourRow) {
     const Frame<T> f = Frame<T>::Of(frame);
     const int yFirst = frame.yBegin > 2 ? frame.yBegin : 2;
     const int yLast = frame.yEnd - 1 < f.height - 3 ? frame.yEnd - 1 : f.height - 3;
