@@ -20,13 +20,14 @@
 #include "sim/usb/profiles/model23_profile.h"
 #include "sim/usb/profiles/sony_fpga_profile.h"
 #include "sim/usb/usbsim.h"
+#include "support/exposure_setting.h"
 #include "usb/model_ids.h"
 #include "vandrelcam.h"
 
 namespace vandrel::test {
 namespace {
 
-enum class Set { kTime, kGain, kLight };
+using Set = ExposureSetting;
 
 struct Row {
     Set what;
@@ -181,31 +182,6 @@ class ExposureGainTable : public ::testing::TestWithParam<CameraCase> {
         ASSERT_EQ(Vandrelcam_put_AutoExpoEnable(h, 0), S_OK);
     }
 
-    HRESULT Apply(const Row& row, uint32_t& readBack) {
-        HRESULT hr = E_FAIL;
-        switch (row.what) {
-            case Set::kTime:
-                hr = Vandrelcam_put_ExpoTime(h, row.value);
-                EXPECT_EQ(Vandrelcam_get_ExpoTime(h, &readBack), S_OK);
-                break;
-            case Set::kGain: {
-                hr = Vandrelcam_put_ExpoAGain(h, static_cast<unsigned short>(row.value));
-                unsigned short gain = 0;
-                EXPECT_EQ(Vandrelcam_get_ExpoAGain(h, &gain), S_OK);
-                readBack = gain;
-                break;
-            }
-            case Set::kLight: {
-                hr = Vandrelcam_put_HZ(h, static_cast<int>(row.value));
-                int mode = -1;
-                EXPECT_EQ(Vandrelcam_get_HZ(h, &mode), S_OK);
-                readBack = static_cast<uint32_t>(mode);
-                break;
-            }
-        }
-        return hr;
-    }
-
     usbsim::Device cam;
     HVandrelcam h = nullptr;
 };
@@ -214,13 +190,11 @@ TEST_P(ExposureGainTable, ResultValueReadBackAndWhatReachesTheSensor) {
     const CameraCase& c = GetParam();
     OpenAndStream(c);
     if (HasFatalFailure()) return;
-    const char* names[] = {"time", "gain", "light"};
     for (const Row& row : c.rows) {
-        SCOPED_TRACE(std::string(names[static_cast<int>(row.what)]) + " " +
-                     std::to_string(row.value));
+        SCOPED_TRACE(std::string(NameOf(row.what)) + " " + std::to_string(row.value));
         cam.ClearJournal();
         uint32_t readBack = 0;
-        EXPECT_EQ(Apply(row, readBack), row.result);
+        EXPECT_EQ(ApplyExposureSetting(h, row.what, row.value, readBack), row.result);
         EXPECT_EQ(readBack, row.readBack);
         uint32_t real = 0;
         EXPECT_EQ(Vandrelcam_get_RealExpoTime(h, &real), S_OK);

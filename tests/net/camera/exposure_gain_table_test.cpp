@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/exposure_setting.h"
 #include "tests/net/camera/network_camera_fixture.h"
 
 namespace nettest {
@@ -16,7 +17,7 @@ namespace {
 
 constexpr uint32_t kParaTime = 11, kParaGain = 12, kParaBoth = 47;
 
-enum class Set { kTime, kGain, kLight };
+using Set = vandrel::test::ExposureSetting;
 
 struct Row {
     Set what;
@@ -62,33 +63,7 @@ std::vector<std::string> ExposureRequests(const std::vector<netsim::Request>& jo
     return out;
 }
 
-class NetworkExposureGainTable : public NetworkCameraTest {
-  protected:
-    HRESULT Apply(HVandrelcam h, const Row& row, uint32_t& readBack) {
-        HRESULT hr = E_FAIL;
-        switch (row.what) {
-            case Set::kTime:
-                hr = Vandrelcam_put_ExpoTime(h, row.value);
-                EXPECT_EQ(Vandrelcam_get_ExpoTime(h, &readBack), S_OK);
-                break;
-            case Set::kGain: {
-                hr = Vandrelcam_put_ExpoAGain(h, static_cast<unsigned short>(row.value));
-                unsigned short gain = 0;
-                EXPECT_EQ(Vandrelcam_get_ExpoAGain(h, &gain), S_OK);
-                readBack = gain;
-                break;
-            }
-            case Set::kLight: {
-                hr = Vandrelcam_put_HZ(h, static_cast<int>(row.value));
-                int mode = -1;
-                EXPECT_EQ(Vandrelcam_get_HZ(h, &mode), S_OK);
-                readBack = static_cast<uint32_t>(mode);
-                break;
-            }
-        }
-        return hr;
-    }
-};
+using NetworkExposureGainTable = NetworkCameraTest;
 
 TEST_F(NetworkExposureGainTable, ResultValueReadBackAndWhatReachesTheCamera) {
     Discover(TrailerDescription());
@@ -105,12 +80,12 @@ TEST_F(NetworkExposureGainTable, ResultValueReadBackAndWhatReachesTheCamera) {
     const std::vector<std::string> start = {"time 20000", "gain 100"};
     ASSERT_TRUE(WaitUntil([&] { return ExposureRequests(camera->Journal()) == start; }, 3000));
     const size_t from = camera->Journal().size();
-    const char* names[] = {"time", "gain", "light"};
     for (const Row& row : kRows) {
-        SCOPED_TRACE(std::string(names[static_cast<int>(row.what)]) + " " +
+        SCOPED_TRACE(std::string(vandrel::test::NameOf(row.what)) + " " +
                      std::to_string(row.value));
         uint32_t readBack = 0;
-        EXPECT_EQ(Apply(h, row, readBack), row.result);
+        EXPECT_EQ(vandrel::test::ApplyExposureSetting(h, row.what, row.value, readBack),
+                  row.result);
         EXPECT_EQ(readBack, row.readBack);
         if (row.realTime != 0) {
             uint32_t real = 0;
