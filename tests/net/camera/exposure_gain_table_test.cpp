@@ -73,12 +73,15 @@ TEST_F(NetworkExposureGainTable, ResultValueReadBackAndWhatReachesTheCamera) {
     ASSERT_EQ(Vandrelcam_put_Option(h, VANDRELCAM_OPTION_RAW, 1), S_OK);
     ASSERT_EQ(Vandrelcam_StartPullModeWithCallback(h, nullptr, nullptr), S_OK);
     ASSERT_EQ(Vandrelcam_put_AutoExpoEnable(h, 0), S_OK);
-    // The camera takes its requests from a queue: the start's own time and
-    // gain arrive first, and each row waits until the camera holds what the
-    // row expects, so no request is merged with the next one and the
-    // requests can be counted at the end.
-    const std::vector<std::string> start = {"time 20000", "gain 100"};
-    ASSERT_TRUE(WaitUntil([&] { return ExposureRequests(camera->Journal()) == start; }, 3000));
+    // The camera takes the library's requests from one queue, in order: a
+    // waited read queued behind them returns once all before it reached the
+    // camera, so what the start sent is not counted with the rows, and each
+    // row's own requests are there when it is looked at.
+    auto drained = [&] {
+        unsigned char byte = 0;
+        return Vandrelcam_read_EEPROM(h, 0, &byte, 1) == 1;
+    };
+    ASSERT_TRUE(drained());
     const size_t from = camera->Journal().size();
     for (const Row& row : kRows) {
         SCOPED_TRACE(std::string(vandrel::test::NameOf(row.what)) + " " +
@@ -92,9 +95,8 @@ TEST_F(NetworkExposureGainTable, ResultValueReadBackAndWhatReachesTheCamera) {
             EXPECT_EQ(Vandrelcam_get_RealExpoTime(h, &real), S_OK);
             EXPECT_EQ(real, row.realTime);
         }
-        const uint32_t para = row.what == Set::kGain ? kParaGain : kParaTime;
-        EXPECT_TRUE(WaitUntil([&] { return camera->Param(para) == row.onCamera; }, 3000))
-            << "the camera holds " << camera->Param(para);
+        ASSERT_TRUE(drained());
+        EXPECT_EQ(camera->Param(row.what == Set::kGain ? kParaGain : kParaTime), row.onCamera);
     }
     const std::vector<netsim::Request> journal = camera->Journal();
     const std::vector<std::string> sent = ExposureRequests({journal.begin() + from, journal.end()});
