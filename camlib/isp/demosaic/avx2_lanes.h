@@ -21,6 +21,9 @@ namespace {
 
 struct Lanes32 {
     __m256i v;
+
+    static Lanes32 Splat(int v) { return {_mm256_set1_epi32(v)}; }
+    static Lanes32 Zero() { return {_mm256_setzero_si256()}; }
 };
 
 VANDREL_LANE Lanes32 operator+(Lanes32 a, Lanes32 b) {
@@ -58,6 +61,24 @@ VANDREL_LANE Lanes32 Quarter(Lanes32 a) {
 VANDREL_LANE Lanes32 Limit(Lanes32 v, Lanes32 max) {
     return {_mm256_min_epi32(_mm256_max_epi32(v.v, _mm256_setzero_si256()), max.v)};
 }
+VANDREL_LANE Lanes32 Min(Lanes32 a, Lanes32 b) {
+    return {_mm256_min_epi32(a.v, b.v)};
+}
+VANDREL_LANE Lanes32 Max(Lanes32 a, Lanes32 b) {
+    return {_mm256_max_epi32(a.v, b.v)};
+}
+// -1 in the lanes where a > b.
+VANDREL_LANE __m256i Greater(Lanes32 a, Lanes32 b) {
+    return _mm256_cmpgt_epi32(a.v, b.v);
+}
+// a in the lanes where m is 0, else 0.
+VANDREL_LANE Lanes32 Unless(__m256i m, Lanes32 a) {
+    return {_mm256_andnot_si256(m, a.v)};
+}
+// Half of a non-negative a, rounded down.
+VANDREL_LANE Lanes32 Halve(Lanes32 a) {
+    return {_mm256_srli_epi32(a.v, 1)};
+}
 
 // Samples x .. x + 15 of a row as two vectors: those at x, x + 2, .. and those
 // at x + 1, x + 3, ..
@@ -71,6 +92,9 @@ VANDREL_LANE void LoadPair(const uint16_t* p, Lanes32& even, Lanes32& odd) {
 
 struct Lanes16 {
     __m256i v;
+
+    static Lanes16 Splat(int v) { return {_mm256_set1_epi16(static_cast<int16_t>(v))}; }
+    static Lanes16 Zero() { return {_mm256_setzero_si256()}; }
 };
 
 VANDREL_LANE Lanes16 operator+(Lanes16 a, Lanes16 b) {
@@ -107,6 +131,24 @@ VANDREL_LANE Lanes16 Quarter(Lanes16 a) {
 }
 VANDREL_LANE Lanes16 Limit(Lanes16 v, Lanes16 max) {
     return {_mm256_min_epi16(_mm256_max_epi16(v.v, _mm256_setzero_si256()), max.v)};
+}
+VANDREL_LANE Lanes16 Min(Lanes16 a, Lanes16 b) {
+    return {_mm256_min_epi16(a.v, b.v)};
+}
+VANDREL_LANE Lanes16 Max(Lanes16 a, Lanes16 b) {
+    return {_mm256_max_epi16(a.v, b.v)};
+}
+// -1 in the lanes where a > b.
+VANDREL_LANE __m256i Greater(Lanes16 a, Lanes16 b) {
+    return _mm256_cmpgt_epi16(a.v, b.v);
+}
+// a in the lanes where m is 0, else 0.
+VANDREL_LANE Lanes16 Unless(__m256i m, Lanes16 a) {
+    return {_mm256_andnot_si256(m, a.v)};
+}
+// Half of a non-negative a, rounded down.
+VANDREL_LANE Lanes16 Halve(Lanes16 a) {
+    return {_mm256_srli_epi16(a.v, 1)};
 }
 
 // Byte samples of 32 columns from p: those at even columns (set 0) or at odd

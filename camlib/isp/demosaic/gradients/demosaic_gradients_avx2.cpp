@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "isp/demosaic/avx2_lanes.h"
+#include "isp/demosaic/gradients/gradients_average.h"
 #include "isp/demosaic/gradients/gradients_row.h"
 #include "isp/demosaic/gradients/gradients_terms.h"
 
@@ -34,44 +35,11 @@ inline __m256i DivideByCount(__m256i numerator, __m256 count) {
     return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(numerator), count));
 }
 
-// centre + (sum of first - sum of own) / n, and the same for second, over the
-// directions whose gradient is at most min + max / 2; limited to 0 .. max.
-inline void AverageChosen(const Vec g[8], const Vec first[8], const Vec second[8], const Vec own[8],
-                          Vec centre, __m256i max, __m256i& firstOut, __m256i& secondOut) {
-    __m256i lo = g[0].v, hi = g[0].v;
-    for (int d = 1; d < 8; ++d) {
-        lo = _mm256_min_epi32(lo, g[d].v);
-        hi = _mm256_max_epi32(hi, g[d].v);
-    }
-    const __m256i threshold = _mm256_add_epi32(lo, _mm256_srli_epi32(hi, 1));
-    __m256i n = _mm256_set1_epi32(8);
-    __m256i sumFirst = _mm256_setzero_si256(), sumSecond = sumFirst, sumOwn = sumFirst;
-    for (int d = 0; d < 8; ++d) {
-        const __m256i skipped = _mm256_cmpgt_epi32(g[d].v, threshold);  // -1 when not chosen
-        n = _mm256_add_epi32(n, skipped);
-        sumFirst = _mm256_add_epi32(sumFirst, _mm256_andnot_si256(skipped, first[d].v));
-        sumSecond = _mm256_add_epi32(sumSecond, _mm256_andnot_si256(skipped, second[d].v));
-        sumOwn = _mm256_add_epi32(sumOwn, _mm256_andnot_si256(skipped, own[d].v));
-    }
-    const __m256 count = _mm256_cvtepi32_ps(n);
-    const __m256i zero = _mm256_setzero_si256();
-    auto limit = [&](__m256i v) { return _mm256_min_epi32(_mm256_max_epi32(v, zero), max); };
-    firstOut =
-        limit(_mm256_add_epi32(centre.v, DivideByCount(_mm256_sub_epi32(sumFirst, sumOwn), count)));
-    secondOut = limit(
-        _mm256_add_epi32(centre.v, DivideByCount(_mm256_sub_epi32(sumSecond, sumOwn), count)));
-}
-
 // The two interpolated channels of eight pixels of one site kind.
-inline void Interpolate(const Neighbourhood& r, bool green, __m256i max, __m256i& first,
-                        __m256i& second) {
-    Vec g[8], a[8], b[8], own[8];
-    if (green) {
-        gradients_terms::GreenSiteTerms(r, g, a, b, own);
-    } else {
-        gradients_terms::ColourSiteTerms(r, g, a, b, own);
-    }
-    AverageChosen(g, a, b, own, r(0, 0), max, first, second);
+inline void Interpolate(const Neighbourhood& r, bool green, Vec max, Vec& first, Vec& second) {
+    gradients_average::Interpolate(r, green, max, first, second, [](Vec x, Vec n) {
+        return Vec{DivideByCount(x.v, _mm256_cvtepi32_ps(n.v))};
+    });
 }
 
 template <typename T>
@@ -79,7 +47,7 @@ int Row(const GradientsRow& row) {
     const T* raw = static_cast<const T*>(row.raw);
     T* out = static_cast<T*>(row.out);
     const ptrdiff_t w = row.width;
-    const __m256i max = _mm256_set1_epi32(row.max);
+    const Vec max = Vec::Splat(row.max);
     const int c = row.channels;
     const int otherColour = 2 - row.rowColour;
     int x0 = 2;
@@ -96,10 +64,10 @@ int Row(const GradientsRow& row) {
         for (int set = 0; set < 2; ++set) {
             const bool green = ((x0 + set - row.firstGreen) & 1) == 0;
             const Neighbourhood r{cells[set]};
-            __m256i f, s;
+            Vec f, s;
             Interpolate(r, green, max, f, s);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(first[set]), f);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(second[set]), s);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(first[set]), f.v);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(second[set]), s.v);
             _mm256_store_si256(reinterpret_cast<__m256i*>(centre[set]), r(0, 0).v);
         }
         for (int i = 0; i < 16; ++i) {

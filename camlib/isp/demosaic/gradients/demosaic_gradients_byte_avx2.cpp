@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "isp/demosaic/avx2_lanes.h"
+#include "isp/demosaic/gradients/gradients_average.h"
 #include "isp/demosaic/gradients/gradients_row.h"
 #include "isp/demosaic/gradients/gradients_terms.h"
 
@@ -56,51 +57,18 @@ VANDREL_INLINE __m256i DivideByCount(__m256i x, __m256i n) {
     return _mm256_sign_epi16(quotient, x);
 }
 
-// centre + (sum of first - sum of own) / n, and the same for second, over the
-// directions whose gradient is at most min + max / 2; limited to 0 .. max.
-VANDREL_INLINE void AverageChosen(const Vec g[8], const Vec first[8], const Vec second[8],
-                                  const Vec own[8], Vec centre, __m256i max, __m256i& firstOut,
-                                  __m256i& secondOut) {
-    __m256i lo = g[0].v, hi = g[0].v;
-    for (int d = 1; d < 8; ++d) {
-        lo = _mm256_min_epi16(lo, g[d].v);
-        hi = _mm256_max_epi16(hi, g[d].v);
-    }
-    const __m256i threshold = _mm256_add_epi16(lo, _mm256_srli_epi16(hi, 1));
-    __m256i n = _mm256_set1_epi16(8);
-    __m256i sumFirst = _mm256_setzero_si256(), sumSecond = sumFirst, sumOwn = sumFirst;
-    for (int d = 0; d < 8; ++d) {
-        const __m256i skipped = _mm256_cmpgt_epi16(g[d].v, threshold);  // -1 when not chosen
-        n = _mm256_add_epi16(n, skipped);
-        sumFirst = _mm256_add_epi16(sumFirst, _mm256_andnot_si256(skipped, first[d].v));
-        sumSecond = _mm256_add_epi16(sumSecond, _mm256_andnot_si256(skipped, second[d].v));
-        sumOwn = _mm256_add_epi16(sumOwn, _mm256_andnot_si256(skipped, own[d].v));
-    }
-    const __m256i zero = _mm256_setzero_si256();
-    auto limit = [&](__m256i v) { return _mm256_min_epi16(_mm256_max_epi16(v, zero), max); };
-    firstOut =
-        limit(_mm256_add_epi16(centre.v, DivideByCount(_mm256_sub_epi16(sumFirst, sumOwn), n)));
-    secondOut =
-        limit(_mm256_add_epi16(centre.v, DivideByCount(_mm256_sub_epi16(sumSecond, sumOwn), n)));
-}
-
 // The two interpolated channels of sixteen pixels of one site kind.
-VANDREL_INLINE void Interpolate(const Neighbourhood& r, bool green, __m256i max, __m256i& first,
-                                __m256i& second) {
-    Vec g[8], a[8], b[8], own[8];
-    if (green) {
-        gradients_terms::GreenSiteTerms(r, g, a, b, own);
-    } else {
-        gradients_terms::ColourSiteTerms(r, g, a, b, own);
-    }
-    AverageChosen(g, a, b, own, r(0, 0), max, first, second);
+VANDREL_INLINE void Interpolate(const Neighbourhood& r, bool green, Vec max, Vec& first,
+                                Vec& second) {
+    gradients_average::Interpolate(r, green, max, first, second,
+                                   [](Vec x, Vec n) { return Vec{DivideByCount(x.v, n.v)}; });
 }
 
 __attribute__((flatten)) int Row(const GradientsRow& row) {
     const uint8_t* raw = static_cast<const uint8_t*>(row.raw);
     uint8_t* out = static_cast<uint8_t*>(row.out);
     const ptrdiff_t w = row.width;
-    const __m256i max = _mm256_set1_epi16(static_cast<int16_t>(row.max));
+    const Vec max = Vec::Splat(row.max);
     const int c = row.channels;
     const int otherColour = 2 - row.rowColour;
     int x0 = 2;
@@ -111,11 +79,11 @@ __attribute__((flatten)) int Row(const GradientsRow& row) {
         for (int set = 0; set < 2; ++set) {
             const bool green = ((x0 + set - row.firstGreen) & 1) == 0;
             const Neighbourhood r{centre, w, set};
-            __m256i first, second;
+            Vec first, second;
             Interpolate(r, green, max, first, second);
             channel[green ? 1 : row.rowColour][set] = r(0, 0).v;
-            channel[green ? row.rowColour : 1][set] = first;
-            channel[otherColour][set] = second;
+            channel[green ? row.rowColour : 1][set] = first.v;
+            channel[otherColour][set] = second.v;
         }
         using avx2_lanes::MergeBytes;
         const __m256i bytes[3] = {MergeBytes(channel[0][0], channel[0][1]),
