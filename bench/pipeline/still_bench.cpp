@@ -9,7 +9,7 @@
 #include "bench_owner.h"
 #include "isp/bayer_order.h"
 #include "isp/colour/color_transform.h"
-#include "isp/demosaic/demosaic_basic.h"
+#include "isp/demosaic/basic/demosaic_basic.h"
 #include "isp/frame_pitch.h"
 #include "isp/output/output_frame.h"
 #include "isp/output/shift_to_byte.h"

@@ -1,5 +1,7 @@
 // PlBase: the exposure procedures that carry the live pipeline's time (rounded
-// to the flicker step) and gain to the device. A value equal to the last one
+// to the flicker step) and gain to the device, each limited here to the
+// camera's range (the host's values were checked by the setters; the
+// rounding and the automatic exposure can still leave the range). A value equal to the last one
 // sent is not sent again unless forced; the last-sent values are kept only
 // once the device took them, so a failed write is retried by the next call.
 // While the stream is not running the values are kept and notified, and the
@@ -23,11 +25,6 @@ constexpr uint64_t kExposureControls = MF_SENSOR0 | MF_SENSOR1 | MF_SENSOR2;
 
 const char* TrueFalse(bool v) {
     return v ? "true" : "false";
-}
-
-template <typename T>
-T Within(T v, T lo, T hi) {
-    return v > hi ? (hi < lo ? lo : hi) : (v < lo ? lo : v);
 }
 
 // Runs `procedure` under `lock`, then announces the gain it left in its
@@ -106,12 +103,17 @@ void PlBase::ExpoProcBoth(uint16_t gain) {
     });
 }
 
+HRESULT PlBase::DeviceExpoTime(uint32_t& time) {
+    const HRESULT real = GetRealExpoTime(&time);
+    if (real < 0) return real;
+    time = ExposureLimits().Limit(time);
+    return S_OK;
+}
+
 HRESULT PlBase::SendExpoTimeLocked(bool force, std::optional<uint16_t>& notice) {
     uint32_t t = 0;
-    const HRESULT real = GetRealExpoTime(&t);
+    const HRESULT real = DeviceExpoTime(t);
     if (real < 0) return real;
-    const PlExposureLimits limits = ExposureLimits();
-    t = Within(t, limits.min, limits.max);
     VLOG_DEBUG("%s: %u, force = %s", "ExpoProcTime", t, TrueFalse(force));
     if (!force && t == appliedTime) return S_OK;
     VLOG_DEBUG("%s: real = %u", "ExpoProcTime", t);
@@ -129,7 +131,7 @@ HRESULT PlBase::SendExpoTimeLocked(bool force, std::optional<uint16_t>& notice) 
 
 HRESULT PlBase::SendExpoGainLocked(uint16_t gain, bool force, std::optional<uint16_t>& notice) {
     VLOG_DEBUG("%s: %hu, force = %s", "ExpoProcGain", gain, TrueFalse(force));
-    gain = Within(gain, entry_.gainMin, entry_.gainMax);
+    gain = entry_.LimitGain(gain);
     if (!force && gain == appliedGain) return S_OK;
     VLOG_DEBUG("%s: %hu", "ExpoProcGain", gain);
     const HRESULT hr = PlbSetExpoGain(gain);
@@ -142,10 +144,8 @@ HRESULT PlBase::SendExpoGainLocked(uint16_t gain, bool force, std::optional<uint
 void PlBase::SendExpoBothLocked(uint16_t gain, std::optional<uint16_t>& notice) {
     VLOG_DEBUG("%s: %hu, force = %s", "ExpoProcBoth", gain, "false");
     uint32_t t = 0;
-    if (GetRealExpoTime(&t) < 0) return;
-    gain = Within(gain, entry_.gainMin, entry_.gainMax);
-    const PlExposureLimits limits = ExposureLimits();
-    t = Within(t, limits.min, limits.max);
+    if (DeviceExpoTime(t) < 0) return;
+    gain = entry_.LimitGain(gain);
     if (gain == appliedGain && t == appliedTime) return;
 
     if (device_ && device_->TakesExpoBoth()) {

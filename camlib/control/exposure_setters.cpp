@@ -1,10 +1,11 @@
 // PlBase: the host's exposure setters (time, gain, automatic exposure on or
-// off, its target and maximum, the light frequency) and the precise frame
+// off, its target and limits, the light frequency) and the precise frame
 // rate. Each checks its value, changes the live pipeline under its state
 // lock, then hands the result to the exposure procedures.
 #include <algorithm>
 
 #include "base/log.h"
+#include "pipeline/ae_limits.h"
 #include "pipeline/pl_base.h"
 #include "pipeline/pl_setters.h"
 #include "settings/settings_keys.h"
@@ -13,10 +14,6 @@
 namespace vandrel {
 namespace {
 
-constexpr uint32_t kDefaultAeMaxTime = 350000;
-constexpr uint32_t kAeMaxTimeLimit = 5000000;
-constexpr uint16_t kDefaultAeMaxGain = 500;
-constexpr uint16_t kAeMaxGainLimit = 5000;
 constexpr uint16_t kAeTargetMin = 16;
 constexpr uint16_t kAeTargetMax = 220;
 
@@ -30,8 +27,7 @@ uint32_t RestartCount(const PlPipeline& p) {
 
 HRESULT PlBase::SetExpoTime(uint32_t time) {
     VLOG_DEBUG("%s: %u", "SetExpoTime", time);
-    const PlExposureLimits limits = ExposureLimits();
-    if (time < limits.min || time > limits.max) return E_INVALIDARG;
+    if (!ExposureLimits().Holds(time)) return E_INVALIDARG;
     HRESULT set = E_UNEXPECTED;
     {
         PlLock slots(slotMutex);
@@ -48,7 +44,7 @@ HRESULT PlBase::SetExpoTime(uint32_t time) {
 
 HRESULT PlBase::SetExpoGain(uint16_t gain) {
     VLOG_DEBUG("%s: %hu", "SetExpoGain", gain);
-    if (gain < entry_.gainMin || gain > entry_.gainMax) return E_INVALIDARG;
+    if (!entry_.HoldsGain(gain)) return E_INVALIDARG;
     {
         PlLock slots(slotMutex);
         PlPipeline* p = Live();
@@ -138,40 +134,82 @@ HRESULT PlBase::SetPrecise(uint32_t value) {
     return hr;
 }
 
-HRESULT PlBase::SetMaxAutoExpoTimeGain(uint32_t maxTime, uint16_t maxGain) {
-    VLOG_DEBUG("%s: %u, %hu", "SetMaxAutoExpoTimeGain", maxTime, maxGain);
-    if (maxTime == 0) maxTime = kDefaultAeMaxTime;
-    if (maxTime > kAeMaxTimeLimit) return E_INVALIDARG;
+HRESULT PlBase::SetAutoExpoRange(uint32_t maxTime, uint32_t minTime, uint16_t maxGain,
+                                 uint16_t minGain) {
+    constexpr const char* kTag = "SetAutoExpoRange";
     const bool gainRange = entry_.HasGainRange();
-    if (gainRange) {
-        if (maxGain == 0) maxGain = kDefaultAeMaxGain;
-        if (maxGain > kAeMaxGainLimit) return E_INVALIDARG;
-        if (maxTime < aeMinTime || maxGain < aeMinGain) {
-            VLOG_DEBUG("%s: min = %u, %hu, set = %u, %hu", "SetMaxAutoExpoTimeGain", aeMinTime,
-                       aeMinGain, maxTime, maxGain);
-            return E_INVALIDARG;
-        }
-    } else if (maxTime < aeMinTime) {
-        VLOG_DEBUG("%s: min = %u, set = %u", "SetMaxAutoExpoTimeGain", aeMinTime, maxTime);
-        return E_INVALIDARG;
+    AeLimits asked{maxTime, minTime, maxGain, minGain};
+    const AeLimitsVerdict verdict = CheckAeLimits(asked, AeLimitsAsked::kRange, gainRange);
+    if (verdict == AeLimitsVerdict::kMinimumAboveMaximum) {
+        if (gainRange)
+            VLOG_DEBUG("%s: bad range, %u, %u, %hu, %hu", kTag, asked.maxTime, asked.minTime,
+                       asked.maxGain, asked.minGain);
+        else
+            VLOG_DEBUG("%s: bad range, %u, %u", kTag, asked.maxTime, asked.minTime);
     }
-    aeMaxTime = maxTime;
-    if (HasTreeData()) cfg->putInt<uint32_t>(keys::kAeMaxTime, maxTime);
+    if (verdict != AeLimitsVerdict::kAccepted) return E_INVALIDARG;
     if (gainRange) {
-        aeMaxGain = maxGain;
-        if (HasTreeData()) cfg->putInt<uint16_t>(keys::kAeMaxGain, maxGain);
+        aeMaxGain = asked.maxGain;
+        aeMinGain = asked.minGain;
+    }
+    aeMaxTime = asked.maxTime;
+    aeMinTime = asked.minTime;
+    PlLock slots(slotMutex);
+    PlPipeline* live = Live();
+    if (!live) return E_UNEXPECTED;
+    PL_SetAutoExpoRange(live, asked.maxTime, asked.minTime, asked.maxGain, asked.minGain);
+    return S_OK;
+}
+
+HRESULT PlBase::SetMaxAutoExpoTimeGain(uint32_t maxTime, uint16_t maxGain) {
+    constexpr const char* kTag = "SetMaxAutoExpoTimeGain";
+    VLOG_DEBUG("%s: %u, %hu", kTag, maxTime, maxGain);
+    const bool gainRange = entry_.HasGainRange();
+    AeLimits asked{maxTime, aeMinTime, maxGain, aeMinGain};
+    const AeLimitsVerdict verdict = CheckAeLimits(asked, AeLimitsAsked::kMaxima, gainRange);
+    if (verdict == AeLimitsVerdict::kMinimumAboveMaximum) {
+        if (gainRange)
+            VLOG_DEBUG("%s: min = %u, %hu, set = %u, %hu", kTag, aeMinTime, aeMinGain,
+                       asked.maxTime, asked.maxGain);
+        else
+            VLOG_DEBUG("%s: min = %u, set = %u", kTag, aeMinTime, asked.maxTime);
+    }
+    if (verdict != AeLimitsVerdict::kAccepted) return E_INVALIDARG;
+    aeMaxTime = asked.maxTime;
+    if (HasTreeData()) cfg->putInt<uint32_t>(keys::kAeMaxTime, asked.maxTime);
+    if (gainRange) {
+        aeMaxGain = asked.maxGain;
+        if (HasTreeData()) cfg->putInt<uint16_t>(keys::kAeMaxGain, asked.maxGain);
     }
 
     PlLock slots(slotMutex);
     PlPipeline* p = Live();
     if (!p) return E_UNEXPECTED;
-    const uint32_t time = std::min(maxTime, p->expoMax);
-    if (time >= p->expoMin) p->aeMaxTime = time;
-    if (gainRange && maxGain != 0) {
-        const uint16_t gain = std::min(maxGain, entry_.gainMax);
-        if (gain >= entry_.gainMin) p->aeMaxGain = gain;
-    }
+    PL_ApplyAeLimits(*p, {asked.maxTime, 0, asked.maxGain, 0});
     VLOG_DEBUG("%s: %u, %hu", "PL_SetMaxAutoExpoTimeGain", p->aeMaxTime, p->aeMaxGain);
+    return S_OK;
+}
+
+HRESULT PlBase::SetMinAutoExpoTimeGain(uint32_t minTime, uint16_t minGain) {
+    constexpr const char* kTag = "SetMinAutoExpoTimeGain";
+    const bool gainRange = entry_.HasGainRange();
+    AeLimits asked{aeMaxTime, minTime, aeMaxGain, minGain};
+    if (CheckAeLimits(asked, AeLimitsAsked::kMinima, gainRange) != AeLimitsVerdict::kAccepted) {
+        if (gainRange)
+            VLOG_DEBUG("%s: max = %u, %hu, set = %u, %hu", kTag, aeMaxTime, aeMaxGain, minTime,
+                       minGain);
+        else
+            VLOG_DEBUG("%s: max = %u, set = %u", kTag, aeMaxTime, minTime);
+        return E_INVALIDARG;
+    }
+    aeMinTime = minTime;
+    if (gainRange) aeMinGain = minGain;
+
+    PlLock slots(slotMutex);
+    PlPipeline* p = Live();
+    if (!p) return E_UNEXPECTED;
+    PL_ApplyAeLimits(*p, {0, minTime, 0, minGain});
+    VLOG_DEBUG("%s: %u, %hu", "PL_SetMinAutoExpoTimeGain", p->aeMinTime, p->aeMinGain);
     return S_OK;
 }
 

@@ -9,12 +9,11 @@
 
 #include "base/log.h"
 #include "net/gimpl_paras.h"
+#include "pipeline/ae_limits.h"
 
 namespace vandrel {
 namespace {
 
-// The automatic exposure never waits longer than this for a frame.
-constexpr uint32_t kLongestAutoExposureUs = 5000000;
 // Bits of the description's second flag word, by the device question they answer.
 constexpr uint32_t kFlags2ToneInSoftware = 0x02;
 constexpr uint32_t kFlags2NewIsp = 0x04;
@@ -107,7 +106,7 @@ void GImpl::SeedPipelineDefaults(const GDesc& desc) {
         expoDefault = static_cast<uint32_t>(expo->def);
         curExpoTime = expoDefault;
         expoCeiling = expoMax;
-        aeMaxTime = std::min(expoMax, kLongestAutoExposureUs);
+        aeMaxTime = std::min(expoMax, kAeMaxTimeLimit);
         if (aeMinTime < expoMin) aeMinTime = expoMin;
     }
     const PlBaseModel& m = Entry();

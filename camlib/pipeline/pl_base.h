@@ -167,7 +167,14 @@ class PlBase : public PlOwner, public Preset {
     virtual HRESULT SetAutoExpoEnable(uint32_t mode);
     // Light-frequency mode: 0 mains 60 Hz, 1 mains 50 Hz, 2 DC.
     HRESULT PL_SetLightFrquency(uint8_t mode);
+    // The automatic exposure's limits a host sets (defaults, bounds and order
+    // checked by CheckAeLimits): the whole range, its maxima (kept in the
+    // settings) or its minima; each stored, then applied to the live pipeline
+    // within the camera's ranges (E_UNEXPECTED without one).
+    HRESULT SetAutoExpoRange(uint32_t maxTime, uint32_t minTime, uint16_t maxGain,
+                             uint16_t minGain);
     virtual HRESULT SetMaxAutoExpoTimeGain(uint32_t time, uint16_t gain);
+    HRESULT SetMinAutoExpoTimeGain(uint32_t time, uint16_t gain);
     HRESULT SetAutoExpoTarget(uint16_t target);
     // ---- Defect-pixel table (defined in control/defect_owner.cpp) ----
     // Reads, decodes and sorts the camera's table: 0, or 0x80004005 when no
@@ -373,6 +380,8 @@ class PlBase : public PlOwner, public Preset {
     void ApplyPresetCamera(const PresetFields& fields, uint8_t format);
     // The exposure procedures' work under expoMutex_; `notice` is set to the
     // gain to announce once the lock is released.
+    // The time the device is to get: the real time within the present mode's range.
+    HRESULT DeviceExpoTime(uint32_t& time);
     HRESULT SendExpoTimeLocked(bool force, std::optional<uint16_t>& notice);
     HRESULT SendExpoGainLocked(uint16_t gain, bool force, std::optional<uint16_t>& notice);
     void SendExpoBothLocked(uint16_t gain, std::optional<uint16_t>& notice);

@@ -9,8 +9,8 @@
 #include <new>
 #include <thread>
 
+#include "isp/demosaic/basic/demosaic_basic.h"
 #include "isp/demosaic/clamp_to_depth.h"
-#include "isp/demosaic/demosaic_basic.h"
 #include "isp/demosaic/demosaic_dispatch.h"
 #include "isp/demosaic/demosaic_strips.h"
 #include "isp/frame_pitch.h"

@@ -48,6 +48,14 @@ struct PlModelInfo {
     bool Has(uint64_t bits) const { return (flags & bits) != 0; }
     bool IsMono() const { return Has(plflag::kMono); }
     bool HasGainRange() const { return gainMin < gainMax; }
+    // The analogue-gain range (percent) a host's gain is checked against and
+    // a gain on its way to the device is limited to.
+    bool HoldsGain(uint16_t gain) const { return gain >= gainMin && gain <= gainMax; }
+    // The nearest gain of the range; the minimum when the range is empty.
+    uint16_t LimitGain(uint16_t gain) const {
+        return gain > gainMax ? (gainMax < gainMin ? gainMin : gainMax)
+                              : (gain < gainMin ? gainMin : gain);
+    }
     // The frame size of a resolution; 0 x 0 for an index beyond the table.
     PlResolution FrameOf(uint32_t index) const {
         if (!resolutions || index >= resolutionCount) return {0, 0};

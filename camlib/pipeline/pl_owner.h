@@ -13,6 +13,7 @@
 #include "base/aligned_buffer.h"
 #include "isp/demosaic/demosaic_callback.h"
 #include "isp/measure/histogram_full_depth.h"
+#include "pipeline/ae_limits.h"
 #include "pipeline/front_buffer.h"
 #include "pipeline/pixel_formats.h"
 #include "pipeline/pl_lock.h"
@@ -43,11 +44,19 @@ class PlDevice {
     virtual uint8_t QueryAntiShutter() { return 0; }
 };
 
-// Exposure-time limits and default of the current mode, microseconds.
+// Exposure-time limits and default of the current mode, microseconds: the
+// one statement of the range a host's time is checked against and a time on
+// its way to the device is limited to.
 struct PlExposureLimits {
     uint32_t min = 0;
     uint32_t max = 0;
     uint32_t defaultTime = 0;
+
+    bool Holds(uint32_t time) const { return time >= min && time <= max; }
+    // The nearest time of the range; the minimum when the range is empty.
+    uint32_t Limit(uint32_t time) const {
+        return time > max ? (max < min ? min : max) : (time < min ? min : time);
+    }
 };
 
 // The still frame's static-defect request to the defect code.
@@ -107,10 +116,10 @@ class PlOwner {
     uint8_t perResExposure = 0;  // the driver set a per-resolution exposure table
     int32_t defaultWbGain[3] = {256, 256, 256};
     double defaultColorMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    uint32_t aeMaxTime = 350000;
+    uint32_t aeMaxTime = kDefaultAeMaxTime;
     uint32_t aeMinTime = 0;
-    uint16_t aeMaxGain = 500;
-    uint16_t aeMinGain = 100;
+    uint16_t aeMaxGain = kDefaultAeMaxGain;
+    uint16_t aeMinGain = kDefaultAeMinGain;
     // The precise frame rate: set by the host, read by the grab thread's
     // exposure writes.
     std::atomic<uint32_t> precise{0};

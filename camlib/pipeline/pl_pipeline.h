@@ -17,7 +17,7 @@
 #include "base/load_settings.h"
 #include "isp/colour/color_matrix.h"
 #include "isp/demosaic/demosaic_callback.h"
-#include "isp/demosaic/homogeneity_scratch.h"
+#include "isp/demosaic/homogeneity/homogeneity_scratch.h"
 #include "isp/filter/unsharp_mask.h"
 #include "isp/filter/vignetting.h"
 #include "isp/measure/histogram.h"

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/log.h"
+#include "pipeline/ae_limits.h"
 #include "pipeline/pl_base.h"
 #include "pipeline/pl_preset_record.h"
 #include "pipeline/pl_settings_io.h"
@@ -27,8 +28,8 @@ constexpr int32_t kPresetNameTaken = -3;
 constexpr int32_t kFactoryIndex = -1;
 constexpr char kFactoryName[] = "default";
 
-constexpr uint32_t kFactoryAeMaxTime = 350000;
-constexpr uint32_t kFactoryAeMaxGain = 500;
+constexpr uint32_t kFactoryAeMaxTime = kDefaultAeMaxTime;
+constexpr uint32_t kFactoryAeMaxGain = kDefaultAeMaxGain;
 constexpr uint32_t kFactoryTriggerTime = 5000000;
 constexpr uint32_t kFactoryAeThreshold = 5;
 constexpr uint8_t kFactoryUsmRadius = 2;

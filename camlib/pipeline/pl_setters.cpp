@@ -40,30 +40,33 @@ HRESULT PL_SetExpoTime(PlPipeline* p, uint32_t time) {
     return S_OK;
 }
 
+void PL_ApplyAeLimits(PlPipeline& p, const AeLimits& limits) {
+    if (limits.maxTime) {
+        const uint32_t time = std::min(limits.maxTime, p.expoMax);
+        if (time >= p.expoMin) p.aeMaxTime = time;
+    }
+    if (limits.minTime) {
+        const uint32_t time = std::max(limits.minTime, p.expoMin);
+        if (time <= p.expoMax) p.aeMinTime = time;
+    }
+    const PlModelInfo* m = p.model;
+    if (!m || !m->HasGainRange()) return;
+    if (limits.maxGain) {
+        const uint16_t gain = std::min(limits.maxGain, m->gainMax);
+        if (gain >= m->gainMin) p.aeMaxGain = gain;
+    }
+    if (limits.minGain) {
+        const uint16_t gain = std::max(limits.minGain, m->gainMin);
+        if (gain <= m->gainMax) p.aeMinGain = gain;
+    }
+}
+
 void PL_SetAutoExpoRange(PlPipeline* p, uint32_t maxTime, uint32_t minTime, uint16_t maxGain,
                          uint16_t minGain) {
     if (!p) return;
     // The grab thread's exposure step reads the range under the state lock.
     PlLock state(p->stateMutex);
-    if (maxTime) {
-        maxTime = std::min(maxTime, p->expoMax);
-        if (maxTime >= p->expoMin) p->aeMaxTime = maxTime;
-    }
-    if (minTime) {
-        minTime = std::max(minTime, p->expoMin);
-        if (minTime <= p->expoMax) p->aeMinTime = minTime;
-    }
-    const PlModelInfo* m = p->model;
-    if (m && m->HasGainRange()) {
-        if (maxGain) {
-            maxGain = std::min(maxGain, m->gainMax);
-            if (maxGain >= m->gainMin) p->aeMaxGain = maxGain;
-        }
-        if (minGain) {
-            minGain = std::max(minGain, m->gainMin);
-            if (minGain <= m->gainMax) p->aeMinGain = minGain;
-        }
-    }
+    PL_ApplyAeLimits(*p, {maxTime, minTime, maxGain, minGain});
     VLOG_DEBUG("%s: %u, %u, %hu, %hu", "PL_SetAutoExpoRange", p->aeMinTime, p->aeMaxTime,
                p->aeMinGain, p->aeMaxGain);
 }

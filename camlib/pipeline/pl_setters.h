@@ -6,13 +6,18 @@
 // lock could not be taken.
 #include <cstdint>
 
+#include "pipeline/ae_limits.h"
 #include "pipeline/pl_owner.h"
 
 namespace vandrel {
 
 void PL_SetByteOrder(PlPipeline* p, bool bgr);
 HRESULT PL_SetExpoTime(PlPipeline* p, uint32_t time);
-// Each value 0 keeps its limit.
+// The automatic exposure's limits applied to the pipeline within the camera's
+// time and gain ranges: a limit of 0, or one the range cannot take, keeps the
+// applied one. The caller holds what guards the pipeline's exposure state.
+void PL_ApplyAeLimits(PlPipeline& p, const AeLimits& limits);
+// The same under the pipeline's state lock.
 void PL_SetAutoExpoRange(PlPipeline* p, uint32_t maxTime, uint32_t minTime, uint16_t maxGain,
                          uint16_t minGain);
 void PL_SetLevelRange(PlPipeline* p, const uint8_t low[4], const uint8_t high[4]);

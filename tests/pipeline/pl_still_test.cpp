@@ -9,7 +9,7 @@
 
 #include "isp/balance/wb_lut.h"
 #include "isp/bayer_order.h"
-#include "isp/demosaic/demosaic_basic.h"
+#include "isp/demosaic/basic/demosaic_basic.h"
 #include "isp/demosaic/demosaic_dispatch.h"
 #include "isp/frame_pitch.h"
 #include "isp/luma_weights.h"

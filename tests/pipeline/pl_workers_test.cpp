@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "isp/bayer_order.h"
-#include "isp/demosaic/demosaic_basic.h"
+#include "isp/demosaic/basic/demosaic_basic.h"
 #include "pipeline/pl_new.h"
 #include "pipeline/pl_setters.h"
 #include "pipeline/pl_switch.h"

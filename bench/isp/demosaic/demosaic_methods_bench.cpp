@@ -8,7 +8,7 @@
 #include "demosaic_reference.h"
 #include "harness.h"
 #include "isp/bayer_order.h"
-#include "isp/demosaic/demosaic_basic.h"
+#include "isp/demosaic/basic/demosaic_basic.h"
 #include "isp/demosaic/demosaic_dispatch.h"
 #include "isp/frame_pitch.h"
 

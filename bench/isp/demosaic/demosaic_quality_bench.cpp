@@ -9,7 +9,7 @@
 #include "demosaic/photo_mosaic.h"
 #include "demosaic_reference.h"
 #include "harness.h"
-#include "homogeneity_as_written.h"
+#include "homogeneity/homogeneity_as_written.h"
 #include "isp/bayer_order.h"
 #include "isp/demosaic/demosaic_dispatch.h"
 #include "isp/frame_pitch.h"

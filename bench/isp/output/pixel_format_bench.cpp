@@ -4,8 +4,8 @@
 
 #include "harness.h"
 #include "isp/bayer_order.h"
+#include "isp/demosaic/basic/demosaic_basic.h"
 #include "isp/demosaic/debayer_buffer.h"
-#include "isp/demosaic/demosaic_basic.h"
 #include "isp/frame_pitch.h"
 #include "isp/output/copy_roi_rows.h"
 #include "isp/output/shift_to_byte.h"

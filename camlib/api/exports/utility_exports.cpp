@@ -8,6 +8,7 @@
 #include "isp/balance/white_balance_arith.h"
 #include "isp/demosaic/debayer_buffer.h"
 #include "isp/measure/clarity_factor.h"
+#include "pipeline/ae_limits.h"
 #include "vandrelcam.h"
 
 namespace {
@@ -17,9 +18,6 @@ constexpr const char* kPixelFormatNames[VANDRELCAM_PIXELFORMAT_COUNT] = {
     "RAW8",   "RAW10",   "RAW12",   "RAW14",   "RAW16",  "YUV411",    "VUYY",
     "YUV444", "RGB888",  "GMCY8",   "GMCY12",  "UYVY",   "RAW12PACK", "RAW11",
     "HDR8HL", "HDR10HL", "HDR11HL", "HDR12HL", "HDR14HL"};
-
-constexpr unsigned kDefaultAeMaxTime = 350000;  // microseconds
-constexpr unsigned short kDefaultAeMaxGain = 500;
 
 bool SimdAllowed() {
     return (vandrel::PrivateFlags() & vandrel::kFlagSimdAllowed) != 0;
@@ -73,8 +71,8 @@ VANDRELCAM_API HRESULT Vandrelcam_Gain2TempTint(const int aGain[3], int* nTemp, 
 }
 
 VANDRELCAM_API HRESULT DllGetDefAE(unsigned* pMaxTime, unsigned short* pMaxGain) {
-    if (pMaxTime) *pMaxTime = kDefaultAeMaxTime;
-    if (pMaxGain) *pMaxGain = kDefaultAeMaxGain;
+    if (pMaxTime) *pMaxTime = vandrel::kDefaultAeMaxTime;
+    if (pMaxGain) *pMaxGain = vandrel::kDefaultAeMaxGain;
     return S_OK;
 }
 

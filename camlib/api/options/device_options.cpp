@@ -251,7 +251,7 @@ HRESULT PutSequencerExpoTime(OptionCall& call, int32_t value) {
     if (call.index > 255) return E_INVALIDARG;
     const PlBase* pl = call.Pl();
     const auto time = static_cast<uint32_t>(value);
-    if (!pl || time < pl->expoMin || time > pl->expoMax) return E_INVALIDARG;
+    if (!pl || !pl->ExposureLimits().Holds(time)) return E_INVALIDARG;
     if (GateSequencer(call) < 0) return E_NOTIMPL;
     if (call.index == 0) return call.Pl()->SetExpoTime(time);
     std::vector<uint32_t>& times = call.Values().sequencerTimes;
@@ -285,7 +285,8 @@ HRESULT GateSequencerGain(OptionCall& call) {
 HRESULT PutSequencerExpoGain(OptionCall& call, int32_t value) {
     const PlBase* pl = call.Pl();
     if (!pl || !pl->Entry().HasGainRange()) return E_NOTIMPL;
-    if (call.index > 255 || value < pl->Entry().gainMin || value > pl->Entry().gainMax)
+    if (call.index > 255 || value < 0 || value > 0xFFFF ||
+        !pl->Entry().HoldsGain(static_cast<uint16_t>(value)))
         return E_INVALIDARG;
     if (GateSequencer(call) < 0) return E_NOTIMPL;
     // Step 0 is the ordinary gain, set by the exposure control.

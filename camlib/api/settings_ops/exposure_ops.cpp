@@ -1,26 +1,18 @@
 // Exposure time, analogue gain, their ranges, the limits within which the
 // automatic exposure may move them, the light frequency, the exposure
 // callback and the exposure times kept for the trigger and video modes. The
-// camera object checks and stores; PlBase applies (control/exposure_*.cpp).
-#include <algorithm>
+// camera object forwards; PlBase checks, stores and applies
+// (control/exposure_*.cpp).
 #include <mutex>
 
 #include "api/camera/base_impl.h"
 #include "api/settings_ops/pipeline_reach.h"
 #include "base/log.h"
-#include "pipeline/pl_setters.h"
 #include "settings/settings_keys.h"
 #include "usb/cam.h"
 
 namespace vandrel {
 namespace {
-
-constexpr uint32_t kDefaultAeMaxTime = 350000;
-constexpr uint32_t kAeMaxTimeLimit = 5000000;
-constexpr uint16_t kDefaultAeMaxGain = 500;
-constexpr uint16_t kDefaultAeMinGain = 100;
-constexpr uint16_t kAeGainLow = 100;
-constexpr uint16_t kAeGainHigh = 5000;
 
 constexpr uint64_t kTriggerModels = MF_TRIGGER_SOFT | MF_TRIGGER_EXT;
 
@@ -90,34 +82,10 @@ HRESULT BaseImpl::get_ExpoAGainRange(uint16_t* min, uint16_t* max, uint16_t* def
 
 HRESULT BaseImpl::put_AutoExpoRange(uint32_t maxTime, uint32_t minTime, uint16_t maxGain,
                                     uint16_t minGain) {
-    constexpr const char* kTag = "SetAutoExpoRange";
-    VLOG_DEBUG("%s: %u, %u, %hu, %hu", kTag, maxTime, minTime, maxGain, minGain);
+    VLOG_DEBUG("%s: %u, %u, %hu, %hu", "SetAutoExpoRange", maxTime, minTime, maxGain, minGain);
     PlBase* pl = PipelineObjectOf(*this);
     if (!pl) return E_UNEXPECTED;
-    if (maxTime == 0) maxTime = kDefaultAeMaxTime;
-    if (maxTime > kAeMaxTimeLimit) return E_INVALIDARG;
-    if (HasAnalogueGain(*pl)) {
-        if (maxGain == 0) maxGain = kDefaultAeMaxGain;
-        if (maxGain < kAeGainLow || maxGain > kAeGainHigh) return E_INVALIDARG;
-        if (minGain == 0) minGain = kDefaultAeMinGain;
-        if (minGain < kAeGainLow) return E_INVALIDARG;
-        if (maxTime < minTime || maxGain < minGain) {
-            VLOG_DEBUG("%s: bad range, %u, %u, %hu, %hu", kTag, maxTime, minTime, maxGain, minGain);
-            return E_INVALIDARG;
-        }
-        pl->aeMaxGain = maxGain;
-        pl->aeMinGain = minGain;
-    } else if (maxTime < minTime) {
-        VLOG_DEBUG("%s: bad range, %u, %u", kTag, maxTime, minTime);
-        return E_INVALIDARG;
-    }
-    pl->aeMaxTime = maxTime;
-    pl->aeMinTime = minTime;
-    PlLock slots(pl->slotMutex);
-    PlPipeline* live = pl->Live();
-    if (!live) return E_UNEXPECTED;
-    PL_SetAutoExpoRange(live, maxTime, minTime, maxGain, minGain);
-    return S_OK;
+    return pl->SetAutoExpoRange(maxTime, minTime, maxGain, minGain);
 }
 
 HRESULT BaseImpl::get_AutoExpoRange(uint32_t* maxTime, uint32_t* minTime, uint16_t* maxGain,
@@ -148,36 +116,10 @@ HRESULT BaseImpl::get_MaxAutoExpoTimeAGain(uint32_t* maxTime, uint16_t* maxGain)
 }
 
 HRESULT BaseImpl::put_MinAutoExpoTimeAGain(uint32_t minTime, uint16_t minGain) {
-    constexpr const char* kTag = "SetMinAutoExpoTimeGain";
-    VLOG_DEBUG("%s: %u, %hu", kTag, minTime, minGain);
+    VLOG_DEBUG("%s: %u, %hu", "SetMinAutoExpoTimeGain", minTime, minGain);
     PlBase* pl = PipelineObjectOf(*this);
     if (!pl) return E_UNEXPECTED;
-    const bool gainRange = HasAnalogueGain(*pl);
-    if (minTime > pl->aeMaxTime || minGain > pl->aeMaxGain) {
-        if (gainRange)
-            VLOG_DEBUG("%s: max = %u, %hu, set = %u, %hu", kTag, pl->aeMaxTime, pl->aeMaxGain,
-                       minTime, minGain);
-        else
-            VLOG_DEBUG("%s: max = %u, set = %u", kTag, pl->aeMaxTime, minTime);
-        return E_INVALIDARG;
-    }
-    pl->aeMinTime = minTime;
-    if (gainRange) pl->aeMinGain = minGain;
-
-    PlLock slots(pl->slotMutex);
-    PlPipeline* p = pl->Live();
-    if (!p) return E_UNEXPECTED;
-    if (minTime != 0) {
-        const uint32_t time = std::max(minTime, p->expoMin);
-        if (time <= p->expoMax) p->aeMinTime = time;
-    }
-    const PlModelInfo& model = pl->Entry();
-    if (minGain != 0 && model.HasGainRange()) {
-        const uint16_t gain = std::max(minGain, model.gainMin);
-        if (gain <= model.gainMax) p->aeMinGain = gain;
-    }
-    VLOG_DEBUG("%s: %u, %hu", "PL_SetMinAutoExpoTimeGain", p->aeMinTime, p->aeMinGain);
-    return S_OK;
+    return pl->SetMinAutoExpoTimeGain(minTime, minGain);
 }
 
 HRESULT BaseImpl::get_MinAutoExpoTimeAGain(uint32_t* minTime, uint16_t* minGain) {

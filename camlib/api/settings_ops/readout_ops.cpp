@@ -271,8 +271,7 @@ HRESULT BaseImpl::put_SelfTrigger(const OrvixcamSelfTriggerSettings* settings) {
     const PlBaseModel& model = pl->Entry();
     const bool valid = SpanFits(s.sensingleft, s.sensingwidth, frame.width) &&
                        SpanFits(s.sensingtop, s.sensingheight, frame.height) &&
-                       s.expotime >= limits.min && s.expotime <= limits.max &&
-                       s.expogain >= model.gainMin && s.expogain <= model.gainMax &&
+                       limits.Holds(s.expotime) && model.HoldsGain(s.expogain) &&
                        CountInRange(s.count[0]) && CountInRange(s.count[1]);
     if (!valid) {
         VLOG_DEBUG("%s: invalidarg", kTag);

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "isp/bayer_order.h"
-#include "isp/demosaic/demosaic_basic.h"
+#include "isp/demosaic/basic/demosaic_basic.h"
 #include "isp/frame_pitch.h"
 #include "isp/output/shift_to_byte.h"
 #include "isp/output/yuy2_to_rgb.h"

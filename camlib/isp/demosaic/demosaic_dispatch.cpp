@@ -1,11 +1,11 @@
 #include "isp/demosaic/demosaic_dispatch.h"
 
 #include "isp/bayer_order.h"
+#include "isp/demosaic/basic/demosaic_basic.h"
 #include "isp/demosaic/clamp_to_depth.h"
-#include "isp/demosaic/demosaic_basic.h"
-#include "isp/demosaic/demosaic_edge.h"
-#include "isp/demosaic/demosaic_gradients.h"
-#include "isp/demosaic/demosaic_homogeneity.h"
+#include "isp/demosaic/edge/demosaic_edge.h"
+#include "isp/demosaic/gradients/demosaic_gradients.h"
+#include "isp/demosaic/homogeneity/demosaic_homogeneity.h"
 
 namespace vandrel {
 

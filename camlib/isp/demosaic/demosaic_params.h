@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "isp/demosaic/demosaic_callback.h"
-#include "isp/demosaic/homogeneity_scratch.h"
+#include "isp/demosaic/homogeneity/homogeneity_scratch.h"
 
 namespace vandrel {
 

@@ -2,11 +2,11 @@
 
 #include <cstddef>
 
-#include "isp/demosaic/demosaic_basic.h"
+#include "isp/demosaic/basic/demosaic_basic.h"
 #include "isp/demosaic/demosaic_dispatch.h"
-#include "isp/demosaic/demosaic_edge.h"
-#include "isp/demosaic/demosaic_gradients.h"
-#include "isp/demosaic/demosaic_homogeneity.h"
+#include "isp/demosaic/edge/demosaic_edge.h"
+#include "isp/demosaic/gradients/demosaic_gradients.h"
+#include "isp/demosaic/homogeneity/demosaic_homogeneity.h"
 #include "isp/frame_pitch.h"
 
 namespace vandrel {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "isp/demosaic/demosaic_params.h"
-#include "isp/demosaic/homogeneity_rows.h"
+#include "isp/demosaic/homogeneity/homogeneity_rows.h"
 
 namespace vandrel {
 

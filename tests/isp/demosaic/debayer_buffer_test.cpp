@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "isp/bayer_order.h"
-#include "isp/demosaic/demosaic_basic.h"
+#include "isp/demosaic/basic/demosaic_basic.h"
 #include "isp/demosaic/demosaic_mono.h"
 #include "isp/frame_pitch.h"
 #include "isp/isp_test_support.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "demosaic_oracle.h"
-#include "isp/demosaic/demosaic_basic.h"
-#include "isp/demosaic/demosaic_edge.h"
-#include "isp/demosaic/demosaic_gradients.h"
-#include "isp/demosaic/demosaic_homogeneity.h"
+#include "isp/demosaic/basic/demosaic_basic.h"
 #include "isp/demosaic/demosaic_setting.h"
+#include "isp/demosaic/edge/demosaic_edge.h"
+#include "isp/demosaic/gradients/demosaic_gradients.h"
+#include "isp/demosaic/homogeneity/demosaic_homogeneity.h"
 #include "isp/isp_test_support.h"
 
 namespace vandrel {
