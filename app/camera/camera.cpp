@@ -8,11 +8,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/window_host.h"
 #include "fylmora/liveedf/edffuser/edfpro.h"
 #include "fylmora/livestitch/zxprocessor.h"
-#include "shell/build_constants.h"
-#include "shell/main_window.h"
-#include "shell/map_loader.h"
 #include "shell/stitch_processor_engine.h"
 #include "shell/view.h"
 

@@ -21,7 +21,7 @@
 #include "camera/camera_events.h"
 #include "camera/camera_param.h"
 #include "camera/dfc.h"
-#include "camera/io_param.h"
+#include "common/io_param.h"
 #include "shell/adv_bar.h"
 #include "shell/aux_rect_types.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "camera/camera.h"
-#include "shell/build_constants.h"
-#include "shell/main_window.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/window_host.h"
 
 namespace {
 int toMs(double seconds) {

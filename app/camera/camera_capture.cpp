@@ -2,10 +2,10 @@
 // straight to the next image name with its watermark and measurements.
 #include "camera/camera.h"
 #include "camera/image_files.h"
+#include "common/build_constants.h"
+#include "common/window_host.h"
 #include "measure/exiv2_manager.h"
 #include "measure/measure_manager.h"
-#include "shell/build_constants.h"
-#include "shell/main_window.h"
 #include "shell/view.h"
 
 void ZxCamera::doImageSnap(void* data, int width, int height) {

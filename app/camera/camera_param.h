@@ -5,7 +5,7 @@
 #include <QString>
 #include <array>
 
-#include "shell/camera_param_store.h"
+#include "common/camera_param_store.h"
 
 struct CameraParam {
     stParam previewRes{}, snapRes{}, autoExp{}, expTarget{}, expComp{}, expTime{}, expTimeEntry{},

@@ -6,13 +6,13 @@
 #include <exception>
 
 #include "camera/camera.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
+#include "common/window_host.h"
 #include "fylmora/liveedf/edffuser/edfpro.h"
 #include "fylmora/livestitch/zxprocessor.h"
-#include "shell/build_constants.h"
 #include "shell/edf_view.h"
-#include "shell/main_window.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
 #include "shell/stitch_processor_engine.h"
 #include "shell/stitch_view.h"
 #include "shell/stitch_widget.h"
@@ -59,7 +59,7 @@ bool ZxCamera::startEdf() {
     ZxEdfView* view = g_mw->createEdfView(kEdfInsetCorner);
     if (!view) return false;
     view->setProcessing(true);
-    g_mw->addViewTab(view, text("ids_edf"), width(), height(), g_mw->getCurCalibration().resolution,
+    g_mw->addViewTab(view, text("ids_edf"), width(), height(), g_mw->curCalibrationResolution(),
                      true);
     try {
         edfPro = std::make_unique<CEdfPro>(0, &ZxCamera::edfCallback, &ZxCamera::edfEventCallback,
@@ -79,8 +79,8 @@ bool ZxCamera::startStitching() {
     const long long canvasW = kCanvasFrames * width(), canvasH = kCanvasFrames * height();
     view->setProcessing(true);
     g_mw->addViewTab(view, text("ids_stitch"), int(std::min<long long>(canvasW, INT_MAX)),
-                     int(std::min<long long>(canvasH, INT_MAX)),
-                     g_mw->getCurCalibration().resolution, true);
+                     int(std::min<long long>(canvasH, INT_MAX)), g_mw->curCalibrationResolution(),
+                     true);
     // A canvas the engine cannot hold is told as a failed stitch instead of
     // an allocation that ends the program.
     if (canvasW <= 0 || canvasH <= 0 || canvasW > INT_MAX || canvasH > INT_MAX) {
@@ -103,7 +103,7 @@ bool ZxCamera::startStitching() {
 }
 
 void ZxCamera::failProcessing(const char* textId) {
-    ZxMessageBox box(g_mw, text(textId), MsgOk, MsgOk);
+    ZxMessageBox box(hostWindow(), text(textId), MsgOk, MsgOk);
     box.display();
     if (g_mw) g_mw->resetAdvStatus(true);
     stopProcess();
@@ -142,7 +142,7 @@ void ZxCamera::pushToProcessing(void* data, int width, int height, int bits) {
 void ZxCamera::doProcessError() {
     const char* id = edfPro ? "ids_errgeneric" : stitcher ? "ids_stitchfail" : nullptr;
     if (id) {
-        ZxMessageBox box(g_mw, text(id), MsgOk, MsgOk);
+        ZxMessageBox box(hostWindow(), text(id), MsgOk, MsgOk);
         box.display();
     }
     if (g_mw) g_mw->resetAdvStatus(true);

@@ -6,10 +6,10 @@
 
 #include "camera/camera.h"
 #include "camera/lib_loader.h"
-#include "shell/build_constants.h"
-#include "shell/main_window.h"
-#include "shell/map_loader.h"
-#include "shell/time_units.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/time_units.h"
+#include "common/window_host.h"
 
 namespace {
 // The writer's bit rate and quality, as every recording passes them.

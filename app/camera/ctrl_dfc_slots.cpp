@@ -3,9 +3,9 @@
 // panel; the switch turns the correction on and off.
 #include "camera/camera.h"
 #include "camera/ctrl_panel.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "panels/dark_field_panel.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 
 void ZxCtrlPanel::onDfcCaptureClicked() {
     ZxDfcPanel* panel = eventTargets().darkField;

@@ -8,13 +8,13 @@
 #include "camera/ctrl_event_routes.h"
 #include "camera/ctrl_panel.h"
 #include "camera/ctrl_timer_dialog.h"
+#include "common/build_constants.h"
+#include "common/window_host.h"
 #include "panels/capture_panel.h"
 #include "panels/color_panel.h"
 #include "panels/exp_panel.h"
 #include "panels/hist_panel.h"
 #include "panels/wb_panel.h"
-#include "shell/build_constants.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 // trigger mode.
 #include "camera/camera.h"
 #include "camera/ctrl_panel.h"
+#include "common/build_constants.h"
+#include "common/window_host.h"
 #include "panels/capture_panel.h"
 #include "panels/dark_field_panel.h"
 #include "panels/exp_panel.h"
 #include "panels/exp_time_edit_dialog.h"
 #include "panels/power_panel.h"
 #include "panels/trigger_panel.h"
-#include "shell/build_constants.h"
-#include "shell/main_window.h"
 #include "shell/video_view.h"
 
 namespace {

@@ -16,6 +16,10 @@
 #include "camera/zx_ncamera.h"
 #include "camera/zx_scamera.h"
 #include "camera/zx_ucamera.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/time_units.h"
+#include "common/window_host.h"
 #include "measure/measure_manager.h"
 #include "panels/bitdepth_panel.h"
 #include "panels/cam_list_panel.h"
@@ -41,10 +45,6 @@
 #include "panels/wb_rgb_panel.h"
 #include "panels/wb_roi_panel.h"
 #include "panels/wb_temp_tint_panel.h"
-#include "shell/build_constants.h"
-#include "shell/main_window.h"
-#include "shell/map_loader.h"
-#include "shell/time_units.h"
 #include "shell/video_view.h"
 
 namespace {
@@ -393,7 +393,7 @@ void ZxCtrlPanel::openCamera(bool openTheDevice) {
         return;
     }
     g_mw->addViewTab(view, m_camera->displayName(), m_camera->width(), m_camera->height(),
-                     g_mw->getCurCalibration().resolution, true);
+                     g_mw->curCalibrationResolution(), true);
     g_mw->resetAdvStatus(true);
     g_mw->enableAutoCap(true);
     reConfigPanels();

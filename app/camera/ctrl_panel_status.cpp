@@ -1,8 +1,8 @@
 #include "camera/ctrl_panel_status.h"
 
 #include "camera/ctrl_panel.h"
+#include "common/camera_param_store.h"
 #include "panels/panel.h"
-#include "shell/camera_param_store.h"
 
 const std::array<ZxPanelStatusKey, 16> kPanelStatusKeys{{
     {"PanelCamList", 0},

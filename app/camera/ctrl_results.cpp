@@ -5,20 +5,20 @@
 #include "camera/camera.h"
 #include "camera/ctrl_panel.h"
 #include "camera/image_files.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/printf_text.h"
+#include "common/window_host.h"
 #include "measure/exiv2_manager.h"
 #include "measure/measure_manager.h"
 #include "panels/capture_panel.h"
-#include "shell/build_constants.h"
 #include "shell/image_view.h"
-#include "shell/main_window.h"
-#include "shell/map_loader.h"
-#include "shell/printf_text.h"
 
 void ZxCtrlPanel::onImageCaptured(QImage image) {
     if (!m_camera || !g_mw) return;
     ZxImageView* view = g_mw->createImageView(true);
     if (!view) return;
-    double resolution = g_mw->getCurCalibration().resolution;
+    double resolution = g_mw->curCalibrationResolution();
     if (ZxView* live = g_mw->videoView()) {
         const long long preview = m_camera->curParams.previewRes.value;
         const long long snap = m_camera->curParams.snapRes.value;
@@ -67,7 +67,7 @@ void ZxCtrlPanel::reportSaveFailure(const QString& path) {
     ++m_autoCapFailures;
     // Not a message box: a series goes on, and a box per frame would stop it.
     if (g_mw)
-        g_mw->statusBar()->showMessage(
+        g_mw->showStatusMessage(
             formatTranslated(g_ml->value("ids_savefilefail2"), {QVariant(path)}));
 }
 
@@ -86,7 +86,7 @@ void ZxCtrlPanel::onQuickSaveImage() {
         return;
     }
     if (ZxView* live = liveViewIfCurrent())
-        g_mw->statusBar()->showMessage(live->saveImage(true, g_mw->withLayer()));
+        g_mw->showStatusMessage(live->saveImage(true, g_mw->withLayer()));
 }
 
 void ZxCtrlPanel::onStartedRecVideo(int failed) {
@@ -105,7 +105,7 @@ void ZxCtrlPanel::onStopedRecVideo(int failed, QString text) {
         emit errorOccured(ErrorRecordEnded);
         return;
     }
-    if (g_mw) g_mw->statusBar()->showMessage(text);
+    if (g_mw) g_mw->showStatusMessage(text);
 }
 
 void ZxCtrlPanel::onStartCapture(bool start) {

@@ -10,6 +10,8 @@
 #include "camera/ctrl_setup_variants.h"
 #include "camera/zx_ncamera.h"
 #include "camera/zx_scamera.h"
+#include "common/build_constants.h"
+#include "common/window_host.h"
 #include "panels/bitdepth_panel.h"
 #include "panels/cam_list_panel.h"
 #include "panels/capture_panel.h"
@@ -35,8 +37,6 @@
 #include "panels/wb_rgb_panel.h"
 #include "panels/wb_roi_panel.h"
 #include "panels/wb_temp_tint_panel.h"
-#include "shell/build_constants.h"
-#include "shell/main_window.h"
 #include "shell/video_view.h"
 
 namespace {
@@ -79,7 +79,7 @@ QObject* ZxCtrlPanel::wireObject(ZxWireRole role) const {
         case ZxWireRole::Control:
             return const_cast<ZxCtrlPanel*>(this);
         case ZxWireRole::MainWindow:
-            return g_mw;
+            return hostWindow();
         case ZxWireRole::Capture:
             return panels.capture;
         case ZxWireRole::Exposure:

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 
 ZxTimerDialog::ZxTimerDialog(QWidget* parent)
     : QDialog(parent), m_countLabel(new QLabel), m_timer(new QTimer(this)) {

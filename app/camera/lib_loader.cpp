@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <type_traits>
 
-#include "shell/build_constants.h"
+#include "common/build_constants.h"
 
 ZXLibLoader* g_lib = nullptr;
 

@@ -2,7 +2,7 @@
 
 #include "camera/lib_loader.h"
 #include "camera/uvc_libusb_device_source.h"
-#include "shell/build_constants.h"
+#include "common/build_constants.h"
 
 namespace {
 

@@ -9,9 +9,10 @@
 #include "camera/record_text.h"
 #include "camera/zx_ncamera_rect.h"
 #include "camera/zx_ncamera_swap.h"
-#include "shell/build_constants.h"
-#include "shell/camera_param_store.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/camera_param_store.h"
+#include "common/map_loader.h"
+#include "common/window_host.h"
 
 namespace {
 

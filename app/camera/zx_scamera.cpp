@@ -2,10 +2,10 @@
 
 #include <QTimer>
 
-#include "shell/build_constants.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/window_host.h"
 #include "shell/exposure_code.h"
-#include "shell/main_window.h"
-#include "shell/map_loader.h"
 #include "shell/raw_buffer.h"
 
 ZXSCMOSCAMERA* ZxSCameraF::m_pSCam = nullptr;

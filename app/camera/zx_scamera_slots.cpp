@@ -1,8 +1,8 @@
 // The UVC camera's parameter slots and default buttons: each stores what it
 // sends in the current set and reports it where the panels expect an event.
 #include "camera/zx_scamera.h"
-#include "shell/build_constants.h"
-#include "shell/main_window.h"
+#include "common/build_constants.h"
+#include "common/window_host.h"
 #include "shell/video_view.h"
 
 void ZxSCamera::applyValue(stParam CameraParam::*slot, void (ZxSCMOS::*set)(long), eEvent event,

@@ -7,9 +7,9 @@
 #include "camera/lib_loader.h"
 #include "camera/ucam_params.h"
 #include "camera/ucam_rect.h"
-#include "shell/build_constants.h"
-#include "shell/main_window.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/window_host.h"
 #include "shell/view.h"
 
 namespace {

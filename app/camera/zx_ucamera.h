@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "camera/camera.h"
-#include "camera/io_param.h"
+#include "common/io_param.h"
 #include "shell/aux_rect_types.h"
 #include "vandrelcam.h"
 

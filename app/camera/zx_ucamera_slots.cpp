@@ -7,8 +7,8 @@
 #include "camera/ucam_params.h"
 #include "camera/ucam_slot_table.h"
 #include "camera/zx_ucamera.h"
-#include "shell/build_constants.h"
-#include "shell/main_window.h"
+#include "common/build_constants.h"
+#include "common/window_host.h"
 #include "shell/video_view.h"
 
 namespace {

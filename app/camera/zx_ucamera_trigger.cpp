@@ -7,8 +7,8 @@
 #include "camera/lib_loader.h"
 #include "camera/ucam_params.h"
 #include "camera/zx_ucamera.h"
-#include "shell/build_constants.h"
-#include "shell/main_window.h"
+#include "common/build_constants.h"
+#include "common/window_host.h"
 
 namespace {
 

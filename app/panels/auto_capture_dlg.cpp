@@ -9,10 +9,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "common/build_constants.h"
+#include "common/dialog_buttons.h"
+#include "common/map_loader.h"
 #include "panels/save_panel.h"
-#include "shell/build_constants.h"
-#include "shell/dialog_buttons.h"
-#include "shell/map_loader.h"
 
 ZxAutoCaptureDlg::ZxAutoCaptureDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -9,8 +9,8 @@
 #include <QMetaType>
 #include <QPushButton>
 
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 
 namespace {
 

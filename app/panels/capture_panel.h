@@ -12,7 +12,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "camera/io_param.h"
+#include "common/io_param.h"
 #include "panels/panel.h"
 
 class QComboBox;

@@ -7,10 +7,10 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "panels/color_panel.h"
 #include "panels/exp_time_text.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
+#include "common/printf_text.h"
+#include "common/time_units.h"
 #include "panels/exp_time_text.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
-#include "shell/printf_text.h"
-#include "shell/time_units.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "panels/exp_time_text.h"
 
-#include "shell/time_units.h"
+#include "common/time_units.h"
 
 namespace {
 

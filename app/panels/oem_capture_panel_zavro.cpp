@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "panels/oem_capture_panel_zavro.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "camera/camera.h"
 #include "camera/ctrl_panel.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
 #include "panels/oem_capture_panel_zavro.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
 
 namespace {
 

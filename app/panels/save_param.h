@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "camera/io_param.h"
+#include "common/io_param.h"
 
 // Where captured images and recorded videos go and how they are named.
 struct SSParam {

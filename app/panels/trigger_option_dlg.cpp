@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 #include <initializer_list>
 
+#include "common/build_constants.h"
+#include "common/dialog_buttons.h"
+#include "common/map_loader.h"
 #include "panels/save_panel.h"
-#include "shell/build_constants.h"
-#include "shell/dialog_buttons.h"
-#include "shell/map_loader.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <iterator>
 
 #include "camera/camera_param.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
-#include "shell/time_units.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/time_units.h"
 
 namespace {
 

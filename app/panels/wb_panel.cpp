@@ -1,7 +1,7 @@
 #include "panels/wb_panel.h"
 
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 
 namespace {
 

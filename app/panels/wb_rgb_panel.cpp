@@ -8,9 +8,9 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "panels/wb_ranges.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 
 namespace {
 

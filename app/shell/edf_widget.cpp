@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QUndoStack>
 
+#include "common/build_constants.h"
 #include "measure/measure_manager.h"
 #include "shell/addition_widget.h"
-#include "shell/build_constants.h"
 
 namespace {
 

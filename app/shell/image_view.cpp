@@ -2,10 +2,10 @@
 
 #include <QUndoStack>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/window_host.h"
 #include "measure/measure_manager.h"
-#include "shell/build_constants.h"
-#include "shell/main_window.h"
-#include "shell/map_loader.h"
 #include "shell/present_widget.h"
 #include "shell/save_format.h"
 

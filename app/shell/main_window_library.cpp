@@ -6,7 +6,7 @@
 
 #include "camera/ctrl_panel.h"
 #include "camera/lib_loader.h"
-#include "shell/build_constants.h"
+#include "common/build_constants.h"
 #include "shell/main_window.h"
 #include "shell/tab_widget.h"
 

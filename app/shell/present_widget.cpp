@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "camera/aux_rect.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "measure/measure_manager.h"
 #include "measure/shape.h"
-#include "camera/aux_rect.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 
 namespace {
 

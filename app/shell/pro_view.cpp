@@ -1,7 +1,7 @@
 #include "shell/pro_view.h"
 
-#include "shell/build_constants.h"
-#include "shell/main_window.h"
+#include "common/build_constants.h"
+#include "common/window_host.h"
 
 ZxProView::ZxProView(QWidget* parent) : ZxView(parent) {}
 

@@ -11,12 +11,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
+#include "common/window_host.h"
 #include "measure/measure_manager.h"
 #include "measure/shape.h"
-#include "shell/build_constants.h"
-#include "shell/main_window.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
 #include "shell/stitch_engine.h"
 
 namespace {
@@ -224,7 +224,7 @@ void ZxStitchWidget::endStitch() {
     // is no result: an unfilled image would show memory as a picture.
     if (m_image.isNull() || !engine->getData(m_image.bits(), w, h, x, y, w, h)) {
         m_image = QImage();
-        ZxMessageBox box(g_mw, text("ids_stitchfail"), MsgOk, MsgOk);
+        ZxMessageBox box(hostWindow(), text("ids_stitchfail"), MsgOk, MsgOk);
         box.display();
         update();
         return;

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/build_constants.h"
-#include "shell/main_window.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
-#include "shell/printf_text.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
+#include "common/printf_text.h"
+#include "common/window_host.h"
 #include "shell/save_format.h"
 
 namespace {
@@ -55,7 +55,7 @@ unsigned askUnsupportedFormat() {
     const QString message = text("IDD_SFT.com") + QStringLiteral("<p>  JPEG(*.jpg;*.jpeg)") +
                             QStringLiteral("<p>  PNG(*.png)") +
                             QStringLiteral("<p>  TIFF(*.tif;*.tiff)");
-    ZxMessageBox box(g_mw, message, MsgContinue | MsgChooseAgain | MsgCancel, MsgContinue);
+    ZxMessageBox box(hostWindow(), message, MsgContinue | MsgChooseAgain | MsgCancel, MsgContinue);
     return box.display();
 }
 
@@ -63,7 +63,7 @@ unsigned askUnsupportedFormat() {
 
 void showSaveFailure(const QString& path) {
     const QString message = formatTranslated(text("ids_savefilefail2"), {path});
-    ZxMessageBox box(g_mw, message, MsgOk, MsgOk);
+    ZxMessageBox box(hostWindow(), message, MsgOk, MsgOk);
     box.display();
 }
 

@@ -12,12 +12,12 @@
 #include <functional>
 #include <vector>
 
+#include "common/build_constants.h"
+#include "common/window_host.h"
 #include "measure/exiv2_manager.h"
 #include "measure/measure_manager.h"
 #include "measure/shape.h"
-#include "shell/build_constants.h"
 #include "shell/fits.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "camera/camera.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "tests/app/support/app_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "camera/camera.h"
 #include "camera/camera_events.h"
-#include "camera/io_param.h"
+#include "common/io_param.h"
 
 namespace {
 

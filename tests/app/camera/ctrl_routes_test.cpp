@@ -21,6 +21,8 @@
 #include "camera/ctrl_panel.h"
 #include "camera/ctrl_param_range.h"
 #include "camera/zx_ucamera.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "panels/bitdepth_panel.h"
 #include "panels/chroma_panel.h"
 #include "panels/color_panel.h"
@@ -42,9 +44,7 @@
 #include "panels/wb_auto_panel.h"
 #include "panels/wb_rgb_panel.h"
 #include "panels/wb_temp_tint_panel.h"
-#include "shell/build_constants.h"
 #include "shell/main_window.h"
-#include "shell/map_loader.h"
 #include "tests/app/camera/ctrl_window_fixture.h"
 #include "tests/app/support/screenshot_support.h"
 

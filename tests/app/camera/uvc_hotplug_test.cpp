@@ -10,7 +10,7 @@
 #include "camera/uvc_libusb_device_source.h"
 #include "camera/zx_scmos_factory.h"
 #include "camera/zxscmos_mac.h"
-#include "shell/build_constants.h"
+#include "common/build_constants.h"
 #include "tests/app/camera/uvc_sim_support.h"
 
 namespace {

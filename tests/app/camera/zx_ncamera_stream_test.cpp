@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 
 #include "camera/ctrl_panel.h"
+#include "common/message_box.h"
 #include "panels/save_panel.h"
 #include "shell/main_window.h"
-#include "shell/message_box.h"
 #include "shell/set_dlg.h"
 #include "tests/app/camera/zx_ncamera_fixture.h"
 #include "tests/app/support/app_test_support.h"

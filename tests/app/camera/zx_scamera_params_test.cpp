@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "camera/zx_scamera_rect.h"
-#include "shell/camera_param_store.h"
+#include "common/camera_param_store.h"
 #include "shell/exposure_code.h"
 #include "tests/app/camera/zx_scamera_fixture.h"
 

@@ -7,12 +7,12 @@
 #include <QList>
 #include <cstdio>
 
+#include "common/map_loader.h"
 #include "measure/box_shapes.h"
 #include "measure/circle_shapes.h"
 #include "measure/measure_csv.h"
 #include "measure/path_shapes.h"
 #include "measure/point_shape.h"
-#include "shell/map_loader.h"
 
 namespace {
 

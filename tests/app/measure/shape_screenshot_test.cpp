@@ -8,8 +8,8 @@
 
 #include "measure/exiv2_manager.h"
 
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "tests/app/measure/shape_cell_points.h"
 #include "tests/app/measure/shape_fixture.h"
 #include "tests/app/support/screenshot_support.h"

@@ -11,16 +11,16 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include "panels/tool_button.h"
 #include <algorithm>
 #include <memory>
 #include <vector>
+#include "panels/tool_button.h"
 
 #include "camera/camera_param.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "panels/n_capture_panel.h"
 #include "panels/nav_bar.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 #include "tests/app/support/screenshot_support.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include <QTimer>
 #include <functional>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
 #include "panels/exp_time_edit_dialog.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
 #include "tests/app/support/app_test_support.h"
 #include "tests/app/support/screenshot_support.h"
 

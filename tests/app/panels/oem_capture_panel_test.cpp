@@ -17,10 +17,10 @@
 #include <QSpinBox>
 #include <memory>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
 #include "panels/oem_capture_panel_zavro.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
 #include "tests/app/support/app_test_support.h"
 #include "tests/app/support/screenshot_support.h"
 

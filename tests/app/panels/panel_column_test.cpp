@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/build_constants.h"
 #include "panels/bitdepth_panel.h"
 #include "panels/chroma_panel.h"
 #include "panels/color_panel.h"
@@ -35,7 +36,6 @@
 #include "panels/wb_rgb_panel.h"
 #include "panels/wb_roi_panel.h"
 #include "panels/wb_temp_tint_panel.h"
-#include "shell/build_constants.h"
 #include "tests/app/support/event_loop.h"
 #include "tests/app/support/screenshot_support.h"
 

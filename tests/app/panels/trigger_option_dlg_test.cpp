@@ -11,10 +11,10 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "panels/save_panel.h"
 #include "panels/trigger_option_dlg.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 #include "tests/app/support/screenshot_support.h"
 
 namespace {

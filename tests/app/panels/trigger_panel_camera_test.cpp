@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "camera/camera_events.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "panels/trigger_panel.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 #include "tests/app/camera/zx_ucamera_fixture.h"
 
 namespace ucamtest {

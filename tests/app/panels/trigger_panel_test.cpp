@@ -17,11 +17,11 @@
 #include <array>
 
 #include "camera/camera_param.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "panels/nav_bar.h"
 #include "panels/tool_button.h"
 #include "panels/trigger_panel.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 #include "tests/app/support/screenshot_support.h"
 
 namespace {

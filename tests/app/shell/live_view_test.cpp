@@ -17,12 +17,12 @@
 
 #include "camera/camera.h"
 #include "camera/ctrl_panel.h"
+#include "common/message_box.h"
 #include "measure/calibration_dlg.h"
 #include "measure/measure_manager.h"
 #include "shell/fits.h"
 #include "shell/image_view.h"
 #include "shell/main_window.h"
-#include "shell/message_box.h"
 #include "shell/present_widget.h"
 #include "shell/raw_buffer.h"
 #include "shell/status_bar_item.h"

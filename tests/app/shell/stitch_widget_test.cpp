@@ -17,11 +17,11 @@
 #include <vector>
 
 #include <QDialog>
+#include "common/message_box.h"
 #include "fylmora/livestitch/zxprocessor.h"
 #include "measure/measure_manager.h"
 #include "measure/measure_vocabulary.h"
 #include "measure/shape.h"
-#include "shell/message_box.h"
 #include "shell/raw_buffer.h"
 #include "shell/stitch_processor_engine.h"
 #include "shell/stitch_view.h"

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/build_constants.h"
-#include "shell/camera_param_store.h"
+#include "common/build_constants.h"
+#include "common/camera_param_store.h"
+#include "common/full_width.h"
+#include "common/time_units.h"
 #include "shell/exposure_code.h"
-#include "shell/full_width.h"
 #include "shell/raw_buffer.h"
 #include "shell/save_format.h"
-#include "shell/time_units.h"
 #include "tests/app/support/app_test_support.h"
 
 namespace {

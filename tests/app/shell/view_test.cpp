@@ -16,13 +16,13 @@
 #include <memory>
 #include <vector>
 
+#include "common/build_constants.h"
+#include "common/message_box.h"
 #include "measure/measure_manager.h"
 #include "panels/save_panel.h"
-#include "shell/build_constants.h"
 #include "shell/fits.h"
 #include "shell/image_view.h"
 #include "shell/main_window.h"
-#include "shell/message_box.h"
 #include "shell/present_widget.h"
 #include "shell/pro_view.h"
 #include "shell/raw_buffer.h"

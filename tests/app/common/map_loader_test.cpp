@@ -10,9 +10,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "shell/build_constants.h"
-#include "shell/language_table.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/language_table.h"
+#include "common/map_loader.h"
 
 namespace {
 

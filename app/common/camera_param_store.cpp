@@ -1,9 +1,9 @@
-#include "shell/camera_param_store.h"
+#include "common/camera_param_store.h"
 
 #include <QSettings>
 #include <memory>
 
-#include "shell/build_constants.h"
+#include "common/build_constants.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/printf_text.h"
+#include "common/printf_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/build_constants.h"
+#include "common/build_constants.h"
 
 const char* get__SVNREVISION() {
     return "1204.20261221";
@@ -62,5 +62,4 @@ int DpiScale(int pixels) {
     return pixels;
 }
 
-MainWindow* g_mw = nullptr;
 MapLoader* g_ml = nullptr;

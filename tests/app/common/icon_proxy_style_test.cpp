@@ -11,7 +11,7 @@
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
-#include "panels/icon_proxy_style.h"
+#include "common/icon_proxy_style.h"
 
 namespace {
 

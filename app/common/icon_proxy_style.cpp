@@ -1,4 +1,4 @@
-#include "panels/icon_proxy_style.h"
+#include "common/icon_proxy_style.h"
 
 #include <QPainter>
 #include <QStyleOptionMenuItem>

@@ -1,4 +1,4 @@
-#include "shell/time_units.h"
+#include "common/time_units.h"
 
 #include <chrono>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "shell/language_table.h"
+#include "common/language_table.h"
 
 #include <iterator>
 

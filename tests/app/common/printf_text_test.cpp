@@ -5,9 +5,9 @@
 #include <QString>
 #include <QVariant>
 
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
-#include "shell/printf_text.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/printf_text.h"
 
 namespace {
 

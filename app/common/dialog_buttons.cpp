@@ -1,11 +1,11 @@
-#include "shell/dialog_buttons.h"
+#include "common/dialog_buttons.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 
 CancelOkRow makeCancelOkRow(QDialog& dialog) {
     CancelOkRow buttons{new QHBoxLayout, new QPushButton(g_ml->value("ids_cancel")),

@@ -1,12 +1,12 @@
-#include "shell/message_box.h"
+#include "common/message_box.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 
 namespace {
 

@@ -13,9 +13,8 @@ class MapLoader {
     MapLoader(const MapLoader&) = delete;
     MapLoader& operator=(const MapLoader&) = delete;
 
-    // Fills the table for the main window's language, from the program's folder.
-    void init();
-    // The same for a given language code and program folder.
+    // Fills the table for a language code from the "i18n" folder in the
+    // program's folder; whoever starts the program tells it the code.
     void init(const QString& code, const QString& programDir);
 
     // Reads one translation file; `keep` leaves the ids already held alone.

@@ -1,9 +1,8 @@
 #pragma once
-// Fixed texts, switches and tables of the desktop program, and the globals
-// through which the rest of the program reaches its one main window,
-// translation table and library binding.
+// The program's ground floor (app/common): what cameras, panels, measurement,
+// views and the shell all use. Here: fixed texts, switches and tables of the
+// desktop program, and the global translation table.
 
-class MainWindow;
 class MapLoader;
 
 // Texts are 8-bit; callers take them as Latin-1.
@@ -36,5 +35,4 @@ constexpr int ICONBUTTONHEIGHT = 60;
 // scale can be added in one place.
 int DpiScale(int pixels);
 
-extern MainWindow* g_mw;
 extern MapLoader* g_ml;

@@ -1,13 +1,11 @@
-#include "shell/map_loader.h"
+#include "common/map_loader.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 
-#include "shell/build_constants.h"
-#include "shell/language_table.h"
-#include "shell/main_window.h"
+#include "common/build_constants.h"
+#include "common/language_table.h"
 
 namespace {
 
@@ -27,10 +25,6 @@ MapLoader::MapLoader() {
 
 MapLoader::~MapLoader() {
     if (g_ml == this) g_ml = nullptr;
-}
-
-void MapLoader::init() {
-    init(g_mw ? g_mw->language() : QString(), QCoreApplication::applicationDirPath());
 }
 
 void MapLoader::init(const QString& code, const QString& programDir) {

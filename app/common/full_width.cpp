@@ -1,4 +1,4 @@
-#include "shell/full_width.h"
+#include "common/full_width.h"
 
 #include <QByteArray>
 
