@@ -13,8 +13,8 @@
 #include "common/window_host.h"
 #include "fylmora/liveedf/edffuser/edfpro.h"
 #include "fylmora/livestitch/zxprocessor.h"
-#include "shell/stitch_processor_engine.h"
-#include "shell/view.h"
+#include "processing/stitch_processor_engine.h"
+#include "views/view.h"
 
 ZxCamera::ZxCamera(QObject* parent) : QObject(parent) {
     registerCameraEventTypes();

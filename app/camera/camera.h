@@ -22,8 +22,8 @@
 #include "camera/camera_param.h"
 #include "camera/dfc.h"
 #include "common/io_param.h"
-#include "shell/adv_bar.h"
-#include "shell/aux_rect_types.h"
+#include "processing/adv_mode.h"
+#include "views/aux_rect_types.h"
 
 class QTimer;
 class ZxProcessorEngine;

@@ -1,12 +1,12 @@
 // Snapshots and quick save: a frame handed to the control panel, or written
 // straight to the next image name with its watermark and measurements.
 #include "camera/camera.h"
-#include "camera/image_files.h"
 #include "common/build_constants.h"
 #include "common/window_host.h"
+#include "files/image_files.h"
 #include "measure/exiv2_manager.h"
 #include "measure/measure_manager.h"
-#include "shell/view.h"
+#include "views/view.h"
 
 void ZxCamera::doImageSnap(void* data, int width, int height) {
     if (!snapPending) return;

@@ -12,10 +12,10 @@
 #include "common/window_host.h"
 #include "fylmora/liveedf/edffuser/edfpro.h"
 #include "fylmora/livestitch/zxprocessor.h"
-#include "shell/edf_view.h"
-#include "shell/stitch_processor_engine.h"
-#include "shell/stitch_view.h"
-#include "shell/stitch_widget.h"
+#include "processing/edf_view.h"
+#include "processing/stitch_processor_engine.h"
+#include "processing/stitch_view.h"
+#include "processing/stitch_widget.h"
 
 using fylmora::CEdfPro;
 using fylmora::CZxProcessor;

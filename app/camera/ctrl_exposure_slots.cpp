@@ -12,7 +12,7 @@
 #include "panels/exp_time_edit_dialog.h"
 #include "panels/power_panel.h"
 #include "panels/trigger_panel.h"
-#include "shell/video_view.h"
+#include "views/video_view.h"
 
 namespace {
 

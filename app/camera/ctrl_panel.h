@@ -23,10 +23,10 @@
 #include "common/io_param.h"
 #include "panels/cam_list.h"
 #include "panels/save_param.h"
-#include "shell/adv_bar.h"
-#include "shell/view.h"
+#include "processing/adv_mode.h"
 #include "vandrelcam.h"
 #include "vandrelnam.h"
+#include "views/view.h"
 
 class QScrollArea;
 class QTimer;

@@ -4,15 +4,15 @@
 
 #include "camera/camera.h"
 #include "camera/ctrl_panel.h"
-#include "camera/image_files.h"
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "common/printf_text.h"
 #include "common/window_host.h"
+#include "files/image_files.h"
 #include "measure/exiv2_manager.h"
 #include "measure/measure_manager.h"
 #include "panels/capture_panel.h"
-#include "shell/image_view.h"
+#include "views/image_view.h"
 
 void ZxCtrlPanel::onImageCaptured(QImage image) {
     if (!m_camera || !g_mw) return;

@@ -37,7 +37,7 @@
 #include "panels/wb_rgb_panel.h"
 #include "panels/wb_roi_panel.h"
 #include "panels/wb_temp_tint_panel.h"
-#include "shell/video_view.h"
+#include "views/video_view.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "common/window_host.h"
+#include "files/raw_buffer.h"
 #include "shell/exposure_code.h"
-#include "shell/raw_buffer.h"
 
 ZXSCMOSCAMERA* ZxSCameraF::m_pSCam = nullptr;
 

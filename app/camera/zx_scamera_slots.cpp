@@ -3,7 +3,7 @@
 #include "camera/zx_scamera.h"
 #include "common/build_constants.h"
 #include "common/window_host.h"
-#include "shell/video_view.h"
+#include "views/video_view.h"
 
 void ZxSCamera::applyValue(stParam CameraParam::*slot, void (ZxSCMOS::*set)(long), eEvent event,
                            int value) {

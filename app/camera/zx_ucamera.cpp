@@ -10,7 +10,7 @@
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "common/window_host.h"
-#include "shell/view.h"
+#include "views/view.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "camera/camera.h"
 #include "common/io_param.h"
-#include "shell/aux_rect_types.h"
 #include "vandrelcam.h"
+#include "views/aux_rect_types.h"
 
 class ZxUCamera : public ZxCamera {
     Q_OBJECT

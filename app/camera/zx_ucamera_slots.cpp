@@ -9,7 +9,7 @@
 #include "camera/zx_ucamera.h"
 #include "common/build_constants.h"
 #include "common/window_host.h"
-#include "shell/video_view.h"
+#include "views/video_view.h"
 
 namespace {
 

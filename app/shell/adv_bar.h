@@ -3,9 +3,9 @@
 // of field; while one runs, the other's action is disabled.
 #include <QToolBar>
 
-class QAction;
+#include "processing/adv_mode.h"
 
-enum eAdvMode : int { AdvStitch = 0, AdvEdf = 1 };
+class QAction;
 
 class ZxAdvBar : public QToolBar {
     Q_OBJECT

@@ -16,7 +16,7 @@
 #include "measure/measure_env.h"
 #include "measure/measure_types.h"
 #include "panels/save_param.h"
-#include "shell/aux_rect_types.h"
+#include "views/aux_rect_types.h"
 
 class QAction;
 class QComboBox;

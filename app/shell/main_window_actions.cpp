@@ -23,7 +23,7 @@
 #include "shell/main_window.h"
 #include "shell/set_dlg.h"
 #include "shell/tab_widget.h"
-#include "shell/view.h"
+#include "views/view.h"
 
 QString buildAboutText(const QString& domain) {
     // Built as text of any length: a long translation cannot overrun anything.

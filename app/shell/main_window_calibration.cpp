@@ -24,11 +24,11 @@
 #include "measure/measure_manager.h"
 #include "measure/read_calib_dlg.h"
 #include "measure/shape.h"
-#include "shell/image_view.h"
 #include "shell/main_window.h"
 #include "shell/status_bar_item.h"
 #include "shell/tab_widget.h"
-#include "shell/view.h"
+#include "views/image_view.h"
+#include "views/view.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "common/map_loader.h"
 #include "common/message_box.h"
 #include "shell/main_window.h"
-#include "shell/view.h"
+#include "views/view.h"
 
 std::optional<double> MainWindow::viewScale() const {
     if (!m_curView) return std::nullopt;

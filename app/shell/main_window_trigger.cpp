@@ -5,15 +5,15 @@
 
 #include "camera/camera.h"
 #include "camera/ctrl_panel.h"
+#include "files/fits.h"
 #include "panels/auto_capture_dlg.h"
 #include "panels/capture_panel.h"
 #include "panels/save_panel.h"
 #include "panels/trigger_option_dlg.h"
-#include "shell/fits.h"
-#include "shell/image_view.h"
 #include "shell/main_window.h"
 #include "shell/status_bar_item.h"
-#include "shell/video_view.h"
+#include "views/image_view.h"
+#include "views/video_view.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "common/message_box.h"
-#include "shell/view.h"
+#include "views/view.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "bench_application.h"
 #include "camera/camera.h"
 #include "camera/dfc.h"
-#include "camera/image_files.h"
+#include "files/image_files.h"
 #include "harness.h"
 #include "measure/exiv2_manager.h"
 

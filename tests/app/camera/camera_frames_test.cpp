@@ -19,22 +19,22 @@
 
 #include "camera/camera.h"
 #include "camera/ctrl_panel.h"
-#include "camera/image_files.h"
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "common/message_box.h"
+#include "files/fits.h"
+#include "files/image_files.h"
 #include "measure/exiv2_manager.h"
 #include "measure/shape.h"
 #include "panels/save_panel.h"
-#include "shell/fits.h"
-#include "shell/image_view.h"
 #include "shell/main_window.h"
 #include "shell/set_dlg.h"
-#include "shell/video_view.h"
 #include "tests/app/support/app_test_support.h"
 #include "tests/app/support/event_loop.h"
 #include "tests/app/support/placed_shapes.h"
 #include "tests/vandrelnam/video_file_reader.h"
+#include "views/image_view.h"
+#include "views/video_view.h"
 
 namespace {
 

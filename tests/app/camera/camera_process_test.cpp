@@ -20,10 +20,10 @@
 #include "common/message_box.h"
 #include "fylmora/liveedf/edffuser/edfpro.h"
 #include "fylmora/livestitch/zxprocessor.h"
-#include "shell/edf_view.h"
+#include "processing/edf_view.h"
+#include "processing/stitch_view.h"
+#include "processing/stitch_widget.h"
 #include "shell/main_window.h"
-#include "shell/stitch_view.h"
-#include "shell/stitch_widget.h"
 #include "tests/app/support/app_test_support.h"
 #include "tests/app/support/event_loop.h"
 

@@ -1,6 +1,7 @@
 // The control panel: listing, opening and closing cameras of the real
 // library on the simulated bus, the loss test, event routing, the wiring
 // table, the countdown, the histogram hand-over and the exposure grid.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -24,20 +25,20 @@
 #include "camera/zx_scamera.h"
 #include "common/build_constants.h"
 #include "common/map_loader.h"
+#include "files/fits_image.h"
 #include "panels/auto_capture_dlg.h"
 #include "panels/cam_list_panel.h"
 #include "panels/capture_panel.h"
 #include "panels/color_panel.h"
 #include "panels/save_panel.h"
-#include "shell/fits_image.h"
 #include "shell/main_window.h"
 #include "shell/set_dlg.h"
 #include "shell/tab_widget.h"
-#include "shell/video_view.h"
 #include "tests/app/camera/ctrl_window_fixture.h"
 #include "tests/app/camera/uvc_sim_support.h"
 #include "tests/app/camera/zx_ucamera_fixture.h"
 #include "tests/app/support/screenshot_support.h"
+#include "views/video_view.h"
 
 namespace {
 

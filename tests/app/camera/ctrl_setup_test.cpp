@@ -21,7 +21,6 @@
 #include <QTest>
 #include <algorithm>
 
-#include "camera/aux_rect.h"
 #include "camera/ctrl_connections.h"
 #include "camera/ctrl_panel.h"
 #include "camera/ctrl_panel_status.h"
@@ -49,14 +48,15 @@
 #include "panels/wb_temp_tint_panel.h"
 #include "shell/dock_bar.h"
 #include "shell/main_window.h"
-#include "shell/present_widget.h"
 #include "shell/set_dlg.h"
-#include "shell/video_view.h"
 #include "tests/app/camera/ctrl_window_fixture.h"
 #include "tests/app/camera/uvc_sim_support.h"
 #include "tests/app/camera/zx_ucamera_fixture.h"
 #include "tests/app/support/screenshot_support.h"
 #include "vandrelnam.h"
+#include "views/aux_rect.h"
+#include "views/present_widget.h"
+#include "views/video_view.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "camera/aux_rect.h"
 #include "camera/ctrl_panel.h"
 #include "panels/save_panel.h"
 #include "shell/main_window.h"
-#include "shell/present_widget.h"
 #include "shell/set_dlg.h"
-#include "shell/video_view.h"
 #include "tests/app/camera/zx_scamera_fixture.h"
 #include "tests/app/support/screenshot_support.h"
+#include "views/aux_rect.h"
+#include "views/present_widget.h"
+#include "views/video_view.h"
 
 namespace scamtest {
 namespace {

@@ -8,9 +8,9 @@
 #include "measure/info_dialog.h"
 #include "measure/info_table.h"
 #include "measure/measure_info.h"
-#include "shell/present_widget.h"
 #include "tests/app/measure/manager_fixture.h"
 #include "tests/app/support/screenshot_support.h"
+#include "views/present_widget.h"
 
 namespace measuretest {
 namespace {

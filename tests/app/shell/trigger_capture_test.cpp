@@ -25,16 +25,16 @@
 #include "panels/capture_panel.h"
 #include "panels/save_panel.h"
 #include "panels/trigger_option_dlg.h"
-#include "shell/image_view.h"
 #include "shell/main_window.h"
 #include "shell/message_texts.h"
-#include "shell/present_widget.h"
 #include "shell/set_dlg.h"
 #include "shell/status_bar_item.h"
 #include "shell/tab_widget.h"
-#include "shell/video_view.h"
 #include "tests/app/support/app_test_support.h"
 #include "tests/app/support/event_loop.h"
+#include "views/image_view.h"
+#include "views/present_widget.h"
+#include "views/video_view.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "common/camera_param_store.h"
 #include "common/full_width.h"
 #include "common/time_units.h"
+#include "files/raw_buffer.h"
+#include "files/save_format.h"
 #include "shell/exposure_code.h"
-#include "shell/raw_buffer.h"
-#include "shell/save_format.h"
 #include "tests/app/support/app_test_support.h"
 
 namespace {
