@@ -8,8 +8,8 @@
 #include <QSlider>
 #include <QSpinBox>
 
-#include "camera/camera.h"
-#include "camera/ctrl_panel.h"
+#include "camera/base/camera.h"
+#include "camera/control/ctrl_panel.h"
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "common/message_box.h"

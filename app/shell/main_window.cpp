@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "camera/ctrl_panel.h"
+#include "camera/control/ctrl_panel.h"
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "measure/measure_bar.h"

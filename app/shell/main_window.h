@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "camera/camera_events.h"
+#include "camera/base/camera_events.h"
 #include "common/window_host.h"
 #include "measure/measure_env.h"
 #include "measure/measure_types.h"

@@ -11,8 +11,8 @@
 #include <QTextStream>
 #include <QToolButton>
 
-#include "camera/camera.h"
-#include "camera/ctrl_panel.h"
+#include "camera/base/camera.h"
+#include "camera/control/ctrl_panel.h"
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "common/message_box.h"

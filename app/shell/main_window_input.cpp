@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <iterator>
 
-#include "camera/lib_loader.h"
+#include "camera/base/lib_loader.h"
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "common/message_box.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "camera/ctrl_panel.h"
+#include "camera/control/ctrl_panel.h"
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "files/fits_image.h"

@@ -3,8 +3,8 @@
 #include <QSpinBox>
 #include <vector>
 
-#include "camera/camera.h"
-#include "camera/ctrl_panel.h"
+#include "camera/base/camera.h"
+#include "camera/control/ctrl_panel.h"
 #include "files/fits.h"
 #include "panels/auto_capture_dlg.h"
 #include "panels/capture_panel.h"

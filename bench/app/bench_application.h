@@ -8,7 +8,7 @@
 #include <QString>
 #include <string>
 
-#include "camera/lib_loader.h"
+#include "camera/base/lib_loader.h"
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "shell/app_resources.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "bench_application.h"
-#include "camera/ctrl_panel.h"
-#include "camera/lib_loader.h"
-#include "camera/uvc_generator_backend.h"
-#include "camera/zx_scamera.h"
+#include "camera/base/lib_loader.h"
+#include "camera/control/ctrl_panel.h"
+#include "camera/uvc/uvc_generator_backend.h"
+#include "camera/uvc/zx_scamera.h"
 #include "cold_frame_copy.h"
 #include "common/build_constants.h"
 #include "common/map_loader.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bench/app/bench_application.h"
-#include "camera/lib_loader.h"
-#include "camera/zx_ncamera.h"
+#include "camera/base/lib_loader.h"
+#include "camera/network/zx_ncamera.h"
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "harness.h"

@@ -16,7 +16,7 @@
 #include <vector>
 #include "panels/tool_button.h"
 
-#include "camera/camera_param.h"
+#include "camera/base/camera_param.h"
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "panels/n_capture_panel.h"

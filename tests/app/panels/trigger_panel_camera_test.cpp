@@ -9,11 +9,11 @@
 #include <QTest>
 #include <memory>
 
-#include "camera/camera_events.h"
+#include "camera/base/camera_events.h"
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "panels/trigger_panel.h"
-#include "tests/app/camera/zx_ucamera_fixture.h"
+#include "tests/app/camera/usb/zx_ucamera_fixture.h"
 
 namespace ucamtest {
 namespace {

@@ -16,7 +16,7 @@
 #include <QTest>
 #include <array>
 
-#include "camera/camera_param.h"
+#include "camera/base/camera_param.h"
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "panels/nav_bar.h"

@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "camera/camera.h"
-#include "camera/ctrl_panel.h"
+#include "camera/base/camera.h"
+#include "camera/control/ctrl_panel.h"
 #include "common/message_box.h"
 #include "files/fits.h"
 #include "files/raw_buffer.h"

@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "camera/ctrl_panel.h"
-#include "camera/lib_loader.h"
+#include "camera/base/lib_loader.h"
+#include "camera/control/ctrl_panel.h"
 #include "common/message_box.h"
 #include "measure/measure_bar.h"
 #include "measure/measure_info.h"

@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "camera/camera.h"
-#include "camera/ctrl_panel.h"
+#include "camera/base/camera.h"
+#include "camera/control/ctrl_panel.h"
 #include "processing/addition_widget.h"
 #include "processing/edf_view.h"
 #include "processing/edf_widget.h"

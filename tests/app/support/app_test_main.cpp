@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "camera/lib_loader.h"
+#include "camera/base/lib_loader.h"
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "shell/app_resources.h"
