@@ -15,7 +15,7 @@
 #include "common/window_host.h"
 #include "measure/measure_env.h"
 #include "measure/measure_types.h"
-#include "panels/save_param.h"
+#include "panels/capture/save_param.h"
 #include "views/aux_rect_types.h"
 
 class QAction;

@@ -17,7 +17,7 @@
 #include "measure/measure_bar.h"
 #include "measure/measure_info.h"
 #include "measure/measure_manager.h"
-#include "panels/save_panel.h"
+#include "panels/capture/save_panel.h"
 #include "processing/edf_view.h"
 #include "processing/pro_view.h"
 #include "processing/stitch_view.h"

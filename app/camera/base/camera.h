@@ -19,8 +19,8 @@
 
 #include "camera/base/bitmap_header.h"
 #include "camera/base/camera_events.h"
-#include "camera/base/camera_param.h"
 #include "camera/base/dfc.h"
+#include "common/camera_param.h"
 #include "common/io_param.h"
 #include "processing/adv_mode.h"
 #include "views/aux_rect_types.h"

@@ -1,14 +1,14 @@
 #include "camera/control/ctrl_event_routes.h"
 
-#include "panels/capture_panel.h"
+#include "panels/capture/capture_panel.h"
 #include "panels/color_panel.h"
 #include "panels/dark_field_panel.h"
-#include "panels/exp_panel.h"
+#include "panels/exposure/exp_panel.h"
 #include "panels/hist_panel.h"
 #include "panels/misc_panel.h"
 #include "panels/power_panel.h"
 #include "panels/sample_panel.h"
-#include "panels/wb_panel.h"
+#include "panels/white_balance/wb_panel.h"
 
 namespace {
 

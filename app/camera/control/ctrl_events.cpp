@@ -10,11 +10,11 @@
 #include "camera/control/ctrl_timer_dialog.h"
 #include "common/build_constants.h"
 #include "common/window_host.h"
-#include "panels/capture_panel.h"
+#include "panels/capture/capture_panel.h"
 #include "panels/color_panel.h"
-#include "panels/exp_panel.h"
+#include "panels/exposure/exp_panel.h"
 #include "panels/hist_panel.h"
-#include "panels/wb_panel.h"
+#include "panels/white_balance/wb_panel.h"
 
 namespace {
 

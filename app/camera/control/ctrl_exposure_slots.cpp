@@ -6,12 +6,12 @@
 #include "camera/control/ctrl_panel.h"
 #include "common/build_constants.h"
 #include "common/window_host.h"
-#include "panels/capture_panel.h"
+#include "panels/capture/capture_panel.h"
+#include "panels/capture/trigger_panel.h"
 #include "panels/dark_field_panel.h"
-#include "panels/exp_panel.h"
-#include "panels/exp_time_edit_dialog.h"
+#include "panels/exposure/exp_panel.h"
+#include "panels/exposure/exp_time_edit_dialog.h"
 #include "panels/power_panel.h"
-#include "panels/trigger_panel.h"
 #include "views/video_view.h"
 
 namespace {

@@ -23,28 +23,28 @@
 #include "measure/measure_manager.h"
 #include "panels/bitdepth_panel.h"
 #include "panels/cam_list_panel.h"
-#include "panels/capture_panel.h"
+#include "panels/capture/capture_panel.h"
+#include "panels/capture/n_capture_panel.h"
+#include "panels/capture/oem_capture_panel_zavro.h"
+#include "panels/capture/trigger_panel.h"
 #include "panels/chroma_panel.h"
 #include "panels/color_panel.h"
 #include "panels/cooling_panel.h"
 #include "panels/dark_field_panel.h"
-#include "panels/exp_ll_panel.h"
-#include "panels/exp_n_panel.h"
+#include "panels/exposure/exp_ll_panel.h"
+#include "panels/exposure/exp_n_panel.h"
 #include "panels/flip_panel.h"
 #include "panels/frame_panel.h"
 #include "panels/gain_panel.h"
 #include "panels/hist_panel.h"
 #include "panels/misc_panel.h"
-#include "panels/n_capture_panel.h"
-#include "panels/oem_capture_panel_zavro.h"
 #include "panels/panel.h"
 #include "panels/power_panel.h"
 #include "panels/sample_panel.h"
-#include "panels/trigger_panel.h"
-#include "panels/wb_auto_panel.h"
-#include "panels/wb_rgb_panel.h"
-#include "panels/wb_roi_panel.h"
-#include "panels/wb_temp_tint_panel.h"
+#include "panels/white_balance/wb_auto_panel.h"
+#include "panels/white_balance/wb_rgb_panel.h"
+#include "panels/white_balance/wb_roi_panel.h"
+#include "panels/white_balance/wb_temp_tint_panel.h"
 #include "views/video_view.h"
 
 namespace {
@@ -105,7 +105,10 @@ QByteArray ZxCtrlPanel::organisation() {
 
 ZxOemCapturePanel_ZAVRO* ZxCtrlPanel::makeCaptureOem(const char* org) {
     if (!org || std::strcmp(org, "Zavro") != 0) return nullptr;
-    return new ZxOemCapturePanel_ZAVRO(this);
+    auto* panel = new ZxOemCapturePanel_ZAVRO(this);
+    panel->setTemperatureSource(
+        [this] { return m_camera ? m_camera->tempInfo(false) : QString(); });
+    return panel;
 }
 
 // Every panel with the control panel as parent, the variants of a kind

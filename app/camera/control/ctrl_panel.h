@@ -22,7 +22,7 @@
 #include "camera/uvc/zx_scmos_factory.h"
 #include "common/io_param.h"
 #include "panels/cam_list.h"
-#include "panels/save_param.h"
+#include "panels/capture/save_param.h"
 #include "processing/adv_mode.h"
 #include "vandrelcam.h"
 #include "vandrelnam.h"

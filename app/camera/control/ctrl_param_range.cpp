@@ -4,7 +4,7 @@
 #include "panels/bitdepth_panel.h"
 #include "panels/chroma_panel.h"
 #include "panels/cooling_panel.h"
-#include "panels/exp_panel.h"
+#include "panels/exposure/exp_panel.h"
 #include "panels/flip_panel.h"
 #include "panels/frame_panel.h"
 #include "panels/gain_panel.h"
@@ -12,7 +12,7 @@
 #include "panels/misc_panel.h"
 #include "panels/power_panel.h"
 #include "panels/sample_panel.h"
-#include "panels/wb_panel.h"
+#include "panels/white_balance/wb_panel.h"
 
 namespace {
 

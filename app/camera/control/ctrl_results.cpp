@@ -11,7 +11,7 @@
 #include "files/image_files.h"
 #include "measure/exiv2_manager.h"
 #include "measure/measure_manager.h"
-#include "panels/capture_panel.h"
+#include "panels/capture/capture_panel.h"
 #include "views/image_view.h"
 
 void ZxCtrlPanel::onImageCaptured(QImage image) {

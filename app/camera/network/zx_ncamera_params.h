@@ -6,7 +6,7 @@
 #include <array>
 
 #include "camera/base/camera_events.h"
-#include "camera/base/camera_param.h"
+#include "common/camera_param.h"
 #include "vandrelnam.h"
 
 namespace ncam {

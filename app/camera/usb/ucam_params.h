@@ -6,7 +6,7 @@
 // the parameter record built from the model record and the camera's own
 // answers, the order in which a record is applied, and the frame-rate limit
 // by pixel count.
-#include "camera/base/camera_param.h"
+#include "common/camera_param.h"
 #include "vandrelcam.h"
 
 // Capability bits of the model record the wrapper tests.

@@ -3,7 +3,7 @@
 // which library call takes it, where the value is kept and which event
 // echoes it back to the panels.
 #include "camera/base/camera_events.h"
-#include "camera/base/camera_param.h"
+#include "common/camera_param.h"
 #include "vandrelcam.h"
 
 namespace ucam {

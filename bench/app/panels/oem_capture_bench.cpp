@@ -12,7 +12,7 @@
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "harness.h"
-#include "panels/oem_capture_panel_zavro.h"
+#include "panels/capture/oem_capture_panel_zavro.h"
 
 namespace vandrel::bench {
 namespace {

@@ -15,7 +15,7 @@
 #include "measure/calib_manager_panel.h"
 #include "measure/option_panel.h"
 #include "measure/shape_set_panel.h"
-#include "panels/save_panel.h"
+#include "panels/capture/save_panel.h"
 #include "shell/lang_panel.h"
 #include "shell/main_window.h"
 #include "shell/set_dlg.h"

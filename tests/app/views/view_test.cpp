@@ -21,7 +21,7 @@
 #include "files/fits.h"
 #include "files/raw_buffer.h"
 #include "measure/measure_manager.h"
-#include "panels/save_panel.h"
+#include "panels/capture/save_panel.h"
 #include "processing/pro_view.h"
 #include "shell/main_window.h"
 #include "shell/set_dlg.h"

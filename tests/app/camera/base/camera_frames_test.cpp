@@ -26,7 +26,7 @@
 #include "files/image_files.h"
 #include "measure/exiv2_manager.h"
 #include "measure/shape.h"
-#include "panels/save_panel.h"
+#include "panels/capture/save_panel.h"
 #include "shell/main_window.h"
 #include "shell/set_dlg.h"
 #include "tests/app/support/app_test_support.h"

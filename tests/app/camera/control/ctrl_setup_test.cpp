@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -31,21 +32,21 @@
 #include "common/camera_param_store.h"
 #include "panels/cam_list_label.h"
 #include "panels/cam_list_panel.h"
-#include "panels/capture_panel.h"
+#include "panels/capture/capture_panel.h"
+#include "panels/capture/n_capture_panel.h"
+#include "panels/capture/oem_capture_panel_zavro.h"
+#include "panels/capture/save_panel.h"
+#include "panels/capture/trigger_panel.h"
 #include "panels/chroma_panel.h"
 #include "panels/color_panel.h"
 #include "panels/cooling_panel.h"
 #include "panels/dark_field_panel.h"
-#include "panels/exp_panel.h"
+#include "panels/exposure/exp_panel.h"
 #include "panels/gain_panel.h"
 #include "panels/hist_panel.h"
-#include "panels/n_capture_panel.h"
-#include "panels/oem_capture_panel_zavro.h"
-#include "panels/save_panel.h"
-#include "panels/trigger_panel.h"
-#include "panels/wb_panel.h"
-#include "panels/wb_roi_panel.h"
-#include "panels/wb_temp_tint_panel.h"
+#include "panels/white_balance/wb_panel.h"
+#include "panels/white_balance/wb_roi_panel.h"
+#include "panels/white_balance/wb_temp_tint_panel.h"
 #include "shell/dock_bar.h"
 #include "shell/main_window.h"
 #include "shell/set_dlg.h"
@@ -595,6 +596,20 @@ TEST_F(CtrlSetupOemTest, TheOemPanelReplacesTheCapturePanelAndRunsATimedCapture)
     spin(100);
     // The run over: the button offers a new start.
     EXPECT_TRUE(ui.intervalSeconds->isEnabled());
+}
+
+// The OEM panel's information line names the open camera's sensor
+// temperature, and none while no camera is open.
+TEST_F(CtrlSetupOemTest, TheInformationLineNamesTheOpenCamerasTemperature) {
+    ZxOemCapturePanel_ZAVRO* oem = panel->oemCapturePanel();
+    ASSERT_NE(oem, nullptr);
+    const QLabel* temperature = oem->controls().temperature;
+    oem->showInfo();
+    EXPECT_TRUE(temperature->text().isEmpty());
+    openUsb(modelids::kModel23);
+    oem->showInfo();
+    EXPECT_FALSE(temperature->text().isEmpty());
+    EXPECT_EQ(temperature->text(), panel->camera()->tempInfo(false));
 }
 
 // A simulated UVC camera and the scripted network camera, listed and

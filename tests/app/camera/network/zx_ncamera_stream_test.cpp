@@ -9,7 +9,7 @@
 
 #include "camera/control/ctrl_panel.h"
 #include "common/message_box.h"
-#include "panels/save_panel.h"
+#include "panels/capture/save_panel.h"
 #include "shell/main_window.h"
 #include "shell/set_dlg.h"
 #include "tests/app/camera/network/zx_ncamera_fixture.h"

@@ -11,7 +11,7 @@
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "common/message_box.h"
-#include "panels/save_panel.h"
+#include "panels/capture/save_panel.h"
 #include "shell/main_window.h"
 #include "shell/set_dlg.h"
 #include "tests/app/camera/usb/zx_ucamera_fixture.h"

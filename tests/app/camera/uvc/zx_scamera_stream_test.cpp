@@ -7,7 +7,7 @@
 #include <QThread>
 
 #include "camera/control/ctrl_panel.h"
-#include "panels/save_panel.h"
+#include "panels/capture/save_panel.h"
 #include "shell/main_window.h"
 #include "shell/set_dlg.h"
 #include "tests/app/camera/uvc/zx_scamera_fixture.h"
