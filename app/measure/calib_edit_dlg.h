@@ -1,4 +1,9 @@
 #pragma once
+// The measurement room (app/measure): the manager with its undo commands
+// and mouse editing, the measurement table, the layer in image metadata,
+// calibration, the vocabulary, the tool bar, dialogs and settings pages;
+// the shapes in shapes/.
+//
 // Edits one calibration of the options page, modally: its name, resolution
 // and unit. A name another calibration has is refused; keeping its own is
 // allowed.

@@ -12,7 +12,7 @@
 
 #include "measure/layer_bytes.h"
 #include "measure/measure_env.h"
-#include "measure/shape.h"
+#include "measure/shapes/shape.h"
 
 ZxExiv2Manager* ZxExiv2Manager::sharedInstance() {
     static ZxExiv2Manager instance;

@@ -15,7 +15,7 @@
 #include "measure/measure_env.h"
 #include "measure/measure_item.h"
 #include "measure/measure_vocabulary.h"
-#include "measure/shape.h"
+#include "measure/shapes/shape.h"
 
 namespace {
 

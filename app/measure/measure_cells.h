@@ -13,7 +13,7 @@
 #include <QStringList>
 
 #include "measure/measure_types.h"
-#include "measure/shape_item.h"
+#include "measure/shapes/shape_item.h"
 
 class QLineEdit;
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "measure/measure_types.h"
-#include "measure/shape_item.h"
+#include "measure/shapes/shape_item.h"
 
 class ZxMeasureManager;
 class ZxShape;

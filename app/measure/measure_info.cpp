@@ -14,7 +14,7 @@
 #include "measure/measure_item.h"
 #include "measure/measure_vocabulary.h"
 #include "measure/multi_keys.h"
-#include "measure/shape.h"
+#include "measure/shapes/shape.h"
 
 int g_iMulti = 0;
 

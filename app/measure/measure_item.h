@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "measure/measure_types.h"
-#include "measure/shape_item.h"
+#include "measure/shapes/shape_item.h"
 
 class ZxMeasureItem : public QWidget {
     Q_OBJECT

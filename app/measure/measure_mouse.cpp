@@ -12,8 +12,8 @@
 #include "measure/measure_env.h"
 #include "measure/measure_manager.h"
 #include "measure/multi_keys.h"
-#include "measure/shape.h"
-#include "measure/shape_factory.h"
+#include "measure/shapes/shape.h"
+#include "measure/shapes/shape_factory.h"
 #include "measure/text_edit_dialog.h"
 
 namespace {

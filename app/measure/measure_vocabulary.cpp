@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "measure/measure_env.h"
-#include "measure/shape_item.h"
+#include "measure/shapes/shape_item.h"
 
 namespace {
 

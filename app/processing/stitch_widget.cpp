@@ -16,7 +16,7 @@
 #include "common/message_box.h"
 #include "common/window_host.h"
 #include "measure/measure_manager.h"
-#include "measure/shape.h"
+#include "measure/shapes/shape.h"
 #include "processing/stitch_engine.h"
 
 namespace {

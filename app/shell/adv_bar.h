@@ -1,4 +1,7 @@
 #pragma once
+// The shell (app/shell): start-up, the main window (the only code that sees
+// it), its bars, tabs, settings dialog and message texts.
+//
 // The advanced tool bar: starts and stops live stitching and extended depth
 // of field; while one runs, the other's action is disabled.
 #include <QToolBar>

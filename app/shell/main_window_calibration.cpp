@@ -23,7 +23,7 @@
 #include "measure/measure_info.h"
 #include "measure/measure_manager.h"
 #include "measure/read_calib_dlg.h"
-#include "measure/shape.h"
+#include "measure/shapes/shape.h"
 #include "shell/main_window.h"
 #include "shell/status_bar_item.h"
 #include "shell/tab_widget.h"

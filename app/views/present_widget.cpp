@@ -10,7 +10,7 @@
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "measure/measure_manager.h"
-#include "measure/shape.h"
+#include "measure/shapes/shape.h"
 #include "views/aux_rect.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "files/fits.h"
 #include "measure/exiv2_manager.h"
 #include "measure/measure_manager.h"
-#include "measure/shape.h"
+#include "measure/shapes/shape.h"
 
 namespace {
 

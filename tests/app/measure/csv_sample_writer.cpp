@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "common/map_loader.h"
-#include "measure/box_shapes.h"
-#include "measure/circle_shapes.h"
 #include "measure/measure_csv.h"
-#include "measure/path_shapes.h"
-#include "measure/point_shape.h"
+#include "measure/shapes/box_shapes.h"
+#include "measure/shapes/circle_shapes.h"
+#include "measure/shapes/path_shapes.h"
+#include "measure/shapes/point_shape.h"
 
 namespace {
 

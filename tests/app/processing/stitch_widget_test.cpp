@@ -22,7 +22,7 @@
 #include "fylmora/livestitch/zxprocessor.h"
 #include "measure/measure_manager.h"
 #include "measure/measure_vocabulary.h"
-#include "measure/shape.h"
+#include "measure/shapes/shape.h"
 #include "processing/stitch_processor_engine.h"
 #include "processing/stitch_view.h"
 #include "processing/stitch_widget.h"

@@ -21,7 +21,7 @@
 #include "files/raw_buffer.h"
 #include "measure/exiv2_manager.h"
 #include "measure/measure_manager.h"
-#include "measure/shape.h"
+#include "measure/shapes/shape.h"
 #include "tests/app/support/event_loop.h"
 #include "tests/app/support/placed_shapes.h"
 #include "views/aux_rect.h"

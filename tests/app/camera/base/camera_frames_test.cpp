@@ -25,7 +25,7 @@
 #include "files/fits.h"
 #include "files/image_files.h"
 #include "measure/exiv2_manager.h"
-#include "measure/shape.h"
+#include "measure/shapes/shape.h"
 #include "panels/capture/save_panel.h"
 #include "shell/main_window.h"
 #include "shell/set_dlg.h"
