@@ -44,19 +44,30 @@ void drawDashedArc(QPainter& painter, const QRectF& square, double start, double
 
 }  // namespace
 
-// ZxAngle
+// ZxAngleShape
 
-ZxAngle::ZxAngle() : ZxShape(Angle) {
+ZxAngleShape::ZxAngleShape(eShapeType type) : ZxShape(type) {
     m_shapeLabel = LabelBitAngle;
     m_showLabel = LabelBitAngle;
 }
 
-double ZxAngle::distance(const QPointF& a, const QPointF& b) const {
-    return length(a - b);
+bool ZxAngleShape::isMoved(const QPointF& p) {
+    return m_pts.size() >= completeCount() && ZxShape::isMoved(p);
 }
 
-bool ZxAngle::isMoved(const QPointF& p) {
-    return m_pts.size() > 2 && ZxShape::isMoved(p);
+QStringList ZxAngleShape::labelLines() const {
+    if (!isComplete() || !shows(LabelBitAngle) || getAngle() < 0) return {};
+    return {getLabelText(LabelAngle, 0)};
+}
+
+QRectF ZxAngleShape::getLabelUpdateRect() const {
+    return labelLinesRect(labelLines());
+}
+
+// ZxAngle
+
+double ZxAngle::distance(const QPointF& a, const QPointF& b) const {
+    return length(a - b);
 }
 
 double ZxAngle::getAngle() const {
@@ -76,15 +87,6 @@ double ZxAngle::calcAngle(const QPointF& p, const QPointF& v) const {
 
 QPointF ZxAngle::getLabelRoot() const {
     return isComplete() ? m_pts[1] : QPointF(0, 0);
-}
-
-QStringList ZxAngle::labelLines() const {
-    if (!isComplete() || !shows(LabelBitAngle) || getAngle() < 0) return {};
-    return {getLabelText(LabelAngle, 0)};
-}
-
-QRectF ZxAngle::getLabelUpdateRect() const {
-    return labelLinesRect(labelLines());
 }
 
 QRegion ZxAngle::getUpdateRegion(int w) const {
@@ -114,15 +116,6 @@ void ZxAngle::paintShapePrivate(QPainter& painter) const {
 }
 
 // Zx4PtAngle
-
-Zx4PtAngle::Zx4PtAngle() : ZxShape(Angle4Pt) {
-    m_shapeLabel = LabelBitAngle;
-    m_showLabel = LabelBitAngle;
-}
-
-bool Zx4PtAngle::isMoved(const QPointF& p) {
-    return m_pts.size() > 3 && ZxShape::isMoved(p);
-}
 
 double Zx4PtAngle::getAngle() const {
     if (m_pts.size() < 4) return -1;
@@ -200,15 +193,6 @@ void Zx4PtAngle::drawAuxLine(const QPointF& n, const QPointF& a, const QPointF& 
 
 QPointF Zx4PtAngle::getLabelRoot() const {
     return isComplete() ? m_pts[0] : QPointF(0, 0);
-}
-
-QStringList Zx4PtAngle::labelLines() const {
-    if (!isComplete() || !shows(LabelBitAngle) || getAngle() < 0) return {};
-    return {getLabelText(LabelAngle, 0)};
-}
-
-QRectF Zx4PtAngle::getLabelUpdateRect() const {
-    return labelLinesRect(labelLines());
 }
 
 QRegion Zx4PtAngle::getUpdateRegion(int w) const {

@@ -11,15 +11,30 @@
 // shows no label and no angle arc.
 #include "measure/shapes/shape.h"
 
-// P0 the end of the first arm, P1 the vertex, P2 the end of the second.
-class ZxAngle : public ZxShape {
+// What the two share: the angle label, shown once the shape is complete and
+// its angle defined, and picking only once complete.
+class ZxAngleShape : public ZxShape {
   public:
-    ZxAngle();
-    explicit ZxAngle(const ZxShape* other) : ZxShape(other) {}
+    explicit ZxAngleShape(eShapeType type);
+    explicit ZxAngleShape(const ZxShape* other) : ZxShape(other) {}
 
-    // False until both arms exist, else the base hit test on the arms.
+    // False until complete, else the base hit test on the arms or lines.
     bool isMoved(const QPointF& p) override;
     QRectF getLabelUpdateRect() const override;
+
+  protected:
+    // 3 points for the vertex angle, 4 for two lines.
+    int completeCount() const { return m_type == Angle4Pt ? 4 : 3; }
+    bool isComplete() const { return m_pts.size() == completeCount(); }
+    QStringList labelLines() const;
+};
+
+// P0 the end of the first arm, P1 the vertex, P2 the end of the second.
+class ZxAngle : public ZxAngleShape {
+  public:
+    ZxAngle() : ZxAngleShape(Angle) {}
+    explicit ZxAngle(const ZxShape* other) : ZxAngleShape(other) {}
+
     // The vertex, with three points.
     QPointF getLabelRoot() const override;
     QRegion getUpdateRegion(int w) const override;
@@ -32,20 +47,14 @@ class ZxAngle : public ZxShape {
     // on the screen: 0 towards +x, 90 up, 270 down.
     double calcAngle(const QPointF& p, const QPointF& v) const;
     double distance(const QPointF& a, const QPointF& b) const;
-
-  private:
-    bool isComplete() const { return m_pts.size() == 3; }
-    QStringList labelLines() const;
 };
 
 // Line 1 from P0 to its arrow tip P1, line 2 from P2 to its tip P3.
-class Zx4PtAngle : public ZxShape {
+class Zx4PtAngle : public ZxAngleShape {
   public:
-    Zx4PtAngle();
-    explicit Zx4PtAngle(const ZxShape* other) : ZxShape(other) {}
+    Zx4PtAngle() : ZxAngleShape(Angle4Pt) {}
+    explicit Zx4PtAngle(const ZxShape* other) : ZxAngleShape(other) {}
 
-    bool isMoved(const QPointF& p) override;
-    QRectF getLabelUpdateRect() const override;
     // P0, with four points.
     QPointF getLabelRoot() const override;
     // The bands of both lines and, when they meet, of the connectors from
@@ -73,8 +82,4 @@ class Zx4PtAngle : public ZxShape {
     // The direction of p seen from the node n, degrees (0, 360]: straight
     // to the right is 360.
     double calcAngle(const QPointF& p, const QPointF& n) const;
-
-  private:
-    bool isComplete() const { return m_pts.size() == 4; }
-    QStringList labelLines() const;
 };

@@ -82,6 +82,17 @@ QList<QRectF> ZxCircleShape::rebuildHandlesWithCentre(const QPointF& centre) {
     return m_resizeRects;
 }
 
+void ZxCircleShape::paintDiameterAndLabels(QPainter& painter) const {
+    if (shows(LabelBitDiameter)) drawDiameter(painter);
+    drawLabelLines(painter, labelLines(), true);
+}
+
+void ZxCircleShape::paintShapePrivate(QPainter& painter) const {
+    if (!isComplete()) return;
+    painter.drawEllipse(getDrawRect().translated(m_offset));
+    paintDiameterAndLabels(painter);
+}
+
 // ZxCircle
 
 QRectF ZxCircle::getDrawRect() const {
@@ -100,13 +111,6 @@ double ZxCircle::getDiameter() const {
 void ZxCircle::drawDiameter(QPainter& painter) const {
     // Through the centre, ending on the rim point.
     drawDashedLines(painter, {QLineF(2 * m_pts[0] - m_pts[1], m_pts[1]).translated(m_offset)});
-}
-
-void ZxCircle::paintShapePrivate(QPainter& painter) const {
-    if (m_pts.size() != 2) return;
-    painter.drawEllipse(getDrawRect().translated(m_offset));
-    if (shows(LabelBitDiameter)) drawDiameter(painter);
-    drawLabelLines(painter, labelLines(), true);
 }
 
 // Zx2PtCircle
@@ -128,23 +132,12 @@ QRectF Zx2PtCircle::getDrawRect() const {
     return circleSquare(getCenter(), getDiameter());
 }
 
-QList<QRectF> Zx2PtCircle::getResizeRects() {
-    return rebuildHandlesWithCentre(getCenter());
-}
-
 QPointF Zx2PtCircle::getLabelRoot() const {
     return m_pts.size() >= 2 ? getCenter() : QPointF(0, 0);
 }
 
 void Zx2PtCircle::drawDiameter(QPainter& painter) const {
     drawDashedLines(painter, {QLineF(m_pts[0], m_pts[1]).translated(m_offset)});
-}
-
-void Zx2PtCircle::paintShapePrivate(QPainter& painter) const {
-    if (m_pts.size() != 2) return;
-    painter.drawEllipse(getDrawRect().translated(m_offset));
-    if (shows(LabelBitDiameter)) drawDiameter(painter);
-    drawLabelLines(painter, labelLines(), true);
 }
 
 // Zx3PtCircle
@@ -189,10 +182,6 @@ QRectF Zx3PtCircle::getDrawRect() const {
     return d > 0 ? circleSquare(getCenter(), d) : QRectF(0, 0, 0, 0);
 }
 
-QList<QRectF> Zx3PtCircle::getResizeRects() {
-    return rebuildHandlesWithCentre(getCenter());
-}
-
 QPointF Zx3PtCircle::getLabelRoot() const {
     return m_pts.size() >= 3 ? m_pts[0] : QPointF(0, 0);
 }
@@ -211,6 +200,5 @@ void Zx3PtCircle::paintShapePrivate(QPainter& painter) const {
     const QRectF square = getDrawRect();
     if (square.width() != 0 || square.height() != 0)
         painter.drawEllipse(square.translated(m_offset));
-    if (shows(LabelBitDiameter)) drawDiameter(painter);
-    drawLabelLines(painter, labelLines(), true);
+    paintDiameterAndLabels(painter);
 }

@@ -36,6 +36,9 @@ class ZxCircleShape : public ZxShape {
     double getPerimeter() const override;
     // pi * (d / 2)^2, and -1 until complete.
     double getArea() const override;
+    // Once complete: the circle in its square, then its diameter when shown
+    // and the label lines.
+    void paintShapePrivate(QPainter& painter) const override;
 
   protected:
     // The points the circle needs: 2, or 3 for the three-point circle.
@@ -47,6 +50,10 @@ class ZxCircleShape : public ZxShape {
     QStringList labelLines() const;
     // One handle per point and, when complete, one on the centre.
     QList<QRectF> rebuildHandlesWithCentre(const QPointF& centre);
+    // The dashed diameter: through the centre to the circle's own rim point.
+    virtual void drawDiameter(QPainter& painter) const = 0;
+    // The diameter when shown, then the label lines.
+    void paintDiameterAndLabels(QPainter& painter) const;
 
   private:
     int centreHandleIndex() const;
@@ -61,41 +68,55 @@ class ZxCircle : public ZxCircleShape {
     QRectF getDrawRect() const override;
     QPointF getLabelRoot() const override;
     double getDiameter() const override;
-    void paintShapePrivate(QPainter& painter) const override;
-    void drawDiameter(QPainter& painter) const;
+
+  protected:
+    void drawDiameter(QPainter& painter) const override;
+};
+
+// What the two circles drawn from rim points share: their centre is derived,
+// and carries a handle of its own after one per point.
+class ZxRimCircleShape : public ZxCircleShape {
+  public:
+    using ZxCircleShape::ZxCircleShape;
+    QList<QRectF> getResizeRects() override { return rebuildHandlesWithCentre(getCenter()); }
+    // The centre the rim points give; (0, 0) until complete.
+    virtual QPointF getCenter() const = 0;
 };
 
 // Drawn from the two ends of a diameter.
-class Zx2PtCircle : public ZxCircleShape {
+class Zx2PtCircle : public ZxRimCircleShape {
   public:
-    Zx2PtCircle() : ZxCircleShape(Circle2Pt) {}
-    explicit Zx2PtCircle(const ZxShape* other) : ZxCircleShape(other) {}
+    Zx2PtCircle() : ZxRimCircleShape(Circle2Pt) {}
+    explicit Zx2PtCircle(const ZxShape* other) : ZxRimCircleShape(other) {}
     QRectF getDrawRect() const override;
-    QList<QRectF> getResizeRects() override;
     QPointF getLabelRoot() const override;
     double getDiameter() const override;
-    void paintShapePrivate(QPainter& painter) const override;
-    void drawDiameter(QPainter& painter) const;
     // The midpoint of P0 and P1; (0, 0) with fewer than two points.
-    QPointF getCenter() const;
+    QPointF getCenter() const override;
     QPointF calcCenter(const QPointF& p, const QPointF& q) const;
+
+  protected:
+    void drawDiameter(QPainter& painter) const override;
 };
 
 // Drawn through three points on the rim.
-class Zx3PtCircle : public ZxCircleShape {
+class Zx3PtCircle : public ZxRimCircleShape {
   public:
-    Zx3PtCircle() : ZxCircleShape(Circle3Pt) {}
-    explicit Zx3PtCircle(const ZxShape* other) : ZxCircleShape(other) {}
+    Zx3PtCircle() : ZxRimCircleShape(Circle3Pt) {}
+    explicit Zx3PtCircle(const ZxShape* other) : ZxRimCircleShape(other) {}
     QRectF getDrawRect() const override;
-    QList<QRectF> getResizeRects() override;
     QPointF getLabelRoot() const override;
     double getDiameter() const override;
+    // With two points the chord between them, with three the circle
+    // unless it has no size, its diameter and labels.
     void paintShapePrivate(QPainter& painter) const override;
-    void drawDiameter(QPainter& painter) const;
     // The circumcentre of the three points; (0, 0) with fewer.
-    QPointF getCenter() const;
+    QPointF getCenter() const override;
     // The centre of the circle through a, b and c; a itself when the three
     // are collinear.
     QPointF calcCenter(const QPointF& a, const QPointF& b, const QPointF& c) const;
     bool isCollinear(const QPointF& a, const QPointF& b, const QPointF& c) const;
+
+  protected:
+    void drawDiameter(QPainter& painter) const override;
 };

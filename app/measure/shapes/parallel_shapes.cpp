@@ -41,7 +41,10 @@ QPointF footOnParallel(const QPointF& q, const QPointF& c, const QPointF& r, con
 
 // ZxLineSetShape
 
-ZxLineSetShape::ZxLineSetShape(eShapeType type) : ZxShape(type) {}
+ZxLineSetShape::ZxLineSetShape(eShapeType type, tagShapeLabel labels) : ZxShape(type) {
+    m_shapeLabel = labels;
+    m_showLabel = labels;
+}
 
 int ZxLineSetShape::completeCount() const {
     switch (m_type) {
@@ -89,12 +92,17 @@ QPointF ZxLineSetShape::slideParallel(const QPointF& old, const QPointF& q) cons
     return footOnParallel(q, old, m_pts[0], m_pts[1]);
 }
 
-// ZxParallel
+// ZxParallelDistanceShape
 
-ZxParallel::ZxParallel() : ZxLineSetShape(Parallel) {
-    m_shapeLabel = LabelBitDistance;
-    m_showLabel = LabelBitDistance;
+double ZxParallelDistanceShape::getDistance() const {
+    return isComplete() && m_distPts.size() == 2 ? distance(m_distPts[0], m_distPts[1]) : -1;
 }
+
+QPointF ZxParallelDistanceShape::getLabelRoot() const {
+    return isComplete() ? midpoint(getDistPt(0), getDistPt(1)) : QPointF(0, 0);
+}
+
+// ZxParallel
 
 void ZxParallel::setPt(int index, const QPointF& p) {
     const int n = m_pts.size();
@@ -115,14 +123,6 @@ void ZxParallel::updateDistPts() {
     m_distPts.clear();
     const QPointF d0 = midpoint(m_pts[0], m_pts[1]);
     m_distPts << d0 << footOnParallel(d0, m_pts[2], m_pts[0], m_pts[1]);
-}
-
-double ZxParallel::getDistance() const {
-    return isComplete() && m_distPts.size() == 2 ? distance(m_distPts[0], m_distPts[1]) : -1;
-}
-
-QPointF ZxParallel::getLabelRoot() const {
-    return isComplete() ? midpoint(getDistPt(0), getDistPt(1)) : QPointF(0, 0);
 }
 
 QRegion ZxParallel::getUpdateRegion(int w) const {
@@ -147,11 +147,6 @@ void ZxParallel::paintShapePrivate(QPainter& painter) const {
 }
 
 // ZxTwoParallels
-
-ZxTwoParallels::ZxTwoParallels() : ZxLineSetShape(TwoParallels) {
-    m_shapeLabel = LabelBitDistance;
-    m_showLabel = LabelBitDistance;
-}
 
 void ZxTwoParallels::setPt(int index, const QPointF& p) {
     const int n = m_pts.size();
@@ -191,14 +186,6 @@ void ZxTwoParallels::updateDistPts() {
     m_distPts << d0 << footOnParallel(d0, m_externPts[2], m_externPts[0], m_externPts[1]);
 }
 
-double ZxTwoParallels::getDistance() const {
-    return isComplete() && m_distPts.size() == 2 ? distance(m_distPts[0], m_distPts[1]) : -1;
-}
-
-QPointF ZxTwoParallels::getLabelRoot() const {
-    return isComplete() ? midpoint(getDistPt(0), getDistPt(1)) : QPointF(0, 0);
-}
-
 QRegion ZxTwoParallels::getUpdateRegion(int w) const {
     QVector<QLineF> segments;
     for (int i = 0; i + 1 < m_pts.size(); i += 2) segments << QLineF(m_pts[i], m_pts[i + 1]);
@@ -220,11 +207,6 @@ void ZxTwoParallels::paintShapePrivate(QPainter& painter) const {
 }
 
 // ZxVertical
-
-ZxVertical::ZxVertical() : ZxLineSetShape(Vertical) {
-    m_shapeLabel = LabelBitDistance;
-    m_showLabel = LabelBitDistance;
-}
 
 void ZxVertical::setPt(int index, const QPointF& p) {
     ZxShape::setPt(index, p);
@@ -263,11 +245,6 @@ void ZxVertical::paintShapePrivate(QPainter& painter) const {
 }
 
 // Zx4PtVertical
-
-Zx4PtVertical::Zx4PtVertical() : ZxLineSetShape(Vertical4Pt) {
-    m_shapeLabel = LabelBitLength;
-    m_showLabel = LabelBitLength;
-}
 
 QPointF Zx4PtVertical::footOnPerpendicular(const QPointF& q, const QPointF& c) const {
     const QPointF &p0 = m_pts[0], &p1 = m_pts[1];

@@ -17,7 +17,8 @@ QPointF footOnSlope(const QPointF& q, const QPointF& c, double k);
 // shape and the red label painting.
 class ZxLineSetShape : public ZxShape {
   public:
-    explicit ZxLineSetShape(eShapeType type);
+    // A shape of that type that offers and shows the label bits `labels`.
+    ZxLineSetShape(eShapeType type, tagShapeLabel labels);
     explicit ZxLineSetShape(const ZxShape* other) : ZxShape(other) {}
 
     // False until complete, then the base hit test.
@@ -41,17 +42,25 @@ class ZxLineSetShape : public ZxShape {
     QPointF slideParallel(const QPointF& old, const QPointF& q) const;
 };
 
+// What the two shapes of parallel lines share: the distance from d0 to its
+// foot d1 on the other line, labelled at its middle once complete.
+class ZxParallelDistanceShape : public ZxLineSetShape {
+  public:
+    explicit ZxParallelDistanceShape(eShapeType type) : ZxLineSetShape(type, LabelBitDistance) {}
+    explicit ZxParallelDistanceShape(const ZxShape* other) : ZxLineSetShape(other) {}
+    QPointF getLabelRoot() const override;
+    double getDistance() const override;
+};
+
 // P0-P1 the first line, P2-P3 the parallel line; d0 the midpoint of the
 // first line, d1 its foot on the second.
-class ZxParallel : public ZxLineSetShape {
+class ZxParallel : public ZxParallelDistanceShape {
   public:
-    ZxParallel();
-    explicit ZxParallel(const ZxShape* other) : ZxLineSetShape(other) {}
+    ZxParallel() : ZxParallelDistanceShape(Parallel) {}
+    explicit ZxParallel(const ZxShape* other) : ZxParallelDistanceShape(other) {}
     void setPt(int index, const QPointF& p) override;
-    QPointF getLabelRoot() const override;
     QRegion getUpdateRegion(int w) const override;
     void updateDistPts() override;
-    double getDistance() const override;
     void paintShapePrivate(QPainter& painter) const override;
 };
 
@@ -59,23 +68,21 @@ class ZxParallel : public ZxLineSetShape {
 // e0-e1, (P4 P5) and (P6 P7) the centre line e2-e3; d0 is the midpoint of
 // e0-e1 and d1 its foot on the line through e2. Lines drawn in opposite
 // directions pair their ends crosswise.
-class ZxTwoParallels : public ZxLineSetShape {
+class ZxTwoParallels : public ZxParallelDistanceShape {
   public:
-    ZxTwoParallels();
-    explicit ZxTwoParallels(const ZxShape* other) : ZxLineSetShape(other) {}
+    ZxTwoParallels() : ZxParallelDistanceShape(TwoParallels) {}
+    explicit ZxTwoParallels(const ZxShape* other) : ZxParallelDistanceShape(other) {}
     void setPt(int index, const QPointF& p) override;
-    QPointF getLabelRoot() const override;
     QRegion getUpdateRegion(int w) const override;
     void updateExternShape() override;
     void updateDistPts() override;
-    double getDistance() const override;
     void paintShapePrivate(QPainter& painter) const override;
 };
 
 // P0-P1 the line, P2 the point; d0 the foot of P2 on the line, d1 = P2.
 class ZxVertical : public ZxLineSetShape {
   public:
-    ZxVertical();
+    ZxVertical() : ZxLineSetShape(Vertical, LabelBitDistance) {}
     explicit ZxVertical(const ZxShape* other) : ZxLineSetShape(other) {}
     void setPt(int index, const QPointF& p) override;
     QPointF getLabelRoot() const override;
@@ -89,7 +96,7 @@ class ZxVertical : public ZxLineSetShape {
 // P2 on the first line. Its lengths are the two segments' lengths.
 class Zx4PtVertical : public ZxLineSetShape {
   public:
-    Zx4PtVertical();
+    Zx4PtVertical() : ZxLineSetShape(Vertical4Pt, LabelBitLength) {}
     explicit Zx4PtVertical(const ZxShape* other) : ZxLineSetShape(other) {}
     void setPt(int index, const QPointF& p) override;
     QPointF getLabelRoot() const override;

@@ -41,6 +41,11 @@ QRectF ZxTwoCircleShape::circleSquare(const QPointF& centre, double radius) {
     return QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
 }
 
+QRectF ZxTwoCircleShape::squareOfPoints(int centre, int rim) const {
+    return m_pts.size() > rim ? circleSquare(m_pts[centre], distance(m_pts[rim], m_pts[centre]))
+                              : QRectF(0, 0, 0, 0);
+}
+
 QRegion ZxTwoCircleShape::squareBand(const QRectF& square, int w) {
     // An all-zero square is no circle: its band would ring the origin.
     return isAllZero(square) ? QRegion() : ellipseBand(square, w);
@@ -72,13 +77,11 @@ ZxAnnulus::ZxAnnulus() : ZxTwoCircleShape(Annulus) {
 }
 
 QRectF ZxAnnulus::getRect1() const {
-    return m_pts.size() >= 2 ? circleSquare(m_pts[0], distance(m_pts[1], m_pts[0]))
-                             : QRectF(0, 0, 0, 0);
+    return squareOfPoints(0, 1);
 }
 
 QRectF ZxAnnulus::getRect2() const {
-    return m_pts.size() >= 3 ? circleSquare(m_pts[0], distance(m_pts[2], m_pts[0]))
-                             : QRectF(0, 0, 0, 0);
+    return squareOfPoints(0, 2);
 }
 
 QRectF ZxAnnulus::getDrawRect() const {
@@ -135,13 +138,11 @@ ZxTwoCircles::ZxTwoCircles() : ZxTwoCircleShape(TwoCircles) {
 }
 
 QRectF ZxTwoCircles::getRect1() const {
-    return m_pts.size() >= 2 ? circleSquare(m_pts[0], distance(m_pts[1], m_pts[0]))
-                             : QRectF(0, 0, 0, 0);
+    return squareOfPoints(0, 1);
 }
 
 QRectF ZxTwoCircles::getRect2() const {
-    return m_pts.size() >= 4 ? circleSquare(m_pts[2], distance(m_pts[3], m_pts[2]))
-                             : QRectF(0, 0, 0, 0);
+    return squareOfPoints(2, 3);
 }
 
 QRectF ZxTwoCircles::getDrawRect() const {

@@ -17,6 +17,10 @@ class ZxTwoCircleShape : public ZxShape {
     bool isMoved(const QPointF& p) override;
     // The shown label lines' box; empty until complete.
     QRectF getLabelUpdateRect() const override;
+    // The squares of the first and the second circle; all zero until the
+    // circle is defined.
+    virtual QRectF getRect1() const = 0;
+    virtual QRectF getRect2() const = 0;
 
   protected:
     // 3 for the annulus, 4 and 6 for the two-circle classes.
@@ -24,6 +28,9 @@ class ZxTwoCircleShape : public ZxShape {
     bool isComplete() const { return m_pts.size() == completeCount(); }
     // The square (c - r, c - r, 2r, 2r).
     static QRectF circleSquare(const QPointF& centre, double radius);
+    // The square of the circle around point `centre` through point `rim`;
+    // all zero until the rim point exists.
+    QRectF squareOfPoints(int centre, int rim) const;
     // The band of a circle square; empty for an all-zero square.
     static QRegion squareBand(const QRectF& square, int w);
     // The label lines, line 0 first: the distance when shown and offered,
@@ -54,8 +61,8 @@ class ZxAnnulus : public ZxTwoCircleShape {
     // The ring area |pi (d1/2)^2 - pi (d2/2)^2|, from three points.
     double getArea() const override;
     void paintShapePrivate(QPainter& painter) const override;
-    QRectF getRect1() const;
-    QRectF getRect2() const;
+    QRectF getRect1() const override;
+    QRectF getRect2() const override;
 };
 
 // Two circles from centre and rim point: P0, P1 the first, P2, P3 the
@@ -78,8 +85,8 @@ class ZxTwoCircles : public ZxTwoCircleShape {
     // |P2 - P0| when complete.
     double getDistance() const override;
     void paintShapePrivate(QPainter& painter) const override;
-    QRectF getRect1() const;
-    QRectF getRect2() const;
+    QRectF getRect1() const override;
+    QRectF getRect2() const override;
 };
 
 // Two circles through three rim points each: P0-P2 the first, P3-P5 the
@@ -111,8 +118,8 @@ class Zx3PtTwoCircles : public ZxTwoCircleShape {
     double getDistance() const override;
     void paintShapePrivate(QPainter& painter) const override;
 
-    QRectF getRect1() const;
-    QRectF getRect2() const;
+    QRectF getRect1() const override;
+    QRectF getRect2() const override;
     QPointF getCenter1() const;
     QPointF getCenter2() const;
     QPointF calcCenter(const QPointF& a, const QPointF& b, const QPointF& c) const;
