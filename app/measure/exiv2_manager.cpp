@@ -11,7 +11,7 @@
 #include <string>
 
 #include "measure/layer_bytes.h"
-#include "measure/measure_env.h"
+#include "measure/shapes/measure_env.h"
 #include "measure/shapes/shape.h"
 
 ZxExiv2Manager* ZxExiv2Manager::sharedInstance() {

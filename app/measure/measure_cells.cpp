@@ -7,7 +7,7 @@
 
 #include "common/full_width.h"
 #include "measure/dialog_runner.h"
-#include "measure/measure_env.h"
+#include "measure/shapes/measure_env.h"
 #include "measure/text_edit_dialog.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 #include "measure/shapes/shape_item.h"
 
 class QLineEdit;

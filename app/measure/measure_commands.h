@@ -11,7 +11,7 @@
 #include <QUndoCommand>
 #include <utility>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 #include "measure/shapes/shape_item.h"
 
 class ZxMeasureManager;

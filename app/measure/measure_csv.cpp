@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "measure/measure_vocabulary.h"
+#include "measure/shapes/measure_vocabulary.h"
 #include "measure/shapes/shape_item.h"
 
 QString measureCsvHeader() {

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 #include "measure/shapes/shape_item.h"
 
 class InfoDialog;

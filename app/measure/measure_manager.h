@@ -16,7 +16,7 @@
 #include <QRegion>
 #include <QString>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 #include "measure/shapes/shape_item.h"
 
 class QMouseEvent;

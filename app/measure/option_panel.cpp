@@ -5,7 +5,7 @@
 
 #include "common/build_constants.h"
 #include "common/map_loader.h"
-#include "measure/measure_vocabulary.h"
+#include "measure/shapes/measure_vocabulary.h"
 
 namespace {
 

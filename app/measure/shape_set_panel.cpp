@@ -8,8 +8,8 @@
 
 #include "common/build_constants.h"
 #include "common/map_loader.h"
-#include "measure/measure_vocabulary.h"
 #include "measure/prop_tree_item.h"
+#include "measure/shapes/measure_vocabulary.h"
 
 ZxShapeSetPanel::ZxShapeSetPanel(QWidget* parent)
     : QWidget(parent),

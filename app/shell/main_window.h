@@ -13,8 +13,8 @@
 
 #include "camera/base/camera_events.h"
 #include "common/window_host.h"
-#include "measure/measure_env.h"
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_env.h"
+#include "measure/shapes/measure_types.h"
 #include "panels/capture/save_param.h"
 #include "views/aux_rect_types.h"
 

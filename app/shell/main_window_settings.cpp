@@ -8,7 +8,7 @@
 #include "common/build_constants.h"
 #include "common/language_table.h"
 #include "measure/measure_bar.h"
-#include "measure/measure_vocabulary.h"
+#include "measure/shapes/measure_vocabulary.h"
 #include "shell/main_window.h"
 
 namespace {

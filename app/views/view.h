@@ -13,7 +13,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 
 class QHBoxLayout;
 class QScrollBar;

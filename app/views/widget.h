@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 
 class ZxMeasureManager;
 

@@ -18,7 +18,7 @@
 #include "measure/measure_info.h"
 #include "measure/measure_item.h"
 #include "measure/measure_manager.h"
-#include "measure/measure_vocabulary.h"
+#include "measure/shapes/measure_vocabulary.h"
 #include "measure/shapes/shape.h"
 #include "measure/shapes/shape_factory.h"
 

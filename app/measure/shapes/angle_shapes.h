@@ -1,7 +1,8 @@
 #pragma once
 // The measurement shapes (app/measure/shapes): the shape base with its
 // labels, handles, hit regions and painting, the shape kinds, their factory
-// and copies.
+// and copies, and what they build on: the measurement vocabulary and the
+// environment the program answers for them.
 //
 // The shapes that measure an angle in degrees, always the non-reflex angle
 // from 0 to 180 and never scaled by the unit: a vertex with two arms, and

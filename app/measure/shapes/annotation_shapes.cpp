@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "measure/measure_vocabulary.h"
+#include "measure/shapes/measure_vocabulary.h"
 
 namespace {
 

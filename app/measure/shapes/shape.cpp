@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "measure/measure_env.h"
-#include "measure/measure_vocabulary.h"
+#include "measure/shapes/measure_env.h"
+#include "measure/shapes/measure_vocabulary.h"
 
 double ZxShape::m_fW = 0;
 double ZxShape::m_fH = 0;

@@ -17,7 +17,7 @@
 #include <QVector>
 #include <vector>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 #include "measure/shapes/shape_item.h"
 
 class QPainter;

@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 
 // One label line and the measure behind it; 10 and above have no text.
 enum eLabel : int {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "measure/measure_env.h"
-#include "measure/measure_vocabulary.h"
+#include "measure/shapes/measure_env.h"
+#include "measure/shapes/measure_vocabulary.h"
 #include "measure/shapes/region_lookup.h"
 #include "measure/shapes/shape.h"
 

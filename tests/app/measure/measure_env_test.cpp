@@ -9,10 +9,10 @@
 #include "common/map_loader.h"
 #include "common/message_box.h"
 #include "measure/measure_bar.h"
-#include "measure/measure_env.h"
 #include "measure/shapes/box_shapes.h"
 #include "measure/shapes/cross_hair_shapes.h"
 #include "measure/shapes/line_shapes.h"
+#include "measure/shapes/measure_env.h"
 #include "shell/tab_widget.h"
 #include "tests/app/support/app_test_support.h"
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "measure/measure_csv.h"
-#include "measure/measure_vocabulary.h"
+#include "measure/shapes/measure_vocabulary.h"
 #include "measure/shapes/shape_item.h"
 #include "tests/app/measure/fake_measure_env.h"
 

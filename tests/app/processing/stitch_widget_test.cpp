@@ -21,7 +21,7 @@
 #include "files/raw_buffer.h"
 #include "fylmora/livestitch/zxprocessor.h"
 #include "measure/measure_manager.h"
-#include "measure/measure_vocabulary.h"
+#include "measure/shapes/measure_vocabulary.h"
 #include "measure/shapes/shape.h"
 #include "processing/stitch_processor_engine.h"
 #include "processing/stitch_view.h"

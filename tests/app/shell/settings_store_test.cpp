@@ -11,8 +11,8 @@
 #include "common/build_constants.h"
 #include "common/language_table.h"
 #include "measure/measure_bar.h"
-#include "measure/measure_env.h"
-#include "measure/measure_vocabulary.h"
+#include "measure/shapes/measure_env.h"
+#include "measure/shapes/measure_vocabulary.h"
 #include "shell/main_window.h"
 #include "tests/app/support/app_test_support.h"
 

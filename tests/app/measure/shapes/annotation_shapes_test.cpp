@@ -2,7 +2,7 @@
 // copies, the bar's span, ticks and label (no decimals for whole values,
 // also after unit conversion), the calibration ticks across the line and
 // its text in pixels; what each paints.
-#include "measure/measure_vocabulary.h"
+#include "measure/shapes/measure_vocabulary.h"
 #include "tests/app/measure/shapes/paint_probe.h"
 
 namespace measuretest {

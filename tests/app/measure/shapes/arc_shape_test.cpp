@@ -5,7 +5,7 @@
 // painted, and three points that lie on a line or nearly so.
 #include <random>
 
-#include "measure/measure_vocabulary.h"
+#include "measure/shapes/measure_vocabulary.h"
 #include "tests/app/measure/shapes/paint_probe.h"
 
 namespace measuretest {

@@ -3,7 +3,7 @@
 // refreshed, the centre handles that drag a whole circle inside the image,
 // the rows and CSV cells, the hit bands, what is painted while drawing, and
 // the band of a circumcircle far larger than the image.
-#include "measure/measure_vocabulary.h"
+#include "measure/shapes/measure_vocabulary.h"
 #include "tests/app/measure/shapes/paint_probe.h"
 
 namespace measuretest {

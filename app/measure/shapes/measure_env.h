@@ -10,7 +10,7 @@
 #include <QString>
 #include <optional>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 
 class QWidget;
 

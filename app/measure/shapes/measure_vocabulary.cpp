@@ -1,9 +1,9 @@
-#include "measure/measure_vocabulary.h"
+#include "measure/shapes/measure_vocabulary.h"
 
 #include <cmath>
 #include <iterator>
 
-#include "measure/measure_env.h"
+#include "measure/shapes/measure_env.h"
 #include "measure/shapes/shape_item.h"
 
 namespace {

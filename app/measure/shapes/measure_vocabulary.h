@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 
 struct tagShapeItem;
 

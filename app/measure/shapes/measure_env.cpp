@@ -1,9 +1,9 @@
-#include "measure/measure_env.h"
+#include "measure/shapes/measure_env.h"
 
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "common/message_box.h"
-#include "measure/measure_vocabulary.h"
+#include "measure/shapes/measure_vocabulary.h"
 
 namespace {
 
