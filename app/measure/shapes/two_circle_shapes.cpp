@@ -41,11 +41,6 @@ QRectF ZxTwoCircleShape::circleSquare(const QPointF& centre, double radius) {
     return QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
 }
 
-QRectF ZxTwoCircleShape::squareOfPoints(int centre, int rim) const {
-    return m_pts.size() > rim ? circleSquare(m_pts[centre], distance(m_pts[rim], m_pts[centre]))
-                              : QRectF(0, 0, 0, 0);
-}
-
 QRegion ZxTwoCircleShape::squareBand(const QRectF& square, int w) {
     // An all-zero square is no circle: its band would ring the origin.
     return isAllZero(square) ? QRegion() : ellipseBand(square, w);
@@ -69,19 +64,26 @@ void ZxTwoCircleShape::drawCircle(QPainter& painter, const QRectF& square) const
     painter.drawEllipse(square.translated(m_offset));
 }
 
-// ZxAnnulus
+// ZxCentreRimCircles
 
-ZxAnnulus::ZxAnnulus() : ZxTwoCircleShape(Annulus) {
-    m_shapeLabel = LabelBitDiameter;
-    m_showLabel = LabelBitDiameter;
+QRectF ZxCentreRimCircles::squareOfPoints(int centre, int rim) const {
+    return m_pts.size() > rim ? circleSquare(m_pts[centre], distance(m_pts[rim], m_pts[centre]))
+                              : QRectF(0, 0, 0, 0);
 }
 
-QRectF ZxAnnulus::getRect1() const {
+QRectF ZxCentreRimCircles::getRect1() const {
     return squareOfPoints(0, 1);
 }
 
-QRectF ZxAnnulus::getRect2() const {
-    return squareOfPoints(0, 2);
+QRectF ZxCentreRimCircles::getRect2() const {
+    return m_type == Annulus ? squareOfPoints(0, 2) : squareOfPoints(2, 3);
+}
+
+// ZxAnnulus
+
+ZxAnnulus::ZxAnnulus() : ZxCentreRimCircles(Annulus) {
+    m_shapeLabel = LabelBitDiameter;
+    m_showLabel = LabelBitDiameter;
 }
 
 QRectF ZxAnnulus::getDrawRect() const {
@@ -131,18 +133,10 @@ void ZxAnnulus::paintShapePrivate(QPainter& painter) const {
 
 // ZxTwoCircles
 
-ZxTwoCircles::ZxTwoCircles() : ZxTwoCircleShape(TwoCircles) {
+ZxTwoCircles::ZxTwoCircles() : ZxCentreRimCircles(TwoCircles) {
     // Bit 0x400 is offered along and read nowhere.
     m_shapeLabel = 0x400 | LabelBitDiameter | LabelBitDistance;
     m_showLabel = LabelBitDistance;
-}
-
-QRectF ZxTwoCircles::getRect1() const {
-    return squareOfPoints(0, 1);
-}
-
-QRectF ZxTwoCircles::getRect2() const {
-    return squareOfPoints(2, 3);
 }
 
 QRectF ZxTwoCircles::getDrawRect() const {

@@ -28,9 +28,6 @@ class ZxTwoCircleShape : public ZxShape {
     bool isComplete() const { return m_pts.size() == completeCount(); }
     // The square (c - r, c - r, 2r, 2r).
     static QRectF circleSquare(const QPointF& centre, double radius);
-    // The square of the circle around point `centre` through point `rim`;
-    // all zero until the rim point exists.
-    QRectF squareOfPoints(int centre, int rim) const;
     // The band of a circle square; empty for an all-zero square.
     static QRegion squareBand(const QRectF& square, int w);
     // The label lines, line 0 first: the distance when shown and offered,
@@ -40,12 +37,29 @@ class ZxTwoCircleShape : public ZxShape {
     void drawCircle(QPainter& painter, const QRectF& square) const;
 };
 
+// What the annulus and the two circles share: each circle is a point of the
+// shape as its centre and one on its rim.
+class ZxCentreRimCircles : public ZxTwoCircleShape {
+  public:
+    using ZxTwoCircleShape::ZxTwoCircleShape;
+    // Circle 1 around P0 through P1.
+    QRectF getRect1() const override;
+    // Circle 2 around P0 through P2 for the annulus, around P2 through P3
+    // for the two circles.
+    QRectF getRect2() const override;
+
+  private:
+    // The square of the circle around point `centre` through point `rim`;
+    // all zero until the rim point exists.
+    QRectF squareOfPoints(int centre, int rim) const;
+};
+
 // A ring: P0 the common centre, P1 a rim point of the first circle, P2 one
 // of the second.
-class ZxAnnulus : public ZxTwoCircleShape {
+class ZxAnnulus : public ZxCentreRimCircles {
   public:
     ZxAnnulus();
-    explicit ZxAnnulus(const ZxShape* other) : ZxTwoCircleShape(other) {}
+    explicit ZxAnnulus(const ZxShape* other) : ZxCentreRimCircles(other) {}
     // The square of the larger circle with three points, of the first with
     // two; all zero otherwise.
     QRectF getDrawRect() const override;
@@ -61,16 +75,14 @@ class ZxAnnulus : public ZxTwoCircleShape {
     // The ring area |pi (d1/2)^2 - pi (d2/2)^2|, from three points.
     double getArea() const override;
     void paintShapePrivate(QPainter& painter) const override;
-    QRectF getRect1() const override;
-    QRectF getRect2() const override;
 };
 
 // Two circles from centre and rim point: P0, P1 the first, P2, P3 the
 // second.
-class ZxTwoCircles : public ZxTwoCircleShape {
+class ZxTwoCircles : public ZxCentreRimCircles {
   public:
     ZxTwoCircles();
-    explicit ZxTwoCircles(const ZxShape* other) : ZxTwoCircleShape(other) {}
+    explicit ZxTwoCircles(const ZxShape* other) : ZxCentreRimCircles(other) {}
     // The box around both circle squares when complete; all zero otherwise.
     QRectF getDrawRect() const override;
     // The midpoint of the two centres when complete.
@@ -85,8 +97,6 @@ class ZxTwoCircles : public ZxTwoCircleShape {
     // |P2 - P0| when complete.
     double getDistance() const override;
     void paintShapePrivate(QPainter& painter) const override;
-    QRectF getRect1() const override;
-    QRectF getRect2() const override;
 };
 
 // Two circles through three rim points each: P0-P2 the first, P3-P5 the
