@@ -4,6 +4,7 @@
 // values, the trigger lines, the tool bars' states and the status bar. The
 // main window implements it and g_mw points to it while the window lives;
 // only the shell sees the window itself.
+#include <QImage>
 #include <QString>
 
 #include "common/io_param.h"
@@ -65,6 +66,10 @@ class WindowHost {
     virtual void enableAutoCap(bool on) = 0;
     // The input/output line settings of the trigger option dialog.
     virtual const IOParam& ioParam() const = 0;
+    // An image of a trigger run, shown, opened or saved as the trigger
+    // option dialog says: a slot, to which the control dock's wiring joins
+    // the camera's multiTriggerd signal by name.
+    virtual void onMultiTrigger(QImage image) = 0;
 
     // The bars: the advanced bar's actions, the tool bars laid out again,
     // the status items refreshed, a message in the status bar.

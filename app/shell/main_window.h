@@ -163,7 +163,7 @@ class MainWindow : public QMainWindow, public MeasureEnv, public WindowHost {
     void onCanUndoChanged(bool canUndo);
     void onSetting();
     void onOpenTriggerOptionDlg();
-    void onMultiTrigger(QImage image);
+    void onMultiTrigger(QImage image) override;
     void onTriggerCounterReset();
     void onHideSideDocks();
     void onShowSideDocks(const bool& hidden);
