@@ -1,4 +1,9 @@
 #pragma once
+// The measurement room (app/measure): the manager with its undo commands
+// and mouse editing, the measurement table, the layer in image metadata,
+// calibration, the CSV export, the tool bar, dialogs and settings pages;
+// the shapes and their vocabulary in shapes/.
+//
 // Edits one calibration of the options page, modally: its name, resolution
 // and unit. A name another calibration has is refused; keeping its own is
 // allowed.
@@ -6,7 +11,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 
 class QComboBox;
 class QLineEdit;

@@ -6,11 +6,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
 #include "measure/calib_edit_dlg.h"
 #include "measure/dialog_runner.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
 
 ZxCalibManagerPanel::ZxCalibManagerPanel(QWidget* parent)
     : QWidget(parent),

@@ -10,10 +10,10 @@
 #include <cmath>
 #include <iterator>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
 #include "measure/calibration_units.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 
 class QComboBox;
 class QLineEdit;

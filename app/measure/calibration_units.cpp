@@ -1,8 +1,8 @@
 #include "measure/calibration_units.h"
 
-#include "shell/build_constants.h"
-#include "shell/full_width.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/full_width.h"
+#include "common/map_loader.h"
 
 QStringList lengthUnitTexts(const QString& gap) {
     const struct {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "measure/layer_bytes.h"
-#include "measure/measure_env.h"
-#include "measure/shape.h"
+#include "measure/shapes/measure_env.h"
+#include "measure/shapes/shape.h"
 
 ZxExiv2Manager* ZxExiv2Manager::sharedInstance() {
     static ZxExiv2Manager instance;

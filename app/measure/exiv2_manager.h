@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 
 class QColor;
 class ZxShape;

@@ -12,10 +12,10 @@
 
 #include "measure/info_table.h"
 #include "measure/measure_cells.h"
-#include "measure/measure_env.h"
 #include "measure/measure_item.h"
-#include "measure/measure_vocabulary.h"
-#include "measure/shape.h"
+#include "measure/shapes/measure_env.h"
+#include "measure/shapes/measure_vocabulary.h"
+#include "measure/shapes/shape.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "measure/shape_item.h"
+#include "measure/shapes/shape_item.h"
 
 class InfoTable;
 class LabelItem;

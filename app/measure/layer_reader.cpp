@@ -7,11 +7,11 @@
 #include <cmath>
 #include <memory>
 
-#include "measure/annotation_shapes.h"
 #include "measure/exiv2_manager.h"
 #include "measure/layer_bytes.h"
-#include "measure/shape.h"
-#include "measure/shape_factory.h"
+#include "measure/shapes/annotation_shapes.h"
+#include "measure/shapes/shape.h"
+#include "measure/shapes/shape_factory.h"
 
 namespace {
 

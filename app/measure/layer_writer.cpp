@@ -8,7 +8,7 @@
 
 #include "measure/exiv2_manager.h"
 #include "measure/layer_bytes.h"
-#include "measure/shape.h"
+#include "measure/shapes/shape.h"
 
 namespace {
 

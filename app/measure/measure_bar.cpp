@@ -6,10 +6,10 @@
 #include <QIcon>
 #include <algorithm>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "measure/calibration_units.h"
 #include "measure/zx_action.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QToolBar>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 
 class QAction;
 class QActionGroup;

@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QPixmap>
 
+#include "common/full_width.h"
 #include "measure/dialog_runner.h"
-#include "measure/measure_env.h"
+#include "measure/shapes/measure_env.h"
 #include "measure/text_edit_dialog.h"
-#include "shell/full_width.h"
 
 namespace {
 

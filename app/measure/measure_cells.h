@@ -12,8 +12,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "measure/measure_types.h"
-#include "measure/shape_item.h"
+#include "measure/shapes/measure_types.h"
+#include "measure/shapes/shape_item.h"
 
 class QLineEdit;
 

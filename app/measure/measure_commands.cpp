@@ -1,7 +1,7 @@
 #include "measure/measure_commands.h"
 
 #include "measure/measure_manager.h"
-#include "measure/shape.h"
+#include "measure/shapes/shape.h"
 
 ZxCommand::ZxCommand(ZxMeasureManager* manager, ZxShape* shape, QUndoCommand* parent)
     : QUndoCommand(parent), m_manager(manager), m_shape(shape) {

@@ -11,8 +11,8 @@
 #include <QUndoCommand>
 #include <utility>
 
-#include "measure/measure_types.h"
-#include "measure/shape_item.h"
+#include "measure/shapes/measure_types.h"
+#include "measure/shapes/shape_item.h"
 
 class ZxMeasureManager;
 class ZxShape;

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "measure/measure_vocabulary.h"
-#include "measure/shape_item.h"
+#include "measure/shapes/measure_vocabulary.h"
+#include "measure/shapes/shape_item.h"
 
 QString measureCsvHeader() {
     QStringList header = getExportHeader(true);

@@ -10,11 +10,11 @@
 #include "measure/dialog_runner.h"
 #include "measure/info_dialog.h"
 #include "measure/info_table.h"
-#include "measure/measure_env.h"
 #include "measure/measure_item.h"
-#include "measure/measure_vocabulary.h"
 #include "measure/multi_keys.h"
-#include "measure/shape.h"
+#include "measure/shapes/measure_env.h"
+#include "measure/shapes/measure_vocabulary.h"
+#include "measure/shapes/shape.h"
 
 int g_iMulti = 0;
 

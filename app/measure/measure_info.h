@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "measure/measure_types.h"
-#include "measure/shape_item.h"
+#include "measure/shapes/measure_types.h"
+#include "measure/shapes/shape_item.h"
 
 class InfoDialog;
 class InfoTable;

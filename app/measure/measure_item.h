@@ -8,8 +8,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "measure/measure_types.h"
-#include "measure/shape_item.h"
+#include "measure/shapes/measure_types.h"
+#include "measure/shapes/shape_item.h"
 
 class ZxMeasureItem : public QWidget {
     Q_OBJECT

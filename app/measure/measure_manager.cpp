@@ -4,12 +4,12 @@
 #include <QUndoStack>
 #include <cmath>
 
-#include "measure/annotation_shapes.h"
 #include "measure/measure_commands.h"
-#include "measure/measure_env.h"
-#include "measure/measure_vocabulary.h"
-#include "measure/shape.h"
-#include "measure/shape_factory.h"
+#include "measure/shapes/annotation_shapes.h"
+#include "measure/shapes/measure_env.h"
+#include "measure/shapes/measure_vocabulary.h"
+#include "measure/shapes/shape.h"
+#include "measure/shapes/shape_factory.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <QRegion>
 #include <QString>
 
-#include "measure/measure_types.h"
-#include "measure/shape_item.h"
+#include "measure/shapes/measure_types.h"
+#include "measure/shapes/shape_item.h"
 
 class QMouseEvent;
 class QPainter;
@@ -195,7 +195,3 @@ class ZxMeasureManager : public QObject {
     QHash<ZxShape*, int> m_holds;
     int m_updateAllCount = 0;
 };
-
-// The copy of a shape that its class's copy constructor makes; null for a
-// type outside the shape types.
-ZxShape* copyShape(const ZxShape& shape);

@@ -9,11 +9,11 @@
 #include "measure/dialog_runner.h"
 #include "measure/info_dialog.h"
 #include "measure/measure_commands.h"
-#include "measure/measure_env.h"
 #include "measure/measure_manager.h"
 #include "measure/multi_keys.h"
-#include "measure/shape.h"
-#include "measure/shape_factory.h"
+#include "measure/shapes/measure_env.h"
+#include "measure/shapes/shape.h"
+#include "measure/shapes/shape_factory.h"
 #include "measure/text_edit_dialog.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 
-#include "measure/measure_vocabulary.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "measure/shapes/measure_vocabulary.h"
 
 namespace {
 

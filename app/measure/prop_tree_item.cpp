@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "measure/measure_item.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 
 PropTreeItem::PropTreeItem(int width, QColor color, ePenStyle style, QWidget* parent)
     : QWidget(parent),

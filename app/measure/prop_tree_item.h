@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 
 class ZxMeasureItem;
 

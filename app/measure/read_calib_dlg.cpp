@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "common/build_constants.h"
+#include "common/dialog_buttons.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
 #include "measure/calibration_units.h"
-#include "shell/build_constants.h"
-#include "shell/dialog_buttons.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
 
 ZxReadCalibDlg::ZxReadCalibDlg(QList<Calibration> calibrations, double resolution, QWidget* parent)
     : QDialog(parent), m_magBox(new QComboBox), m_resolutionEdit(new QLineEdit) {

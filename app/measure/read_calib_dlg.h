@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QList>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 
 class QComboBox;
 class QLineEdit;

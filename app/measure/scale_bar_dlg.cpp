@@ -9,10 +9,10 @@
 #include <cfloat>
 #include <cmath>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
 #include "measure/calibration_units.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
 
 ZxScaleBarDlg::ZxScaleBarDlg(bool calibrated, int unit, QWidget* parent)
     : QDialog(parent), m_calibrated(calibrated), m_lengthEdit(new QLineEdit) {

@@ -3,7 +3,7 @@
 // offers pixels only.
 #include <QDialog>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 
 class QComboBox;
 class QLineEdit;

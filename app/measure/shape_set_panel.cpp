@@ -6,10 +6,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "measure/measure_vocabulary.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "measure/prop_tree_item.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
+#include "measure/shapes/measure_vocabulary.h"
 
 ZxShapeSetPanel::ZxShapeSetPanel(QWidget* parent)
     : QWidget(parent),

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 
 class PropTreeItem;
 class QPushButton;

@@ -6,7 +6,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "measure/measure_env.h"
+#include "measure/shapes/measure_env.h"
 
 TextEditDialog::TextEditDialog(QString text, QWidget* parent)
     : QDialog(parent), m_textEdit(new QTextEdit), m_ok(new QPushButton), m_cancel(new QPushButton) {

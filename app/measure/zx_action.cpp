@@ -3,7 +3,7 @@
 #include <QActionGroup>
 #include <QMenu>
 
-#include "panels/icon_proxy_style.h"
+#include "common/icon_proxy_style.h"
 
 ZxAction::ZxAction(eActType type, QWidget* parent) : QAction(parent), m_actType(type) {}
 

@@ -7,7 +7,7 @@
 #include <QList>
 #include <memory>
 
-#include "measure/measure_types.h"
+#include "measure/shapes/measure_types.h"
 
 class QActionGroup;
 class QMenu;

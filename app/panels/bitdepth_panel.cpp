@@ -3,9 +3,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
-#include "shell/printf_text.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/printf_text.h"
 
 namespace {
 

@@ -1,4 +1,8 @@
 #pragma once
+// The parameter panels (app/panels): the panel frame with its header, the
+// camera list and the single-setting panels at the root; the capture,
+// exposure and white-balance panels in folders of their own.
+//
 // Bit depth of the delivered image: 8 bits (code 0) or the camera's higher
 // depth (code 1). A click reports the checked code and the clicked button's
 // state; the setter labels and enables the higher button for the camera and

@@ -3,9 +3,9 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "panels/cam_list_label.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 
 namespace {
 

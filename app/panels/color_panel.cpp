@@ -6,8 +6,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QCheckBox>
 #include <QVBoxLayout>
 
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 
 ZxFlipPanel::ZxFlipPanel(QWidget* parent) : ZxPanel() {
     m_keptParent = parent;

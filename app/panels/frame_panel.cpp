@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QSlider>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "panels/color_panel.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 
 namespace {
 

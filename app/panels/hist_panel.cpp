@@ -4,9 +4,9 @@
 #include <QGridLayout>
 #include <QPushButton>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "panels/hist_widget.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include "common/build_constants.h"
 #include "panels/tool_button.h"
-#include "shell/build_constants.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
+#include "common/build_constants.h"
 #include "panels/nav_bar.h"
-#include "shell/build_constants.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QIcon>
 
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 
 ZxAdvBar::ZxAdvBar(QWidget* parent)
     : QToolBar(parent),

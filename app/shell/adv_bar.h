@@ -1,11 +1,14 @@
 #pragma once
+// The shell (app/shell): start-up, the main window (the only code that sees
+// it), its bars, tabs, settings dialog and message texts.
+//
 // The advanced tool bar: starts and stops live stitching and extended depth
 // of field; while one runs, the other's action is disabled.
 #include <QToolBar>
 
-class QAction;
+#include "processing/adv_mode.h"
 
-enum eAdvMode : int { AdvStitch = 0, AdvEdf = 1 };
+class QAction;
 
 class ZxAdvBar : public QToolBar {
     Q_OBJECT

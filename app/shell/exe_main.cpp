@@ -4,11 +4,11 @@
 #include <QScreen>
 #include <cstdio>
 
-#include "camera/lib_loader.h"
+#include "camera/base/lib_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "shell/app_resources.h"
-#include "shell/build_constants.h"
 #include "shell/main_window.h"
-#include "shell/map_loader.h"
 
 QPoint centredPosition(const QSize& desktop) {
     return QPoint((desktop.width() - 1000) / 2, (desktop.height() - 800) / 2);

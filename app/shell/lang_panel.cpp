@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 #include <iterator>
 
-#include "shell/build_constants.h"
-#include "shell/language_table.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/language_table.h"
+#include "common/map_loader.h"
 
 ZxLangPanel::ZxLangPanel(QWidget* parent) : QWidget(parent) {
     auto* group = new QGroupBox;

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QStatusBar>
@@ -12,19 +13,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "camera/ctrl_panel.h"
+#include "camera/control/ctrl_panel.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "measure/measure_bar.h"
 #include "measure/measure_info.h"
-#include "panels/auto_capture_dlg.h"
-#include "panels/trigger_option_dlg.h"
+#include "panels/capture/auto_capture_dlg.h"
+#include "panels/capture/trigger_option_dlg.h"
 #include "shell/adv_bar.h"
-#include "shell/build_constants.h"
 #include "shell/dock_bar.h"
 #include "shell/dock_title.h"
-#include "shell/map_loader.h"
 #include "shell/set_dlg.h"
 #include "shell/status_bar_item.h"
 #include "shell/tab_widget.h"
+
+MainWindow* theMainWindow() {
+    return dynamic_cast<MainWindow*>(g_mw);
+}
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     qRegisterMetaType<eErrors>();
@@ -32,7 +37,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     loadSettings();
     g_mw = this;
     setMeasureEnv(this);
-    if (g_ml) g_ml->init();
+    // The translation table learns the stored language from the window.
+    if (g_ml) g_ml->init(m_lang, QCoreApplication::applicationDirPath());
 
     m_setDlg = new ZxSetDlg(this);
     m_triggerOptionDlg = new ZxTriggerOptionDlg(this);

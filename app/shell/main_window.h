@@ -11,11 +11,12 @@
 #include <QPointer>
 #include <QString>
 
-#include "camera/camera_events.h"
-#include "measure/measure_env.h"
-#include "measure/measure_types.h"
-#include "panels/save_param.h"
-#include "shell/aux_rect_types.h"
+#include "camera/base/camera_events.h"
+#include "common/window_host.h"
+#include "measure/shapes/measure_env.h"
+#include "measure/shapes/measure_types.h"
+#include "panels/capture/save_param.h"
+#include "views/aux_rect_types.h"
 
 class QAction;
 class QComboBox;
@@ -44,7 +45,7 @@ struct OrvixnamEventExtra;
 // than one character.
 QString buildAboutText(const QString& domain);
 
-class MainWindow : public QMainWindow, public MeasureEnv {
+class MainWindow : public QMainWindow, public MeasureEnv, public WindowHost {
     Q_OBJECT
   public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -61,10 +62,13 @@ class MainWindow : public QMainWindow, public MeasureEnv {
     static void OrvixnamEventCallback(uint event, uint param, void* context,
                                       OrvixnamEventExtra* extra);
 
-    // What the other rooms read through g_mw.
+    QWidget* asWidget() override { return this; }
+
+    // The window's settings and state; the overrides among them are what
+    // the other rooms read through g_mw.
     const QString& language() const { return m_lang; }
     const SSParam& saveParam() const { return m_saveParam; }
-    const IOParam& ioParam() const { return m_ioParam; }
+    const IOParam& ioParam() const override { return m_ioParam; }
     const QList<bool>& measureStates() const { return m_measureStates; }
     const QList<tagShapeProperty>& shapeProps() const { return m_shapeProps; }
     // The default pen of any shape type: the stored one for Rect to
@@ -72,16 +76,17 @@ class MainWindow : public QMainWindow, public MeasureEnv {
     // for the cross-hairs), width 0, solid.
     tagShapeProperty shapeProperty(int type) const override;
     const QList<Calibration>& calibrations() const { return m_calibrations; }
-    const QString& workDir() const { return m_workDir; }
-    const QString& imgFmt() const { return m_imgFmt; }
+    const QString& workDir() const override { return m_workDir; }
+    const QString& imgFmt() const override { return m_imgFmt; }
     int panelWidth() const { return m_panelWidth; }
     eTriggerShowMode triggerShowMode() const { return m_triggerShowMode; }
     int calibrationIndex() const { return m_calibrationIndex; }
-    bool withLayer() const { return m_withLayer; }
-    ZxView* curView() const { return m_curView; }
+    bool withLayer() const override { return m_withLayer; }
+    ZxView* curView() const override { return m_curView; }
     ZxCtrlPanel* ctrlPanel() const { return m_ctrlPanel; }
 
     Calibration getCurCalibration() const;
+    double curCalibrationResolution() const override;
     double getResolution() const override;
     eUnit getUnit() const override;
     // The rest of what the measurement code asks of the window.
@@ -92,47 +97,48 @@ class MainWindow : public QMainWindow, public MeasureEnv {
     QWidget* dialogParent() const override;
     std::optional<double> visibleImageWidth() const override;
     std::optional<QPointF> visibleImageCentre() const override;
-    void setCapOem(const bool& oem);
-    void enableAutoCap(bool on);
-    void resetAdvStatus(bool enable);
+    void setCapOem(const bool& oem) override;
+    void enableAutoCap(bool on) override;
+    void resetAdvStatus(bool enable) override;
     // Every parameter panel switches its header.
     void switchNavBar();
 
     // What timed capture asks: from the OEM capture panel while it drives
     // timed capture, else from the time-lapse dialog (0 for a number or
     // interval box that is disabled, -1 for what the dialog does not set).
-    QString getCaptureName();
-    int getCaptureNum() const;
-    double getCaptureTime() const;
-    int getCaptureTotalTime() const;
-    int getCaptureCompTime() const;
-    void updateStatusBar();
+    QString getCaptureName() override;
+    int getCaptureNum() const override;
+    double getCaptureTime() const override;
+    int getCaptureTotalTime() const override;
+    int getCaptureCompTime() const override;
+    void updateStatusBar() override;
+    void showStatusMessage(const QString& text) override;
     void initZoomComboBox();
     void resetMeasureStatus();
 
     // Views and their tabs. The create operations only construct; the
     // caller adds the view with addViewTab, which gives it its size and the
     // resolution (pixels per metre, 0 uncalibrated) of its measurements.
-    ZxVideoView* createVideoView();
-    ZxImageView* createImageView(bool unsavedCapture);
+    ZxVideoView* createVideoView() override;
+    ZxImageView* createImageView(bool unsavedCapture) override;
     // The depth-of-field view with its live inset in `corner`.
-    ZxEdfView* createEdfView(ePOS corner);
-    ZxStitchView* createStitchView();
+    ZxEdfView* createEdfView(ePOS corner) override;
+    ZxStitchView* createStitchView() override;
     void addViewTab(ZxView* view, QString name, int width, int height, double resolution,
-                    bool makeCurrent);
+                    bool makeCurrent) override;
     // True when a tab is titled `name`; that tab becomes current.
     bool isViewExist(const QString& name);
     // The fallback reader of TIFF files whose strips hold a JPEG stream.
     QImage loadTifImage(const QString& path);
     // The live view, and the processing view that still processes.
-    ZxView* videoView() const;
-    ZxView* processingView() const;
-    void endProcessing();
+    ZxView* videoView() const override;
+    ZxView* processingView() const override;
+    void endProcessing() override;
     // The next capture (false) or recording (true) name; empty, after the
     // warning, when its folder cannot be made.
-    QString getSaveFileName(bool video);
-    void setWorkDir(const QString& folder) { m_workDir = folder; }
-    void setImgFmt(const QString& filter) { m_imgFmt = filter; }
+    QString getSaveFileName(bool video) override;
+    void setWorkDir(const QString& folder) override { m_workDir = folder; }
+    void setImgFmt(const QString& filter) override { m_imgFmt = filter; }
 
     // Calibrations and the measurement table.
     void addCalibration(Calibration calibration);
@@ -157,14 +163,14 @@ class MainWindow : public QMainWindow, public MeasureEnv {
     void onCanUndoChanged(bool canUndo);
     void onSetting();
     void onOpenTriggerOptionDlg();
-    void onMultiTrigger(QImage image);
+    void onMultiTrigger(QImage image) override;
     void onTriggerCounterReset();
     void onHideSideDocks();
     void onShowSideDocks(const bool& hidden);
     void onUpdateList(QString text);
     void handleError(eErrors code);
     void handleWarning(eWarnings code);
-    void reLayoutActions();
+    void reLayoutActions() override;
     void onShapeClicked(eActType act);
     void onScaleBarClicked();
     void onMagnifyIndexChanged(int index);
@@ -254,3 +260,6 @@ class MainWindow : public QMainWindow, public MeasureEnv {
     bool m_withLayer = true;
     bool m_capOem = false;
 };
+
+// The main window g_mw points to, for the shell's own code; null without one.
+MainWindow* theMainWindow();

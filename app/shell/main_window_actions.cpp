@@ -4,8 +4,11 @@
 #include <QDir>
 #include <QFileDialog>
 
-#include "camera/camera.h"
-#include "camera/ctrl_panel.h"
+#include "camera/base/camera.h"
+#include "camera/control/ctrl_panel.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
 #include "measure/calib_manager_panel.h"
 #include "measure/measure_bar.h"
 #include "measure/measure_info.h"
@@ -13,17 +16,14 @@
 #include "measure/option_panel.h"
 #include "measure/scale_bar_dlg.h"
 #include "measure/shape_set_panel.h"
-#include "panels/auto_capture_dlg.h"
-#include "panels/save_panel.h"
-#include "panels/trigger_option_dlg.h"
-#include "shell/build_constants.h"
+#include "panels/capture/auto_capture_dlg.h"
+#include "panels/capture/save_panel.h"
+#include "panels/capture/trigger_option_dlg.h"
 #include "shell/lang_panel.h"
 #include "shell/main_window.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
 #include "shell/set_dlg.h"
 #include "shell/tab_widget.h"
-#include "shell/view.h"
+#include "views/view.h"
 
 QString buildAboutText(const QString& domain) {
     // Built as text of any length: a long translation cannot overrun anything.

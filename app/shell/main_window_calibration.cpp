@@ -7,27 +7,28 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStatusBar>
 #include <QTextStream>
 #include <QToolButton>
 
-#include "camera/camera.h"
-#include "camera/ctrl_panel.h"
+#include "camera/base/camera.h"
+#include "camera/control/ctrl_panel.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
+#include "common/printf_text.h"
 #include "measure/calibration_dlg.h"
 #include "measure/measure_bar.h"
 #include "measure/measure_csv.h"
 #include "measure/measure_info.h"
 #include "measure/measure_manager.h"
 #include "measure/read_calib_dlg.h"
-#include "measure/shape.h"
-#include "shell/build_constants.h"
-#include "shell/image_view.h"
+#include "measure/shapes/shape.h"
 #include "shell/main_window.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
-#include "shell/printf_text.h"
 #include "shell/status_bar_item.h"
 #include "shell/tab_widget.h"
-#include "shell/view.h"
+#include "views/image_view.h"
+#include "views/view.h"
 
 namespace {
 
@@ -69,6 +70,10 @@ Calibration MainWindow::getCurCalibration() const {
     const int index = m_measureBar ? m_measureBar->magnifyIndex() : 0;
     if (index <= 0 || index > m_calibrations.size()) return Calibration();
     return m_calibrations[index - 1];
+}
+
+double MainWindow::curCalibrationResolution() const {
+    return getCurCalibration().resolution;
 }
 
 double MainWindow::getResolution() const {
@@ -312,6 +317,10 @@ void MainWindow::onNotifyProfile() {
     if (m_curView && m_curView->type() == ViewVideo) {
         if (ZxMeasureManager* manager = m_curView->getMManager()) manager->updateProfile();
     }
+}
+
+void MainWindow::showStatusMessage(const QString& text) {
+    statusBar()->showMessage(text);
 }
 
 void MainWindow::updateStatusBar() {

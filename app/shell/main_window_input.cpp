@@ -5,15 +5,15 @@
 #include <QKeyEvent>
 #include <iterator>
 
-#include "camera/lib_loader.h"
+#include "camera/base/lib_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
 #include "measure/measure_info.h"
 #include "measure/measure_manager.h"
-#include "shell/build_constants.h"
 #include "shell/main_window.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
 #include "shell/tab_widget.h"
-#include "shell/view.h"
+#include "views/view.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <mutex>
 #include <set>
 
-#include "camera/ctrl_panel.h"
-#include "camera/lib_loader.h"
-#include "shell/build_constants.h"
+#include "camera/base/lib_loader.h"
+#include "camera/control/ctrl_panel.h"
+#include "common/build_constants.h"
 #include "shell/main_window.h"
 #include "shell/tab_widget.h"
 

@@ -1,11 +1,11 @@
 // What the measurement code asks of the main window beyond the resolution,
 // the unit and the default pens: the current view's zoom, the translated
 // texts and its message box.
-#include "shell/build_constants.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
 #include "shell/main_window.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
-#include "shell/view.h"
+#include "views/view.h"
 
 std::optional<double> MainWindow::viewScale() const {
     if (!m_curView) return std::nullopt;

@@ -1,7 +1,7 @@
 // Camera errors and warnings become message boxes.
-#include "camera/ctrl_panel.h"
+#include "camera/control/ctrl_panel.h"
+#include "common/message_box.h"
 #include "shell/main_window.h"
-#include "shell/message_box.h"
 #include "shell/message_texts.h"
 
 void MainWindow::handleError(eErrors code) {

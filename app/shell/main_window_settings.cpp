@@ -5,10 +5,10 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "common/build_constants.h"
+#include "common/language_table.h"
 #include "measure/measure_bar.h"
-#include "measure/measure_vocabulary.h"
-#include "shell/build_constants.h"
-#include "shell/language_table.h"
+#include "measure/shapes/measure_vocabulary.h"
 #include "shell/main_window.h"
 
 namespace {

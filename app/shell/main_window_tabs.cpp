@@ -8,24 +8,24 @@
 #include <memory>
 #include <new>
 
-#include "camera/ctrl_panel.h"
+#include "camera/control/ctrl_panel.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "files/fits_image.h"
+#include "files/small_tiff_reader.h"
 #include "measure/exiv2_manager.h"
 #include "measure/measure_bar.h"
 #include "measure/measure_info.h"
 #include "measure/measure_manager.h"
-#include "panels/save_panel.h"
-#include "shell/build_constants.h"
-#include "shell/edf_view.h"
-#include "shell/fits_image.h"
-#include "shell/image_view.h"
+#include "panels/capture/save_panel.h"
+#include "processing/edf_view.h"
+#include "processing/pro_view.h"
+#include "processing/stitch_view.h"
 #include "shell/main_window.h"
-#include "shell/map_loader.h"
-#include "shell/pro_view.h"
 #include "shell/set_dlg.h"
-#include "shell/small_tiff_reader.h"
-#include "shell/stitch_view.h"
 #include "shell/tab_widget.h"
-#include "shell/video_view.h"
+#include "views/image_view.h"
+#include "views/video_view.h"
 
 namespace {
 

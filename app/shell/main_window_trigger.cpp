@@ -3,17 +3,17 @@
 #include <QSpinBox>
 #include <vector>
 
-#include "camera/camera.h"
-#include "camera/ctrl_panel.h"
-#include "panels/auto_capture_dlg.h"
-#include "panels/capture_panel.h"
-#include "panels/save_panel.h"
-#include "panels/trigger_option_dlg.h"
-#include "shell/fits.h"
-#include "shell/image_view.h"
+#include "camera/base/camera.h"
+#include "camera/control/ctrl_panel.h"
+#include "files/fits.h"
+#include "panels/capture/auto_capture_dlg.h"
+#include "panels/capture/capture_panel.h"
+#include "panels/capture/save_panel.h"
+#include "panels/capture/trigger_option_dlg.h"
 #include "shell/main_window.h"
 #include "shell/status_bar_item.h"
-#include "shell/video_view.h"
+#include "views/image_view.h"
+#include "views/video_view.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QAction>
 #include <QDockWidget>
 
-#include "camera/camera.h"
-#include "camera/ctrl_panel.h"
+#include "camera/base/camera.h"
+#include "camera/control/ctrl_panel.h"
 #include "panels/panel.h"
 #include "shell/adv_bar.h"
 #include "shell/dock_bar.h"

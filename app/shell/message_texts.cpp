@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 #include <iterator>
 
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The texts of the camera errors and warnings that the main window shows.
 #include <QString>
 
-#include "camera/camera_events.h"
+#include "camera/base/camera_events.h"
 
 // The text of an error; empty for a code without one.
 QString errorText(eErrors code);

@@ -8,15 +8,15 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "common/build_constants.h"
+#include "common/dialog_buttons.h"
+#include "common/map_loader.h"
 #include "measure/calib_manager_panel.h"
 #include "measure/option_panel.h"
 #include "measure/shape_set_panel.h"
-#include "panels/save_panel.h"
-#include "shell/build_constants.h"
-#include "shell/dialog_buttons.h"
+#include "panels/capture/save_panel.h"
 #include "shell/lang_panel.h"
 #include "shell/main_window.h"
-#include "shell/map_loader.h"
 
 namespace {
 
@@ -65,11 +65,11 @@ ZxSetDlg::ZxSetDlg(QWidget* parent)
     pageLayout->addWidget(m_pages);
     m_pages->tabBar()->hide();
 
-    if (g_mw) {
-        m_savePanel->setParams(g_mw->saveParam());
-        m_langPanel->setLanguage(g_mw->language());
-        m_optionPanel->setStates(g_mw->measureStates());
-        m_calibPanel->setCalibrations(g_mw->calibrations());
+    if (const MainWindow* window = theMainWindow()) {
+        m_savePanel->setParams(window->saveParam());
+        m_langPanel->setLanguage(window->language());
+        m_optionPanel->setStates(window->measureStates());
+        m_calibPanel->setCalibrations(window->calibrations());
     }
     m_pages->addTab(m_savePanel, QString());
     m_pages->addTab(m_langPanel, QString());

@@ -4,7 +4,7 @@
 // takes the values back when it is accepted.
 #include <QDialog>
 
-#include "panels/save_param.h"
+#include "panels/capture/save_param.h"
 
 class QButtonGroup;
 class QTabWidget;

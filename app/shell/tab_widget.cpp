@@ -4,10 +4,10 @@
 #include <QMouseEvent>
 #include <QTabBar>
 
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
-#include "shell/view.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
+#include "views/view.h"
 
 namespace {
 

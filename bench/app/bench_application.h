@@ -8,11 +8,11 @@
 #include <QString>
 #include <string>
 
-#include "camera/lib_loader.h"
+#include "camera/base/lib_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "shell/app_resources.h"
-#include "shell/build_constants.h"
 #include "shell/main_window.h"
-#include "shell/map_loader.h"
 
 namespace vandrel::bench {
 

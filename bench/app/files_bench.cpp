@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "files/fits.h"
+#include "files/small_tiff_reader.h"
 #include "harness.h"
-#include "shell/fits.h"
-#include "shell/small_tiff_reader.h"
 
 namespace vandrel::bench {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "measure/box_shapes.h"
-#include "measure/path_shapes.h"
+#include "measure/shapes/box_shapes.h"
+#include "measure/shapes/path_shapes.h"
 
 namespace vandrel::bench {
 namespace {

@@ -17,11 +17,11 @@
 
 #include "bench_application.h"
 #include "harness.h"
-#include "measure/angle_shapes.h"
-#include "measure/arc_shape.h"
 #include "measure/exiv2_manager.h"
-#include "measure/measure_env.h"
-#include "measure/shape_factory.h"
+#include "measure/shapes/angle_shapes.h"
+#include "measure/shapes/arc_shape.h"
+#include "measure/shapes/measure_env.h"
+#include "measure/shapes/shape_factory.h"
 
 namespace vandrel::bench {
 namespace {

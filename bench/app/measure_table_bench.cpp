@@ -18,9 +18,9 @@
 #include "measure/measure_info.h"
 #include "measure/measure_item.h"
 #include "measure/measure_manager.h"
-#include "measure/measure_vocabulary.h"
-#include "measure/shape.h"
-#include "measure/shape_factory.h"
+#include "measure/shapes/measure_vocabulary.h"
+#include "measure/shapes/shape.h"
+#include "measure/shapes/shape_factory.h"
 
 namespace vandrel::bench {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "alloc_counter.h"
 #include "bench_application.h"
+#include "files/raw_buffer.h"
 #include "harness.h"
-#include "shell/present_widget.h"
-#include "shell/raw_buffer.h"
+#include "views/present_widget.h"
 
 namespace vandrel::bench {
 namespace {

@@ -13,12 +13,12 @@
 
 #include "alloc_counter.h"
 #include "bench_application.h"
+#include "files/raw_buffer.h"
 #include "fylmora/livestitch/zxprocessor.h"
 #include "harness.h"
-#include "shell/edf_widget.h"
-#include "shell/raw_buffer.h"
-#include "shell/stitch_processor_engine.h"
-#include "shell/stitch_widget.h"
+#include "processing/edf_widget.h"
+#include "processing/stitch_processor_engine.h"
+#include "processing/stitch_widget.h"
 
 namespace vandrel::bench {
 namespace {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench_application.h"
-#include "camera/camera.h"
-#include "camera/dfc.h"
-#include "camera/image_files.h"
+#include "camera/base/camera.h"
+#include "camera/base/dfc.h"
+#include "files/image_files.h"
 #include "harness.h"
 #include "measure/exiv2_manager.h"
 

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "bench_application.h"
-#include "camera/ctrl_panel.h"
-#include "camera/lib_loader.h"
-#include "camera/zx_ucamera.h"
+#include "camera/base/lib_loader.h"
+#include "camera/control/ctrl_panel.h"
+#include "camera/usb/zx_ucamera.h"
 #include "harness.h"
-#include "panels/auto_capture_dlg.h"
-#include "panels/save_panel.h"
+#include "panels/capture/auto_capture_dlg.h"
+#include "panels/capture/save_panel.h"
 #include "shell/main_window.h"
 #include "sim/usb/profiles/direct_cmos_profile.h"
 #include "sim/usb/profiles/model23_profile.h"

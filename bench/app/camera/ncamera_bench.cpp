@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "camera/zx_ncamera_swap.h"
+#include "camera/network/zx_ncamera_swap.h"
 #include "harness.h"
 
 namespace vandrel::bench {

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "bench_application.h"
-#include "camera/ctrl_panel.h"
-#include "camera/lib_loader.h"
-#include "camera/uvc_generator_backend.h"
-#include "camera/zx_scamera.h"
+#include "camera/base/lib_loader.h"
+#include "camera/control/ctrl_panel.h"
+#include "camera/uvc/uvc_generator_backend.h"
+#include "camera/uvc/zx_scamera.h"
 #include "cold_frame_copy.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "harness.h"
 #include "shell/app_resources.h"
-#include "shell/build_constants.h"
 #include "shell/main_window.h"
-#include "shell/map_loader.h"
 #include "sim/usb/profiles/uvc_profile.h"
 #include "sim/usb/usbsim.h"
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "camera/uvc_camera_control.h"
-#include "camera/uvc_pixel_convert.h"
+#include "camera/uvc/uvc_camera_control.h"
+#include "camera/uvc/uvc_pixel_convert.h"
 #include "harness.h"
 #include "sim/usb/profiles/uvc_profile.h"
 #include "sim/usb/usbsim.h"

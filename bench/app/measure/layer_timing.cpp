@@ -21,8 +21,8 @@
 
 #include "measure/exiv2_manager.h"
 #include "measure/layer_bytes.h"
-#include "measure/shape.h"
-#include "measure/shape_factory.h"
+#include "measure/shapes/shape.h"
+#include "measure/shapes/shape_factory.h"
 
 namespace {
 

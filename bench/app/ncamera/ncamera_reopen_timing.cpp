@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "bench/app/bench_application.h"
-#include "camera/lib_loader.h"
-#include "camera/zx_ncamera.h"
+#include "camera/base/lib_loader.h"
+#include "camera/network/zx_ncamera.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "harness.h"
 #include "shell/app_resources.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 
 namespace vandrel::bench {
 namespace {

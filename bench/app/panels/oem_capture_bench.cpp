@@ -9,10 +9,10 @@
 #include <QString>
 
 #include "bench_application.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "harness.h"
-#include "panels/oem_capture_panel_zavro.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
+#include "panels/capture/oem_capture_panel_zavro.h"
 
 namespace vandrel::bench {
 namespace {

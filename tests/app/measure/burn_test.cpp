@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "measure/exiv2_manager.h"
-#include "tests/app/measure/paint_probe.h"
+#include "tests/app/measure/shapes/paint_probe.h"
 
 namespace measuretest {
 namespace {

@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "common/message_box.h"
 #include "measure/calib_edit_dlg.h"
 #include "measure/calib_manager_panel.h"
 #include "measure/dialog_runner.h"
 #include "measure/read_calib_dlg.h"
 #include "measure/scale_bar_dlg.h"
-#include "shell/message_box.h"
 #include "tests/app/support/app_test_support.h"
 #include "tests/app/support/screenshot_support.h"
 

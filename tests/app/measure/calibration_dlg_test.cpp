@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include "common/message_box.h"
 #include "measure/calibration_dlg.h"
-#include "shell/message_box.h"
 #include "tests/app/support/app_test_support.h"
 #include "tests/app/support/screenshot_support.h"
 

@@ -7,12 +7,12 @@
 #include <QList>
 #include <cstdio>
 
-#include "measure/box_shapes.h"
-#include "measure/circle_shapes.h"
+#include "common/map_loader.h"
 #include "measure/measure_csv.h"
-#include "measure/path_shapes.h"
-#include "measure/point_shape.h"
-#include "shell/map_loader.h"
+#include "measure/shapes/box_shapes.h"
+#include "measure/shapes/circle_shapes.h"
+#include "measure/shapes/path_shapes.h"
+#include "measure/shapes/point_shape.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "measure/measure_env.h"
+#include "measure/shapes/measure_env.h"
 
 namespace measuretest {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "measure/annotation_shapes.h"
-#include "measure/shape.h"
-#include "measure/shape_factory.h"
-#include "tests/app/measure/shape_cell_points.h"
+#include "measure/shapes/annotation_shapes.h"
+#include "measure/shapes/shape.h"
+#include "measure/shapes/shape_factory.h"
+#include "tests/app/measure/shapes/shape_cell_points.h"
 
 namespace layertest {
 

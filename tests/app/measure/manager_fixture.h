@@ -16,8 +16,8 @@
 #include "measure/dialog_runner.h"
 #include "measure/measure_manager.h"
 #include "measure/multi_keys.h"
-#include "measure/shape.h"
-#include "measure/shape_factory.h"
+#include "measure/shapes/shape.h"
+#include "measure/shapes/shape_factory.h"
 #include "tests/app/measure/fake_measure_env.h"
 
 namespace measuretest {

@@ -13,11 +13,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "common/build_constants.h"
+#include "common/icon_proxy_style.h"
+#include "common/map_loader.h"
 #include "measure/measure_bar.h"
 #include "measure/zx_action.h"
-#include "panels/icon_proxy_style.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 #include "tests/app/support/screenshot_support.h"
 
 namespace {

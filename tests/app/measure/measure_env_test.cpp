@@ -5,14 +5,14 @@
 // answers uncalibrated, without a view.
 #include <gtest/gtest.h>
 
-#include "measure/box_shapes.h"
-#include "measure/cross_hair_shapes.h"
-#include "measure/line_shapes.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
 #include "measure/measure_bar.h"
-#include "measure/measure_env.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
+#include "measure/shapes/box_shapes.h"
+#include "measure/shapes/cross_hair_shapes.h"
+#include "measure/shapes/line_shapes.h"
+#include "measure/shapes/measure_env.h"
 #include "shell/tab_widget.h"
 #include "tests/app/support/app_test_support.h"
 

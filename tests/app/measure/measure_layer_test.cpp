@@ -15,9 +15,9 @@
 #include <limits>
 #include <memory>
 
-#include "measure/annotation_shapes.h"
 #include "measure/exiv2_manager.h"
 #include "measure/layer_bytes.h"
+#include "measure/shapes/annotation_shapes.h"
 #include "tests/app/measure/fake_measure_env.h"
 #include "tests/app/measure/layer_shapes.h"
 

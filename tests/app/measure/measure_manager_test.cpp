@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "measure/annotation_shapes.h"
-#include "measure/point_shape.h"
+#include "measure/shapes/annotation_shapes.h"
+#include "measure/shapes/point_shape.h"
 #include "tests/app/measure/manager_fixture.h"
 
 namespace measuretest {

@@ -3,14 +3,14 @@
 // table filled from it, and the property dialog of the selected shape.
 #include <QImage>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "measure/info_dialog.h"
 #include "measure/info_table.h"
 #include "measure/measure_info.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
-#include "shell/present_widget.h"
 #include "tests/app/measure/manager_fixture.h"
 #include "tests/app/support/screenshot_support.h"
+#include "views/present_widget.h"
 
 namespace measuretest {
 namespace {

@@ -10,13 +10,13 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "measure/measure_item.h"
-#include "measure/measure_vocabulary.h"
 #include "measure/option_panel.h"
 #include "measure/prop_tree_item.h"
 #include "measure/shape_set_panel.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
+#include "measure/shapes/measure_vocabulary.h"
 #include "tests/app/support/screenshot_support.h"
 
 namespace {

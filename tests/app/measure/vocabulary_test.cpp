@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "measure/measure_csv.h"
-#include "measure/measure_vocabulary.h"
-#include "measure/shape_item.h"
+#include "measure/shapes/measure_vocabulary.h"
+#include "measure/shapes/shape_item.h"
 #include "tests/app/measure/fake_measure_env.h"
 
 namespace measuretest {

@@ -17,10 +17,10 @@
 #include <cmath>
 #include <vector>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "panels/hist_panel.h"
 #include "panels/hist_widget.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 #include "tests/app/support/event_loop.h"
 #include "tests/app/support/screenshot_support.h"
 

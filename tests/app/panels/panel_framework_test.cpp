@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "common/build_constants.h"
 #include "panels/nav_bar.h"
 #include "panels/panel.h"
 #include "panels/tool_button.h"
-#include "shell/build_constants.h"
 #include "tests/app/support/event_loop.h"
 
 namespace {

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "panels/bitdepth_panel.h"
 #include "panels/chroma_panel.h"
 #include "panels/flip_panel.h"
@@ -29,8 +31,6 @@
 #include "panels/nav_bar.h"
 #include "panels/power_panel.h"
 #include "panels/sample_panel.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 
 namespace {
 

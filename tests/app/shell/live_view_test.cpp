@@ -15,26 +15,26 @@
 #include <memory>
 #include <vector>
 
-#include "camera/camera.h"
-#include "camera/ctrl_panel.h"
+#include "camera/base/camera.h"
+#include "camera/control/ctrl_panel.h"
+#include "common/message_box.h"
+#include "files/fits.h"
+#include "files/raw_buffer.h"
 #include "measure/calibration_dlg.h"
 #include "measure/measure_manager.h"
-#include "shell/fits.h"
-#include "shell/image_view.h"
 #include "shell/main_window.h"
-#include "shell/message_box.h"
-#include "shell/present_widget.h"
-#include "shell/raw_buffer.h"
 #include "shell/status_bar_item.h"
 #include "shell/tab_widget.h"
-#include "shell/video_view.h"
 #include "sim/usb/profiles/direct_cmos_profile.h"
 #include "sim/usb/usbsim.h"
-#include "tests/app/shell/view_test_support.h"
 #include "tests/app/support/app_test_support.h"
 #include "tests/app/support/placed_shapes.h"
 #include "tests/app/support/screenshot_support.h"
+#include "tests/app/support/view_test_support.h"
 #include "vandrelcam.h"
+#include "views/image_view.h"
+#include "views/present_widget.h"
+#include "views/video_view.h"
 
 namespace {
 

@@ -20,8 +20,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "camera/ctrl_panel.h"
-#include "camera/lib_loader.h"
+#include "camera/base/lib_loader.h"
+#include "camera/control/ctrl_panel.h"
+#include "common/message_box.h"
 #include "measure/measure_bar.h"
 #include "measure/measure_info.h"
 #include "measure/multi_keys.h"
@@ -31,7 +32,6 @@
 #include "shell/dock_title.h"
 #include "shell/exe_main.h"
 #include "shell/main_window.h"
-#include "shell/message_box.h"
 #include "shell/message_texts.h"
 #include "shell/status_bar_item.h"
 #include "shell/tab_widget.h"

@@ -10,12 +10,12 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "common/map_loader.h"
 #include "measure/measure_manager.h"
 #include "shell/app_resources.h"
-#include "shell/image_view.h"
 #include "shell/main_window.h"
-#include "shell/map_loader.h"
 #include "tests/app/support/placed_shapes.h"
+#include "views/image_view.h"
 
 namespace {
 

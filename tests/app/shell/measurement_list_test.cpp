@@ -17,26 +17,26 @@
 #include <QUndoStack>
 #include <memory>
 
-#include "camera/camera.h"
-#include "camera/ctrl_panel.h"
+#include "camera/base/camera.h"
+#include "camera/control/ctrl_panel.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
 #include "measure/calibration_dlg.h"
 #include "measure/info_table.h"
 #include "measure/measure_bar.h"
 #include "measure/measure_info.h"
 #include "measure/measure_manager.h"
 #include "measure/read_calib_dlg.h"
-#include "shell/build_constants.h"
-#include "shell/image_view.h"
+#include "processing/pro_view.h"
 #include "shell/main_window.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
-#include "shell/pro_view.h"
 #include "shell/status_bar_item.h"
 #include "shell/tab_widget.h"
-#include "shell/video_view.h"
-#include "tests/app/shell/view_test_support.h"
 #include "tests/app/support/app_test_support.h"
 #include "tests/app/support/placed_shapes.h"
+#include "tests/app/support/view_test_support.h"
+#include "views/image_view.h"
+#include "views/video_view.h"
 
 namespace {
 

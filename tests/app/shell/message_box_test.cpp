@@ -4,9 +4,9 @@
 
 #include <QTest>
 
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
 #include "shell/message_texts.h"
 #include "tests/app/support/app_test_support.h"
 

@@ -10,9 +10,9 @@
 #include <QDir>
 #include <QPixmap>
 
+#include "common/message_box.h"
 #include "shell/exe_main.h"
 #include "shell/main_window.h"
-#include "shell/message_box.h"
 #include "shell/message_texts.h"
 #include "shell/set_dlg.h"
 #include "tests/app/support/app_test_support.h"

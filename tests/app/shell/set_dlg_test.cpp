@@ -11,12 +11,12 @@
 #include <QTabWidget>
 #include <iterator>
 
+#include "common/language_table.h"
 #include "measure/calib_manager_panel.h"
 #include "measure/option_panel.h"
 #include "measure/shape_set_panel.h"
-#include "panels/save_panel.h"
+#include "panels/capture/save_panel.h"
 #include "shell/lang_panel.h"
-#include "shell/language_table.h"
 #include "shell/main_window.h"
 #include "shell/set_dlg.h"
 #include "tests/app/support/app_test_support.h"

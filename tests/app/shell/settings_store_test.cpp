@@ -8,11 +8,11 @@
 #include <QStandardPaths>
 #include <memory>
 
+#include "common/build_constants.h"
+#include "common/language_table.h"
 #include "measure/measure_bar.h"
-#include "measure/measure_env.h"
-#include "measure/measure_vocabulary.h"
-#include "shell/build_constants.h"
-#include "shell/language_table.h"
+#include "measure/shapes/measure_env.h"
+#include "measure/shapes/measure_vocabulary.h"
 #include "shell/main_window.h"
 #include "tests/app/support/app_test_support.h"
 

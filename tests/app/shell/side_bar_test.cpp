@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "camera/camera.h"
-#include "camera/ctrl_panel.h"
-#include "panels/capture_panel.h"
+#include "camera/base/camera.h"
+#include "camera/control/ctrl_panel.h"
+#include "panels/capture/capture_panel.h"
 #include "panels/hist_panel.h"
 #include "panels/panel.h"
 #include "shell/adv_bar.h"

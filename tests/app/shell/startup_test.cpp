@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "shell/build_constants.h"
+#include "common/build_constants.h"
 
 namespace {
 

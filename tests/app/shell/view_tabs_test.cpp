@@ -20,25 +20,25 @@
 #include <QUndoStack>
 #include <vector>
 
-#include "camera/camera.h"
-#include "camera/ctrl_panel.h"
+#include "camera/base/camera.h"
+#include "camera/control/ctrl_panel.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
+#include "common/message_box.h"
+#include "files/fits.h"
 #include "measure/exiv2_manager.h"
-#include "measure/line_shapes.h"
 #include "measure/measure_bar.h"
 #include "measure/measure_info.h"
 #include "measure/measure_manager.h"
-#include "shell/build_constants.h"
-#include "shell/fits.h"
-#include "shell/image_view.h"
+#include "measure/shapes/line_shapes.h"
+#include "processing/pro_view.h"
 #include "shell/main_window.h"
-#include "shell/map_loader.h"
-#include "shell/message_box.h"
-#include "shell/pro_view.h"
 #include "shell/tab_widget.h"
-#include "shell/video_view.h"
-#include "tests/app/shell/view_test_support.h"
 #include "tests/app/support/app_test_support.h"
 #include "tests/app/support/placed_shapes.h"
+#include "tests/app/support/view_test_support.h"
+#include "views/image_view.h"
+#include "views/video_view.h"
 
 namespace {
 

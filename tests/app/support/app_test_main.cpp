@@ -6,10 +6,10 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "camera/lib_loader.h"
+#include "camera/base/lib_loader.h"
+#include "common/build_constants.h"
+#include "common/map_loader.h"
 #include "shell/app_resources.h"
-#include "shell/build_constants.h"
-#include "shell/map_loader.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

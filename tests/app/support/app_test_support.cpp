@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QTextStream>
 
-#include "shell/build_constants.h"
-#include "shell/message_box.h"
+#include "common/build_constants.h"
+#include "common/message_box.h"
 
 namespace apptest {
 

@@ -13,7 +13,7 @@
 
 #include "measure/measure_manager.h"
 #include "shell/main_window.h"
-#include "shell/view.h"
+#include "views/view.h"
 
 class QWidget;
 class ZxMessageBox;

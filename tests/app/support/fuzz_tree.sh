@@ -12,6 +12,12 @@ fuzz_tree_build() {
         echo "$name: clang++ is missing (Debian package clang)" >&2
         exit 1
     fi
+    # A tree configured from another folder (the fuzz folder has moved) is
+    # made afresh: CMake refuses to reuse it.
+    if [ -f "$work/tree/CMakeCache.txt" ] &&
+        ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$here" "$work/tree/CMakeCache.txt"; then
+        rm -rf "$work/tree"
+    fi
     cmake -S "$here" -B "$work/tree" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANDREL_SOURCE_DIR="$source_dir" >/dev/null
     cmake --build "$work/tree" >/dev/null

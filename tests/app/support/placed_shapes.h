@@ -7,10 +7,10 @@
 #include <QString>
 #include <memory>
 
-#include "measure/annotation_shapes.h"
 #include "measure/measure_manager.h"
-#include "measure/shape.h"
-#include "measure/shape_factory.h"
+#include "measure/shapes/annotation_shapes.h"
+#include "measure/shapes/shape.h"
+#include "measure/shapes/shape_factory.h"
 
 namespace apptest {
 

@@ -1,7 +1,7 @@
 // The measurement environment for the fuzz target: uncalibrated, no view,
 // no texts, no messages (the program's own answers through its main window).
-#include "measure/measure_env.h"
-#include "measure/measure_vocabulary.h"
+#include "measure/shapes/measure_env.h"
+#include "measure/shapes/measure_vocabulary.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "measure/exiv2_manager.h"
-#include "measure/shape.h"
+#include "measure/shapes/shape.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -9,7 +9,7 @@ cameras' scene (sim/usb/scenes/coffee.png, CC0), scaled to 160 x 120:
                     RGB: the toolkit's TIFF reader refuses the sampling
   jpeg_stream.jpg   that JPEG stream alone
 
-grey16.fits is b16_p1.fits of fits_sample_writer (tests/app/shell): 7 x 5
+grey16.fits is b16_p1.fits of fits_sample_writer (tests/app/files): 7 x 5
 unsigned 16-bit samples x + 10 y, with 40000 at (0, 0).
 
 usage: make_documents.py SCENE OUTDIR

@@ -1,7 +1,0 @@
-#include "camera/camera_events.h"
-
-void registerCameraEventTypes() {
-    qRegisterMetaType<eEvent>("eEvent");
-    qRegisterMetaType<eErrors>("eErrors");
-    qRegisterMetaType<eWarnings>("eWarnings");
-}

@@ -1,8 +1,0 @@
-#include "camera/uvc_platform.h"
-
-#include "camera/uvc_generator_backend.h"
-
-UvcPlatform defaultUvcPlatform() {
-    static UvcGeneratorBackend* backend = new UvcGeneratorBackend;  // lives as long as the process
-    return {*backend, makeUvcControlTransport};
-}
