@@ -32,7 +32,8 @@ class GlobalMemory {
     // The block's address, its lock count raised (movable blocks); null for a
     // handle that names no block.
     virtual void* Lock(HGlobal block) = 0;
-    // Lowers the lock count: true while the block stays locked.
+    // Lowers the lock count: true while the block stays locked (always for a
+    // fixed block, which has no lock count).
     virtual bool Unlock(HGlobal block) = 0;
     // The block's size in bytes; 0 for a handle that names no block.
     virtual size_t Size(HGlobal block) = 0;

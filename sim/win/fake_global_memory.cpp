@@ -100,7 +100,10 @@ void* FakeGlobalMemory::Lock(win::HGlobal handle) {
 bool FakeGlobalMemory::Unlock(win::HGlobal handle) {
     std::lock_guard<std::mutex> lock(mutex_);
     Block* block = Find(handle);
-    if (!block || !block->moveable || block->locks == 0) return false;
+    if (!block) return false;
+    // As the system answers for a fixed block, which has no lock count.
+    if (!block->moveable) return true;
+    if (block->locks == 0) return false;
     return --block->locks > 0;
 }
 
