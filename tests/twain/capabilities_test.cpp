@@ -161,7 +161,9 @@ CapCall Set(SourceRig& rig, TW_UINT16 capability, TW_UINT16 itemType, const void
     CapCall out;
     out.rc = rig.Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
     out.cc = rig.Status();
-    EXPECT_EQ(cap.hContainer, block) << "the application keeps its container";
+    // Packed members are read by value: a reference to one would be misaligned.
+    const TW_HANDLE kept = cap.hContainer;
+    EXPECT_EQ(kept, block) << "the application keeps its container";
     EXPECT_EQ(rig.memory.LockCount(block), 0) << "unlocked again";
     rig.memory.Free(block);
     return out;
@@ -469,7 +471,8 @@ TEST(Capabilities, UnknownMessagesAndCapabilitiesFail) {
     for (TW_UINT16 msg : {MSG_GETFIRST, MSG_GETNEXT, MSG_NULL, MSG_OPENDS}) {
         TW_CAPABILITY cap{ICAP_XFERMECH, 0, nullptr};
         EXPECT_EQ(rig.Call(DG_CONTROL, DAT_CAPABILITY, msg, &cap), TWRC_FAILURE) << msg;
-        EXPECT_EQ(cap.hContainer, nullptr) << "nothing built";
+        const TW_HANDLE built = cap.hContainer;
+        EXPECT_EQ(built, nullptr) << "nothing built";
         EXPECT_EQ(rig.Status(), TWCC_CAPBADOPERATION) << msg;
     }
     EXPECT_EQ(Ask(rig, ICAP_XRESOLUTION, MSG_GET).cc, TWCC_CAPUNSUPPORTED);
@@ -509,7 +512,8 @@ TEST(Capabilities, ContainerThatCannotBeAllocatedIsLowMemory) {
     for (TW_UINT16 cap : {CAP_SUPPORTEDCAPS, ICAP_XFERMECH, ICAP_BRIGHTNESS, CAP_INDICATORS}) {
         TW_CAPABILITY request{cap, 0, reinterpret_cast<TW_HANDLE>(0x99)};
         EXPECT_EQ(rig.Call(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &request), TWRC_FAILURE) << cap;
-        EXPECT_EQ(request.hContainer, nullptr) << cap;
+        const TW_HANDLE built = request.hContainer;
+        EXPECT_EQ(built, nullptr) << cap;
         EXPECT_EQ(rig.Status(), TWCC_LOWMEMORY) << cap;
     }
     EXPECT_EQ(rig.memory.LiveBlocks(), 0u);

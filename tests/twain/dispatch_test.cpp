@@ -1,6 +1,8 @@
 // The data source's entry and dispatch: which triplets it answers in which
 // states, the one connected application, MSG_PROCESSEVENT, the condition
 // code that DAT_STATUS reports once, and the pending-transfer messages.
+// Fields of the protocol's packed structures go into EXPECT_EQ with a unary +
+// (by value): the macro would otherwise bind a misaligned reference.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -212,7 +214,7 @@ TEST(Dispatch, OnlyTheConnectedApplicationIsServed) {
               TWRC_FAILURE);
     EXPECT_EQ(rig.source->Entry(&stranger, DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_FAILURE);
     EXPECT_EQ(rig.state(), 4u);
-    EXPECT_EQ(rig.source->applicationIdentity().Id, 7u);
+    EXPECT_EQ(+rig.source->applicationIdentity().Id, 7u);
     EXPECT_EQ(rig.Status(), TWCC_SEQERROR) << "nothing the stranger did reached the code";
 
     ASSERT_EQ(rig.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
@@ -233,22 +235,22 @@ TEST(Dispatch, OpenDsTakesBothIdentitiesAndRefusesASecondOpen) {
     EXPECT_EQ(before.Version.MinorNum, 2);
     EXPECT_EQ(before.ProtocolMajor, 1);
     EXPECT_EQ(before.ProtocolMinor, 8);
-    EXPECT_EQ(before.SupportedGroups, 3u);
-    EXPECT_EQ(before.Id, 0u);
+    EXPECT_EQ(+before.SupportedGroups, 3u);
+    EXPECT_EQ(+before.Id, 0u);
 
     rig.Open();
     EXPECT_EQ(rig.state(), 4u);
     EXPECT_EQ(rig.deviceLog->devicesMade, 1);
     TW_IDENTITY after{};
     ASSERT_EQ(rig.Call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &after), TWRC_SUCCESS);
-    EXPECT_EQ(after.Id, 12u) << "the identity the manager filled in";
+    EXPECT_EQ(+after.Id, 12u) << "the identity the manager filled in";
     EXPECT_STREQ(rig.source->applicationIdentity().ProductName, "Scan App");
 
     TW_IDENTITY again = rig.assigned;
     again.Id = 99;
     EXPECT_EQ(rig.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &again), TWRC_FAILURE);
     EXPECT_EQ(rig.Status(), TWCC_SEQERROR);
-    EXPECT_EQ(rig.source->sourceIdentity().Id, 12u) << "changed nothing";
+    EXPECT_EQ(+rig.source->sourceIdentity().Id, 12u) << "changed nothing";
     EXPECT_EQ(rig.deviceLog->devicesMade, 1);
 }
 

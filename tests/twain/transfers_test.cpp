@@ -1,5 +1,7 @@
 // Image transfers: what the source says of the image, and the native,
 // memory and file transfers with their sizes, failures and state changes.
+// Fields of the protocol's packed structures go into EXPECT_EQ with a unary +
+// (by value): the macro would otherwise bind a misaligned reference.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -61,14 +63,14 @@ TEST(Transfers, SizesFollowThePaddedStride) {
 
         TW_SETUPMEMXFER setup{};
         ASSERT_EQ(rig.Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
-        EXPECT_EQ(setup.MinBufSize, row.bytes) << name;
-        EXPECT_EQ(setup.MaxBufSize, row.bytes) << name;
-        EXPECT_EQ(setup.Preferred, row.bytes) << name;
+        EXPECT_EQ(+setup.MinBufSize, row.bytes) << name;
+        EXPECT_EQ(+setup.MaxBufSize, row.bytes) << name;
+        EXPECT_EQ(+setup.Preferred, row.bytes) << name;
 
         TW_IMAGEINFO info{};
         ASSERT_EQ(rig.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
-        EXPECT_EQ(info.ImageWidth, static_cast<TW_INT32>(row.size.width));
-        EXPECT_EQ(info.ImageLength, static_cast<TW_INT32>(row.size.height));
+        EXPECT_EQ(+info.ImageWidth, static_cast<TW_INT32>(row.size.width));
+        EXPECT_EQ(+info.ImageLength, static_cast<TW_INT32>(row.size.height));
 
         TW_HANDLE dib = nullptr;
         ASSERT_EQ(rig.Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE);
@@ -76,7 +78,7 @@ TEST(Transfers, SizesFollowThePaddedStride) {
         BitmapInfoHeader header;
         std::memcpy(&header, rig.memory.Lock(dib), sizeof header);
         rig.memory.Unlock(dib);
-        EXPECT_EQ(header.biSizeImage, row.bytes) << name;
+        EXPECT_EQ(+header.biSizeImage, row.bytes) << name;
         rig.memory.Free(dib);
 
         TW_PENDINGXFERS pending{};
@@ -85,10 +87,10 @@ TEST(Transfers, SizesFollowThePaddedStride) {
         std::vector<uint8_t> buffer(row.bytes);
         TW_IMAGEMEMXFER xfer = MemoryRequest(buffer.data(), row.bytes, TWMF_APPOWNS | TWMF_POINTER);
         ASSERT_EQ(rig.Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_XFERDONE) << name;
-        EXPECT_EQ(xfer.BytesPerRow, row.stride) << name;
-        EXPECT_EQ(xfer.Rows, row.size.height) << name;
-        EXPECT_EQ(xfer.Columns, row.size.width) << name;
-        EXPECT_EQ(xfer.BytesWritten, row.bytes) << name;
+        EXPECT_EQ(+xfer.BytesPerRow, row.stride) << name;
+        EXPECT_EQ(+xfer.Rows, row.size.height) << name;
+        EXPECT_EQ(+xfer.Columns, row.size.width) << name;
+        EXPECT_EQ(+xfer.BytesWritten, row.bytes) << name;
     }
 }
 
@@ -118,9 +120,9 @@ TEST(Transfers, DescriptionsOfTheImage) {
         EXPECT_EQ(Fix32ToDouble(layout.Frame.Top), 0);
         EXPECT_EQ(Fix32ToDouble(layout.Frame.Right), 1001) << "the full image, set or not";
         EXPECT_EQ(Fix32ToDouble(layout.Frame.Bottom), 600);
-        EXPECT_EQ(layout.DocumentNumber, 0u);
-        EXPECT_EQ(layout.PageNumber, 0u);
-        EXPECT_EQ(layout.FrameNumber, 0u);
+        EXPECT_EQ(+layout.DocumentNumber, 0u);
+        EXPECT_EQ(+layout.PageNumber, 0u);
+        EXPECT_EQ(+layout.FrameNumber, 0u);
     }
 
     TW_PALETTE8 palette;
@@ -133,9 +135,9 @@ TEST(Transfers, DescriptionsOfTheImage) {
     rig.knobs->size = {0, 0};
     TW_SETUPMEMXFER setup{};
     ASSERT_EQ(rig.Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
-    EXPECT_EQ(setup.MinBufSize, 16384u) << "without an image";
-    EXPECT_EQ(setup.MaxBufSize, 65535u);
-    EXPECT_EQ(setup.Preferred, 65535u);
+    EXPECT_EQ(+setup.MinBufSize, 16384u) << "without an image";
+    EXPECT_EQ(+setup.MaxBufSize, 65535u);
+    EXPECT_EQ(+setup.Preferred, 65535u);
 }
 
 TEST(Transfers, NativeTransferHandsOverADib) {
@@ -150,15 +152,15 @@ TEST(Transfers, NativeTransferHandsOverADib) {
     const auto* bytes = static_cast<const uint8_t*>(rig.memory.Lock(dib));
     BitmapInfoHeader header;
     std::memcpy(&header, bytes, sizeof header);
-    EXPECT_EQ(header.biSize, 40u);
-    EXPECT_EQ(header.biWidth, 1001);
-    EXPECT_EQ(header.biHeight, 5) << "positive: bottom-up";
-    EXPECT_EQ(header.biPlanes, 1);
-    EXPECT_EQ(header.biBitCount, 24);
-    EXPECT_EQ(header.biCompression, 0u);
-    EXPECT_EQ(header.biSizeImage, 3004u * 5);
-    EXPECT_EQ(header.biXPelsPerMeter, 0);
-    EXPECT_EQ(header.biClrUsed, 0u);
+    EXPECT_EQ(+header.biSize, 40u);
+    EXPECT_EQ(+header.biWidth, 1001);
+    EXPECT_EQ(+header.biHeight, 5) << "positive: bottom-up";
+    EXPECT_EQ(+header.biPlanes, 1);
+    EXPECT_EQ(+header.biBitCount, 24);
+    EXPECT_EQ(+header.biCompression, 0u);
+    EXPECT_EQ(+header.biSizeImage, 3004u * 5);
+    EXPECT_EQ(+header.biXPelsPerMeter, 0);
+    EXPECT_EQ(+header.biClrUsed, 0u);
     const std::vector<uint8_t> expected = Pattern({1001, 5});
     EXPECT_EQ(std::memcmp(bytes + 40, expected.data(), expected.size()), 0);
     rig.memory.Unlock(dib);
@@ -225,12 +227,13 @@ TEST(Transfers, MemoryTransferFillsABufferThatHoldsTheImageInOneCall) {
         if (row.handle) rig.memory.Unlock(block);
         ASSERT_EQ(rig.Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_XFERDONE) << row.what;
         EXPECT_EQ(rig.state(), 7u);
-        EXPECT_EQ(xfer.BytesWritten, expected.size()) << row.what;
-        EXPECT_EQ(xfer.YOffset, 0u);
-        EXPECT_EQ(xfer.Rows, 9u);
+        EXPECT_EQ(+xfer.BytesWritten, expected.size()) << row.what;
+        EXPECT_EQ(+xfer.YOffset, 0u);
+        EXPECT_EQ(+xfer.Rows, 9u);
         EXPECT_EQ(xfer.Compression, TWCP_NONE);
-        EXPECT_EQ(xfer.Memory.TheMem, row.handle ? block : address) << "the application's buffer";
-        EXPECT_EQ(xfer.Memory.Length, length);
+        const TW_MEMREF buffer = xfer.Memory.TheMem;  // by value: the member is packed
+        EXPECT_EQ(buffer, row.handle ? block : address) << "the application's buffer";
+        EXPECT_EQ(+xfer.Memory.Length, length);
         EXPECT_EQ(rig.memory.Size(block), length) << "never reallocated";
         const auto* bytes = static_cast<const uint8_t*>(rig.memory.Lock(block));
         EXPECT_EQ(bytes, address) << "never moved";
@@ -275,11 +278,11 @@ TEST(Transfers, SmallerBuffersGetStripsOfWholeRows) {
                       last ? TWRC_XFERDONE : TWRC_SUCCESS)
                 << row.what << ", call " << call;
             EXPECT_EQ(rig.state(), 7u);
-            EXPECT_EQ(xfer.Rows, row.rows[call]) << row.what << ", call " << call;
-            EXPECT_EQ(xfer.YOffset, nextRow) << row.what;
-            EXPECT_EQ(xfer.BytesPerRow, 3004u);
-            EXPECT_EQ(xfer.Columns, 1001u);
-            EXPECT_EQ(xfer.BytesWritten, row.rows[call] * 3004u) << row.what;
+            EXPECT_EQ(+xfer.Rows, row.rows[call]) << row.what << ", call " << call;
+            EXPECT_EQ(+xfer.YOffset, nextRow) << row.what;
+            EXPECT_EQ(+xfer.BytesPerRow, 3004u);
+            EXPECT_EQ(+xfer.Columns, 1001u);
+            EXPECT_EQ(+xfer.BytesWritten, row.rows[call] * 3004u) << row.what;
             received.insert(received.end(), buffer.begin(), buffer.begin() + xfer.BytesWritten);
             nextRow += xfer.Rows;
         }
@@ -306,7 +309,7 @@ TEST(Transfers, StripsStopWithTheTransfer) {
         rig.knobs->size = {100, 4};
         ASSERT_EQ(rig.Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_XFERDONE)
             << "a new transfer takes a new image";
-        EXPECT_EQ(xfer.YOffset, 0u);
+        EXPECT_EQ(+xfer.YOffset, 0u);
         EXPECT_EQ(rig.deviceLog->copies, 2);
     }
 }
@@ -343,7 +346,7 @@ TEST(Transfers, FailedMemoryTransferWritesNothingAndMovesTo7) {
         void* address = row.nullBuffer ? nullptr : buffer.data();
         TW_IMAGEMEMXFER xfer = MemoryRequest(address, row.length, row.flags);
         EXPECT_EQ(rig.Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_FAILURE) << row.what;
-        EXPECT_EQ(xfer.BytesWritten, 0u) << row.what;
+        EXPECT_EQ(+xfer.BytesWritten, 0u) << row.what;
         EXPECT_EQ(rig.Status(), row.cc) << row.what;
         EXPECT_EQ(rig.state(), 7u) << row.what;
         TW_PENDINGXFERS pending{};
@@ -360,7 +363,7 @@ TEST(Transfers, HandleBuffersAreWrittenNoFurtherThanTheirBlock) {
     const win::HGlobal block = rig.memory.Alloc(win::kGmemMoveable, stride * 2);
     TW_IMAGEMEMXFER xfer = MemoryRequest(block, stride * 10, TWMF_HANDLE);
     ASSERT_EQ(rig.Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_SUCCESS);
-    EXPECT_EQ(xfer.Rows, 2u);
+    EXPECT_EQ(+xfer.Rows, 2u);
     EXPECT_EQ(rig.memory.LockCount(block), 0);
     rig.memory.Free(block);
 }

@@ -1,6 +1,8 @@
 // The user interface and the connection: MSG_ENABLEDS with and without the
 // dialog shown, the dialog's place, MSG_DISABLEDS and MSG_CLOSEDS from every
 // enabled state, a second MSG_ENABLEDS, and the main dialog's routes.
+// Fields of the protocol's packed structures go into EXPECT_EQ with a unary +
+// (by value): the macro would otherwise bind a misaligned reference.
 #include <gtest/gtest.h>
 
 #include "fakes/source_rig.h"
@@ -127,7 +129,7 @@ TEST(UserInterface, CloseDsFromAnEnabledStateEndsTheInterfaceFirst) {
         ASSERT_EQ(rig.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
         EXPECT_EQ(rig.state(), 3u);
         EXPECT_FALSE(rig.source->connected());
-        EXPECT_EQ(rig.source->applicationIdentity().Id, 0u);
+        EXPECT_EQ(+rig.source->applicationIdentity().Id, 0u);
         EXPECT_TRUE(rig.dialogs.LiveDialogs().empty());
         const Calls expected = from == 4
                                    ? Calls{"~device"}

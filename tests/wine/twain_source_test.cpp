@@ -3,9 +3,12 @@
 // calls DS_Entry with its identity through a whole session: open,
 // capabilities, a hidden dialog, native, memory and file transfers, the
 // dialog's messages, a second enable, close.
+// Fields of the protocol's packed structures go into EXPECT_EQ with a unary +
+// (by value): the macro would otherwise bind a misaligned reference.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <clocale>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +64,7 @@ HWND FindSourceDialog() {
 class Session : public ::testing::Test {
   protected:
     void SetUp() override {
+        localeBeforeLoad_ = std::setlocale(LC_ALL, nullptr);
         dsm_ = LoadLibraryW((ProgramFolder() / L"twaindsm.dll").c_str());
         ASSERT_NE(dsm_, nullptr);
         takeCalls_ = reinterpret_cast<FakeDsmTakeCalls>(
@@ -131,6 +135,7 @@ class Session : public ::testing::Test {
         ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity), TWRC_SUCCESS);
     }
 
+    std::string localeBeforeLoad_;
     HMODULE dsm_ = nullptr;
     HMODULE source_ = nullptr;
     FakeDsmTakeCalls takeCalls_ = nullptr;
@@ -171,7 +176,7 @@ TEST_F(Session, OpenNegotiateTransferInThreeWaysAndClose) {
     cap = {ICAP_XFERMECH, 0, nullptr};
     ASSERT_EQ(Call(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap), TWRC_SUCCESS);
     value = static_cast<TW_ONEVALUE*>(GlobalLock(cap.hContainer));
-    EXPECT_EQ(value->Item, TWSX_MEMORY);
+    EXPECT_EQ(+value->Item, TWSX_MEMORY);
     GlobalUnlock(cap.hContainer);
     GlobalFree(cap.hContainer);
 
@@ -183,8 +188,8 @@ TEST_F(Session, OpenNegotiateTransferInThreeWaysAndClose) {
     EXPECT_FALSE(IsWindowVisible(dialog));
     TW_IMAGEINFO info{};
     ASSERT_TRUE(ReadyToTransfer(&info));
-    EXPECT_EQ(info.ImageWidth, static_cast<TW_INT32>(kWidth));
-    EXPECT_EQ(info.ImageLength, static_cast<TW_INT32>(kHeight));
+    EXPECT_EQ(+info.ImageWidth, static_cast<TW_INT32>(kWidth));
+    EXPECT_EQ(+info.ImageLength, static_cast<TW_INT32>(kHeight));
 
     // Native: a DIB in a global block that the application then owns.
     TW_HANDLE dib = nullptr;
@@ -213,15 +218,16 @@ TEST_F(Session, OpenNegotiateTransferInThreeWaysAndClose) {
     ASSERT_TRUE(ReadyToTransfer());
     TW_SETUPMEMXFER sizes{};
     ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &sizes), TWRC_SUCCESS);
-    EXPECT_EQ(sizes.Preferred, kImageBytes);
+    EXPECT_EQ(+sizes.Preferred, kImageBytes);
     HGLOBAL whole = GlobalAlloc(GHND, sizes.Preferred);
     void* wholeAddress = GlobalLock(whole);
     TW_IMAGEMEMXFER xfer{};
     xfer.Memory = {TWMF_APPOWNS | TWMF_POINTER, sizes.Preferred, wholeAddress};
     ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_XFERDONE);
-    EXPECT_EQ(xfer.BytesWritten, kImageBytes);
-    EXPECT_EQ(xfer.BytesPerRow, kStride);
-    EXPECT_EQ(xfer.Memory.TheMem, wholeAddress);
+    EXPECT_EQ(+xfer.BytesWritten, kImageBytes);
+    EXPECT_EQ(+xfer.BytesPerRow, kStride);
+    const TW_MEMREF buffer = xfer.Memory.TheMem;  // by value: the member is packed
+    EXPECT_EQ(buffer, wholeAddress);
     EXPECT_EQ(std::memcmp(wholeAddress, pattern.data(), kImageBytes), 0);
     EXPECT_EQ(GlobalSize(whole), kImageBytes) << "the application's block, untouched";
     GlobalUnlock(whole);
@@ -240,7 +246,7 @@ TEST_F(Session, OpenNegotiateTransferInThreeWaysAndClose) {
         xfer.Memory = {TWMF_APPOWNS | TWMF_HANDLE, 65536, strip};
         rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
         ASSERT_NE(rc, TWRC_FAILURE) << "call " << calls;
-        EXPECT_EQ(xfer.Rows, std::min<uint32_t>(65536 / kStride, kHeight - xfer.YOffset));
+        EXPECT_EQ(+xfer.Rows, std::min<uint32_t>(65536 / kStride, kHeight - xfer.YOffset));
         EXPECT_EQ(xfer.YOffset * kStride, received.size());
         const auto* bytes = static_cast<const uint8_t*>(GlobalLock(strip));
         received.insert(received.end(), bytes, bytes + xfer.BytesWritten);
@@ -337,6 +343,10 @@ TEST_F(Session, AShownDialogIsOwnedByTheParentAndCentredOnIt) {
     ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
     EXPECT_FALSE(IsWindow(dialog));
     DestroyWindow(parent);
+}
+
+TEST_F(Session, LoadingLeavesTheHostsLocale) {
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), localeBeforeLoad_);
 }
 
 TEST_F(Session, AnotherApplicationIsNotServed) {

@@ -15,22 +15,20 @@ void Append(Bytes& out, const T& value) {
     out.insert(out.end(), bytes, bytes + sizeof value);
 }
 
-Bytes Words(std::initializer_list<uint16_t> values) {
+// Values packed in their natural form.
+template <typename T>
+Bytes Packed(std::initializer_list<T> values) {
     Bytes out;
-    for (uint16_t v : values) Append(out, v);
+    for (const T& v : values) Append(out, v);
     return out;
 }
 
-Bytes Signed(std::initializer_list<int16_t> values) {
-    Bytes out;
-    for (int16_t v : values) Append(out, v);
-    return out;
+Bytes Words(std::initializer_list<uint16_t> values) {
+    return Packed(values);
 }
 
 Bytes Floats(std::initializer_list<float> values) {
-    Bytes out;
-    for (float v : values) Append(out, v);
-    return out;
+    return Packed(values);
 }
 
 Bytes Texts(std::initializer_list<const char*> values) {
@@ -90,10 +88,10 @@ CapabilityRecord SupportedCaps() {
 }
 
 CapabilityRecord TransferCount() {
-    Bytes values = Signed({-1});
+    Bytes values = Packed<int16_t>({-1});
     for (int16_t n = 1; n <= 25; ++n) Append(values, n);
     return Record(CAP_XFERCOUNT, TWTY_INT16, TWON_ONEVALUE, kSettable, std::move(values),
-                  Signed({-1}));
+                  Packed<int16_t>({-1}));
 }
 
 // The page is 8.5 by 11 inches; the frame's bottom edge is the page's height.

@@ -1,8 +1,9 @@
 #if defined(_WIN32)
 #include "twain/win32/win32_save_file_dialog.h"
 
-#include <commdlg.h>
 #include <windows.h>
+
+#include <commdlg.h>  // after windows.h, which it needs
 
 namespace vandrel::twain {
 namespace {
