@@ -375,6 +375,9 @@ class ZxCamera : public QObject {
     // result, copied whole whatever size a queued report names, is never
     // taller.
     int m_edfMaxRows = 0;
+    // Automatic exposure was on when processing started: it comes back when
+    // processing stops.
+    bool m_autoExpBeforeProcessing = false;
 
     void switchLightOffLater();
     qint64 autoCapElapsedMs() const;

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +40,7 @@
 #include "panels/cam_list_panel.h"
 #include "shell/exe_main.h"
 #include "shell/main_window.h"
+#include "shell/tab_widget.h"
 #include "sim/usb/profiles/direct_cmos_profile.h"
 #include "sim/usb/profiles/sony_fpga_profile.h"
 #include "sim/usb/profiles/uvc_profile.h"
@@ -228,6 +230,12 @@ class UserWindowTest : public ::testing::Test {
             << "frames arrive";
         settle();
         return live;
+    }
+    // A click on the tab of a view.
+    void clickTab(int index) {
+        QTabBar* bar = Access::tabs(*window)->tabBar();
+        click(bar, bar->tabRect(index).center());
+        EXPECT_EQ(Access::tabs(*window)->currentIndex(), index);
     }
     // The frame the live view shows now.
     static QImage liveFrame(ZxVideoView& live) {
