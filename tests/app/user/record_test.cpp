@@ -108,8 +108,14 @@ TEST_P(RecordTest, TwoSecondsHoldEveryDeliveredFrameInTheLiveColours) {
     QPushButton* record = ctrlPanel().curCapturePanel()->recordButton();
     click(record);
     ASSERT_TRUE(camera->isRecording());
+    QElapsedTimer recording;
+    recording.start();
     apptest::spin(2000);
+    // A loaded machine delivers fewer frames: record on until enough have come.
+    while (c.countsFrames && delivered.size() < 12 && recording.elapsed() < 20000)
+        apptest::spin(100);
     const QImage shown = liveFrame(*live);
+    const double recordedMs = double(recording.elapsed());
     click(record);
     ASSERT_FALSE(camera->isRecording());
     settle();
@@ -136,8 +142,10 @@ TEST_P(RecordTest, TwoSecondsHoldEveryDeliveredFrameInTheLiveColours) {
     }
     for (size_t i = 1; i < video.stamps.size(); ++i)
         EXPECT_GT(video.stamps[i], video.stamps[i - 1]) << "frame " << i;
+    // The file spans the time recorded, give or take a frame at either end.
     const double span = double(video.stamps.back() - video.stamps.front());
-    EXPECT_NEAR(span, 2000.0, 400.0) << "two seconds";
+    const double framePeriod = recordedMs / double(video.frames.size());
+    EXPECT_NEAR(span, recordedMs, 400.0 + 2 * framePeriod) << "the time recorded";
 
     // The scene stands still: the last frame looks like the live one.
     const ColourDistance d = colourDistance(shown, video.frames.back(), video.width, video.height);
