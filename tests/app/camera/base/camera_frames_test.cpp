@@ -61,6 +61,10 @@ struct FrameCamera : ZxCamera {
         doQuickSave(frameBuf.data(), w, h);
         doImageSnap(frameBuf.data(), w, h);
     }
+    // The same frame again to the recorder alone, as fast as it copies.
+    void recordAgain() {
+        doImageRecord(frameBuf.data(), frameHeader.biWidth, frameHeader.biHeight);
+    }
     QImage current() const {
         return createImage(frameBuf.data(), frameHeader.biWidth, frameHeader.biHeight,
                            QImage::Format_RGB888);
@@ -387,7 +391,11 @@ TEST_F(CameraFramesTest, FramesTheWriterCannotTakeAreCountedAndShown) {
     QSignalSpy stopped(camera, &ZxCamera::stopedRecVideo);
     camera->doRecVideo(2400, 2400);
     ASSERT_TRUE(camera->isRecording());
-    for (int n = 0; n < 20; ++n) camera->frame(n % 4);  // far faster than any encoder
+    // Handing over is a copy, encoding a frame this large takes many times
+    // longer, so the queue fills well within the bound; filling the frame
+    // each time (slow in instrumented builds) would let the encoder keep up.
+    camera->frame(0);
+    for (int n = 0; n < 400 && camera->recordDroppedFrames() == 0; ++n) camera->recordAgain();
     ASSERT_GT(camera->recordDroppedFrames(), 0u);
     const QString dropped = QStringLiteral("%1: %2")
                                 .arg(g_ml->value("ids_recorddrop"))
