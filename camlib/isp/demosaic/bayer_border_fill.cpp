@@ -71,7 +71,7 @@ inline void FillInnerPixel(const T* mid, const T* up, const T* down, T* pixel, b
     } else {
         const uint32_t diagonal = uint32_t{up[-1]} + up[1] + down[-1] + down[1];
         pixel[rowColour] = mid[0];
-        pixel[1] = static_cast<T>(std::min((l + r + u + d) >> 2, max));
+        pixel[1] = static_cast<T>(InnerRingGreen(l, r, u, d, max));
         pixel[otherColour] = static_cast<T>(std::min(diagonal >> 2, max));
     }
 }
