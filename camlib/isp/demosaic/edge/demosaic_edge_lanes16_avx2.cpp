@@ -9,6 +9,7 @@
 
 #include "isp/demosaic/avx2_lanes.h"
 #include "isp/demosaic/edge/edge_frame.h"
+#include "isp/demosaic/edge/edge_pixels_avx2.h"
 #include "isp/demosaic/edge/edge_rows16.h"
 
 namespace vandrel {
@@ -67,76 +68,6 @@ VANDREL_INLINE Vec Interpolate(Vec rise, Vec next, Vec c0, Vec step, bool) {
 
 namespace {
 
-// ---- interleaved stores
-
-// Three planes of a 128-bit half into three 16-byte chunks of pixels: each
-// plane shuffled so that its samples sit where the chunks want them
-// (`shuffle`), then chunk j picks plane (16 j + p) mod 3 at byte p (`pick`,
-// 0x80 where the second plane of a blend is taken).
-struct Interleave3 {
-    alignas(16) int8_t shuffle[3][16];
-    alignas(16) int8_t pickSecond[3][16];  // chunk j: plane 1 over plane 0
-    alignas(16) int8_t pickThird[3][16];   // chunk j: plane 2 over the rest
-};
-
-// `samples` bytes a sample (1 or 2), pixels of a half in the order `order`
-// gives them (order[n]: the position of pixel n's sample in its plane).
-constexpr Interleave3 BuildInterleave3(int sampleBytes, const int (&order)[16]) {
-    Interleave3 m{};
-    for (int j = 0; j < 3; ++j) {
-        for (int p = 0; p < 16; ++p) {
-            const int sample = (16 * j + p) / sampleBytes, byte = (16 * j + p) % sampleBytes;
-            const int plane = sample % 3, pixel = sample / 3;
-            m.pickSecond[j][p] = plane == 1 ? int8_t(-128) : int8_t(0);
-            m.pickThird[j][p] = plane == 2 ? int8_t(-128) : int8_t(0);
-            m.shuffle[plane][p] = static_cast<int8_t>(order[pixel] * sampleBytes + byte);
-        }
-    }
-    return m;
-}
-
-// Bytes: packus(set 0, set 1) holds pixels 0, 2, .. 14 then 1, 3, .. 15 of each half.
-constexpr int kPackedOrder[16] = {0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15};
-// Words: the unpacked sets hold the half's pixels in order.
-constexpr int kWordOrder[16] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr Interleave3 kBytes3 = BuildInterleave3(1, kPackedOrder);
-constexpr Interleave3 kWords3 = BuildInterleave3(2, kWordOrder);
-
-VANDREL_INLINE __m256i Mask(const int8_t (&m)[16]) {
-    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(m)));
-}
-
-// Chunks j = 0, 1, 2 of both halves of three planes.
-VANDREL_INLINE void InterleaveHalves(const Interleave3& m, const __m256i (&planes)[3],
-                                     __m256i (&chunks)[3]) {
-    const __m256i a = _mm256_shuffle_epi8(planes[0], Mask(m.shuffle[0]));
-    const __m256i b = _mm256_shuffle_epi8(planes[1], Mask(m.shuffle[1]));
-    const __m256i c = _mm256_shuffle_epi8(planes[2], Mask(m.shuffle[2]));
-    for (int j = 0; j < 3; ++j) {
-        chunks[j] = _mm256_blendv_epi8(_mm256_blendv_epi8(a, b, Mask(m.pickSecond[j])), c,
-                                       Mask(m.pickThird[j]));
-    }
-}
-
-VANDREL_INLINE void StoreVector(void* p, __m256i v) {
-    _mm256_storeu_si256(static_cast<__m256i*>(p), v);
-}
-
-// Four channels: the fourth is not ours to write. Values below 0 are 0.
-template <typename T>
-VANDREL_INLINE void StoreFourChannels(T* px, const Vec (&channel)[3][2]) {
-    alignas(32) int16_t values[3][2][16];
-    for (int ch = 0; ch < 3; ++ch)
-        for (int set = 0; set < 2; ++set)
-            _mm256_store_si256(reinterpret_cast<__m256i*>(values[ch][set]),
-                               _mm256_max_epi16(channel[ch][set].v, _mm256_setzero_si256()));
-    for (int i = 0; i < 32; ++i, px += 4) {
-        px[0] = static_cast<T>(values[0][i & 1][i >> 1]);
-        px[1] = static_cast<T>(values[1][i & 1][i >> 1]);
-        px[2] = static_cast<T>(values[2][i & 1][i >> 1]);
-    }
-}
-
 // ---- the lane set
 
 template <typename T>
@@ -157,15 +88,15 @@ struct Avx2Lanes16 {
     static VANDREL_INLINE V Load(const int16_t* p) {
         return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
     }
-    static VANDREL_INLINE void Store(int16_t* p, V v) { StoreVector(p, v.v); }
+    static VANDREL_INLINE void Store(int16_t* p, V v) { edge_pixels_avx2::StoreVector(p, v.v); }
     static VANDREL_INLINE V Splat(int v) { return V::Splat(v); }
 
     // Samples p[0 .. 31] by column parity.
     static VANDREL_INLINE void Split(const uint8_t* p, int16_t* even, int16_t* odd) {
         static_assert(sizeof(T) == 1);
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        StoreVector(even, _mm256_and_si256(v, _mm256_set1_epi16(0xFF)));
-        StoreVector(odd, _mm256_srli_epi16(v, 8));
+        edge_pixels_avx2::StoreVector(even, _mm256_and_si256(v, _mm256_set1_epi16(0xFF)));
+        edge_pixels_avx2::StoreVector(odd, _mm256_srli_epi16(v, 8));
     }
     static VANDREL_INLINE void Split(const uint16_t* p, int16_t* even, int16_t* odd) {
         static_assert(sizeof(T) == 2);
@@ -174,48 +105,16 @@ struct Avx2Lanes16 {
         const __m256i low = _mm256_set1_epi32(0xFFFF);
         const __m256i e = _mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
         const __m256i o = _mm256_packus_epi32(_mm256_srli_epi32(a, 16), _mm256_srli_epi32(b, 16));
-        StoreVector(even, _mm256_permute4x64_epi64(e, 0xD8));
-        StoreVector(odd, _mm256_permute4x64_epi64(o, 0xD8));
+        edge_pixels_avx2::StoreVector(even, _mm256_permute4x64_epi64(e, 0xD8));
+        edge_pixels_avx2::StoreVector(odd, _mm256_permute4x64_epi64(o, 0xD8));
     }
 
-    // 32 pixels from channel values by lane set (set 0: the even columns),
-    // every value within the sample's range.
-    static VANDREL_INLINE void StorePixels(uint8_t* px, int channels, const V (&channel)[3][2]) {
-        if (channels != 3) return StoreFourChannels(px, channel);
-        const __m256i planes[3] = {_mm256_packus_epi16(channel[0][0].v, channel[0][1].v),
-                                   _mm256_packus_epi16(channel[1][0].v, channel[1][1].v),
-                                   _mm256_packus_epi16(channel[2][0].v, channel[2][1].v)};
-        __m256i chunks[3];
-        InterleaveHalves(kBytes3, planes, chunks);
-        StoreVector(px, _mm256_permute2x128_si256(chunks[0], chunks[1], 0x20));
-        StoreVector(px + 32, _mm256_permute2x128_si256(chunks[2], chunks[0], 0x30));
-        StoreVector(px + 64, _mm256_permute2x128_si256(chunks[1], chunks[2], 0x31));
-    }
-    static VANDREL_INLINE void StorePixels(uint16_t* px, int channels, const V (&channel)[3][2]) {
-        if (channels != 3) return StoreFourChannels(px, channel);
-        // Pixels 0 .. 7 and 16 .. 23 (low), 8 .. 15 and 24 .. 31 (high).
-        __m256i low[3], high[3];
-        for (int ch = 0; ch < 3; ++ch) {
-            low[ch] = _mm256_unpacklo_epi16(channel[ch][0].v, channel[ch][1].v);
-            high[ch] = _mm256_unpackhi_epi16(channel[ch][0].v, channel[ch][1].v);
-        }
-        __m256i a[3], b[3];
-        InterleaveHalves(kWords3, low, a);
-        InterleaveHalves(kWords3, high, b);
-        StoreVector(px, _mm256_permute2x128_si256(a[0], a[1], 0x20));
-        StoreVector(px + 16, _mm256_permute2x128_si256(a[2], b[0], 0x20));
-        StoreVector(px + 32, _mm256_permute2x128_si256(b[1], b[2], 0x20));
-        StoreVector(px + 48, _mm256_permute2x128_si256(a[0], a[1], 0x31));
-        StoreVector(px + 64, _mm256_permute2x128_si256(a[2], b[0], 0x31));
-        StoreVector(px + 80, _mm256_permute2x128_si256(b[1], b[2], 0x31));
+    static VANDREL_INLINE void StorePixels(T* px, int channels, const V (&channel)[3][2]) {
+        edge_pixels_avx2::StorePixels(px, channels, channel);
     }
 };
 
 }  // namespace
-
-__attribute__((flatten)) void DemosaicEdgeInteriorByteAvx2(const EdgeFrame& frame) {
-    edge_rows16::WalkStrips<uint8_t, Avx2Lanes16<uint8_t>>(frame);
-}
 
 __attribute__((flatten)) void DemosaicEdgeInteriorUshort12Avx2(const EdgeFrame& frame) {
     edge_rows16::WalkStrips<uint16_t, Avx2Lanes16<uint16_t>>(frame);

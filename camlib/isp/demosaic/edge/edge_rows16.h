@@ -31,7 +31,7 @@ namespace {
 
 #define VANDREL_ROWS16_INLINE inline __attribute__((always_inline))
 
-constexpr int kStrip = 4096;  // interior columns per strip: the rings stay in the first-level cache
+constexpr int kStrip = 1024;  // interior columns per strip: the rings stay in the first-level cache
 
 // floor(t / 2) for the small offsets of a neighbourhood.
 constexpr int FloorHalf(int t) {
@@ -48,6 +48,10 @@ struct Rings {
     // entry (c - base) / 2 of parity (c - base) & 1.
     alignas(64) int16_t raw[12][2][kEntries];
     alignas(64) int16_t green[6][kEntries];
+    // A row's interpolated colours, limited: at its green sites the
+    // horizontal and the vertical neighbours' colours, at its red and blue
+    // sites the missing one; entry (c - base) / 2.
+    alignas(64) int16_t colours[3][kEntries];
 };
 
 template <typename T, class L>
@@ -211,55 +215,68 @@ void GreenRow(const Strip<T, L>& s, int y) {
 
 // ---- colours
 
-// Passes 2 and 3, and the green, on one lane set (`Set`) of 2 kLanes pixels:
-// green sites when `Green`, else red or blue sites of channel `RowColour`.
-// Interpolated values go through the lane set's limit before the store.
-template <class L, int Set, bool Green, int RowColour, int GreenParity>
-VANDREL_ROWS16_INLINE void SiteColours(const RowPointers<L>& p, int index, typename L::V max,
-                                       typename L::V (&channel)[3][2]) {
-    constexpr int kOther = 2 - RowColour;
-    const VecRaw<L, Set> r{p.raw + index};
-    const VecGreen<L, Set, GreenParity> g{p.raw + index, p.green + index};
-    if (Green) {
-        typename L::V horizontal, vertical;
-        edge_terms::GreenSiteColours(r, g, true, horizontal, vertical);
-        channel[RowColour][Set] = L::Clamp(horizontal, max);
-        channel[kOther][Set] = L::Clamp(vertical, max);
-        channel[1][Set] = r(0, 0);
-    } else {
-        channel[RowColour][Set] = r(0, 0);
-        channel[1][Set] = g(0, 0);
-        channel[kOther][Set] = L::Clamp(edge_terms::ColourSiteOther(r, g, true), max);
-    }
-}
-
-template <typename T, class L, int GreenParity, int RowColour>
-VANDREL_ROWS16_INLINE void ColourStep(const Strip<T, L>& s, const RowPointers<L>& p, int y, int x0,
-                                      typename L::V max) {
-    const int index = s.Index(x0);
-    typename L::V channel[3][2];
-    SiteColours<L, 0, GreenParity == 0, RowColour, GreenParity>(p, index, max, channel);
-    SiteColours<L, 1, GreenParity == 1, RowColour, GreenParity>(p, index, max, channel);
-    L::StorePixels(s.f.Pixel(x0, y), s.f.channels, channel);
-}
-
-// The whole vectors of columns xBegin .. xEnd - 1 of row y; returns the first
-// column left for single pixels. The last vector may overlap the one before
-// it: both give the same values.
-template <typename T, class L, int GreenParity, int RowColour>
-__attribute__((flatten)) int ColourSteps(const Strip<T, L>& s, int y) {
+// The vector positions x0 of columns xBegin .. xEnd - 1 of a row, step(x0)
+// for each; returns the first column left for single pixels. The last
+// position may overlap the one before it: both give the same values.
+template <typename T, class L, typename Step>
+VANDREL_ROWS16_INLINE int ForEachStep(const Strip<T, L>& s, Step step) {
     constexpr int kStep = 2 * L::kLanes;
-    const RowPointers<L> p = RowsAround(s, y);
-    const typename L::V max = L::Splat(s.f.max);
     int x = s.xBegin;
-    for (; x + kStep <= s.xEnd; x += kStep)
-        ColourStep<T, L, GreenParity, RowColour>(s, p, y, x, max);
+    for (; x + kStep <= s.xEnd; x += kStep) step(x);
     const int back = (s.xEnd - kStep) & ~1;
     if (x < s.xEnd && back >= s.xBegin) {
-        ColourStep<T, L, GreenParity, RowColour>(s, p, y, back, max);
+        step(back);
         x = back + kStep;
     }
     return x;
+}
+
+// Passes 2 and 3 of row y in three loops, each short enough for the
+// processor to run several steps side by side: the green sites' colours
+// (lane set GreenParity), the red or blue sites' missing colour (the other
+// set), each into the ring's row of interpolations, limited; then the pixels,
+// with the raw samples and greens. `RowColour` is the channel of the row's red
+// or blue sites.
+template <typename T, class L, int GreenParity, int RowColour>
+__attribute__((flatten)) int ColourSteps(const Strip<T, L>& s, int y) {
+    constexpr int kColourSet = 1 - GreenParity, kOther = 2 - RowColour;
+    using V = typename L::V;
+    const RowPointers<L> p = RowsAround(s, y);
+    const V max = L::Splat(s.f.max);
+    int16_t* horizontal = s.ring.colours[0];
+    int16_t* vertical = s.ring.colours[1];
+    int16_t* other = s.ring.colours[2];
+    ForEachStep(
+        s, [&](int x0) __attribute__((always_inline)) {
+            const int index = s.Index(x0);
+            const VecRaw<L, GreenParity> r{p.raw + index};
+            const VecGreen<L, GreenParity, GreenParity> g{p.raw + index, p.green + index};
+            V h, v;
+            edge_terms::GreenSiteColours(r, g, true, h, v);
+            L::Store(horizontal + index, L::Clamp(h, max));
+            L::Store(vertical + index, L::Clamp(v, max));
+        });
+    ForEachStep(
+        s, [&](int x0) __attribute__((always_inline)) {
+            const int index = s.Index(x0);
+            const VecRaw<L, kColourSet> r{p.raw + index};
+            const VecGreen<L, kColourSet, GreenParity> g{p.raw + index, p.green + index};
+            L::Store(other + index, L::Clamp(edge_terms::ColourSiteOther(r, g, true), max));
+        });
+    return ForEachStep(
+        s, [&](int x0) __attribute__((always_inline)) {
+            const int index = s.Index(x0);
+            const VecRaw<L, GreenParity> green{p.raw + index};
+            const VecRaw<L, kColourSet> colour{p.raw + index};
+            V channel[3][2];
+            channel[1][GreenParity] = green(0, 0);
+            channel[RowColour][GreenParity] = L::Load(horizontal + index);
+            channel[kOther][GreenParity] = L::Load(vertical + index);
+            channel[RowColour][kColourSet] = colour(0, 0);
+            channel[1][kColourSet] = L::Load(p.green + kGreenRow<L> + index);
+            channel[kOther][kColourSet] = L::Load(other + index);
+            L::StorePixels(s.f.Pixel(x0, y), s.f.channels, channel);
+        });
 }
 
 template <typename T, class L>
