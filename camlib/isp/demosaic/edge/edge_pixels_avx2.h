@@ -21,11 +21,12 @@ using Vec = avx2_lanes::Lanes16;
 // Three planes of a 128-bit half into three 16-byte chunks of pixels: each
 // plane shuffled so that its samples sit where the chunks want them
 // (`shuffle`), then chunk j picks plane (16 j + p) mod 3 at byte p (`pick`,
-// 0x80 where the second plane of a blend is taken).
+// 0x80 where the second plane of a blend is taken). Each mask is written for
+// both halves, so that it is one 256-bit load.
 struct Interleave3 {
-    alignas(16) int8_t shuffle[3][16];
-    alignas(16) int8_t pickSecond[3][16];  // chunk j: plane 1 over plane 0
-    alignas(16) int8_t pickThird[3][16];   // chunk j: plane 2 over the rest
+    alignas(32) int8_t shuffle[3][32];
+    alignas(32) int8_t pickSecond[3][32];  // chunk j: plane 1 over plane 0
+    alignas(32) int8_t pickThird[3][32];   // chunk j: plane 2 over the rest
 };
 
 // `samples` bytes a sample (1 or 2), pixels of a half in the order `order`
@@ -33,8 +34,9 @@ struct Interleave3 {
 constexpr Interleave3 BuildInterleave3(int sampleBytes, const int (&order)[16]) {
     Interleave3 m{};
     for (int j = 0; j < 3; ++j) {
-        for (int p = 0; p < 16; ++p) {
-            const int sample = (16 * j + p) / sampleBytes, byte = (16 * j + p) % sampleBytes;
+        for (int p = 0; p < 32; ++p) {
+            const int at = p % 16;
+            const int sample = (16 * j + at) / sampleBytes, byte = (16 * j + at) % sampleBytes;
             const int plane = sample % 3, pixel = sample / 3;
             m.pickSecond[j][p] = plane == 1 ? int8_t(-128) : int8_t(0);
             m.pickThird[j][p] = plane == 2 ? int8_t(-128) : int8_t(0);
@@ -51,8 +53,8 @@ constexpr int kWordOrder[16] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr Interleave3 kBytes3 = BuildInterleave3(1, kPackedOrder);
 constexpr Interleave3 kWords3 = BuildInterleave3(2, kWordOrder);
 
-VANDREL_INLINE __m256i Mask(const int8_t (&m)[16]) {
-    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(m)));
+VANDREL_INLINE __m256i Mask(const int8_t (&m)[32]) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(m));
 }
 
 // Chunks j = 0, 1, 2 of both halves of three planes.
