@@ -20,16 +20,20 @@ namespace {
 
 constexpr uint8_t kCode = kBayerRggb;
 
+// The test scene in the sample type: bytes, or 16-bit samples of `depth` bits.
+template <typename T>
+const std::vector<T>& Scene(FrameSize size, int depth) {
+    if constexpr (sizeof(T) == 1) {
+        return SceneBytes(size);
+    } else {
+        return SceneSamples(size, depth);
+    }
+}
+
 template <typename T>
 void OursBody(benchmark::State& state, FrameSize size, uint8_t method, int depth,
               bool simd = true) {
-    const std::vector<T>& raw = [&]() -> const std::vector<T>& {
-        if constexpr (sizeof(T) == 1) {
-            return SceneBytes(size);
-        } else {
-            return SceneSamples(size, depth);
-        }
-    }();
+    const std::vector<T>& raw = Scene<T>(size, depth);
     const size_t pitch = sizeof(T) == 1 ? BytePitch(size.width, 3) : UshortPitch(size.width, 3);
     std::vector<T> out(pitch * size.height);
     HomogeneityScratch scratch(size.width, size.height);
@@ -58,13 +62,7 @@ void OursBandsBody(benchmark::State& state, FrameSize size, uint8_t method, int 
                    int threads) {
     ThreadsScope scope(threads);
     BandThreads bands(scope.threads());
-    const std::vector<T>& raw = [&]() -> const std::vector<T>& {
-        if constexpr (sizeof(T) == 1) {
-            return SceneBytes(size);
-        } else {
-            return SceneSamples(size, depth);
-        }
-    }();
+    const std::vector<T>& raw = Scene<T>(size, depth);
     const size_t pitch = sizeof(T) == 1 ? BytePitch(size.width, 3) : UshortPitch(size.width, 3);
     std::vector<T> out(pitch * size.height);
     DemosaicParams params;

@@ -2,20 +2,19 @@
 // 16-bit lanes: sixteen pixels of each site kind of a row at a time, twice as
 // many as the 32-bit lanes of the wide-sample form, over vertical strips of the
 // frame. With samples of at most 8 bits every estimate, gradient and
-// curvature stays within 16 bits; only the quotient of InterpolateEdge widens,
-// to single precision (exact here, see Interpolate). The greens of three rows
+// curvature stays within 16 bits; the interpolation and the pixel stores are
+// those of edge_lanes16_avx2.h. The greens of three rows
 // of a strip live in a small ring on the stack, split by column parity, so
 // that the colour passes read them as whole vectors.
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "isp/demosaic/avx2_lanes.h"
 #include "isp/demosaic/edge/demosaic_edge.h"
 #include "isp/demosaic/edge/edge_frame.h"
-#include "isp/demosaic/edge/edge_pixels_avx2.h"
+#include "isp/demosaic/edge/edge_lanes16_avx2.h"
 #include "isp/demosaic/edge/edge_strips.h"
 #include "isp/demosaic/edge/edge_terms.h"
 
@@ -25,7 +24,6 @@ namespace {
 using namespace edge_terms;
 
 #define VANDREL_INLINE inline __attribute__((always_inline))
-#define VANDREL_INLINE_LAMBDA __attribute__((always_inline))
 
 constexpr int kLanes = 16;                     // pixels of one site kind per vector
 constexpr int kStep = 2 * kLanes;              // columns per vector step
@@ -35,49 +33,6 @@ constexpr int kRingEntries = kStrip / 2 + 32;  // per row and parity, with room 
 // ---- vectors of sixteen 16-bit lanes
 
 using Vec = avx2_lanes::Lanes16;
-
-// (n1 * n2) / d truncated, lane by lane. The product of two 16-bit lanes is
-// widened to 32 bits and divided in single precision: for byte data
-// |n1 n2| <= 255^2 < 2^24 and |d| <= 255 convert exactly, and where the
-// quotient is used it lies below 255 in magnitude, so its rounding error
-// (under 255 2^-24) stays far below the 1/|d| >= 1/255 between a quotient that
-// is no whole number and the next one. The lanes leave and return in the same
-// order: unpack and pack pair up alike.
-VANDREL_INLINE __m256i ProductQuotient(__m256i n1, __m256i n2, __m256i d) {
-    const __m256i low = _mm256_mullo_epi16(n1, n2), high = _mm256_mulhi_epi16(n1, n2);
-    const __m256i dHigh = _mm256_srai_epi16(d, 15);
-    auto divide = [](__m256i product, __m256i divisor) {
-        return _mm256_cvttps_epi32(
-            _mm256_div_ps(_mm256_cvtepi32_ps(product), _mm256_cvtepi32_ps(divisor)));
-    };
-    const __m256i first = divide(_mm256_unpacklo_epi16(low, high), _mm256_unpacklo_epi16(d, dHigh));
-    const __m256i second =
-        divide(_mm256_unpackhi_epi16(low, high), _mm256_unpackhi_epi16(d, dHigh));
-    return _mm256_packs_epi32(first, second);
-}
-
-}  // namespace
-
-// The edge terms (edge_terms.h) find the interpolation of these lanes beside
-// their arithmetic.
-namespace avx2_lanes {
-namespace {
-
-VANDREL_INLINE Vec Interpolate(Vec rise, Vec next, Vec c0, Vec step, bool) {
-    const __m256i between =
-        _mm256_cmpgt_epi16(_mm256_sign_epi16(rise.v, next.v), _mm256_setzero_si256());
-    const __m256i curvature = _mm256_sub_epi16(rise.v, next.v);
-    const __m256i quarter =
-        _mm256_sign_epi16(_mm256_srli_epi16(_mm256_abs_epi16(curvature), 2), curvature);
-    const __m256i outside = _mm256_add_epi16(quarter, _mm256_srai_epi16(step.v, 1));
-    const __m256i quotient = ProductQuotient(step.v, rise.v, _mm256_add_epi16(rise.v, next.v));
-    return {_mm256_add_epi16(c0.v, _mm256_blendv_epi8(outside, quotient, between))};
-}
-
-}  // namespace
-}  // namespace avx2_lanes
-
-namespace {
 
 // ---- the frame
 
@@ -190,7 +145,7 @@ VANDREL_INLINE void ColourStep(const Frame& f, const int16_t* const (&rows)[3][2
                                              max, channel);
     SiteColours<1, GreenSet == 1, RowColour>(VecRaw{centre, f.width, 1}, VecGreen<1>{rows, half},
                                              max, channel);
-    edge_pixels_avx2::StorePixels(f.Pixel(x, y), f.channels, channel);
+    edge_lanes16_avx2::StorePixels(f.Pixel(x, y), f.channels, channel);
 }
 
 // The whole steps of columns xBegin .. xEnd - 1 (xBegin even); returns the

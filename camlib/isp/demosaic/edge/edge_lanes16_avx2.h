@@ -1,9 +1,10 @@
 #pragma once
-// The pixel stores of the edge-directed demosaic's AVX2 forms in 16-bit
-// lanes: channel values by lane set (set 0 the even columns of 32 pixels)
-// interleaved into 3-sample pixels, or written into 4-sample pixels without
-// their fourth sample. For *_avx2.cpp files only; internal linkage keeps
-// each file's copy built with its own flags.
+// What the edge-directed demosaic's AVX2 forms in 16-bit lanes share (bytes,
+// and 16-bit samples of up to 12 bits): the interpolation of the edge terms
+// for the lanes, and the pixel stores, channel values by lane set (set 0 the
+// even columns of 32 pixels) interleaved into 3-sample pixels or written
+// into 4-sample pixels without their fourth sample. For *_avx2.cpp files
+// only; internal linkage keeps each file's copy built with its own flags.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -11,10 +12,58 @@
 #include "isp/demosaic/avx2_lanes.h"
 
 namespace vandrel {
-namespace edge_pixels_avx2 {
-namespace {
 
 #define VANDREL_INLINE inline __attribute__((always_inline))
+
+// The edge terms (edge_terms.h) find the interpolation of these lanes beside
+// their arithmetic.
+namespace avx2_lanes {
+namespace {
+
+using Vec = Lanes16;
+
+// (n1 * n2) / d truncated, lane by lane. The product of two 16-bit lanes is
+// widened to 32 bits and divided in single precision. Samples of at most 12
+// bits give |n1 n2| <= 4095^2 < 2^24 and |d| <= 4095, exact as floats; where
+// the quotient is used it lies below 4096 in magnitude, so its rounding error
+// (at most 2^-13) stays below the 1/|d| >= 1/4095 between a quotient that is
+// no whole number and the next one. The lanes leave and return in the same
+// order: unpack and pack pair up alike.
+VANDREL_INLINE __m256i ProductQuotient16(__m256i n1, __m256i n2, __m256i d) {
+    const __m256i low = _mm256_mullo_epi16(n1, n2), high = _mm256_mulhi_epi16(n1, n2);
+    const __m256i dHigh = _mm256_srai_epi16(d, 15);
+    auto divide = [](__m256i product, __m256i divisor) {
+        return _mm256_cvttps_epi32(
+            _mm256_div_ps(_mm256_cvtepi32_ps(product), _mm256_cvtepi32_ps(divisor)));
+    };
+    const __m256i first = divide(_mm256_unpacklo_epi16(low, high), _mm256_unpacklo_epi16(d, dHigh));
+    const __m256i second =
+        divide(_mm256_unpackhi_epi16(low, high), _mm256_unpackhi_epi16(d, dHigh));
+    return _mm256_packs_epi32(first, second);
+}
+
+// InterpolateEdge from the green steps rise = g1 - g0 and next = g2 - g1, the
+// first colour c0 and the colour step c2 - c0. g1 lies strictly between when
+// both steps are non-zero and of one sign; the curvature's quarter truncates
+// toward zero as |a| / 4 with a's sign; (c0 + c2) / 2 is c0 + step / 2
+// rounded down.
+VANDREL_INLINE Vec Interpolate(Vec rise, Vec next, Vec c0, Vec step, bool) {
+    const __m256i between =
+        _mm256_cmpgt_epi16(_mm256_sign_epi16(rise.v, next.v), _mm256_setzero_si256());
+    const __m256i curvature = _mm256_sub_epi16(rise.v, next.v);
+    const __m256i quarter =
+        _mm256_sign_epi16(_mm256_srli_epi16(_mm256_abs_epi16(curvature), 2), curvature);
+    const __m256i outside = _mm256_add_epi16(quarter, _mm256_srai_epi16(step.v, 1));
+    // Lanes not strictly between may divide by zero; their quotients are not used.
+    const __m256i quotient = ProductQuotient16(step.v, rise.v, _mm256_add_epi16(rise.v, next.v));
+    return {_mm256_add_epi16(c0.v, _mm256_blendv_epi8(outside, quotient, between))};
+}
+
+}  // namespace
+}  // namespace avx2_lanes
+
+namespace edge_lanes16_avx2 {
+namespace {
 
 using Vec = avx2_lanes::Lanes16;
 
@@ -126,5 +175,5 @@ VANDREL_INLINE void StorePixels(uint16_t* px, int channels, const Vec (&channel)
 #undef VANDREL_INLINE
 
 }  // namespace
-}  // namespace edge_pixels_avx2
+}  // namespace edge_lanes16_avx2
 }  // namespace vandrel
