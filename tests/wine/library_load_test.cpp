@@ -10,6 +10,7 @@
 #include <string>
 
 #include "vandrelcam.h"
+#include "win/library_startup.h"
 #include "win/switch_guards.h"
 
 namespace {
@@ -128,6 +129,26 @@ TEST(WineLibrary, SwitchesAndTheMarkerLogTakeEffectAtLoad) {
     }
     for (const char* start : {"]cpu: ", "]mem: ", "]os: win, ", "]cpu = "})
         EXPECT_NE(log.find(start), std::string::npos) << start << " in\n" << log;
+}
+
+// FreeLibrary runs the unload under the loader lock: the network engine is
+// told to stop and nothing waits on a thread's exit, so it returns at once
+// (well inside the bounded wait a thread that ignores its stop would cost).
+TEST(WineLibrary, FreeLibraryStopsTheNetworkEngineWithoutJoiningIt) {
+    PrivateLibrary library;
+    std::ofstream(library.Beside("vandrelcam.log")).close();
+    ASSERT_TRUE(library.Load());
+    const auto gige = library.Entry<decltype(DllGigeEnable)>("DllGigeEnable");
+    ASSERT_NE(gige, nullptr);
+    EXPECT_EQ(gige(nullptr, nullptr), S_OK);
+
+    const ULONGLONG before = GetTickCount64();
+    library.Unload();
+    EXPECT_LT(GetTickCount64() - before, ULONGLONG{vandrel::win::kUnloadThreadWaitMs});
+
+    const std::string log = ReadLines(library.Beside("vandrelcam.log"));
+    EXPECT_NE(log.find("]gige_init\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("]gige_fini\n"), std::string::npos) << "the stop is logged\n" << log;
 }
 
 TEST(WineLibrary, WithoutAMarkerNoLogFileIsMade) {

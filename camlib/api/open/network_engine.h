@@ -71,6 +71,10 @@ void SetRunningNetworkEngine(NetworkEngine* engine);
 // socket engine (network_engine_linux.cpp); Windows, until its network
 // transport comes: an engine without adapters (network_engine_windows.cpp).
 HRESULT EnableNetworkEngine(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context);
+// The Windows unload's stop of the engine at FreeLibrary (Windows tree): its
+// threads are told to end and waited for, at most `waitMs` each, never
+// joined under the loader lock. Nothing when it never started.
+void StopNetworkEngineWithin(uint32_t waitMs);
 // The socket engine's seam (Linux tree), served by an engine: the process's
 // own, or one a test runs.
 std::unique_ptr<NetworkEngine> MakeNetworkEngineSeam(GNet& engine);

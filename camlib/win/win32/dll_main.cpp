@@ -12,7 +12,9 @@
 #include "win/win32/win32_services.h"
 
 // The core's own steps (the model table at load; the hot-plug watcher and the
-// log at unload) run inside the Windows layer's start-up and shut-down.
+// log at unload) run inside the Windows layer's start-up and shut-down. No
+// thread is joined at detach: that runs under the loader lock, which a
+// thread's exit needs.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     using namespace vandrel;
     switch (reason) {
@@ -27,11 +29,15 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
             LibraryLoad();
             break;
         }
-        case DLL_PROCESS_DETACH:
-            // A non-null `reserved`: the process is ending, not a FreeLibrary.
-            win::Shutdown(reserved != nullptr);
-            LibraryUnload();
+        case DLL_PROCESS_DETACH: {
+            // A non-null `reserved`: the process is ending, not a FreeLibrary;
+            // its other threads are gone or frozen and are left alone.
+            const bool processExit = reserved != nullptr;
+            win::Shutdown(processExit);
+            LibraryUnload(processExit ? UnloadThreads::kLeave : UnloadThreads::kSignal,
+                          win::kUnloadThreadWaitMs);
             break;
+        }
         default:
             break;
     }
