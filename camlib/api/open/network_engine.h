@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/device_record.h"
 #include "vandrelcam.h"
 
 namespace vandrel {
@@ -40,7 +41,7 @@ class NetworkEngine {
     virtual ~NetworkEngine() = default;
 
     // Appends the device record of every discovered camera, in map order.
-    virtual void AppendGigeCameras(std::vector<OrvixcamDeviceV2>& list) = 0;
+    virtual void AppendGigeCameras(DeviceList& list) = 0;
     // "~key" or "#address" (the last camera with that address); null when unknown.
     virtual std::shared_ptr<NetCamera> LookupCamera(const char* id) = 0;
     // 0 and the camera's address text, or 0x80070057 when the id is unknown.

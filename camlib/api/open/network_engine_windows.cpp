@@ -13,7 +13,7 @@ namespace {
 
 class EngineWithoutAdapters : public NetworkEngine {
   public:
-    void AppendGigeCameras(std::vector<OrvixcamDeviceV2>&) override {}
+    void AppendGigeCameras(DeviceList&) override {}
     std::shared_ptr<NetCamera> LookupCamera(const char*) override { return nullptr; }
     HRESULT GetGigeCameraAddress(const char*, std::string&) override { return E_INVALIDARG; }
     HRESULT ReadGigeId(NetCamera&, int32_t, void*, uint32_t, uint32_t) override {

@@ -7,6 +7,7 @@
 #include "api/library/library_path.h"
 #include "base/log.h"
 #include "win/library_startup.h"
+#include "win/registry_settings.h"
 #include "win/utf16.h"
 #include "win/win32/core_startup_hooks.h"
 #include "win/win32/win32_services.h"
@@ -26,6 +27,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
             const auto self = reinterpret_cast<win::ModuleHandle>(instance);
             SetOwnLibraryPath(win::NarrowUtf8(win::Win32ModuleLoader().FileName(self)));
             win::InitDll(win::Win32Services(), self, win::CoreStartupHooks());
+            win::InstallRegistrySettings(win::Win32Registry(), win::SettingsRoot::kCameraLibrary);
             LibraryLoad();
             break;
         }
