@@ -666,7 +666,7 @@ VANDRELCAM_API HRESULT DllputPrivateFlag(uint32_t value, uint32_t mask);
    The arrays take up to VANDRELCAM_MAX records; the result is the count.
    Identifiers are VANDRELCAM_IDCHAR text, as the records hold them. In the
    Windows builds: "\\?\usb#vid_0547&pid_xxxx#<instance>" for a WinUSB camera,
-   "<instance>-<product id>" for one on the maker's driver, "~..." for a
+   "<instance>-<product id>" for one of the camera driver, "~..." for a
    network camera. */
 
 VANDRELCAM_API unsigned Vandrelcam_EnumV2(OrvixcamDeviceV2 arr[VANDRELCAM_MAX]);

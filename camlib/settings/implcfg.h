@@ -24,8 +24,10 @@ class ValueStore;
 
 class Implcfg {
   public:
-    // Parses the open parameters and, for an INI or JSON store, reads the file.
-    // Never throws; a file that cannot be read leaves an empty tree.
+    // Parses the open parameters and, for an INI or JSON store, reads the file;
+    // for the registry store (the Windows builds) opens its key, reading no
+    // value yet. Never throws; a file that cannot be read leaves an empty
+    // tree, a key that cannot be opened none.
     Implcfg(const char* modelName, const char* params);
     ~Implcfg();
     Implcfg(const Implcfg&) = delete;

@@ -3,7 +3,7 @@
 //   WinUSB camera: its device-interface path up to the last "#",
 //     "\\?\usb#vid_0547&pid_<product id>#<instance text>" (or upper case
 //     "\\?\USB#VID_...&PID_...");
-//   camera on the maker's driver: "<instance>-<product id>", the instance 0 to
+//   camera of the camera driver: "<instance>-<product id>", the instance 0 to
 //     19 in decimal, the product id in four lower-case hexadecimal digits;
 //   network camera: begins with "~".
 // Any of them may carry a leading open marker and ";" parameters.

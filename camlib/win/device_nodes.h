@@ -11,7 +11,7 @@ namespace vandrel::win {
 // "USB\VID_xxxx&PID_xxxx..." (either case) of the identifier's ids and, when
 // the identifier has an instance text, whose instance id ends in that text
 // (so that of two identical cameras the named one is found). An identifier
-// of the maker's driver: every present node whose first hardware id is
+// of the camera driver: every present node whose first hardware id is
 // "USB\VID_0547&PID_xxxx" (either case) of its product id.
 // 0x80004001 without the configuration manager (logged), 0x80070057 for an
 // identifier of neither form or without a node, a mapped result when the

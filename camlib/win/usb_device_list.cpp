@@ -79,7 +79,7 @@ void EnumInterfaceDevices(DeviceInventory& inventory, const std::vector<ListedMo
         const WideView identifier = WideView(path).substr(0, cut);
         const std::string id = NarrowUtf8(identifier);
         if (!ParseWinUsbId(identifier)) {
-            VLOG_ERROR("%s: not a camera path, %s", "EnumInterfaceDevices", id.c_str());
+            VLOG_DEBUG("%s: not a camera path, %s", "EnumInterfaceDevices", id.c_str());
             continue;
         }
         if (id.size() > kIdCapacity) {

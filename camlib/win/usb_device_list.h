@@ -1,6 +1,6 @@
 #pragma once
 // The Windows list of USB cameras behind every enumeration: the cameras on
-// the maker's driver, found by probing the driver's DOS device names, then
+// the camera driver, found by probing the driver's DOS device names, then
 // the WinUSB cameras of the device-interface classes.
 #include <array>
 #include <vector>
@@ -33,7 +33,7 @@ void EnumInterfaceDevices(DeviceInventory& inventory, const std::vector<ListedMo
 
 // The whole list: the driver's cameras, then on systems of version 6.1 or
 // later the camera interface class, and the generic USB device class only
-// when no camera on the maker's driver was found.
+// when no camera of the camera driver was found.
 void ListUsbCameras(DeviceInventory& inventory, SystemInfo& system,
                     const std::vector<ListedModel>& models, DeviceList& list);
 

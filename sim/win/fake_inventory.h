@@ -15,7 +15,7 @@ class FakeInventory final : public win::DeviceInventory {
   public:
     explicit FakeInventory(FakeJournal& journal) : journal_(journal) {}
 
-    // "orvixcam-3-1234": a camera on the maker's driver.
+    // "orvixcam-3-1234": a camera of the camera driver.
     void AddDosName(const win::WideString& name);
     // A device of the class with the interface `path`, after those added before.
     void AddInterface(const win::Guid& interfaceClass, const win::WideString& path);

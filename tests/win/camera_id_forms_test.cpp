@@ -1,6 +1,6 @@
 // The Windows forms of camera identifiers: the scan of a device path, the
 // whole WinUSB form an identifier from outside must have, the form of the
-// maker's driver, and the normalisation of replug and the device-stack dump.
+// camera driver, and the normalisation of replug and the device-stack dump.
 #include <gtest/gtest.h>
 
 #include "win/camera_id_forms.h"

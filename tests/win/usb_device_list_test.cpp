@@ -1,4 +1,4 @@
-// The Windows device list: cameras on the maker's driver by their DOS names,
+// The Windows device list: cameras of the camera driver by their DOS names,
 // then WinUSB cameras of the camera interface class, and of the generic USB
 // class only when no camera is on the driver; vendor, model, class text,
 // length and duplicates checked per path.

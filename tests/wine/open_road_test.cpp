@@ -1,5 +1,5 @@
 // The open road of the Windows tree by identifier form: a WinUSB path of the
-// camera vendor and a camera on the maker's driver reach their model's
+// camera vendor and a camera of the camera driver reach their model's
 // factory (the camera object exists though no device answers), other forms
 // and vendors reach nothing, and a marker before a network identifier goes to
 // the network engine.

@@ -12,7 +12,7 @@ namespace vandrel {
 
 // Appends one record per connected USB camera: each connected device with
 // each matching model row (Linux: usb_cameras_linux.cpp); the cameras on the
-// maker's driver, then the WinUSB cameras (Windows: usb_cameras_windows.cpp).
+// camera driver, then the WinUSB cameras (Windows: usb_cameras_windows.cpp).
 void EnumUsbCameras(DeviceList& list);
 
 // Completes `list` (network cameras, accessories dropped when asked, stored

@@ -5,7 +5,7 @@
 namespace vandrel {
 
 // A WinUSB path is taken only in its whole form (vendor 0547 included); an
-// identifier of the maker's driver names the product id alone.
+// identifier of the camera driver names the product id alone.
 std::optional<ModelRow> UsbModelOfId(const std::string& id) {
     const win::WideString wide = win::WidenUtf8(id);
     win::UsbIds ids;
