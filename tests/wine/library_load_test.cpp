@@ -147,6 +147,7 @@ TEST(WineLibrary, FreeLibraryStopsTheNetworkEngineWithoutJoiningIt) {
 
     const std::string log = ReadLines(library.Beside("vandrelcam.log"));
     EXPECT_NE(log.find("]gige_init\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("]init\n"), std::string::npos) << "the socket layer bound\n" << log;
     EXPECT_NE(log.find("]gige_fini\n"), std::string::npos) << "the stop is logged\n" << log;
 }
 
