@@ -1,10 +1,11 @@
 // The Windows network transport on the system itself: the socket layer binds
 // every entry point of ws2_32 and the adapter query, the adapter list holds
-// only adapters that pass its rules, and a machine without the packet driver
-// leaves every stream on the socket path.
+// only adapters that pass its rules, a machine without the packet driver
+// leaves every stream on the socket path, and the debugger query is found.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "win/debugger_presence.h"
 #include "win/packet_driver.h"
 #include "win/win32/win32_network.h"
 #include "win/win32/win32_services.h"
@@ -37,6 +38,12 @@ TEST(WineNetworkLayer, WithoutThePacketDriverTheStreamKeepsToSockets) {
     PacketDriver driver(Win32DeviceIo());
     EXPECT_FALSE(driver.OpenFor(MacAddress{0x02, 0, 0, 0, 0, 1}));
     EXPECT_FALSE(driver.IsOpen());
+}
+
+// Nobody debugs the test program: the automatic time-out mode stays short.
+TEST(WineNetworkLayer, TheDebuggerQueryIsFoundAndSeesNoDebugger) {
+    DebuggerPresence debugger(Win32ModuleLoader());
+    EXPECT_FALSE(debugger.Attached());
 }
 
 }  // namespace

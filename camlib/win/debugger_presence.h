@@ -1,11 +1,7 @@
 #pragma once
-// The network camera's time-out switch of the GIGETIMEOUT option: 1 off, 2
-// on, 0 automatic, which switches the camera's own time-out on only while a
-// debugger holds the process (so that stepping through the host does not
-// drop the camera).
-#include <cstdint>
-#include <optional>
-
+// Whether a debugger holds the process: the automatic GIGETIMEOUT mode keeps
+// a network camera's connection in its long time-out while one does (so that
+// stepping through the host does not drop the camera).
 #include "win/module_binding.h"
 
 namespace vandrel::win {
@@ -22,8 +18,5 @@ class DebuggerPresence {
     bool looked_ = false;
     BOOL(VANDREL_WINAPI* present_)() = nullptr;
 };
-
-// The value of camera parameter 60 for `mode`; empty above 2.
-std::optional<uint32_t> GigeTimeoutSwitch(uint32_t mode, DebuggerPresence& debugger);
 
 }  // namespace vandrel::win

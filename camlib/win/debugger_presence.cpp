@@ -1,4 +1,4 @@
-#include "win/gige_timeout_mode.h"
+#include "win/debugger_presence.h"
 
 namespace vandrel::win {
 
@@ -10,19 +10,6 @@ bool DebuggerPresence::Attached() {
                 loader_.Find(kernel, "IsDebuggerPresent"));
     }
     return present_ && present_() != 0;
-}
-
-std::optional<uint32_t> GigeTimeoutSwitch(uint32_t mode, DebuggerPresence& debugger) {
-    switch (mode) {
-        case 0:
-            return debugger.Attached() ? 1u : 0u;
-        case 1:
-            return 0u;
-        case 2:
-            return 1u;
-        default:
-            return std::nullopt;
-    }
 }
 
 }  // namespace vandrel::win
