@@ -63,7 +63,7 @@ TEST(CameraIdForms, DevicePathScanAndTheWholeWinUsbForm) {
     EXPECT_EQ(WinUsbInstanceText(W(R"(\\?\usb#vid_0547&pid_1234)")), W(""));
 }
 
-TEST(CameraIdForms, IdentifiersOfTheMakersDriver) {
+TEST(CameraIdForms, IdentifiersOfTheCameraDriver) {
     struct Row {
         const char* id;
         std::optional<uint16_t> productId;
