@@ -5,11 +5,23 @@
 #include <iphlpapi.h>
 // clang-format on
 
+#include <cstddef>
+
+#include "win/bound_sockets.h"
 #include "win/win32/win32_network.h"
 #include "win/win32/win32_services.h"
 
 namespace vandrel::win {
 namespace {
+
+// Our socket words (win/bound_sockets.h) against the system's.
+static_assert(sizeof(SocketHandle) == sizeof(SOCKET) && kInvalidSocket == INVALID_SOCKET);
+static_assert(sizeof(SocketAddressV4) == sizeof(sockaddr_in));
+static_assert(offsetof(SocketAddressV4, port) == offsetof(sockaddr_in, sin_port));
+static_assert(offsetof(SocketAddressV4, address) == offsetof(sockaddr_in, sin_addr));
+static_assert(kSolSocket == SOL_SOCKET && kSoBroadcast == SO_BROADCAST &&
+              kSoReceiveBuffer == SO_RCVBUF && kSocketError == SOCKET_ERROR);
+static_assert(kFionbio == static_cast<LONG>(FIONBIO) && kWsaWouldBlock == WSAEWOULDBLOCK);
 
 // GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_SKIP_FRIENDLY_NAME.
 constexpr ULONG kAdapterQueryFlags = 0x28;
