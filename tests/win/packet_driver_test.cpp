@@ -190,8 +190,9 @@ class DriverLoopTest : public PacketDriverTest, public DriverStream {
         std::vector<BYTE> report(ReportBytes(shape_.maxnum));
         const uint32_t head[4] = {type, 0, word, count};
         std::memcpy(report.data(), head, sizeof head);
-        std::memcpy(report.data() + 16, addresses.data(),
-                    std::min(addresses.size() * 8, report.size() - 16));
+        if (!addresses.empty())
+            std::memcpy(report.data() + 16, addresses.data(),
+                        std::min(addresses.size() * 8, report.size() - 16));
         fakes_.devices.QueueControlAnswer(kDriverPath, kDriverReport, {0, std::move(report)});
     }
     void QueueFatal(uint32_t status = 0xC0000001) { QueueReport(0, status, 0); }
