@@ -11,6 +11,7 @@ constexpr uint32_t kTypeResend = 2;
 
 // A buffer of the pool, on a buffer boundary, whose datagram fits the buffer.
 bool IsPoolPacket(uint64_t address, const PoolView& pool) {
+    if (!pool.base || pool.shape.bufferSize < kPacketDatagram) return false;
     const auto base = reinterpret_cast<uintptr_t>(pool.base);
     if (address < base || address - base >= pool.shape.poolBytes) return false;
     const uint64_t offset = address - base;
