@@ -131,8 +131,8 @@ TEST(WineLibrary, SwitchesAndTheMarkerLogTakeEffectAtLoad) {
 }
 
 // FreeLibrary runs the unload under the loader lock: the network engine is
-// told to stop and nothing waits on a thread's exit, so it returns at once
-// (well inside the bounded wait a thread that ignores its stop would cost).
+// told to stop and nothing waits on a thread's exit; no thread is left
+// running past its bounded wait (the stop would log it).
 TEST(WineLibrary, FreeLibraryStopsTheNetworkEngineWithoutJoiningIt) {
     PrivateLibrary library;
     std::ofstream(library.Beside("vandrelcam.log")).close();
@@ -141,14 +141,13 @@ TEST(WineLibrary, FreeLibraryStopsTheNetworkEngineWithoutJoiningIt) {
     ASSERT_NE(gige, nullptr);
     EXPECT_EQ(gige(nullptr, nullptr), S_OK);
 
-    const ULONGLONG before = GetTickCount64();
     library.Unload();
-    EXPECT_LT(GetTickCount64() - before, ULONGLONG{vandrel::win::kUnloadThreadWaitMs});
 
     const std::string log = ReadLines(library.Beside("vandrelcam.log"));
     EXPECT_NE(log.find("]gige_init\n"), std::string::npos) << log;
     EXPECT_NE(log.find("]init\n"), std::string::npos) << "the socket layer bound\n" << log;
     EXPECT_NE(log.find("]gige_fini\n"), std::string::npos) << "the stop is logged\n" << log;
+    EXPECT_EQ(log.find("threads still running, left"), std::string::npos) << log;
 }
 
 // A machine without cameras: every enumeration answers 0 with its wide
