@@ -9,7 +9,7 @@ namespace vandrel::win {
 bool PacketDriver::OpenFor(const MacAddress& mac) {
     Close();
     DWORD error = 0;
-    device_ = devices_.Open(VWTEXT("\\\\.\\gigepdrv"), &error);
+    device_ = devices_.Open(kPacketDriverPath, &error);
     if (!IsOpen()) {
         VLOG_DEBUG("%s: failed to open performance driver, errno = %u", "GEng",
                    static_cast<unsigned>(error));

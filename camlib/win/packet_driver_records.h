@@ -13,8 +13,8 @@
 
 namespace vandrel::win {
 
-// The packet driver's device, opened as "\\.\gigepdrv".
-inline constexpr const char* kPacketDriverName = "gigepdrv";
+// The packet driver's device path ("\\.\" and the device name "gigepdrv").
+inline constexpr const WCHAR* kPacketDriverPath = VWTEXT("\\\\.\\gigepdrv");
 // The driver interface this library speaks (the major version it must report).
 constexpr uint32_t kPacketDriverInterface = 1;
 

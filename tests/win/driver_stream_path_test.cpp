@@ -14,7 +14,7 @@
 namespace vandrel::win {
 namespace {
 
-const WideString kDriverPath = WidenUtf8("\\\\.\\gigepdrv");
+const WideString kDriverPath = kPacketDriverPath;
 
 DriverStreamDescription Stream(uint32_t payload = 1400) {
     DriverStreamDescription d;
