@@ -365,5 +365,155 @@ TEST_F(V4l2CamTest, EveryControlReachesTheCameraWithItsValueAndUnit) {
     }
 }
 
+// The raw requests of one tunnel access, as "w<unit>.<selector>=<value>"
+// for a write and "r<unit>.<selector>" for a read.
+std::string rawText(const std::vector<v4l2sim::RawQuery>& queries) {
+    std::string out;
+    for (const v4l2sim::RawQuery& q : queries) {
+        out += out.empty() ? "" : " ";
+        out += (q.query == 0x01 ? "w" : "r") + std::to_string(q.unit) + "." +
+               std::to_string(q.selector);
+        if (q.query == 0x01 && q.data.size() == 2)
+            out += "=" + std::to_string(q.data[0] | q.data[1] << 8);
+    }
+    return out;
+}
+
+TEST_F(V4l2CamTest, EachTunnelCarriesIndexAndValueBothWays) {
+    {
+        SCOPED_TRACE("dralix: roll selects, zoom carries");
+        ZxSCamera& cam = open(kKind6);
+        ZXSCMOSMAC& device = *cam.device();
+        sim->With([](usbsim::UvcProfile& p) { p.TunnelParam(27).value = 0; });
+        sim->ClearJournal();
+        EXPECT_EQ(device.getPowerFrequency(), ePower60Hz);  // 0 is 60 Hz at this index
+        EXPECT_EQ(rawText(sim->RawQueries()), "w1.15=27 r1.11");
+        // A range: hue, digital multiplier and white-balance component of the index.
+        sim->With([](usbsim::UvcProfile& p) { p.TunnelParam(23) = {40, 5, 99, 42}; });
+        sim->ClearJournal();
+        long min = 0, max = 0, def = 0;
+        device.getDefaultSaturation(&min, &max, &def);
+        EXPECT_EQ(std::vector<long>({min, max, def}), std::vector<long>({5, 99, 42}));
+        EXPECT_EQ(rawText(sim->RawQueries()), "w1.15=23 r2.6 r2.14 r2.12");
+        sim->ClearJournal();
+        device.setSaturation(77);
+        EXPECT_EQ(tunnel(23), 77);
+        EXPECT_EQ(rawText(sim->RawQueries()), "w1.15=23 w1.11=77");
+        // Two written to index 16 makes a non-zero index 10 be written again.
+        sim->With([](usbsim::UvcProfile& p) { p.TunnelParam(10).value = 7; });
+        sim->ClearJournal();
+        device.dralix_put(16, 2);
+        EXPECT_EQ(rawText(sim->RawQueries()), "w1.15=16 w1.11=2 w1.15=10 r1.11 w1.15=10 w1.11=7");
+        sim->With([](usbsim::UvcProfile& p) { p.TunnelParam(10).value = 0; });
+        sim->ClearJournal();
+        device.dralix_put(16, 2);
+        EXPECT_EQ(rawText(sim->RawQueries()), "w1.15=16 w1.11=2 w1.15=10 r1.11");
+        EXPECT_TRUE(sim->ControlWrites().empty());
+        camera.reset();
+    }
+    {
+        SCOPED_TRACE("penvok: gamma selects, hue carries");
+        ZxSCamera& cam = open(kKind4);
+        ZXSCMOSMAC& device = *cam.device();
+        sim->With([](usbsim::UvcProfile& p) { p.TunnelParam(6).value = 1; });
+        sim->ClearJournal();
+        EXPECT_EQ(device.getPowerFrequency(), ePower60Hz);
+        EXPECT_EQ(rawText(sim->RawQueries()), "w2.9=6 r2.6");
+        sim->ClearJournal();
+        device.setPowerFrequency(ePower50Hz);
+        EXPECT_EQ(tunnel(6), 0);
+        EXPECT_EQ(rawText(sim->RawQueries()), "w2.9=6 w2.6=0");
+        EXPECT_TRUE(sim->ControlWrites().empty());
+    }
+}
+
+// Frame `n` of the scene, lit at `ms` milliseconds and gain 1: what the
+// camera shows in the live view then.
+TEST_F(V4l2CamTest, TheFramesShowTheSceneLitByTheExposureAndGainTheControlsSet) {
+    ZxSCamera& cam = open(kKind6);
+    ASSERT_TRUE(framesArrive(3));
+    EXPECT_EQ(QSize(cam.width(), cam.height()), QSize(1280, 720));
+    cam.onAutoExpStateChanged(0);
+    const struct { int ms, gain; } steps[] = {{5, 100}, {10, 100}, {10, 200}};
+    std::vector<double> levels;
+    for (const auto& step : steps) {
+        cam.onExpTimeValueChanged(step.ms);
+        cam.onExpGainValueChanged(step.gain);
+        ASSERT_TRUE(framesArrive(6));  // the light reaches the picture two frames late
+        levels.push_back(shownLevel());
+    }
+    EXPECT_GT(levels[0], 5.0);
+    EXPECT_NEAR(levels[1] / levels[0], 2.0, 0.3) << "twice the time";
+    EXPECT_NEAR(levels[2] / levels[1], 2.0, 0.3) << "twice the gain";
+
+    // At 20 ms it is the scene a camera of the simulator sends lit at the
+    // middle of its range.
+    cam.onExpGainValueChanged(100);
+    cam.onExpTimeValueChanged(20);
+    ASSERT_TRUE(framesArrive(6));
+    const std::vector<uint8_t> jpeg = v4l2sim::SceneJpeg(1280, 720);
+    const QImage scene = QImage::fromData(jpeg.data(), int(jpeg.size()), "JPG")
+                             .convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(scene.size(), QSize(1280, 720));
+    double difference = 0;
+    const int stride = frameRowBytes(1280);
+    for (int y = 0; y < 719; y += 7)  // the last row repeats the one above it
+        for (int x = 0; x < 1280; x += 7)
+            for (int c = 0; c < 3; ++c)
+                difference += std::abs(int(cam.frameData()[y * stride + 3 * x + c]) -
+                                       int(scene.constScanLine(y)[3 * x + c]));
+    EXPECT_LT(difference / (3.0 * (719 / 7 + 1) * (1280 / 7 + 1)), 4.0);
+}
+
+TEST_F(V4l2CamTest, ASizeSwitchStreamsTheNewSizeInItsFormat) {
+    ZxSCamera& cam = open(kKind6);
+    ASSERT_EQ(cam.resolutions(), QList<QSize>({{1280, 720}, {1920, 1080}, {640, 480}, {320, 240}}));
+    const struct {
+        int index;
+        QSize size;
+        uint32_t streamed;  // what the camera is asked for
+    } cases[] = {
+        {1, {1920, 1080}, V4L2_PIX_FMT_MJPEG},
+        // A size only YUYV has: packed RGB, converted by libv4l2.
+        {3, {320, 240}, V4L2_PIX_FMT_RGB24},
+        {2, {640, 480}, V4L2_PIX_FMT_MJPEG},
+        {0, {1280, 720}, V4L2_PIX_FMT_MJPEG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        events.clear();
+        cam.onCurPreviewResIndexChanged(c.index);
+        EXPECT_EQ(events, (Events{{26, 0}}));
+        ASSERT_TRUE(framesArrive(3));
+        EXPECT_EQ(QSize(cam.width(), cam.height()), c.size);
+        const v4l2sim::StreamView stream = sim->Stream();
+        EXPECT_EQ(stream.pixelFormat, c.streamed);
+        EXPECT_EQ(QSize(int(stream.width), int(stream.height)), c.size);
+        EXPECT_GT(shownLevel(), 20.0) << "the scene, not a blank frame";
+    }
+}
+
+TEST_F(V4l2CamTest, UnpluggedWhileStreamingTheListTellsAndNothingHangs) {
+    ZxSCamera& cam = open(kKind6);
+    ASSERT_TRUE(framesArrive(3));
+    QSignalSpy hotplug(factory.get(), &ZXSCMOSCAMERA::scmosHotPlug);
+    sim->Unplug();
+    ASSERT_TRUE(waitFor([&] { return hotplug.count() > 0; }));
+    EXPECT_TRUE(factory->enumSCMOSDevice().isEmpty());
+    ZXSCMOSOC* capture = cam.device()->captureObject();
+    ASSERT_TRUE(waitFor([&] { return !capture->isCameraRunning(); }));
+    const unsigned shown = cam.frameCount();
+    apptest::spin(200);
+    EXPECT_EQ(cam.frameCount(), shown);
+    // The gone camera's controls fail quietly.
+    cam.onExpGainValueChanged(200);
+    EXPECT_EQ(cam.device()->getGain(), 0);
+    QElapsedTimer clock;
+    clock.start();
+    cam.closeDevice();
+    EXPECT_LT(clock.elapsed(), 2000) << "a close that waits on the gone camera";
+    EXPECT_EQ(sim->Stream().openNodes, 0u);
+}
+
 }  // namespace
 }  // namespace v4l2test
