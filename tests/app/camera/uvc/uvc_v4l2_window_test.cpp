@@ -79,11 +79,13 @@ class UvcWindowTest : public ::testing::Test {
         window.reset();
         v4l2sim::Reset();
     }
+    // The camera's line in the camera list.
     ZxLabel* uvcLine() const {
         for (ZxLabel* line : panel->camListPanel()->findChildren<ZxLabel*>())
-            if (line->type() == CamEntryUvc) return line;
+            if (line->type() == CamEntryUvc && line->text() == kName) return line;
         return nullptr;
     }
+    static constexpr const char* kName = "Simulated UVC camera";
     ZxSCamera* open() const { return dynamic_cast<ZxSCamera*>(panel->camera()); }
     bool shown(unsigned count) const {
         const unsigned from = open()->frameCount();
@@ -102,8 +104,15 @@ class UvcWindowTest : public ::testing::Test {
 };
 
 TEST_F(UvcWindowTest, TheCameraStreamsTheSceneAndItsExposureSlidersChangeThePicture) {
-    ASSERT_TRUE(waitFor([&] { return uvcLine() != nullptr; }));
-    EXPECT_EQ(uvcLine()->text(), QStringLiteral("Simulated UVC camera"));
+    // Listed once the device-node folder's news reached the program, the
+    // only UVC camera.
+    const auto uvcLines = [&] {
+        int n = 0;
+        for (ZxLabel* line : panel->camListPanel()->findChildren<ZxLabel*>())
+            n += line->type() == CamEntryUvc;
+        return n;
+    };
+    ASSERT_TRUE(waitFor([&] { return uvcLine() && uvcLines() == 1; }));
     QTest::mouseClick(uvcLine(), Qt::LeftButton);
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(open()->camType(), 6);
