@@ -130,6 +130,7 @@ TEST_F(UvcWindowTest, TheCameraStreamsTheSceneAndItsExposureSlidersChangeThePict
     EXPECT_EQ(exposure->gainLabel()->text(), QStringLiteral("1.00"));
     EXPECT_EQ(open()->curParams.expTime.value, 30);
     EXPECT_EQ(open()->curParams.expGain.value, 100);
+    APPTEST_SHOOT(*window, "uvc_v4l2_exposure_at_open.png");
 
     // Automatic exposure off, then the sliders: less time, then more gain.
     ASSERT_TRUE(exposure->autoExpBox()->isChecked());
