@@ -126,7 +126,7 @@ struct KindCase {
 const QRect kRect(QPoint(100, 50), QPoint(299, 149));  // 200 x 100, flips off
 
 // Slots, as the panels call them; automatic exposure is switched off first
-// where a time or gain is written, as the Part writes them only then.
+// where a time or gain is written, as the wrapper writes them only then.
 std::vector<KindCase> kindCases() {
     const auto exposureOff = [](ZxSCamera& c) { c.onAutoExpStateChanged(0); };
     return {
