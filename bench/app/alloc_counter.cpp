@@ -2,6 +2,8 @@
 // counting is on and hand every request to the C library's own allocator.
 #include "alloc_counter.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstddef>
 
@@ -14,10 +16,16 @@ void* __libc_realloc(void* pointer, size_t size);
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<uint64_t> g_allocations{0};
+// The one thread counted, when counting is for one thread.
+std::atomic<bool> g_oneThread{false};
+std::atomic<pthread_t> g_thread{};
 
 void count() {
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (!g_counting.load(std::memory_order_relaxed)) return;
+    if (g_oneThread.load(std::memory_order_relaxed) &&
+        !pthread_equal(pthread_self(), g_thread.load(std::memory_order_relaxed)))
+        return;
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
 
@@ -40,6 +48,14 @@ namespace vandrel::bench {
 
 void StartCountingAllocations() {
     g_allocations = 0;
+    g_oneThread = false;
+    g_counting = true;
+}
+
+void StartCountingAllocationsOnThisThread() {
+    g_allocations = 0;
+    g_thread = pthread_self();
+    g_oneThread = true;
     g_counting = true;
 }
 

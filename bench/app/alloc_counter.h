@@ -6,6 +6,9 @@
 namespace vandrel::bench {
 
 void StartCountingAllocations();
+// Counts only the calling thread's, where the program's other threads
+// (the libraries' workers, timers) would blur a figure of one road.
+void StartCountingAllocationsOnThisThread();
 // The allocations since the start; counting stops.
 uint64_t StopCountingAllocations();
 

@@ -45,23 +45,17 @@ bool Named(const std::string& name, const modelids::Model (&models)[N], modelids
     return false;
 }
 
-// "uvc-<vendor><product>" in eight hex digits, optionally followed by
-// "-dralix" or "-penvok": a video-class camera with that tunnel.
+// A video-class camera with the named tunnel (UvcCameraName).
 bool PlugUvc(const std::string& name, uint8_t address) {
-    unsigned vendor = 0, product = 0;
-    char tunnel[8] = {};
-    if (name.compare(0, 4, "uvc-") != 0 || name.size() < 12 ||
-        std::sscanf(name.c_str() + 4, "%4x%4x", &vendor, &product) != 2)
-        return false;
-    if (name.size() > 12) std::sscanf(name.c_str() + 12, "-%7s", tunnel);
+    UvcCameraName camera;
+    if (!ParseUvcCameraName(name, camera)) return false;
     auto profile = std::make_shared<UvcProfile>();
-    if (std::strcmp(tunnel, "dralix") == 0) profile->SetTunnel(UvcTunnel::kDralix);
-    if (std::strcmp(tunnel, "penvok") == 0) profile->SetTunnel(UvcTunnel::kPenvok);
+    profile->SetTunnel(camera.tunnel);
     PlugSpec spec;
     spec.bus = 1;
     spec.address = address;
-    spec.vendorId = static_cast<uint16_t>(vendor);
-    spec.productId = static_cast<uint16_t>(product);
+    spec.vendorId = camera.vendorId;
+    spec.productId = camera.productId;
     spec.profile = profile;
     Plug(spec).SetJournalling(false);
     return true;

@@ -49,6 +49,10 @@ TEST(SceneRadiance, EachFilterSiteSeesItsOwnColour) {
         {usbsim::kSceneRGGB, {R, G, G, B}},
         {usbsim::kSceneBGGR, {B, G, G, R}},
         {usbsim::kSceneGRBG, {G, B, R, G}},
+        // The planes of a colour image: one channel everywhere.
+        {usbsim::kSceneRed, {R, R, R, R}},
+        {usbsim::kSceneGreen, {G, G, G, G}},
+        {usbsim::kSceneBlue, {B, B, B, B}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.order));

@@ -2,11 +2,10 @@
 
 #include <cmath>
 
+#include "camera/uvc/uvc_descriptors.h"
+
 namespace {
 
-constexpr uint8_t kCsInterface = 0x24;
-constexpr uint8_t kInputTerminal = 0x02;
-constexpr uint8_t kProcessingUnit = 0x05;
 constexpr int kCameraTerminalIndex = 1;
 constexpr int kProcessingUnitIndex = 2;
 
@@ -87,20 +86,9 @@ std::unique_ptr<UVCCameraControl> UVCCameraControl::initWithDeviceID(
 void UVCCameraControl::enumUnits() {
     unitMap.fill(0);
     if (!m_found) return;
-    const std::vector<uint8_t>& d = m_descriptors;
-    for (size_t at = 0; at + 1 < d.size();) {
-        const size_t length = d[at];
-        if (length < 2 || at + length > d.size()) break;  // a malformed tail ends the walk
-        if (d[at + 1] == kCsInterface && length >= 4) {
-            const uint8_t subtype = d[at + 2];
-            const uint8_t id = d[at + 3];
-            if (subtype == kProcessingUnit && unitMap[kProcessingUnitIndex] == 0)
-                unitMap[kProcessingUnitIndex] = id;
-            if (subtype == kInputTerminal && unitMap[kCameraTerminalIndex] == 0)
-                unitMap[kCameraTerminalIndex] = id;
-        }
-        at += length;
-    }
+    const UvcEntityIds ids = uvcEntityIds(m_descriptors);
+    unitMap[kCameraTerminalIndex] = ids.terminal;
+    unitMap[kProcessingUnitIndex] = ids.processingUnit;
 }
 
 uint32_t UVCCameraControl::unitID(uint32_t n) const {
@@ -110,6 +98,9 @@ uint32_t UVCCameraControl::unitID(uint32_t n) const {
 
 bool UVCCameraControl::sendControlRequest(Request r) {
     if (!m_found || !m_transport) return false;
+    if (r.raw || m_rawScopes > 0)
+        return m_transport->rawRequest(r.bmRequestType, r.bRequest, r.wValue, r.wIndex, r.wLength,
+                                       r.data);
     return m_transport->controlRequest(r.bmRequestType, r.bRequest, r.wValue, r.wIndex, r.wLength,
                                        r.data);
 }
@@ -155,16 +146,18 @@ int64_t UVCCameraControl::getDataFor(uint8_t requestCode, int length, int select
 
 bool UVCCameraControl::setXuData(const uint8_t* data, int length, int selector, int unit) {
     if (length < 0 || length > 0xFFFF || (length > 0 && !data)) return false;
-    return sendControlRequest(request(uvcreq::kSetType, uvcreq::SET_CUR, selector,
-                                      static_cast<uint32_t>(unit), m_interfaceNumber, length,
-                                      const_cast<uint8_t*>(data)));
+    Request r = request(uvcreq::kSetType, uvcreq::SET_CUR, selector, static_cast<uint32_t>(unit),
+                        m_interfaceNumber, length, const_cast<uint8_t*>(data));
+    r.raw = true;
+    return sendControlRequest(r);
 }
 
 bool UVCCameraControl::getXuData(uint8_t* data, int length, int selector, int unit) {
     if (length < 0 || length > 0xFFFF || (length > 0 && !data)) return false;
-    return sendControlRequest(request(uvcreq::kGetType, uvcreq::GET_CUR, selector,
-                                      static_cast<uint32_t>(unit), m_interfaceNumber, length,
-                                      data));
+    Request r = request(uvcreq::kGetType, uvcreq::GET_CUR, selector, static_cast<uint32_t>(unit),
+                        m_interfaceNumber, length, data);
+    r.raw = true;
+    return sendControlRequest(r);
 }
 
 int32_t UVCCameraControl::getValueForControl(const uvc_control_entry& e) {

@@ -64,7 +64,7 @@ class UVCCameraControl {
     // an object; when the camera or its video-control interface is missing,
     // every request fails.
     static std::unique_ptr<UVCCameraControl> initWithDeviceID(
-        uint32_t id, std::unique_ptr<UvcControlTransport> transport = makeUvcControlTransport());
+        uint32_t id, std::unique_ptr<UvcControlTransport> transport);
 
     bool found() const { return m_found; }
     int interfaceNumber() const { return m_interfaceNumber; }
@@ -74,7 +74,8 @@ class UVCCameraControl {
     // 0 above 7; the mapped id; else n itself.
     uint32_t unitID(uint32_t n) const;
 
-    // One request: the setup fields and the data buffer.
+    // One request: the setup fields and the data buffer. A raw request is
+    // the camera's own protocol over a unit's selectors (UvcControlTransport).
     struct Request {
         uint8_t bmRequestType = 0;
         uint8_t bRequest = 0;
@@ -82,12 +83,30 @@ class UVCCameraControl {
         uint16_t wIndex = 0;
         uint16_t wLength = 0;
         uint8_t* data = nullptr;
+        bool raw = false;
+    };
+    // While one lives, every request of the control object is raw: an
+    // index/value tunnel rides standard controls with a protocol of its own.
+    class RawScope {
+      public:
+        explicit RawScope(UVCCameraControl* control) : m_control(control) {
+            if (m_control) ++m_control->m_rawScopes;
+        }
+        ~RawScope() {
+            if (m_control) --m_control->m_rawScopes;
+        }
+        RawScope(const RawScope&) = delete;
+        RawScope& operator=(const RawScope&) = delete;
+
+      private:
+        UVCCameraControl* m_control;
     };
     bool sendControlRequest(Request request);
     bool setData(int64_t value, int length, int selector, int logicalUnit);
     // 0 when the request fails.
     int64_t getDataFor(uint8_t requestCode, int length, int selector, int logicalUnit);
-    // Raw extension-unit bytes; the unit id goes on the wire unchanged.
+    // Raw extension-unit bytes (raw requests); the unit id goes on the wire
+    // unchanged.
     bool setXuData(const uint8_t* data, int length, int selector, int unit);
     bool getXuData(uint8_t* data, int length, int selector, int unit);
 
@@ -182,4 +201,5 @@ class UVCCameraControl {
     int m_interfaceNumber = 0;
     std::vector<uint8_t> m_descriptors;
     std::array<uint32_t, 8> unitMap{};
+    int m_rawScopes = 0;
 };

@@ -1,9 +1,10 @@
 #pragma once
 // The layer between the UVC capture logic and the platform's video capture:
 // the capture devices with their unique ids and formats, one opened device's
-// active format, start and stop, and its frames as 32-bit BGRA delivered on
-// one worker thread of the device. Linux has a frame generator
-// (uvc_generator_backend); another platform brings its own.
+// active format, start and stop, and its frames delivered on one worker
+// thread of the device: 32-bit BGRA, packed RGB or BGR, or the camera's own
+// Motion-JPEG. Linux has V4L2 (uvc_v4l2_backend) and, for what it tests, a
+// frame generator over the USB bus (uvc_generator_backend).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,12 +24,21 @@ struct UvcFormat {
     uint32_t fourcc = 0;
 };
 
-// One frame: rows of `width` BGRA pixels, `bytesPerRow` apart.
+enum class UvcPixels : uint8_t {
+    Bgra,   // 4 bytes a pixel: B, G, R, A
+    Rgb24,  // 3 bytes a pixel: R, G, B
+    Bgr24,  // 3 bytes a pixel: B, G, R
+    Mjpeg,  // one JPEG image of `bytes` bytes; its header tells the size
+};
+
+// One frame: rows of `width` pixels, `bytesPerRow` apart, or a JPEG image.
 struct UvcFrame {
-    const uint8_t* bgra = nullptr;
+    const uint8_t* data = nullptr;
     int width = 0;
     int height = 0;
     int bytesPerRow = 0;
+    UvcPixels pixels = UvcPixels::Bgra;
+    size_t bytes = 0;  // Motion-JPEG: the image's length
 };
 
 struct UvcCaptureDeviceInfo {

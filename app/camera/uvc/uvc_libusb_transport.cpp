@@ -43,7 +43,7 @@ const libusb_interface_descriptor* findVideoControl(const libusb_config_descript
 
 }  // namespace
 
-std::unique_ptr<UvcControlTransport> makeUvcControlTransport() {
+std::unique_ptr<UvcControlTransport> makeUvcLibusbTransport() {
     return std::make_unique<UvcLibusbTransport>();
 }
 

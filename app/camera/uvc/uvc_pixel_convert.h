@@ -1,8 +1,12 @@
 #pragma once
-// 32-bit BGRA rows into packed 24-bit RGB rows (R, G, B per pixel), each
-// side with its own row length; the padding of the destination rows is left
-// as it is.
+// Frame rows into packed 24-bit RGB rows (R, G, B per pixel), each side with
+// its own row length; the padding of the destination rows is left as it
+// is: from 32-bit BGRA, from packed RGB (a copy) and from packed BGR.
 #include <cstdint>
 
 void bgraToRgb888(const uint8_t* src, int srcBytesPerRow, int width, int height, uint8_t* dst,
                   int dstBytesPerRow);
+void rgb24ToRgb888(const uint8_t* src, int srcBytesPerRow, int width, int height, uint8_t* dst,
+                   int dstBytesPerRow);
+void bgr24ToRgb888(const uint8_t* src, int srcBytesPerRow, int width, int height, uint8_t* dst,
+                   int dstBytesPerRow);

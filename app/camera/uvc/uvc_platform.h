@@ -9,6 +9,7 @@ struct UvcPlatform {
     UvcTransportFactory transports;
 };
 
-// This platform's: the process's frame generator over the USB bus and the
-// libusb transport.
+// This platform's: V4L2 for the frames and the controls. The frame
+// generator over the USB bus and the libusb transport are handed in where
+// they are wanted instead.
 UvcPlatform defaultUvcPlatform();

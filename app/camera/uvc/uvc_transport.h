@@ -1,8 +1,9 @@
 #pragma once
-// The layer between the UVC control logic and the platform's USB access:
+// The layer between the UVC control logic and the platform's camera access:
 // open the first device of a vendor and product id, learn its video-control
-// interface, and send class requests on its default pipe. Linux has a
-// libusb form (uvc_libusb_transport); another platform brings its own.
+// interface, and send class requests to it. Linux has a V4L2 form
+// (uvc_v4l2_transport), which carries the standard controls as the kernel's
+// controls, and a libusb form (uvc_libusb_transport) for what it tests.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,9 +28,17 @@ class UvcControlTransport {
     // wLength bytes. True when the device accepted it.
     virtual bool controlRequest(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue,
                                 uint16_t wIndex, uint16_t wLength, uint8_t* data) = 0;
+    // A request that carries the camera's own protocol over a unit's
+    // selectors (extension-unit bytes, the index/value tunnels): it reaches
+    // the camera as it is, never as a standard control of that selector.
+    virtual bool rawRequest(uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue,
+                            uint16_t wIndex, uint16_t wLength, uint8_t* data) {
+        return controlRequest(bmRequestType, bRequest, wValue, wIndex, wLength, data);
+    }
 };
 
 using UvcTransportFactory = std::function<std::unique_ptr<UvcControlTransport>()>;
 
-// This platform's transport.
-std::unique_ptr<UvcControlTransport> makeUvcControlTransport();
+// The transports: V4L2 (this platform's) and libusb.
+std::unique_ptr<UvcControlTransport> makeUvcV4l2Transport();
+std::unique_ptr<UvcControlTransport> makeUvcLibusbTransport();

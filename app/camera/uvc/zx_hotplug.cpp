@@ -1,7 +1,7 @@
 #include "camera/uvc/zx_hotplug.h"
 
 #include "camera/base/lib_loader.h"
-#include "camera/uvc/uvc_libusb_device_source.h"
+#include "camera/uvc/uvc_v4l2_device_source.h"
 #include "common/build_constants.h"
 
 namespace {
@@ -35,7 +35,7 @@ QString uvcDisplayName(uint16_t productId, const std::string& registryName) {
 }
 
 std::unique_ptr<UvcDeviceSource> makeUvcDeviceSource() {
-    return std::make_unique<UvcLibusbDeviceSource>();
+    return std::make_unique<UvcV4l2DeviceSource>();
 }
 
 ZxHotplug::ZxHotplug(QObject* parent) : ZxHotplug(parent, makeUvcDeviceSource()) {}

@@ -38,5 +38,5 @@ class ZxHotplug : public QThread {
     std::unique_ptr<UvcDeviceSource> m_source;
 };
 
-// This platform's device source.
+// This platform's device source: the cameras V4L2 shows.
 std::unique_ptr<UvcDeviceSource> makeUvcDeviceSource();

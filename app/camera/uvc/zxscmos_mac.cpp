@@ -159,13 +159,17 @@ QSize ZXSCMOSMAC::getResolution() {
 }
 
 // ---- tunnels ---------------------------------------------------------------
+// Each access rides standard controls with a protocol of the camera's own, so
+// its requests go to the camera as they are (raw).
 
 void ZXSCMOSMAC::penvokPut(int index, long value) {
+    UVCCameraControl::RawScope raw(m_oc->cameraControl());
     m_oc->setGamma(index);
     m_oc->setHue(value);
 }
 
 long ZXSCMOSMAC::penvokGet(int index) {
+    UVCCameraControl::RawScope raw(m_oc->cameraControl());
     int64_t v = 0;
     m_oc->setGamma(index);
     m_oc->getHue(&v);
@@ -173,11 +177,13 @@ long ZXSCMOSMAC::penvokGet(int index) {
 }
 
 void ZXSCMOSMAC::dralixPut(int index, long value) {
+    UVCCameraControl::RawScope raw(m_oc->cameraControl());
     m_oc->setRoll(index);
     m_oc->setZoom(value);
 }
 
 long ZXSCMOSMAC::dralixGet(int index) {
+    UVCCameraControl::RawScope raw(m_oc->cameraControl());
     int64_t v = 0;
     m_oc->setRoll(index);
     m_oc->getZoom(&v);
@@ -185,6 +191,7 @@ long ZXSCMOSMAC::dralixGet(int index) {
 }
 
 void ZXSCMOSMAC::dralixRange(int index, long* min, long* max, long* def) {
+    UVCCameraControl::RawScope raw(m_oc->cameraControl());
     int64_t lo = 0, hi = 0, d = 0;
     m_oc->setRoll(index);
     m_oc->getHue(&lo);

@@ -146,16 +146,40 @@ bool ZXSCMOSOC::isWhiteBalanceSupport() {
     return m_control->getAutoWhiteBalance();
 }
 
-void ZXSCMOSOC::onFrame(const UvcFrame& frame) {
-    if (!frame.bgra || frame.width <= 0 || frame.height <= 0 || frame.bytesPerRow < frame.width * 4)
-        return;
-    const int stride = rowBytes(frame.width);
-    if (frame.width != m_videoW || frame.height != m_videoH || pData.empty()) {
-        m_videoW = frame.width;
-        m_videoH = frame.height;
-        pData.resize(static_cast<size_t>(stride) * frame.height);
+bool ZXSCMOSOC::sizeBuffer(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    if (width != m_videoW || height != m_videoH || pData.empty()) {
+        m_videoW = width;
+        m_videoH = height;
+        pData.resize(static_cast<size_t>(rowBytes(width)) * height);
     }
-    bgraToRgb888(frame.bgra, frame.bytesPerRow, frame.width, frame.height, pData.data(), stride);
+    return true;
+}
+
+bool ZXSCMOSOC::convert(const UvcFrame& frame) {
+    if (!frame.data) return false;
+    if (frame.pixels == UvcPixels::Mjpeg) {
+        // The image must be what the stream was set to: a damaged header
+        // must not size the buffer.
+        int width = 0, height = 0;
+        if (!m_decoder.readHeader(frame.data, frame.bytes, width, height) || width != frame.width ||
+            height != frame.height || !sizeBuffer(width, height))
+            return false;
+        return m_decoder.decode(pData.data(), static_cast<size_t>(rowBytes(width)));
+    }
+    const int pixelBytes = frame.pixels == UvcPixels::Bgra ? 4 : 3;
+    if (frame.bytesPerRow < frame.width * pixelBytes || !sizeBuffer(frame.width, frame.height))
+        return false;
+    const int stride = rowBytes(frame.width);
+    const auto convertRows = frame.pixels == UvcPixels::Bgra    ? bgraToRgb888
+                             : frame.pixels == UvcPixels::Bgr24 ? bgr24ToRgb888
+                                                                : rgb24ToRgb888;
+    convertRows(frame.data, frame.bytesPerRow, frame.width, frame.height, pData.data(), stride);
+    return true;
+}
+
+void ZXSCMOSOC::onFrame(const UvcFrame& frame) {
+    if (!convert(frame)) return;
     std::lock_guard<std::mutex> lock(m_callbackMutex);
-    if (callBack && pCtx) callBack(pCtx, frame.width, frame.height, pData.data());
+    if (callBack && pCtx) callBack(pCtx, m_videoW, m_videoH, pData.data());
 }

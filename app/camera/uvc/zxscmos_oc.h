@@ -1,9 +1,10 @@
 #pragma once
 // The capture session of one UVC camera: finds the capture device of a
-// device id, prefers its Motion-JPEG format, converts every frame from BGRA
-// to packed 24-bit RGB in a buffer of its own and hands it to one frame
-// callback. It lists the camera's frame sizes, switches the active format
-// and forwards the image controls to the camera's UVCCameraControl.
+// device id, prefers its Motion-JPEG format, converts every frame (BGRA,
+// packed RGB or BGR, or Motion-JPEG decoded) to packed 24-bit RGB in a
+// buffer of its own and hands it to one frame callback. It lists the
+// camera's frame sizes, switches the active format and forwards the image
+// controls to the camera's UVCCameraControl.
 #include <QList>
 #include <QSize>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "camera/uvc/uvc_camera_control.h"
 #include "camera/uvc/uvc_capture_backend.h"
+#include "camera/uvc/uvc_mjpeg_decoder.h"
 
 // (context, width, height, RGB data); runs on the device's frame thread and
 // may change the buffer until it returns.
@@ -24,9 +26,8 @@ class ZXSCMOSOC {
     // Null when no capture device's unique id ends in the id's eight
     // characters. A device that cannot be opened still gives an object,
     // which delivers no frames.
-    static std::unique_ptr<ZXSCMOSOC> init(
-        const std::string& id, UvcCaptureBackend& backend,
-        const UvcTransportFactory& transports = makeUvcControlTransport);
+    static std::unique_ptr<ZXSCMOSOC> init(const std::string& id, UvcCaptureBackend& backend,
+                                           const UvcTransportFactory& transports);
     ~ZXSCMOSOC();
     ZXSCMOSOC(const ZXSCMOSOC&) = delete;
     ZXSCMOSOC& operator=(const ZXSCMOSOC&) = delete;
@@ -202,7 +203,8 @@ class ZXSCMOSOC {
         with([&](UVCCameraControl& c) { c.getBacklightCompensation(v); });
     }
 
-    // One frame from the device (its worker thread).
+    // One frame from the device (its worker thread): converted into the
+    // buffer and handed on; a frame that cannot be converted is dropped.
     void onFrame(const UvcFrame& frame);
 
     // The converted frame's size; 0 until the first frame.
@@ -217,6 +219,9 @@ class ZXSCMOSOC {
         if (m_control) f(*m_control);
     }
     int deviceIndex(int resolutionIndex) const { return resolutionIndex + m_dropped; }
+    // The buffer for frames of this size; false for no size.
+    bool sizeBuffer(int width, int height);
+    bool convert(const UvcFrame& frame);
 
     std::unique_ptr<UvcCaptureDevice> m_device;
     // The formats offered, in the device's order (less a first one dropped).
@@ -230,4 +235,5 @@ class ZXSCMOSOC {
     void* pCtx = nullptr;
     int m_videoW = 0, m_videoH = 0;
     std::vector<uint8_t> pData;
+    UvcMjpegDecoder m_decoder;
 };

@@ -71,7 +71,7 @@ class UvcStreaming {
         device_ = usbsim::Plug(spec);
         device_.SetJournalling(false);
         factory_ = std::make_unique<ZXSCMOSCAMERAMAC>(
-            std::make_unique<NoDevices>(), UvcPlatform{backend_, makeUvcControlTransport});
+            std::make_unique<NoDevices>(), UvcPlatform{backend_, makeUvcLibusbTransport});
         ZxSCameraF::m_pSCam = factory_.get();
         auto camera = std::make_unique<ZxSCamera>(tagZXSCMOSDev{"aa472111", "Bench camera"});
         camera_ = camera.get();

@@ -63,7 +63,7 @@ VANDREL_ISP_BENCH(UvcFrames) {
         usbsim::Device camera = usbsim::Plug(spec);
         camera.SetJournalling(false);
         profile->SetTunnel(usbsim::UvcTunnel::kDralix);  // before any request: no lock needed yet
-        auto control = UVCCameraControl::initWithDeviceID(0xAA472111);
+        auto control = UVCCameraControl::initWithDeviceID(0xAA472111, makeUvcLibusbTransport());
         constexpr int kRequests = 4000;
         const auto time = [&](auto&& request) {
             const auto start = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
 #include "sim/usb/profiles/uvc_profile.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace vandrel::usbsim {
@@ -103,6 +104,21 @@ std::vector<UvcStreamFormat> DefaultFormats() {
 }
 
 }  // namespace
+
+bool ParseUvcCameraName(const std::string& name, UvcCameraName& out) {
+    unsigned vendor = 0, product = 0;
+    char tunnel[8] = {};
+    if (name.compare(0, 4, "uvc-") != 0 || name.size() < 12 ||
+        std::sscanf(name.c_str() + 4, "%4x%4x", &vendor, &product) != 2)
+        return false;
+    if (name.size() > 12) std::sscanf(name.c_str() + 12, "-%7s", tunnel);
+    out.vendorId = static_cast<uint16_t>(vendor);
+    out.productId = static_cast<uint16_t>(product);
+    out.tunnel = std::strcmp(tunnel, "dralix") == 0   ? UvcTunnel::kDralix
+                 : std::strcmp(tunnel, "penvok") == 0 ? UvcTunnel::kPenvok
+                                                      : UvcTunnel::kNone;
+    return true;
+}
 
 UvcProfile::UvcProfile(UvcLayout layout) : layout_(std::move(layout)) {
     if (layout_.formats.empty()) layout_.formats = DefaultFormats();

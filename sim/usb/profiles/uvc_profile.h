@@ -49,6 +49,17 @@ struct UvcLayout {
 
 enum class UvcTunnel : uint8_t { kNone, kDralix, kPenvok };
 
+// A video-class camera as VANDREL_USBSIM_CAMERAS names it: "uvc-" and the
+// vendor and product id in eight hex digits, then "-dralix" or "-penvok" for
+// a tunnel, or nothing. Every simulator that plugs such cameras reads the
+// names here.
+struct UvcCameraName {
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    UvcTunnel tunnel = UvcTunnel::kNone;
+};
+VANDREL_USBSIM_API bool ParseUvcCameraName(const std::string& name, UvcCameraName& out);
+
 // Entities a control lives in.
 enum class UvcEntity : uint8_t { kCameraTerminal, kProcessingUnit };
 

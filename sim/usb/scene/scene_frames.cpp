@@ -68,13 +68,16 @@ SceneRadiance::SceneRadiance(const ScenePhoto& photo, const SceneGeometry& geome
                                   double(geometry.sensorHeight) / photo.height);
     const double offsetX = (photo.width * scale - geometry.sensorWidth) / 2;
     const double offsetY = (photo.height * scale - geometry.sensorHeight) / 2;
-    const bool mono = geometry.colorOrder >= kSceneMono;
+    const bool plane = geometry.colorOrder >= kSceneRed && geometry.colorOrder <= kSceneBlue;
+    const bool mono = geometry.colorOrder >= kSceneMono && !plane;
     for (uint32_t y = 0; y < geometry.height; ++y) {
         // The centre of the array pixels this frame pixel gathers.
         const double sy = geometry.y0 + (y + 0.5) * geometry.stepY;
         for (uint32_t x = 0; x < geometry.width; ++x) {
             const double sx = geometry.x0 + (x + 0.5) * geometry.stepX;
-            const int channel = mono ? -1 : ChannelAt(geometry.colorOrder, x, y);
+            const int channel = mono    ? -1
+                                : plane ? geometry.colorOrder - kSceneRed
+                                        : ChannelAt(geometry.colorOrder, x, y);
             const double value =
                 Sample(photo, (sx + offsetX) / scale, (sy + offsetY) / scale, channel);
             radiance_[size_t{y} * geometry.width + x] =

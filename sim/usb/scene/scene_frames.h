@@ -21,8 +21,19 @@ namespace vandrel::usbsim {
 class CameraCore;
 
 // Colour filter at the window's first pixel, as the library codes it (the
-// letters column by column: GBRG is G R over B G).
-enum SceneColorOrder : uint8_t { kSceneGBRG = 0, kSceneRGGB, kSceneBGGR, kSceneGRBG, kSceneMono };
+// letters column by column: GBRG is G R over B G). The last three take one
+// channel of the photograph at every pixel: the planes of a colour image, as
+// a camera that gives finished pictures sees the scene.
+enum SceneColorOrder : uint8_t {
+    kSceneGBRG = 0,
+    kSceneRGGB,
+    kSceneBGGR,
+    kSceneGRBG,
+    kSceneMono,
+    kSceneRed,
+    kSceneGreen,
+    kSceneBlue
+};
 
 struct SceneGeometry {
     uint32_t width = 0, height = 0;              // pixels of a frame

@@ -24,7 +24,7 @@ class CtrlWindowTest : public UcamTest {
         uvcBackend.setFramesPerSecond(50);
         uvcFactory =
             std::make_unique<ZXSCMOSCAMERAMAC>(std::make_unique<UvcLibusbDeviceSource>(),
-                                               UvcPlatform{uvcBackend, makeUvcControlTransport});
+                                               UvcPlatform{uvcBackend, makeUvcLibusbTransport});
         ZxSCameraF::m_pSCam = uvcFactory.get();
         window = std::make_unique<MainWindow>(nullptr);
         window->resize(1100, 800);

@@ -66,7 +66,8 @@ TEST(UvcCaptureTest, TheDeviceIsFoundByTheLastEightCharactersOfItsUniqueId) {
     } cases[] = {{"aa472111", true},  {"xyaa472111", true}, {"AA472111", false},
                  {"aa472112", false}, {"472111", false},    {"", false}};
     for (const auto& c : cases)
-        EXPECT_EQ(ZXSCMOSOC::init(c.id, backend) != nullptr, c.found) << c.id;
+        EXPECT_EQ(ZXSCMOSOC::init(c.id, backend, makeUvcLibusbTransport) != nullptr, c.found)
+            << c.id;
 }
 
 TEST(UvcCaptureTest, FormatsChooseMotionJpegAndListEachSizeOnce) {
@@ -122,7 +123,7 @@ TEST(UvcCaptureTest, FormatsChooseMotionJpegAndListEachSizeOnce) {
         UvcGeneratorBackend backend;
         char id[9];
         std::snprintf(id, sizeof id, "aa47%04x", c.product);
-        auto oc = ZXSCMOSOC::init(id, backend);
+        auto oc = ZXSCMOSOC::init(id, backend, makeUvcLibusbTransport);
         ASSERT_NE(oc, nullptr);
         EXPECT_EQ(oc->getRes(), c.active);
         EXPECT_EQ(oc->getReso(), c.sizes);
@@ -138,7 +139,7 @@ class CaptureFrames : public testing::Test {
   protected:
     void SetUp() override {
         sim = &plugged.add(plugUvc(0xAA47, 0x2111));
-        oc = ZXSCMOSOC::init("aa472111", backend);
+        oc = ZXSCMOSOC::init("aa472111", backend, makeUvcLibusbTransport);
         ASSERT_NE(oc, nullptr);
     }
     static void count(void* context, int width, int height, void* data) {
@@ -222,7 +223,7 @@ TEST(UvcCaptureTest, TheProbesSwitchTheAutomaticModesOn) {
     PluggedCameras plugged;
     SimUvc& sim = plugged.add(plugUvc(0xAA47, 0x2111));
     UvcGeneratorBackend backend;
-    auto oc = ZXSCMOSOC::init("aa472111", backend);
+    auto oc = ZXSCMOSOC::init("aa472111", backend, makeUvcLibusbTransport);
     sim.with(
         [](usbsim::UvcProfile& p) { p.Control(usbsim::UvcEntity::kCameraTerminal, 0x02).cur = 1; });
     EXPECT_TRUE(oc->isAutoExposureSupport());
@@ -249,7 +250,7 @@ TEST(UvcCaptureTest, AStoppedSessionDeliversNothingAndControlsNothing) {
     SimUvc& sim = plugged.add(plugUvc(0xAA47, 0x2111));
     UvcGeneratorBackend backend;
     backend.setFramesPerSecond(200);
-    auto oc = ZXSCMOSOC::init("aa472111", backend);
+    auto oc = ZXSCMOSOC::init("aa472111", backend, makeUvcLibusbTransport);
     std::atomic<int> frames{0};
     oc->installCallBack([](void* c, int, int, void*) { ++*static_cast<std::atomic<int>*>(c); },
                         &frames);

@@ -20,7 +20,7 @@ constexpr uint16_t kProduct = 0x2111;  // a plain UVC camera, no extension-unit 
 constexpr uint32_t kId = uint32_t{kVendor} << 16 | kProduct;
 
 std::unique_ptr<UVCCameraControl> openControl(uint32_t id = kId) {
-    return UVCCameraControl::initWithDeviceID(id);
+    return UVCCameraControl::initWithDeviceID(id, makeUvcLibusbTransport());
 }
 
 TEST(UvcControlTest, UnitsAndInterfaceNumberAddressEveryRequest) {

@@ -79,7 +79,7 @@ std::string reached(const std::vector<usbsim::JournalEntry>& requests) {
 
 class UvcDeviceTest : public testing::Test {
   protected:
-    UvcPlatform platform() { return {backend, makeUvcControlTransport}; }
+    UvcPlatform platform() { return {backend, makeUvcLibusbTransport}; }
     std::unique_ptr<ZXSCMOSMAC> open(Ids ids, usbsim::UvcTunnel tunnel = usbsim::UvcTunnel::kNone) {
         sim = &plugged.add(
             plugUvc(ids.vendor, ids.product, {}, static_cast<uint8_t>(50 + cameras++)));

@@ -1,12 +1,14 @@
-// The UVC device list on the simulated bus: accepted cameras listed by id and
-// name after libusb's hot plug reaches the GUI thread, removals and rejected
-// devices re-listing, and the watcher torn down while devices come and go.
+// The UVC device list on the simulated bus, through the libusb device
+// source: accepted cameras listed by id and name after libusb's hot plug
+// reaches the GUI thread, removals and rejected devices re-listing, and the
+// watcher torn down while devices come and go.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include "camera/uvc/uvc_generator_backend.h"
 #include "camera/uvc/uvc_libusb_device_source.h"
 #include "camera/uvc/zx_scmos_factory.h"
 #include "camera/uvc/zxscmos_mac.h"
@@ -69,6 +71,12 @@ class UvcHotplugTest : public ::testing::Test {
   protected:
     void SetUp() override { usbsim::Reset(); }
     void TearDown() override { usbsim::Reset(); }
+    // A factory on the libusb road.
+    std::unique_ptr<ZXSCMOSCAMERAMAC> makeFactory() {
+        return std::make_unique<ZXSCMOSCAMERAMAC>(std::make_unique<UvcLibusbDeviceSource>(),
+                                                  UvcPlatform{backend, makeUvcLibusbTransport});
+    }
+    UvcGeneratorBackend backend;
     PluggedCameras cameras;
 };
 
@@ -76,13 +84,15 @@ TEST_F(UvcHotplugTest, TheFactoryListsAcceptedCamerasAtOnce) {
     cameras.add(plug(0x5001, 0x0547, "Product 1", 21));
     cameras.add(plug(0x0AC8, 0x3420, "Scope", 22));
     cameras.add(plug(0x1234, 0x5678, "Keyboard", 23));  // not accepted
-    ZXSCMOSCAMERAMAC factory;
+    const auto made = makeFactory();
+    ZXSCMOSCAMERAMAC& factory = *made;
     EXPECT_EQ(listed(factory),
               QStringList({QString("50010547|") + get__DEVNAME_0547(), "0ac83420|Scope"}));
 }
 
 TEST_F(UvcHotplugTest, ArrivalsAndRemovalsRebuildTheListOnTheGuiThread) {
-    ZXSCMOSCAMERAMAC factory;
+    const auto made = makeFactory();
+    ZXSCMOSCAMERAMAC& factory = *made;
     EXPECT_TRUE(listed(factory).isEmpty());
     QSignalSpy spy(&factory, &ZXSCMOSCAMERA::scmosHotPlug);
     QThread* guiThread = QThread::currentThread();
@@ -115,7 +125,7 @@ TEST_F(UvcHotplugTest, ArrivalsAndRemovalsRebuildTheListOnTheGuiThread) {
 }
 
 TEST_F(UvcHotplugTest, WithNothingAcceptedTheWatcherStillReportsEmptyLists) {
-    ZxHotplug watcher(nullptr);
+    ZxHotplug watcher(nullptr, std::make_unique<UvcLibusbDeviceSource>());
     QSignalSpy spy(&watcher, &ZxHotplug::devicePlug);
     watcher.enumCam();
     ASSERT_EQ(spy.count(), 1);
@@ -126,7 +136,8 @@ TEST_F(UvcHotplugTest, WithNothingAcceptedTheWatcherStillReportsEmptyLists) {
 TEST_F(UvcHotplugTest, TheFactoryMakesADeviceObjectForAnyId) {
     SimUvc& sim = cameras.add(plug(0x0547, 0xABCE, "Five", 21));
     (void)sim;
-    ZXSCMOSCAMERAMAC factory;
+    const auto made = makeFactory();
+    ZXSCMOSCAMERAMAC& factory = *made;
     ASSERT_EQ(factory.enumSCMOSDevice().size(), 1);
     std::unique_ptr<ZXSCMOSMAC> device(factory.createSCMOSCamera("0547abce"));
     ASSERT_TRUE(device);

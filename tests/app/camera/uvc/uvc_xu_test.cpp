@@ -21,7 +21,8 @@ class UvcXuTest : public testing::Test {
   protected:
     void SetUp() override {
         sim = &plugged.add(plugUvc(kVendor, kProduct));
-        control = UVCCameraControl::initWithDeviceID(uint32_t{kVendor} << 16 | kProduct);
+        control = UVCCameraControl::initWithDeviceID(uint32_t{kVendor} << 16 | kProduct,
+                                                     makeUvcLibusbTransport());
         ASSERT_TRUE(control->found());
     }
     template <class Model>

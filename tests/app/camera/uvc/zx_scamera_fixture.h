@@ -54,7 +54,7 @@ class ScamTest : public ::testing::Test {
         apptest::clearStore();
         backend.setFramesPerSecond(100);
         factory = std::make_unique<ZXSCMOSCAMERAMAC>(std::make_unique<NoDevices>(),
-                                                     UvcPlatform{backend, makeUvcControlTransport});
+                                                     UvcPlatform{backend, makeUvcLibusbTransport});
         ZxSCameraF::m_pSCam = factory.get();
     }
     void TearDown() override {
