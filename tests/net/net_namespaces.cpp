@@ -187,6 +187,18 @@ bool SetLinkUp(const std::string& name) {
     return r.Send();
 }
 
+bool SetMtu(const std::string& name, uint32_t mtu) {
+    const unsigned index = ::if_nametoindex(name.c_str());
+    if (index == 0) return false;
+    RouteRequest r(RTM_NEWLINK, 0);
+    ifinfomsg fixed{};
+    fixed.ifi_family = AF_UNSPEC;
+    fixed.ifi_index = static_cast<int>(index);
+    r.Fixed(fixed);
+    r.Value<uint32_t>(IFLA_MTU, mtu);
+    return r.Send();
+}
+
 bool AddAddress(const std::string& name, const std::string& ip, int prefix) {
     return AddressRequest(RTM_NEWADDR, NLM_F_CREATE | NLM_F_EXCL, name, ip, prefix);
 }
