@@ -89,7 +89,7 @@ class GEng final : public StreamSink {
     // One pass of each way of reading; false when the thread is to end.
     bool ReadSocket();
     bool ReadRing();
-    void OnRingPacket(const PacketRing::Packet& packet);
+    void OnRingPacket(const RingPacket& packet);
     void LeaveRing();
     // The socket ran dry: waits for it, and repeats the start packet while
     // nothing ever came.

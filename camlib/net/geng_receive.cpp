@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "net/geng.h"
 #include "net/net_protocol.h"
+#include "net/ring_intake.h"
 
 namespace vandrel {
 namespace {
@@ -123,7 +124,7 @@ bool GEng::ReadRing() {
     unsigned blocks = 0;
     while (blocks < kBlocksPerPass && !leaveRing_ && ring_->NextBlock()) {
         ++blocks;
-        PacketRing::Packet packet;
+        RingPacket packet;
         while (!leaveRing_ && ring_->NextPacket(packet)) OnRingPacket(packet);
         ring_->EndBlock();
     }
@@ -144,25 +145,23 @@ bool GEng::ReadRing() {
     return true;
 }
 
-void GEng::OnRingPacket(const PacketRing::Packet& packet) {
-    const IpDatagram d = ReadIpDatagram(packet.ip, packet.captured, flow_, packet.checksum);
-    if (d.kind == IpDatagramKind::kForeign) return;
-    if (d.length > packetSize_) return OnOversize();
-    if (d.kind == IpDatagramKind::kFirstFragment) {
-        // A datagram of the stream's size that came in pieces: only the
-        // system's reassembly puts it together, so the socket reads from now on.
-        leaveRing_ = true;
-        return;
+void GEng::OnRingPacket(const RingPacket& packet) {
+    switch (TakeRingPacket(packet, flow_, packetSize_, ring_->blockUses(), pool_, reassembler_,
+                           paused_)) {
+        case RingIntake::kOversize:
+            return OnOversize();
+        case RingIntake::kPieced:
+            // Only the system's reassembly joins it: the socket reads from now on.
+            leaveRing_ = true;
+            return;
+        case RingIntake::kNoSlot:
+            stats_.recv.Add(1);
+            stats_.discard.Add(1);
+            return;
+        case RingIntake::kHandedOn:
+        case RingIntake::kIgnored:
+            return;
     }
-    PacketSlot* slot = pool_.Take();
-    if (!slot) {
-        stats_.recv.Add(1);
-        stats_.discard.Add(1);
-        return;
-    }
-    // The datagram stays where the kernel put it until its slot comes back.
-    pool_.Lend(*slot, const_cast<uint8_t*>(d.data), ring_->blockUses());
-    reassembler_.OnDatagram(slot, d.length, paused_);
 }
 
 void GEng::LeaveRing() {

@@ -27,11 +27,22 @@ uint16_t Raw16(const uint8_t* p) {
     return v;
 }
 
-// The ones'-complement sum of big-endian 16-bit words, an odd last byte
-// padded with zero, not yet folded.
+// The ones'-complement sum of the bytes as 16-bit words in memory order, an
+// odd last byte padded with zero, not yet folded. Taken four bytes at a time
+// and folded at the end, it is the same sum; in memory order rather than
+// network order, its test against all ones is the same test.
 uint64_t SumWords(const uint8_t* p, size_t length, uint64_t sum) {
-    for (; length >= 2; p += 2, length -= 2) sum += Big16(p);
-    if (length) sum += uint32_t{p[0]} << 8;
+    for (; length >= 4; p += 4, length -= 4) sum += Raw32(p);
+    if (length >= 2) {
+        sum += Raw16(p);
+        p += 2;
+        length -= 2;
+    }
+    if (length) {
+        uint16_t last = 0;
+        std::memcpy(&last, p, 1);
+        sum += last;
+    }
     return sum;
 }
 
@@ -42,10 +53,12 @@ uint16_t Fold(uint64_t sum) {
 
 // The UDP checksum over the pseudo header, the UDP header and the data.
 bool UdpChecksumGood(const uint8_t* ip, const uint8_t* udp, uint16_t udpLength) {
-    uint64_t sum = SumWords(ip + 12, 8, 0);  // source and target addresses
-    sum += kUdp;
-    sum += udpLength;
-    return Fold(SumWords(udp, udpLength, sum)) == 0xFFFF;
+    uint8_t pseudo[12] = {};
+    std::memcpy(pseudo, ip + 12, 8);  // source and target addresses
+    pseudo[9] = kUdp;
+    pseudo[10] = static_cast<uint8_t>(udpLength >> 8);
+    pseudo[11] = static_cast<uint8_t>(udpLength);
+    return Fold(SumWords(udp, udpLength, SumWords(pseudo, sizeof pseudo, 0))) == 0xFFFF;
 }
 
 }  // namespace

@@ -151,34 +151,8 @@ bool PacketRing::NextBlock() {
         return false;
     current_ = cursor_;
     cursor_ = cursor_ + 1 == blockCount_ ? 0 : cursor_ + 1;
-    left_ = block.hdr.bh1.num_pkts;
-    at_ = block.hdr.bh1.offset_to_first_pkt;
+    reader_ = RingBlockReader(Block(current_), blockBytes_);
     return true;
-}
-
-bool PacketRing::NextPacket(Packet& packet) {
-    uint8_t* block = Block(current_);
-    while (left_ > 0) {
-        --left_;
-        if (at_ + sizeof(tpacket3_hdr) > blockBytes_) break;
-        const tpacket3_hdr& h = *reinterpret_cast<const tpacket3_hdr*>(block + at_);
-        const uint32_t start = at_ + h.tp_net;
-        at_ = h.tp_next_offset ? at_ + h.tp_next_offset : blockBytes_;
-        if (start > blockBytes_ || h.tp_snaplen > blockBytes_ - start) continue;
-        const auto& link = *reinterpret_cast<const sockaddr_ll*>(
-            reinterpret_cast<const uint8_t*>(&h) + TPACKET_ALIGN(sizeof(tpacket3_hdr)));
-        // What the system's IP receive would not take: another host's packet
-        // seen in promiscuous mode, or one of this host's own.
-        if (link.sll_pkttype != PACKET_HOST) continue;
-        packet.ip = block + start;
-        packet.captured = h.tp_snaplen;
-        packet.checksum = (h.tp_status & (TP_STATUS_CSUMNOTREADY | TP_STATUS_CSUM_VALID))
-                              ? ChecksumState::kChecked
-                              : ChecksumState::kUnchecked;
-        return true;
-    }
-    left_ = 0;
-    return false;
 }
 
 void PacketRing::EndBlock() {

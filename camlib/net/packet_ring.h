@@ -13,18 +13,12 @@
 #include <vector>
 
 #include "net/ip_datagram.h"
+#include "net/ring_block.h"
 
 namespace vandrel {
 
 class PacketRing {
   public:
-    // One captured packet, from its IPv4 header on.
-    struct Packet {
-        const uint8_t* ip = nullptr;
-        uint32_t captured = 0;
-        ChecksumState checksum = ChecksumState::kUnchecked;
-    };
-
     // A ring of at least `bytes` on interface `ifindex` (0: every one) that
     // holds the unfragmented packets of `flow` and the first fragments of
     // its larger datagrams; null (logged) when the system refuses one.
@@ -40,7 +34,7 @@ class PacketRing {
     // The next block the kernel handed over, oldest first; false when there
     // is none (yet). Its packets, one by one, then EndBlock.
     bool NextBlock();
-    bool NextPacket(Packet& packet);
+    bool NextPacket(RingPacket& packet) { return reader_.Next(packet); }
     // The use count of the block being read: one for each slot lent a
     // packet of it.
     uint32_t& blockUses() { return uses_[current_]; }
@@ -71,8 +65,7 @@ class PacketRing {
     uint32_t heldCount_ = 0;
     uint32_t cursor_ = 0;   // the next block to read
     uint32_t current_ = 0;  // the block being read
-    uint32_t left_ = 0;     // its packets not yet read
-    uint32_t at_ = 0;       // offset of the next one in it
+    RingBlockReader reader_;
 };
 
 // While a ring carries the stream, the stream's UDP socket keeps its port

@@ -3,6 +3,7 @@
 // came in pieces; and a ring whose blocks frames that never complete hold.
 #include <linux/capability.h>
 #include <net/if.h>
+#include <netinet/udp.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -121,6 +122,38 @@ TEST_F(StreamRing, APiecedDatagramOfTheStreamSizeHandsTheStreamToTheSocket) {
     const auto frames = frames_.Frames();
     EXPECT_EQ(frames.back().bytes.size(), 2400u);
     EXPECT_TRUE(frames.back().ordered);
+}
+
+TEST_F(StreamRing, ASegmentedSendOfPacketsArrivesAsThosePackets) {
+    StartEngine();
+    ASSERT_TRUE(camera_->engine()->readsRing());
+    // One send of a frame's four whole packets for the system to cut:
+    // loopback passes it on in one piece, as a virtual link does.
+    Bytes run;
+    for (uint32_t p = 0; p < 4; ++p) {
+        const Bytes packet = DataPacket(1, p, 4, 1408);
+        run.insert(run.end(), packet.begin(), packet.end());
+    }
+    iovec piece{run.data(), run.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint16_t))] = {};
+    msghdr message{};
+    message.msg_name = &engine_;
+    message.msg_namelen = sizeof engine_;
+    message.msg_iov = &piece;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    c->cmsg_level = SOL_UDP;
+    c->cmsg_type = UDP_SEGMENT;
+    c->cmsg_len = CMSG_LEN(sizeof(uint16_t));
+    const uint16_t segment = static_cast<uint16_t>(run.size() / 4);
+    std::memcpy(CMSG_DATA(c), &segment, sizeof segment);
+    ASSERT_EQ(::sendmsg(unicast_.fd(), &message, 0), static_cast<ssize_t>(run.size()));
+    ASSERT_TRUE(WaitUntil([&] { return Delivered(1); }, 1000));
+    EXPECT_EQ(frames_.Frames()[0].bytes.size(), 4u * 1408);
+    EXPECT_EQ(camera_->engine()->oversize(), 0u);
+    EXPECT_TRUE(camera_->engine()->readsRing());
 }
 
 TEST_F(StreamRing, FramesThatNeverCompleteDoNotFreezeTheRing) {
