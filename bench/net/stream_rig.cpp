@@ -61,7 +61,7 @@ double CpuSecondsOf(const std::thread& thread) {
     return Clock(clock);
 }
 
-uint64_t UdpReceiveBufferErrors() {
+uint64_t UdpCounter(const char* wanted) {
     std::ifstream snmp("/proc/net/snmp");
     std::string header, values;
     while (std::getline(snmp, header) && std::getline(snmp, values)) {
@@ -69,9 +69,13 @@ uint64_t UdpReceiveBufferErrors() {
         std::istringstream names(header), numbers(values);
         std::string name, number;
         while (names >> name && numbers >> number)
-            if (name == "RcvbufErrors") return std::stoull(number);
+            if (name == wanted) return std::stoull(number);
     }
     return 0;
+}
+
+uint64_t UdpReceiveBufferErrors() {
+    return UdpCounter("RcvbufErrors");
 }
 
 FrameSender::FrameSender(const StreamShape& shape, uint16_t port) : shape_(shape) {

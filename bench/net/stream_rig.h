@@ -131,6 +131,8 @@ double ProcessCpuSeconds();
 // Processor time of a running thread; 0 when it is not running.
 double CpuSecondsOf(const std::thread& thread);
 double ThreadCpuSeconds();
+// A UDP counter of the namespace ("InErrors", "RcvbufErrors", ...).
+uint64_t UdpCounter(const char* name);
 // The namespace's count of datagrams dropped for a full receive buffer.
 uint64_t UdpReceiveBufferErrors();
 double Now();  // monotonic seconds
