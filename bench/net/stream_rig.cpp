@@ -1,6 +1,5 @@
 #include "bench/net/stream_rig.h"
 
-#include <netinet/udp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -15,6 +14,7 @@
 #include "net/net_protocol.h"
 #include "sim/net/description_codec.h"
 #include "tests/net/engine_fixture.h"
+#include "tests/net/segmented_send.h"
 
 namespace vandrel::bench {
 namespace {
@@ -190,24 +190,10 @@ uint64_t FrameSender::SendFrames(uint32_t first, uint32_t count) {
 unsigned FrameSender::SendSegmented(uint32_t at, unsigned n) {
     const size_t packetBytes = shape_.PacketBytes();
     const size_t bytes = (n - 1) * packetBytes + BytesOf(at + n - 1);
-    iovec piece{&frame_[size_t{at} * packetBytes], bytes};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint16_t))] = {};
-    msghdr message{};
-    message.msg_name = &target_;
-    message.msg_namelen = sizeof target_;
-    message.msg_iov = &piece;
-    message.msg_iovlen = 1;
-    if (n > 1) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* c = CMSG_FIRSTHDR(&message);
-        c->cmsg_level = SOL_UDP;
-        c->cmsg_type = UDP_SEGMENT;
-        c->cmsg_len = CMSG_LEN(sizeof(uint16_t));
-        const uint16_t segment = static_cast<uint16_t>(packetBytes);
-        std::memcpy(CMSG_DATA(c), &segment, sizeof segment);
-    }
-    return ::sendmsg(socket_.fd(), &message, 0) == static_cast<long>(bytes) ? n : 0;
+    return nettest::SendSegmented(socket_.fd(), target_, &frame_[size_t{at} * packetBytes], bytes,
+                                  static_cast<uint16_t>(packetBytes))
+               ? n
+               : 0;
 }
 
 double FrameSender::cpuSeconds() const {

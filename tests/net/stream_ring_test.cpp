@@ -3,7 +3,6 @@
 // came in pieces; and a ring whose blocks frames that never complete hold.
 #include <linux/capability.h>
 #include <net/if.h>
-#include <netinet/udp.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 
 #include "tests/net/hand_camera.h"
 #include "tests/net/net_namespaces.h"
+#include "tests/net/segmented_send.h"
 
 namespace vandrel {
 namespace {
@@ -134,22 +134,8 @@ TEST_F(StreamRing, ASegmentedSendOfPacketsArrivesAsThosePackets) {
         const Bytes packet = DataPacket(1, p, 4, 1408);
         run.insert(run.end(), packet.begin(), packet.end());
     }
-    iovec piece{run.data(), run.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint16_t))] = {};
-    msghdr message{};
-    message.msg_name = &engine_;
-    message.msg_namelen = sizeof engine_;
-    message.msg_iov = &piece;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&message);
-    c->cmsg_level = SOL_UDP;
-    c->cmsg_type = UDP_SEGMENT;
-    c->cmsg_len = CMSG_LEN(sizeof(uint16_t));
-    const uint16_t segment = static_cast<uint16_t>(run.size() / 4);
-    std::memcpy(CMSG_DATA(c), &segment, sizeof segment);
-    ASSERT_EQ(::sendmsg(unicast_.fd(), &message, 0), static_cast<ssize_t>(run.size()));
+    ASSERT_TRUE(nettest::SendSegmented(unicast_.fd(), engine_, run.data(), run.size(),
+                                       static_cast<uint16_t>(run.size() / 4)));
     ASSERT_TRUE(WaitUntil([&] { return Delivered(1); }, 1000));
     EXPECT_EQ(frames_.Frames()[0].bytes.size(), 4u * 1408);
     EXPECT_EQ(camera_->engine()->oversize(), 0u);
