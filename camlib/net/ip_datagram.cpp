@@ -47,8 +47,17 @@ uint64_t SumWords(const uint8_t* p, size_t length, uint64_t sum) {
 }
 
 uint16_t Fold(uint64_t sum) {
-    while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+    sum = (sum & 0xFFFFFFFF) + (sum >> 32);
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    sum = (sum & 0xFFFF) + (sum >> 16);
     return static_cast<uint16_t>(sum);
+}
+
+// The IPv4 header's own sum; most headers carry no options.
+uint64_t HeaderSum(const uint8_t* ip, size_t headerLength) {
+    if (headerLength != kIpHeader) return SumWords(ip, headerLength, 0);
+    return uint64_t{Raw32(ip)} + Raw32(ip + 4) + Raw32(ip + 8) + Raw32(ip + 12) + Raw32(ip + 16);
 }
 
 // The UDP checksum over the pseudo header, the UDP header and the data.
@@ -72,7 +81,7 @@ IpDatagram ReadIpDatagram(const uint8_t* ip, size_t captured, const UdpFlow& flo
     // The system drops what its IP receive would not pass on: a header that
     // does not fit, a length beyond what came, a bad header checksum.
     if (headerLength < kIpHeader || total < headerLength || total > captured) return d;
-    if (Fold(SumWords(ip, headerLength, 0)) != 0xFFFF) return d;
+    if (Fold(HeaderSum(ip, headerLength)) != 0xFFFF) return d;
     if (ip[9] != kUdp || Raw32(ip + 12) != flow.sourceAddress ||
         Raw32(ip + 16) != flow.targetAddress)
         return d;

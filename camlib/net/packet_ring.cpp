@@ -131,7 +131,9 @@ PacketRing::PacketRing(int fd, int waiter, uint8_t* memory, uint32_t blockBytes,
       blockBytes_(blockBytes),
       blockCount_(blockCount),
       uses_(blockCount, 0),
-      held_(blockCount, 0) {}
+      held_(blockCount, 0) {
+    heldList_.reserve(blockCount);
+}
 
 PacketRing::~PacketRing() {
     ::close(waiter_);
@@ -156,20 +158,26 @@ bool PacketRing::NextBlock() {
 }
 
 void PacketRing::EndBlock() {
+    if (uses_[current_] == 0) return Return(current_);
     held_[current_] = 1;
-    ++heldCount_;
-    if (uses_[current_] == 0) Return(current_);
+    heldList_.push_back(current_);
 }
 
 void PacketRing::ReturnUnused() {
-    if (heldCount_ == 0) return;
-    for (uint32_t i = 0; i < blockCount_; ++i)
-        if (held_[i] && uses_[i] == 0) Return(i);
+    for (size_t i = 0; i < heldList_.size();) {
+        const uint32_t block = heldList_[i];
+        if (uses_[block] != 0) {
+            ++i;
+            continue;
+        }
+        held_[block] = 0;
+        heldList_[i] = heldList_.back();
+        heldList_.pop_back();
+        Return(block);
+    }
 }
 
 void PacketRing::Return(uint32_t index) {
-    held_[index] = 0;
-    --heldCount_;
     __atomic_store_n(&BlockHeader(Block(index)).hdr.bh1.block_status, TP_STATUS_KERNEL,
                      __ATOMIC_RELEASE);
 }

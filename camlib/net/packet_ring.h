@@ -61,10 +61,10 @@ class PacketRing {
     uint32_t blockBytes_;
     uint32_t blockCount_;
     std::vector<uint32_t> uses_;
-    std::vector<uint8_t> held_;  // read, not yet given back
-    uint32_t heldCount_ = 0;
-    uint32_t cursor_ = 0;   // the next block to read
-    uint32_t current_ = 0;  // the block being read
+    std::vector<uint8_t> held_;       // read, not yet given back
+    std::vector<uint32_t> heldList_;  // those blocks
+    uint32_t cursor_ = 0;             // the next block to read
+    uint32_t current_ = 0;            // the block being read
     RingBlockReader reader_;
 };
 
