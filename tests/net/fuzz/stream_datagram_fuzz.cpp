@@ -106,7 +106,7 @@ void ReadAsRingPacket(const uint8_t* data, size_t size) {
 
     const vandrel::UdpFlow ours{1, 2, 3, 4};
     if (size > 60000) return;
-    nettest::RingBlockBuilder block(1 << 17);
+    nettest::RingBlockBuilder block(static_cast<uint32_t>(size) + 1024);
     if (!block.Add(nettest::UdpPacket(ours, data, size))) return;
     vandrel::RingBlockReader reader(block.data(), block.size());
     vandrel::RingPacket packet;
