@@ -188,10 +188,25 @@ double ToolCpuSeconds() {
     return seconds;
 }
 
+// Why the reference did not run, for the skip message.
+std::string g_referenceMissing;
+
 StreamRun AravisReference() {
     StreamRun run;
     const std::string script = ReferenceScript();
-    if (script.empty() || ::access(script.c_str(), X_OK) != 0 || ::geteuid() != 0) return run;
+    if (script.empty()) {
+        g_referenceMissing = "no shared/scripts/aravis-reference above " VANDREL_SOURCE_DIR
+                             " and VANDREL_ARAVIS_REFERENCE unset";
+        return run;
+    }
+    if (::access(script.c_str(), X_OK) != 0) {
+        g_referenceMissing = script + " is not executable";
+        return run;
+    }
+    if (::geteuid() != 0) {
+        g_referenceMissing = "the reference needs root";
+        return run;
+    }
     const std::string command = script + " " + std::to_string(kSeconds + 1) + " " +
                                 std::to_string(kRate) + " " + std::to_string(kRaw8.width) + " " +
                                 std::to_string(kRaw8.height) + " 2>&1";
@@ -213,16 +228,22 @@ StreamRun AravisReference() {
     });
     std::vector<double> rates;
     double completed = 0;
+    std::string lastLine;
     char line[512];
     while (std::fgets(line, sizeof line, pipe)) {
         double fps = 0, mib = 0;
         if (std::sscanf(line, " %lf frames/s - %lf MiB/s", &fps, &mib) == 2) rates.push_back(fps);
         std::sscanf(line, "n_completed_buffers = %lf", &completed);
+        lastLine = line;
     }
     ::pclose(pipe);
     reading = false;
     sampler.join();
-    if (rates.size() < 2) return run;
+    if (rates.size() < 2) {
+        while (!lastLine.empty() && lastLine.back() == '\n') lastLine.pop_back();
+        g_referenceMissing = script + " gave no frame rate: " + lastLine;
+        return run;
+    }
     double sum = 0;
     for (size_t i = 1; i < rates.size(); ++i) sum += rates[i];  // the first second warms up
     run.framesPerSecond = sum / (rates.size() - 1);
@@ -245,7 +266,8 @@ void BM_ReassemblyBesideTheReferenceTool(benchmark::State& state) {
         state.counters["reference_cpu_percent"] = g_reference.cpuPercent;
         state.SetIterationTime(4 * kSeconds);
     }
-    if (g_reference.framesPerSecond <= 0) state.SkipWithError("the reference tool did not run");
+    if (g_reference.framesPerSecond <= 0)
+        state.SkipWithError(("the reference tool did not run: " + g_referenceMissing).c_str());
 }
 BENCHMARK(BM_ReassemblyBesideTheReferenceTool)->UseManualTime()->Iterations(1);
 
