@@ -18,6 +18,12 @@
 // to open packet sockets); beside them 16-bit frames in 8000-byte packets
 // over a link of MTU 9000, for which the script has no counterpart.
 //
+// Beside each, the sending camera's processor time per frame (ours: the
+// simulated camera's threads; the reference: its fake camera's process): on
+// a veth link the kernel's delivery to the receiver runs on the sender's
+// time, so a receive path that only moved work into the kernel would show
+// there.
+//
 // Goal: at least the reference's frame rate at lower processor time.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -52,6 +58,9 @@ struct StreamRun {
     double framesPerSecond = 0;
     double cpuPercent = 0;  // of one core
     double cpuMsPerFrame = 0;
+    // The sending camera's, which on a veth link also carries the kernel's
+    // delivery to the receiving side (its socket or its packet ring).
+    double cameraCpuMsPerFrame = 0;
     bool throughRing = false;
 };
 StreamRun g_ours, g_oursSocket, g_ours16, g_reference;
@@ -117,14 +126,18 @@ StreamRun OursOverVeth(const StreamShape& shape, ReceivePath path) {
                 camera->PutValue(netproto::kParaFirstPush, 1, true);
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 const uint32_t f0 = frames.load();
-                const double t0 = Now(), cpu0 = ProcessCpuSeconds() - sim->CpuSeconds();
+                const double t0 = Now(), camera0 = sim->CpuSeconds();
+                const double cpu0 = ProcessCpuSeconds() - camera0;
                 std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-                const double cpu = ProcessCpuSeconds() - sim->CpuSeconds() - cpu0;
+                const double camera1 = sim->CpuSeconds();
+                const double cpu = ProcessCpuSeconds() - camera1 - cpu0;
+                const double cameraCpu = camera1 - camera0;
                 const double wall = Now() - t0;
                 const uint32_t delivered = frames.load() - f0;
                 run.framesPerSecond = delivered / wall;
                 run.cpuPercent = 100 * cpu / wall;
                 run.cpuMsPerFrame = delivered ? 1000 * cpu / delivered : 0;
+                run.cameraCpuMsPerFrame = delivered ? 1000 * cameraCpu / delivered : 0;
                 camera->stop();
             }
             camera->SetFrameCallback(nullptr);
@@ -155,8 +168,9 @@ std::string ReferenceScript() {
     return {};
 }
 
-// Processor seconds of the reference tool's process, 0 while it is not seen.
-double ToolCpuSeconds() {
+// Processor seconds of the process of that name (as /proc shows it, cut to
+// 15 characters), 0 while it is not seen.
+double ToolCpuSeconds(const std::string& command) {
     DIR* proc = ::opendir("/proc");
     if (!proc) return 0;
     double seconds = 0;
@@ -166,7 +180,7 @@ double ToolCpuSeconds() {
         std::ifstream comm(dir + "/comm");
         std::string name;
         std::getline(comm, name);
-        if (name != "arv-camera-test") continue;
+        if (name != command) continue;
         std::ifstream stat(dir + "/stat");
         std::string text;
         std::getline(stat, text);
@@ -213,13 +227,22 @@ StreamRun AravisReference() {
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
     std::atomic<bool> reading{true};
-    std::atomic<double> cpu{0};
+    std::atomic<double> cpu{0}, cameraCpu{0};
+    double cameraAtStart = -1;  // not seen yet
     std::atomic<double> firstSeen{0}, lastSeen{0};
     std::thread sampler([&] {
         while (reading) {
-            const double c = ToolCpuSeconds();
+            const double c = ToolCpuSeconds("arv-camera-test");
             if (c > 0) {
                 cpu = c;
+                // The camera's since the tool started, as ours is counted
+                // over the receiving window only; the camera is stopped once
+                // the tool ends, so a last look may no longer see it.
+                const double camera = ToolCpuSeconds("arv-fake-gv-cam");
+                if (camera > 0) {
+                    if (cameraAtStart < 0) cameraAtStart = camera;
+                    cameraCpu = camera - cameraAtStart;
+                }
                 if (firstSeen == 0) firstSeen = Now();
                 lastSeen = Now();
             }
@@ -249,7 +272,10 @@ StreamRun AravisReference() {
     run.framesPerSecond = sum / (rates.size() - 1);
     const double life = lastSeen - firstSeen;
     if (life > 0) run.cpuPercent = 100 * cpu / life;
-    if (completed > 0) run.cpuMsPerFrame = 1000 * cpu / completed;
+    if (completed > 0) {
+        run.cpuMsPerFrame = 1000 * cpu / completed;
+        run.cameraCpuMsPerFrame = 1000 * cameraCpu / completed;
+    }
     return run;
 }
 
@@ -282,6 +308,8 @@ const bool g_rows = [] {
                           "%", g_reference.cpuPercent});
             AddResultRow({what + path + "cpu ms per frame", ours.cpuMsPerFrame,
                           g_reference.cpuMsPerFrame, "ms", g_reference.cpuMsPerFrame});
+            AddResultRow({what + path + "camera side cpu ms per frame", ours.cameraCpuMsPerFrame,
+                          g_reference.cameraCpuMsPerFrame, "ms", 0});
         };
         rows("1920x1080 8-bit at 100/s over veth, vs Aravis", g_ours);
         rows("1920x1080 8-bit at 100/s over veth, vs Aravis", g_oursSocket);
