@@ -7,7 +7,9 @@
 // socket set-up reading one datagram per call into one buffer and doing
 // nothing else; beside it, the engine's own batched reads into a frame's
 // worth of slot-sized buffers, with no reassembly (what the reassembly alone
-// costs). The target is 90 % of the reference's rate.
+// costs). The target is 90 % of the reference's rate. The packets are sent
+// in runs for the kernel to cut, except to an engine reading a packet ring,
+// which would see each run uncut: to it each goes as a datagram of its own.
 //
 // Paced at 1 Gbit/s: socket drops (the namespace's receive-buffer errors),
 // frames complete, processor time per packet beside the raw reader, and heap
@@ -155,6 +157,7 @@ void BM_ReceiveDrain(benchmark::State& state) {
         if (!sender.AwaitStart(1000)) return state.SkipWithError("no start packet");
         const std::shared_ptr<GEng> engine = camera->engine();
         const std::string way = WayOf(*engine);
+        if (engine->readsRing()) sender.SendPacketByPacket();
 
         uint32_t rawFrame = 1, ringFrame = 1, frame = 1;
         std::vector<double> rawRates, ringRates, rates;

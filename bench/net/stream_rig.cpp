@@ -177,7 +177,7 @@ uint64_t FrameSender::SendFrames(uint32_t first, uint32_t count) {
         Number(first + f);
         for (uint32_t at = 0; at < shape_.Packets();) {
             const unsigned n = std::min<unsigned>(perCall, shape_.Packets() - at);
-            const unsigned done = SendSegmented(at, n);
+            const unsigned done = packetByPacket_ ? SendEach(at, n) : SendSegmented(at, n);
             sent += done;
             at += done ? done : 1;  // a refused datagram is lost, as on a wire
         }
@@ -194,6 +194,20 @@ unsigned FrameSender::SendSegmented(uint32_t at, unsigned n) {
                                   static_cast<uint16_t>(packetBytes))
                ? n
                : 0;
+}
+
+unsigned FrameSender::SendEach(uint32_t at, unsigned n) {
+    mmsghdr messages[kBatch] = {};
+    iovec pieces[kBatch];
+    for (unsigned i = 0; i < n; ++i) {
+        pieces[i] = {&frame_[size_t{at + i} * shape_.PacketBytes()], BytesOf(at + i)};
+        messages[i].msg_hdr.msg_name = &target_;
+        messages[i].msg_hdr.msg_namelen = sizeof target_;
+        messages[i].msg_hdr.msg_iov = &pieces[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int sent = ::sendmmsg(socket_.fd(), messages, n, 0);
+    return sent > 0 ? static_cast<unsigned>(sent) : 0;
 }
 
 double FrameSender::cpuSeconds() const {
