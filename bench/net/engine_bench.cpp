@@ -1,8 +1,10 @@
-// The engine thread wakes at least every 10 ms; idle it must stay under 1 %
-// of a core. Ours: the engine (engine thread and watcher) over one loopback
-// adapter with nothing to discover. Reference: one bare thread that waits
+// The engine thread wakes at least every 10 ms; idle it must stay under
+// 0.5 % of a core. Ours: the engine (engine thread and watcher) over one
+// loopback adapter with nothing to discover; and a stream engine whose
+// camera went quiet (its receive thread waits 10 ms at a time), reading a
+// packet ring or the UDP socket. Reference: one bare thread that waits
 // 10 ms at a time on one socket, the least such a cadence costs. Floor: the
-// 1 % target.
+// 0.5 % target.
 //
 // Also the reply path of a new camera (unpack, checks, default format) beside
 // a copy of the same bytes.
@@ -19,6 +21,7 @@
 #include <thread>
 
 #include "bench/net/result_rows.h"
+#include "bench/net/stream_rig.h"
 #include "net/description.h"
 #include "net/description_rules.h"
 #include "net/gnet.h"
@@ -67,7 +70,8 @@ double IdleShare(Start start, Stop stop) {
     return shares[shares.size() / 2];
 }
 
-double g_ours = 0, g_reference = 0;
+double g_ours = 0, g_reference = 0, g_streamRing = 0, g_streamSocket = 0;
+constexpr double kIdleTarget = 0.5;  // % of a core
 
 void BM_EngineIdle(benchmark::State& state) {
     for (auto _ : state) {
@@ -83,6 +87,37 @@ void BM_EngineIdle(benchmark::State& state) {
     state.counters["core_percent"] = g_ours * 100;
 }
 BENCHMARK(BM_EngineIdle)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_QuietStreamIdle(benchmark::State& state) {
+    const bool socket = state.range(0) != 0;
+    for (auto _ : state) {
+        std::shared_ptr<GCam> camera;
+        std::unique_ptr<bench::FrameSender> sender;
+        const double share = IdleShare(
+            [&] {
+                camera = bench::HandCamera(bench::kRaw8);
+                camera->SetFrameCallback([](const PacketSlot* const*, uint32_t) {});
+                camera->SetReceivePath(socket ? ReceivePath::kSocket
+                                              : ReceivePath::kRingWhenAllowed);
+                sender = std::make_unique<bench::FrameSender>(bench::kRaw8);
+                camera->neweng(0, 0, {});
+                // One frame, then nothing: past the start packet's repeats.
+                if (sender->AwaitStart(1000)) sender->SendFrames(1, 1);
+            },
+            [&] {
+                camera->deleng();
+                sender.reset();
+            });
+        (socket ? g_streamSocket : g_streamRing) = share;
+        state.SetIterationTime(5.0);
+    }
+}
+BENCHMARK(BM_QuietStreamIdle)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BareTenMillisecondWaits(benchmark::State& state) {
     for (auto _ : state) {
@@ -139,7 +174,13 @@ const bool g_rows = [] {
     bench::AddRowMaker([] {
         if (g_ours > 0 && g_reference > 0)
             bench::AddResultRow({"engine idle, share of a core (lower is better)", g_ours * 100,
-                                 g_reference * 100, "%", 1.0});
+                                 g_reference * 100, "%", kIdleTarget});
+        if (g_streamRing > 0 && g_reference > 0)
+            bench::AddResultRow({"quiet stream (ring), share of a core", g_streamRing * 100,
+                                 g_reference * 100, "%", kIdleTarget});
+        if (g_streamSocket > 0 && g_reference > 0)
+            bench::AddResultRow({"quiet stream (socket), share of a core", g_streamSocket * 100,
+                                 g_reference * 100, "%", kIdleTarget});
         const double unpack = bench::ReportedTimeNs("BM_NewCameraReply");
         const double copy = bench::ReportedTimeNs("BM_CopyOfTheReply");
         if (unpack > 0 && copy > 0)

@@ -7,7 +7,9 @@
 // socket set-up reading one datagram per call into one buffer and doing
 // nothing else; beside it, the engine's own batched reads into a frame's
 // worth of slot-sized buffers, with no reassembly (what the reassembly alone
-// costs). The target is 90 % of the reference's rate.
+// costs). The target is 90 % of the reference's rate. The packets are sent
+// in runs for the kernel to cut, except to an engine reading a packet ring,
+// which would see each run uncut: to it each goes as a datagram of its own.
 //
 // Paced at 1 Gbit/s: socket drops (the namespace's receive-buffer errors),
 // frames complete, processor time per packet beside the raw reader, and heap
@@ -15,6 +17,9 @@
 //
 // 1 % random loss: the simulated camera loses 1 % of first transmissions of
 // a 1920x1080 RAW8 stream; frames complete at wait percent 1 (target 99.9 %).
+//
+// The engine runs each twice: reading a packet ring (its way where the
+// process may open one) and reading the UDP socket.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,6 +44,13 @@ constexpr uint64_t kGigabit = 1000000000;
 
 const StreamShape& ShapeOf(const benchmark::State& state) {
     return state.range(0) == 0 ? kRaw8 : kRaw16;
+}
+ReceivePath PathOf(const benchmark::State& state) {
+    return state.range(1) == 0 ? ReceivePath::kRingWhenAllowed : ReceivePath::kSocket;
+}
+// The name of the way the engine read, for the rows.
+std::string WayOf(const GEng& engine) {
+    return engine.readsRing() ? " (ring)" : " (socket)";
 }
 
 std::map<std::string, double> g_values;
@@ -140,9 +152,12 @@ void BM_ReceiveDrain(benchmark::State& state) {
             gate.Pass();
         });
         FrameSender sender(shape);
+        camera->SetReceivePath(PathOf(state));
         camera->neweng(0, shape.wide ? 4 : 0, {});
         if (!sender.AwaitStart(1000)) return state.SkipWithError("no start packet");
         const std::shared_ptr<GEng> engine = camera->engine();
+        const std::string way = WayOf(*engine);
+        if (engine->readsRing()) sender.SendPacketByPacket();
 
         uint32_t rawFrame = 1, ringFrame = 1, frame = 1;
         std::vector<double> rawRates, ringRates, rates;
@@ -179,7 +194,7 @@ void BM_ReceiveDrain(benchmark::State& state) {
         const std::string name = shape.name;
         Keep("raw drain " + name, Undisturbed(rawRates));
         Keep("ring drain " + name, Undisturbed(ringRates));
-        Keep("engine drain " + name, Undisturbed(rates));
+        Keep("engine drain " + name + way, Undisturbed(rates));
         state.counters["engine_packets_per_s"] = Undisturbed(rates);
         state.counters["raw_packets_per_s"] = Undisturbed(rawRates);
         state.counters["ring_packets_per_s"] = Undisturbed(ringRates);
@@ -192,24 +207,29 @@ void BM_ReceiveDrain(benchmark::State& state) {
 
 // One paced stream for the window; what the receiving side cost and lost.
 struct PacedRun {
+    std::string way;
     double cpuPerPacketNs = 0;
     uint64_t drops = 0;
+    uint64_t inErrors = 0;      // the system's count of UDP datagrams it dropped
     double framesComplete = 0;  // share of the frames sent
     double allocationsPerFrame = 0;
 };
 
-PacedRun PacedEngine(const StreamShape& shape) {
+PacedRun PacedEngine(const StreamShape& shape, ReceivePath path) {
     PacedRun run;
     auto camera = HandCamera(shape);
     std::atomic<uint32_t> frames{0};
     camera->SetFrameCallback([&](const PacketSlot* const*, uint32_t) { frames.fetch_add(1); });
     FrameSender sender(shape);
+    camera->SetReceivePath(path);
     camera->neweng(0, shape.wide ? 4 : 0, {});
     if (!sender.AwaitStart(1000)) return run;
     sender.Start(1, 1, kGigabit);
     std::this_thread::sleep_for(std::chrono::duration<double>(kWarmUpSeconds));
     const std::shared_ptr<GEng> engine = camera->engine();
+    run.way = WayOf(*engine);
     const uint64_t drops0 = UdpReceiveBufferErrors();
+    const uint64_t inErrors0 = UdpCounter("InErrors");
     const uint64_t packets0 = engine->Statistics().recv;
     const uint32_t frames0 = frames.load(), sent0 = sender.frames();
     const double cpu0 = ProcessCpuSeconds(), sender0 = sender.cpuSeconds();
@@ -224,6 +244,7 @@ PacedRun PacedEngine(const StreamShape& shape) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the last frame in flight
     camera->deleng();
     run.drops = UdpReceiveBufferErrors() - drops0;
+    run.inErrors = UdpCounter("InErrors") - inErrors0;
     // Frames whose last packet was sent in the window, against those handed on.
     run.framesComplete = sent ? std::min(100.0, 100.0 * (frames.load() - frames0) / sent) : 0;
     run.allocationsPerFrame = sent ? static_cast<double>(allocations) / sent : 0;
@@ -251,12 +272,13 @@ double PacedRawCpuPerPacketNs(const StreamShape& shape) {
 void BM_Paced1Gbit(benchmark::State& state) {
     const StreamShape& shape = ShapeOf(state);
     for (auto _ : state) {
-        const PacedRun ours = PacedEngine(shape);
+        const PacedRun ours = PacedEngine(shape, PathOf(state));
         const double raw = PacedRawCpuPerPacketNs(shape);
-        const std::string name = shape.name;
+        const std::string name = shape.name + ours.way;
         Keep("paced cpu " + name, ours.cpuPerPacketNs);
         Keep("paced raw cpu " + name, raw);
         Keep("paced drops " + name, static_cast<double>(ours.drops));
+        Keep("paced in-errors " + name, static_cast<double>(ours.inErrors));
         Keep("paced complete " + name, ours.framesComplete);
         Keep("paced allocations " + name, ours.allocationsPerFrame);
         state.counters["drops"] = static_cast<double>(ours.drops);
@@ -269,7 +291,14 @@ void BM_Paced1Gbit(benchmark::State& state) {
 
 // ---- 1 % random loss through the simulated camera and the whole engine ----
 
-double FramesCompleteWithLoss(uint32_t frameCount) {
+// The share of frames complete, and the way the engine read.
+struct LossRun {
+    double complete = 0;
+    std::string way;
+};
+
+LossRun FramesCompleteWithLoss(uint32_t frameCount, ReceivePath path) {
+    LossRun run;
     netsim::SimConfig config;
     config.ip = kCameraIp;
     config.desc = netsim::MinimalDescription();
@@ -280,25 +309,27 @@ double FramesCompleteWithLoss(uint32_t frameCount) {
     config.desc.res[0].height = 1080;
     config.framesPerSecond = 120;
     netsim::SimCamera sim(config);
-    if (!sim.Start()) return 0;
+    if (!sim.Start()) return run;
     nettest::TestEngine t;
     const auto deadline = Now() + 3;
     std::shared_ptr<GCam> camera;
     while (!(camera = t.engine->FindCamera("~LOSSCAM")) && Now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!camera) return 0;
+    if (!camera) return run;
     std::atomic<uint32_t> frames{0};
     camera->SetFrameCallback([&](const PacketSlot* const*, uint32_t) { frames.fetch_add(1); });
     // The camera object's open and start.
     camera->ClaimSession(t.engine->NextSessionId());
     auto open = MakeRequest('P', netproto::kParaOpen, {}, 90);
-    if (camera->PutEnqueue(open, true) != S_OK) return 0;
+    if (camera->PutEnqueue(open, true) != S_OK) return run;
     camera->StartHeartbeat();
     netsim::StreamFaults faults;
     faults.lossRate = 0.01;
     faults.seed = 7;
     sim.SetStreamFaults(faults);
+    camera->SetReceivePath(path);
     camera->neweng(0, 0, {});
+    run.way = WayOf(*camera->engine());
     camera->StartStreamSupervision();
     camera->PutValue(netproto::kParaFirstPush, 1, true);
     while (sim.FramesSent() < frameCount && Now() < deadline + 60)
@@ -309,48 +340,57 @@ double FramesCompleteWithLoss(uint32_t frameCount) {
     const uint32_t delivered = frames.load();
     camera->stop();
     t.engine->Stop();
-    return sent ? 100.0 * delivered / sent : 0;
+    run.complete = sent ? 100.0 * delivered / sent : 0;
+    return run;
 }
 
 void BM_RandomLossOnePercent(benchmark::State& state) {
     for (auto _ : state) {
-        const double complete = FramesCompleteWithLoss(600);
-        Keep("loss complete", complete);
-        state.counters["frames_complete_percent"] = complete;
+        const LossRun run = FramesCompleteWithLoss(
+            600, state.range(0) == 0 ? ReceivePath::kRingWhenAllowed : ReceivePath::kSocket);
+        Keep("loss complete" + run.way, run.complete);
+        state.counters["frames_complete_percent"] = run.complete;
         state.SetIterationTime(5);
     }
 }
 
-BENCHMARK(BM_ReceiveDrain)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_Paced1Gbit)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_RandomLossOnePercent)->UseManualTime()->Iterations(1);
+// {shape: RAW8, RAW16} x {way: ring where allowed, socket}
+BENCHMARK(BM_ReceiveDrain)->ArgsProduct({{0, 1}, {0, 1}})->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Paced1Gbit)->ArgsProduct({{0, 1}, {0, 1}})->UseManualTime()->Iterations(1);
+BENCHMARK(BM_RandomLossOnePercent)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1);
 
 const bool g_rows = [] {
     AddRowMaker([] {
         for (const StreamShape* shape : {&kRaw8, &kRaw16}) {
-            const std::string name = shape->name;
-            const double raw = Kept("raw drain " + name), ours = Kept("engine drain " + name);
-            const double ring = Kept("ring drain " + name);
-            if (raw > 0 && ours > 0)
-                AddResultRow(
-                    {"packet rate " + name + ", engine vs raw recv", ours, raw, "/s", 0.9 * raw});
-            if (ring > 0 && ours > 0)
-                AddResultRow({"packet rate " + name + ", vs raw batched recv, slots", ours, ring,
-                              "/s", 0.9 * ring});
-            if (Kept("paced cpu " + name) > 0) {
+            const std::string shapeName = shape->name;
+            const double raw = Kept("raw drain " + shapeName);
+            const double ring = Kept("ring drain " + shapeName);
+            for (const char* way : {" (ring)", " (socket)"}) {
+                const std::string name = shapeName + way;
+                const double ours = Kept("engine drain " + name);
+                if (raw > 0 && ours > 0)
+                    AddResultRow({"packet rate " + name + ", engine vs raw recv", ours, raw, "/s",
+                                  0.9 * raw});
+                if (ring > 0 && ours > 0)
+                    AddResultRow({"packet rate " + name + ", vs raw batched recv, slots", ours,
+                                  ring, "/s", 0.9 * ring});
+                if (Kept("paced cpu " + name) <= 0) continue;
                 AddResultRow({"paced 1 Gbit/s " + name + ": cpu per packet",
                               Kept("paced cpu " + name), Kept("paced raw cpu " + name), "ns", 0});
                 AddResultRow({"paced 1 Gbit/s " + name + ": frames complete",
                               Kept("paced complete " + name), 0, "%", 100});
                 AddResultRow({"paced 1 Gbit/s " + name + ": socket drops",
                               Kept("paced drops " + name), 0, "", 0});
+                AddResultRow({"paced 1 Gbit/s " + name + ": UDP in-errors",
+                              Kept("paced in-errors " + name), 0, "", 0});
                 AddResultRow({"paced 1 Gbit/s " + name + ": allocations per frame",
                               Kept("paced allocations " + name), 0, "", 0});
             }
         }
-        if (Kept("loss complete") > 0)
-            AddResultRow(
-                {"1% random loss, wait 1: frames complete", Kept("loss complete"), 0, "%", 99.9});
+        for (const char* way : {" (ring)", " (socket)"})
+            if (Kept(std::string("loss complete") + way) > 0)
+                AddResultRow({std::string("1% random loss, wait 1") + way + ": frames complete",
+                              Kept(std::string("loss complete") + way), 0, "%", 99.9});
     });
     return true;
 }();

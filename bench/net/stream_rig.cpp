@@ -1,6 +1,5 @@
 #include "bench/net/stream_rig.h"
 
-#include <netinet/udp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -15,6 +14,7 @@
 #include "net/net_protocol.h"
 #include "sim/net/description_codec.h"
 #include "tests/net/engine_fixture.h"
+#include "tests/net/segmented_send.h"
 
 namespace vandrel::bench {
 namespace {
@@ -61,7 +61,7 @@ double CpuSecondsOf(const std::thread& thread) {
     return Clock(clock);
 }
 
-uint64_t UdpReceiveBufferErrors() {
+uint64_t UdpCounter(const char* wanted) {
     std::ifstream snmp("/proc/net/snmp");
     std::string header, values;
     while (std::getline(snmp, header) && std::getline(snmp, values)) {
@@ -69,9 +69,13 @@ uint64_t UdpReceiveBufferErrors() {
         std::istringstream names(header), numbers(values);
         std::string name, number;
         while (names >> name && numbers >> number)
-            if (name == "RcvbufErrors") return std::stoull(number);
+            if (name == wanted) return std::stoull(number);
     }
     return 0;
+}
+
+uint64_t UdpReceiveBufferErrors() {
+    return UdpCounter("RcvbufErrors");
 }
 
 FrameSender::FrameSender(const StreamShape& shape, uint16_t port) : shape_(shape) {
@@ -173,7 +177,7 @@ uint64_t FrameSender::SendFrames(uint32_t first, uint32_t count) {
         Number(first + f);
         for (uint32_t at = 0; at < shape_.Packets();) {
             const unsigned n = std::min<unsigned>(perCall, shape_.Packets() - at);
-            const unsigned done = SendSegmented(at, n);
+            const unsigned done = packetByPacket_ ? SendEach(at, n) : SendSegmented(at, n);
             sent += done;
             at += done ? done : 1;  // a refused datagram is lost, as on a wire
         }
@@ -186,24 +190,24 @@ uint64_t FrameSender::SendFrames(uint32_t first, uint32_t count) {
 unsigned FrameSender::SendSegmented(uint32_t at, unsigned n) {
     const size_t packetBytes = shape_.PacketBytes();
     const size_t bytes = (n - 1) * packetBytes + BytesOf(at + n - 1);
-    iovec piece{&frame_[size_t{at} * packetBytes], bytes};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint16_t))] = {};
-    msghdr message{};
-    message.msg_name = &target_;
-    message.msg_namelen = sizeof target_;
-    message.msg_iov = &piece;
-    message.msg_iovlen = 1;
-    if (n > 1) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* c = CMSG_FIRSTHDR(&message);
-        c->cmsg_level = SOL_UDP;
-        c->cmsg_type = UDP_SEGMENT;
-        c->cmsg_len = CMSG_LEN(sizeof(uint16_t));
-        const uint16_t segment = static_cast<uint16_t>(packetBytes);
-        std::memcpy(CMSG_DATA(c), &segment, sizeof segment);
+    return nettest::SendSegmented(socket_.fd(), target_, &frame_[size_t{at} * packetBytes], bytes,
+                                  static_cast<uint16_t>(packetBytes))
+               ? n
+               : 0;
+}
+
+unsigned FrameSender::SendEach(uint32_t at, unsigned n) {
+    mmsghdr messages[kBatch] = {};
+    iovec pieces[kBatch];
+    for (unsigned i = 0; i < n; ++i) {
+        pieces[i] = {&frame_[size_t{at + i} * shape_.PacketBytes()], BytesOf(at + i)};
+        messages[i].msg_hdr.msg_name = &target_;
+        messages[i].msg_hdr.msg_namelen = sizeof target_;
+        messages[i].msg_hdr.msg_iov = &pieces[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
     }
-    return ::sendmsg(socket_.fd(), &message, 0) == static_cast<long>(bytes) ? n : 0;
+    const int sent = ::sendmmsg(socket_.fd(), messages, n, 0);
+    return sent > 0 ? static_cast<unsigned>(sent) : 0;
 }
 
 double FrameSender::cpuSeconds() const {

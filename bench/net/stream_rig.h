@@ -54,6 +54,10 @@ class FrameSender {
     // On the caller's thread, as fast as it can: frames first to first +
     // count - 1. The packets sent.
     uint64_t SendFrames(uint32_t first, uint32_t count);
+    // SendFrames hands the kernel each packet as a datagram of its own, as a
+    // camera does, instead of runs of packets to cut: a packet ring on
+    // loopback sees a run uncut, as one packet.
+    void SendPacketByPacket() { packetByPacket_ = true; }
     uint64_t packets() const { return packets_.Get(); }
     uint32_t frames() const { return frames_.Get(); }
     // Processor time of its thread so far (while it runs).
@@ -65,11 +69,13 @@ class FrameSender {
     size_t BytesOf(uint32_t packet) const;
     void SendPaced(uint32_t frame, double secondsPerPacket, double& due);
     unsigned SendSegmented(uint32_t at, unsigned n);
+    unsigned SendEach(uint32_t at, unsigned n);
 
     StreamShape shape_;
     UdpSocket socket_;
     sockaddr_in target_{};
     std::vector<uint8_t> frame_;  // every packet of one frame, back to back
+    bool packetByPacket_ = false;
     std::atomic<bool> running_{false};
     std::thread thread_;
     SingleWriterCounter<uint64_t> packets_;
@@ -131,6 +137,8 @@ double ProcessCpuSeconds();
 // Processor time of a running thread; 0 when it is not running.
 double CpuSecondsOf(const std::thread& thread);
 double ThreadCpuSeconds();
+// A UDP counter of the namespace ("InErrors", "RcvbufErrors", ...).
+uint64_t UdpCounter(const char* name);
 // The namespace's count of datagrams dropped for a full receive buffer.
 uint64_t UdpReceiveBufferErrors();
 double Now();  // monotonic seconds

@@ -97,14 +97,23 @@ void GCam::EndSession() {
 
 HRESULT GCam::neweng(uint8_t resolution, uint8_t format, const RoiRect& roi) {
     VLOG_DEBUG("%s", "neweng");
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (engine_) return S_FALSE;
+    if (engine()) return S_FALSE;
     FrameCallback onFrame;
     {
         std::lock_guard<std::mutex> callbacks(callbackMutex_);
         onFrame = onFrame_;
     }
-    engine_ = std::make_shared<GEng>(*this, resolution, format, roi, std::move(onFrame));
+    // Made outside the camera's mutex: a packet ring takes a moment to set
+    // up, and the engine thread needs the mutex for this camera meanwhile.
+    auto made = std::make_shared<GEng>(*this, resolution, format, roi, std::move(onFrame));
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (engine_) return S_FALSE;
+    // The supervision counts from the engine's start, so a pass of the
+    // engine thread before the starter's own reset finds no stale tick.
+    dead_.store(false);
+    lastAck_.store(0);
+    streamCheckTick_.store(ClockGetTime());
+    engine_ = std::move(made);
     engine_->Start();
     return S_OK;
 }

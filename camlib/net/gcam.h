@@ -128,6 +128,9 @@ class GCam {
     HRESULT deleng();
     HRESULT stop();
     std::shared_ptr<GEng> engine() const;
+    // Where the next stream engine reads the stream.
+    void SetReceivePath(ReceivePath path) { receivePath_.store(path); }
+    ReceivePath receivePath() const { return receivePath_.load(); }
     // The stream start: supervision counts from now, nothing reported yet.
     void StartStreamSupervision();
 
@@ -197,6 +200,7 @@ class GCam {
     std::atomic<uint32_t> lastAck_{0};
     std::atomic<uint32_t> streamCheckTick_{0};
     std::atomic<bool> dead_{false};
+    std::atomic<ReceivePath> receivePath_{ReceivePath::kRingWhenAllowed};
 
     std::mutex callbackMutex_;
     FrameCallback onFrame_;

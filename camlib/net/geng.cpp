@@ -1,6 +1,6 @@
 #include "net/geng.h"
 
-#include <poll.h>
+#include <arpa/inet.h>
 #include <pthread.h>
 #include <sys/socket.h>
 
@@ -21,13 +21,13 @@ namespace {
 namespace np = netproto;
 
 constexpr int kReceiveBufferBytes = 0x1000000;  // 16 MiB
-constexpr int kDataWaitMs = 10;
-constexpr long kGatherNs = 500000;  // 0.5 ms: at 1 Gbit/s some 44 packets of 1408 bytes
-constexpr uint32_t kNoSlotSleepMs = 2;
 constexpr uint32_t kSlotSpare = 64;
-constexpr uint32_t kFatalReceive = 1;
 constexpr uint32_t kFatalOversize = 2;
 constexpr uint32_t kFatalFlag = 0x80000000;
+// A packet ring holds what the socket's receive buffer would (the system
+// counts 16 MiB of it twice), and the frames of every basket twice over.
+constexpr size_t kRingLeastBytes = 2 * size_t{kReceiveBufferBytes};
+constexpr size_t kRingPacketOverhead = 128;  // the ring's header and the IPv4 and UDP headers
 // The slot buffer of one engine never grows beyond this.
 constexpr uint64_t kMostSlotMemory = uint64_t{1} << 32;
 
@@ -127,6 +127,20 @@ void GEng::OpenSockets(const GCam& camera) {
     if (broadcast_.valid() &&
         sockconn(broadcast_.fd(), SockAddrOf(INADDR_BROADCAST, desc.streamPort)) != 0)
         broadcast_.Close();
+    flow_.sourceAddress = target.sin_addr.s_addr;
+    flow_.sourcePort = target.sin_port;
+    flow_.targetAddress = local_.sin_addr.s_addr;
+    flow_.targetPort = local_.sin_port;
+    if (camera.receivePath() == ReceivePath::kRingWhenAllowed) OpenRing(camera);
+}
+
+void GEng::OpenRing(const GCam& camera) {
+    const size_t frames =
+        size_t{Reassembler::kBaskets} * maxnum_ * (packetSize_ + kRingPacketOverhead) * 2;
+    ring_ = PacketRing::Open(camera.adapter()->ifindex, flow_, std::max(kRingLeastBytes, frames));
+    // The socket keeps the port (and sends); what it would receive, the ring has.
+    if (ring_ && !MuteSocket(data_.fd())) ring_.reset();
+    readsRing_.store(ring_ != nullptr, std::memory_order_release);
 }
 
 void GEng::Start() {
@@ -167,79 +181,6 @@ void GEng::SendStartPacket(uint8_t type) {
     np::PutU16(p + 12, static_cast<uint16_t>(roi_.top));
     np::PutU16(p + 14, static_cast<uint16_t>(roi_.bottom - roi_.top));
     if (data_.valid()) socksend(data_.fd(), p, sizeof p);
-}
-
-bool GEng::WaitForData() {
-    pollfd p{data_.fd(), POLLIN, 0};
-    return ::poll(&p, 1, kDataWaitMs) > 0;
-}
-
-void GEng::loopsock() {
-    SendStartPacket(np::kStart);
-    VLOG_DEBUG("%s: <--", "loopsock");
-    while (running_.load(std::memory_order_acquire) != 0) {
-        // A plain load first: no locked instruction on the per-packet path.
-        if (flush_.load(std::memory_order_acquire) &&
-            flush_.exchange(false, std::memory_order_acq_rel))
-            reassembler_.Flush();
-        const bool paused = pause_.load(std::memory_order_acquire);
-        if (paused) reassembler_.DiscardAll();
-        const unsigned taken = TakeBatch();
-        if (taken == 0) {
-            SleepMs(kNoSlotSleepMs);
-            continue;
-        }
-        // MSG_TRUNC: each datagram's true length, so one too long is told.
-        const int n = ::recvmmsg(data_.fd(), messages_, taken, MSG_DONTWAIT | MSG_TRUNC, nullptr);
-        const int error = n < 0 ? errno : 0;
-        const unsigned received = n > 0 ? static_cast<unsigned>(n) : 0;
-        for (unsigned i = received; i < taken; ++i) pool_.Give(batch_[i]);
-        if (n < 0) {
-            if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) {
-                if (WaitForData())
-                    GatherBurst();
-                else if (stats_.recv.Get() == 0)
-                    SendStartPacket(np::kStart);
-                continue;
-            }
-            VLOG_ERROR("%s: errno = %u", "loopsock", static_cast<unsigned>(error));
-            if (!failed_.load()) fatal(kFatalReceive);
-            break;
-        }
-        for (unsigned i = 0; i < received; ++i) {
-            const unsigned length = messages_[i].msg_len;
-            if (length > packetSize_) {
-                pool_.Give(batch_[i]);
-                OnOversize();
-                continue;
-            }
-            reassembler_.OnDatagram(batch_[i], length, paused);
-        }
-    }
-    VLOG_DEBUG("%s: -->", "loopsock");
-    SendStartPacket(np::kStop);
-}
-
-unsigned GEng::TakeBatch() {
-    unsigned taken = 0;
-    while (taken < kReceiveBatch) {
-        PacketSlot* slot = pool_.Take();
-        if (!slot) break;
-        batch_[taken] = slot;
-        iovecs_[taken] = {slot->packet, packetSize_};
-        messages_[taken].msg_hdr.msg_iov = &iovecs_[taken];
-        messages_[taken].msg_hdr.msg_iovlen = 1;
-        ++taken;
-    }
-    return taken;
-}
-
-void GEng::GatherBurst() {
-    // The stream had run dry and data came again: a camera sends a frame as a
-    // burst, so a moment's wait lets the burst gather in the socket and it is
-    // read in batches, not one wake-up per datagram.
-    timespec pause{0, kGatherNs};
-    nanosleep(&pause, nullptr);
 }
 
 void GEng::OnOversize() {

@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "net/description.h"
+#include "net/ip_datagram.h"
 #include "net/packet_pool.h"
+#include "net/packet_ring.h"
 #include "net/stream_reassembly.h"
 #include "net/stream_stats.h"
 #include "net/udp_socket.h"
@@ -24,6 +26,11 @@ class GCam;
 // The packets of one complete frame in packet order, valid during the call;
 // runs on the receive thread.
 using FrameCallback = std::function<void(const PacketSlot* const* slots, uint32_t count)>;
+
+// Where the receive thread reads the stream: from a packet ring when the
+// process may open one (else, and after a fragmented datagram, from the UDP
+// socket), or from the UDP socket only.
+enum class ReceivePath : uint8_t { kRingWhenAllowed, kSocket };
 
 // Slots per basket for a frame of `frameBytes` (pixels and trailer): its
 // packets plus room to spare, a multiple of 32.
@@ -62,6 +69,8 @@ class GEng final : public StreamSink {
     bool failed() const { return failed_.load(); }
     bool receiving() const { return running_.load() != 0; }
     uint64_t oversize() const { return oversize_.Get(); }
+    // The stream comes through a packet ring (else through the UDP socket).
+    bool readsRing() const { return readsRing_.load(std::memory_order_acquire); }
     // Processor time the receive thread used so far (0 when it is not running).
     double receiveCpuSeconds() const;
     // The data socket's local address (port 0 when it has none).
@@ -73,12 +82,20 @@ class GEng final : public StreamSink {
 
   private:
     void OpenSockets(const GCam& camera);
+    void OpenRing(const GCam& camera);
     void loopsock();
     void SendStartPacket(uint8_t type);
     void OnOversize();
-    bool WaitForData();
-    // Free slots for one receive call, at most kReceiveBatch; how many.
-    unsigned TakeBatch();
+    // One pass of each way of reading; false when the thread is to end.
+    bool ReadSocket();
+    bool ReadRing();
+    void OnRingPacket(const RingPacket& packet);
+    void LeaveRing();
+    // The socket ran dry: waits for it, and repeats the start packet while
+    // nothing ever came.
+    void WaitForData();
+    // Tops the batch up with free slots; how many it holds.
+    unsigned FillBatch();
     void GatherBurst();
 
     // StreamSink, on the receive thread.
@@ -104,6 +121,7 @@ class GEng final : public StreamSink {
     std::atomic<bool> failed_{false};
     StreamStats stats_;
     SingleWriterCounter<uint64_t> oversize_;
+    std::atomic<bool> readsRing_{false};
 
     UdpSocket data_;
     UdpSocket broadcast_;
@@ -111,9 +129,15 @@ class GEng final : public StreamSink {
     PacketPool pool_;
     Reassembler reassembler_;
     uint8_t ackPacket_[kMinDatagram] = {};
+    // The receive thread's own.
+    bool paused_ = false;
+    std::unique_ptr<PacketRing> ring_;
+    UdpFlow flow_;
+    bool leaveRing_ = false;
     // One receive call takes the datagrams waiting, up to this many, each
-    // into a slot of its own.
+    // into a slot of its own; the slots not filled stay for the next call.
     static constexpr unsigned kReceiveBatch = 64;
+    unsigned batched_ = 0;
     PacketSlot* batch_[kReceiveBatch] = {};
     iovec iovecs_[kReceiveBatch] = {};
     mmsghdr messages_[kReceiveBatch] = {};

@@ -17,20 +17,23 @@ bool PacketPool::Allocate(uint32_t count, uint32_t slotBytes, uint32_t hsize) {
     capacity_ = count;
     free_ = nullptr;
     freeCount_ = 0;
-    const size_t headerAt = hsize - netproto::kStreamHeader;
-    for (uint32_t i = count; i-- > 0;) {
-        PacketSlot& slot = slots_[i];
-        slot.packet = memory_.get() + size_t{i} * slotBytes;
-        slot.header = slot.packet + headerAt;
-        slot.payload = slot.packet + hsize;
-    }
+    slotBytes_ = slotBytes;
+    headerAt_ = hsize - netproto::kStreamHeader;
+    hsize_ = hsize;
     return true;
 }
 
 void PacketPool::FreeAll() {
     free_ = nullptr;
     freeCount_ = 0;
-    for (uint32_t i = capacity_; i-- > 0;) Give(&slots_[i]);
+    for (uint32_t i = capacity_; i-- > 0;) {
+        PacketSlot& slot = slots_[i];
+        slot.packet = memory_.get() + size_t{i} * slotBytes_;
+        slot.header = slot.packet + headerAt_;
+        slot.payload = slot.packet + hsize_;
+        slot.ringUses = nullptr;
+        Give(&slot);
+    }
 }
 
 }  // namespace vandrel

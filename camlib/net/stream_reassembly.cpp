@@ -91,7 +91,11 @@ void Reassembler::Store(PacketSlot* slot, const StreamDatagram& d) {
     }
     b->slots[p] = slot;
     ++b->received;
-    if (b->received < b->total) return BackwardLoss(*b, p);
+    if (b->received < b->total) {
+        // Most packets follow the one before: only a gap asks for more.
+        if (p >= 2 && !b->slots[p - 1]) BackwardLoss(*b, p);
+        return;
+    }
     if (!check_frame(*b)) return;
     scan_frame(*b);
     DiscardStaleBaskets();
@@ -99,7 +103,6 @@ void Reassembler::Store(PacketSlot* slot, const StreamDatagram& d) {
 }
 
 void Reassembler::BackwardLoss(const Basket& b, uint32_t p) {
-    if (p < 2 || b.slots[p - 1]) return;
     const uint32_t last = p - 1;
     uint32_t first = 0;
     for (uint32_t i = last; i-- > 0;) {

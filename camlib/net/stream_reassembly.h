@@ -64,6 +64,7 @@ class Reassembler {
 
     uint32_t lastFrame() const { return lastFrame_; }
     uint32_t maxnum() const { return maxnum_; }
+    uint32_t hsize() const { return hsize_; }
     uint32_t ackFrame() const { return ackFrame_; }
     // Frames given up after their resend rounds; numbering restarts seen.
     uint32_t givenUp() const { return givenUp_; }
@@ -84,6 +85,7 @@ class Reassembler {
     bool NumberingStartsAgain(uint32_t checkedFrame);
     void OnControl(PacketSlot* slot, const StreamDatagram& d);
     void Store(PacketSlot* slot, const StreamDatagram& d);
+    // Packet p of the basket came after a gap that ends at p - 1 (p >= 2).
     void BackwardLoss(const Basket& b, uint32_t p);
     void ForwardLoss(uint32_t upTo);
     void DropUpTo(uint32_t frame);

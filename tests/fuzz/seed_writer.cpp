@@ -17,6 +17,7 @@
 #include "settings/stored_presets.h"
 #include "sim/net/description_codec.h"
 #include "support/update_files.h"
+#include "tests/net/ring_block_builder.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -167,6 +168,15 @@ void NetSeeds() {
     Bytes ramp(512);
     for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>(i * 37);
     Seed("net_stream", "ramp", ramp);
+    // A whole IPv4 packet of a stream data packet: its header sum is right,
+    // which mutation alone would seldom find.
+    Bytes data(16 + 64, 0x5A);
+    data[0] = 'X', data[1] = 'W';
+    np::PutU32(&data[4], 7);
+    np::PutU32(&data[8], 0);
+    np::PutU32(&data[12], 1);
+    const vandrel::UdpFlow flow{htonl(0x0A4E0002), htonl(0x0A4E0001), htons(42001), htons(50000)};
+    Seed("net_stream", "ipv4_data", nettest::UdpPacket(flow, data.data(), data.size()));
 }
 
 void IdSeeds() {

@@ -174,17 +174,33 @@ bool CreateVethPair(const std::string& name, const std::string& peer, pid_t peer
     return r.Send();
 }
 
-bool SetLinkUp(const std::string& name) {
+namespace {
+
+// A change of the link `name`: its flags under `change`, and what `more`
+// adds; false when there is no such link or the change was refused.
+template <typename More>
+bool ChangeLink(const std::string& name, unsigned flags, unsigned change, More more) {
     const unsigned index = ::if_nametoindex(name.c_str());
     if (index == 0) return false;
     RouteRequest r(RTM_NEWLINK, 0);
     ifinfomsg fixed{};
     fixed.ifi_family = AF_UNSPEC;
     fixed.ifi_index = static_cast<int>(index);
-    fixed.ifi_flags = IFF_UP;
-    fixed.ifi_change = IFF_UP;
+    fixed.ifi_flags = flags;
+    fixed.ifi_change = change;
     r.Fixed(fixed);
+    more(r);
     return r.Send();
+}
+
+}  // namespace
+
+bool SetLinkUp(const std::string& name) {
+    return ChangeLink(name, IFF_UP, IFF_UP, [](RouteRequest&) {});
+}
+
+bool SetMtu(const std::string& name, uint32_t mtu) {
+    return ChangeLink(name, 0, 0, [mtu](RouteRequest& r) { r.Value<uint32_t>(IFLA_MTU, mtu); });
 }
 
 bool AddAddress(const std::string& name, const std::string& ip, int prefix) {

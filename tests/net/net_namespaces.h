@@ -4,6 +4,8 @@
 // make a veth pair between it and the test's namespace.
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -35,6 +37,7 @@ class NamespaceThread {
 // Routing requests in the calling thread's namespace; false when refused.
 bool CreateVethPair(const std::string& name, const std::string& peer, pid_t peerNamespaceTid);
 bool SetLinkUp(const std::string& name);
+bool SetMtu(const std::string& name, uint32_t mtu);
 bool AddAddress(const std::string& name, const std::string& ip, int prefix);
 bool DeleteAddress(const std::string& name, const std::string& ip, int prefix);
 

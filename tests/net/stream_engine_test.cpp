@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "net/command_ids.h"
+#include "tests/net/hand_camera.h"
 #include "tests/net/session_fixture.h"
 #include "tests/net/sim/host_client.h"
 
@@ -24,6 +26,7 @@ struct FaultCase {
     bool restarts = false;   // frame numbers start again
     bool asksAgain = false;  // packets must have been asked for again
     uint8_t hsizeCode = 0;
+    ReceivePath path = ReceivePath::kRingWhenAllowed;
 };
 
 netsim::StreamFaults Faults(void (*set)(netsim::StreamFaults&)) {
@@ -62,8 +65,12 @@ TEST_P(StreamFaults, EveryFrameDeliveredIsWholeAndInOrder) {
     const std::vector<uint8_t> answer = Open();
     ASSERT_FALSE(answer.empty());
     camera->SetStreamFaults(c.faults);
+    gcam->SetReceivePath(c.path);
     StartStream();
     if (HasFatalFailure()) return;
+    if (c.path == ReceivePath::kSocket) {
+        EXPECT_FALSE(gcam->engine()->readsRing());
+    }
     ASSERT_TRUE(WaitUntil([&] { return frames.count() >= kFramesWanted; }, 8000))
         << frames.count() << " frames";
     gcam->deleng();
@@ -96,6 +103,17 @@ TEST_P(StreamFaults, EveryFrameDeliveredIsWholeAndInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Camera, StreamFaults, ::testing::ValuesIn(kFaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same through the UDP socket, the way of a process that may not open a
+// packet ring.
+std::vector<FaultCase> ThroughTheSocket() {
+    std::vector<FaultCase> cases(std::begin(kFaultCases), std::end(kFaultCases));
+    for (FaultCase& c : cases) c.path = ReceivePath::kSocket;
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Socket, StreamFaults, ::testing::ValuesIn(ThroughTheSocket()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class StreamControls : public nettest::CameraSession {};
@@ -145,83 +163,7 @@ TEST_F(StreamControls, NoFrameArrivesAfterTheEngineWasDropped) {
 // ---- a camera played by hand ----
 
 using nettest::Bytes;
-
-class HandCamera : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        REQUIRE_PRIVATE_NETWORK();
-        desc_ = netsim::MinimalDescription();
-        desc_.ip = "127.0.0.2";
-        desc_.key = "HAND";
-        desc_.port = 41120;
-        desc_.streamPort = 41121;
-        unicast_ = Bound("127.0.0.2");
-        broadcast_ = Bound("0.0.0.0");
-        ASSERT_TRUE(unicast_.valid() && broadcast_.valid());
-        auto adapter = std::make_shared<GAdapter>(nettest::LoopbackAdapter());
-        camera_ = std::make_shared<GCam>(adapter, 16, 1408, desc_);
-        camera_->SetSid(7);
-        camera_->SetEventCallback(events_.Callback());
-        camera_->SetFrameCallback(frames_.Callback());
-    }
-    void TearDown() override {
-        if (camera_) camera_->deleng();
-    }
-    UdpSocket Bound(const char* ip) {
-        UdpSocket s = NewUdpSocket(true);
-        socksetopt(s.fd(), SO_REUSEADDR, 1);
-        const sockaddr_in a = MakeSockAddr(ip, desc_.streamPort);
-        sockaddr_in any = a;
-        if (std::string(ip) == "0.0.0.0") {
-            any.sin_family = AF_INET;
-            any.sin_addr.s_addr = INADDR_ANY;
-            any.sin_port = htons(desc_.streamPort);
-        }
-        if (::bind(s.fd(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0)
-            return UdpSocket();
-        return s;
-    }
-    // The engine's data socket, as the "S" packet came from it.
-    Bytes ReceiveFromEngine(int timeoutMs = 500) {
-        pollfd p{unicast_.fd(), POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) != 1) return {};
-        Bytes b(2048);
-        socklen_t length = sizeof engine_;
-        const long n = ::recvfrom(unicast_.fd(), b.data(), b.size(), 0,
-                                  reinterpret_cast<sockaddr*>(&engine_), &length);
-        b.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        return b;
-    }
-    // The next packet of that type from the engine's data socket.
-    Bytes ReceiveType(uint8_t type, int timeoutMs = 500) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < deadline) {
-            Bytes b = ReceiveFromEngine(20);
-            if (b.size() >= 4 && b[3] == type) return b;
-        }
-        return {};
-    }
-    void SendToEngine(const Bytes& b) {
-        ::sendto(unicast_.fd(), b.data(), b.size(), 0, reinterpret_cast<const sockaddr*>(&engine_),
-                 sizeof engine_);
-    }
-    Bytes DataPacket(uint32_t frame, uint32_t packet, uint32_t count, size_t payload = 100) {
-        Bytes d(16 + payload, 0);
-        d[0] = 'X', d[1] = 'W';
-        np::PutU32(&d[4], frame);
-        np::PutU32(&d[8], packet);
-        np::PutU32(&d[12], count);
-        return d;
-    }
-
-    GDesc desc_;
-    UdpSocket unicast_, broadcast_;
-    sockaddr_in engine_{};
-    std::shared_ptr<GCam> camera_;
-    nettest::EventRecorder events_;
-    nettest::FrameCollector frames_;
-};
+using nettest::HandCamera;
 
 TEST_F(HandCamera, TheStartPacketCarriesTheSetupAndIsRepeatedUntilDataFlows) {
     ASSERT_EQ(camera_->neweng(1, 4, RoiRect{16, 8, 336, 248}), S_OK);

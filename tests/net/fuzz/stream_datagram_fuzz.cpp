@@ -1,8 +1,11 @@
-// libFuzzer target: the stream's datagram classifier on any bytes, then a
-// run of stream datagrams made from the input (data packets of small frames,
-// the camera's control packets, raw bytes, flushes and pauses) through the
-// frame baskets. Every frame handed on must be whole and in packet order,
-// and every slot must come back. Build with clang: fuzz_net_stream.
+// libFuzzer target: the stream's datagram classifier on any bytes, the
+// packet ring's reader of IPv4 packets on the same bytes (what it hands on
+// lies inside them) and its rule for a ring packet (every slot it lends
+// points inside the datagram and comes back), then a run of stream datagrams
+// made from the input (data packets of small frames, the camera's control
+// packets, raw bytes, flushes and pauses) through the frame baskets. Every
+// frame handed on must be whole and in packet order, and every slot must
+// come back. Build with clang: fuzz_net_stream.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +15,13 @@
 #include "net/packet_pool.h"
 #include "net/stream_datagram.h"
 #include "net/stream_reassembly.h"
+#if defined(__linux__)
+#include <vector>
+
+#include "net/ip_datagram.h"
+#include "net/ring_intake.h"
+#include "tests/net/ring_block_builder.h"
+#endif
 
 namespace {
 
@@ -38,6 +48,10 @@ class CheckingSink : public vandrel::StreamSink {
         restartsAtLast = reassembler->restarts();
         for (uint32_t i = 0; i < count; ++i) {
             Check(slots[i] != nullptr);
+            if (within) {
+                Check(slots[i]->packet >= within && slots[i]->payload >= slots[i]->packet);
+                Check(slots[i]->payload + slots[i]->payloadLength <= withinEnd);
+            }
             Check(np::GetU32(slots[i]->header + 4) == frame);
             Check(np::GetU32(slots[i]->header + 8) == i);
             Check(np::GetU32(slots[i]->header + 12) == count);
@@ -45,6 +59,9 @@ class CheckingSink : public vandrel::StreamSink {
         lastDelivered = frame;
     }
     const vandrel::Reassembler* reassembler = nullptr;
+    // When set, every packet handed on lies in [within, withinEnd).
+    const uint8_t* within = nullptr;
+    const uint8_t* withinEnd = nullptr;
     uint32_t lastDelivered = 0;
     uint32_t restartsAtLast = 0;
 };
@@ -67,6 +84,55 @@ class Input {
     size_t at_ = 0;
 };
 
+#if defined(__linux__)
+// The input as an IPv4 packet, of the flow its own header names (so the
+// flow checks pass as often as not), and as the datagram of a ring packet.
+void ReadAsRingPacket(const uint8_t* data, size_t size) {
+    vandrel::UdpFlow flow;
+    if (size >= 24) {
+        std::memcpy(&flow.sourceAddress, data + 12, 4);
+        std::memcpy(&flow.targetAddress, data + 16, 4);
+        const size_t at = size_t{data[0] & 0x0Fu} * 4;
+        if (at + 4 <= size) {
+            std::memcpy(&flow.sourcePort, data + at, 2);
+            std::memcpy(&flow.targetPort, data + at + 2, 2);
+        }
+    }
+    for (auto state : {vandrel::ChecksumState::kUnchecked, vandrel::ChecksumState::kChecked}) {
+        const vandrel::IpDatagram d = vandrel::ReadIpDatagram(data, size, flow, state);
+        if (d.kind == vandrel::IpDatagramKind::kDatagram)
+            Check(d.data >= data + 28 && d.data + d.length <= data + size);
+    }
+
+    const vandrel::UdpFlow ours{1, 2, 3, 4};
+    if (size > 60000) return;
+    nettest::RingBlockBuilder block(static_cast<uint32_t>(size) + 1024);
+    if (!block.Add(nettest::UdpPacket(ours, data, size))) return;
+    vandrel::RingBlockReader reader(block.data(), block.size());
+    vandrel::RingPacket packet;
+    Check(reader.Next(packet));
+    vandrel::PacketPool pool;
+    vandrel::StreamStats stats;
+    CheckingSink sink;
+    vandrel::Reassembler r(pool, sink, stats, 16);
+    sink.reassembler = &r;
+    sink.within = packet.ip + 28;
+    sink.withinEnd = packet.ip + 28 + size;
+    if (!pool.Allocate(vandrel::Reassembler::kBaskets * kMaxnum, 16 + kPayload + 64, 16) ||
+        !r.Init(kMaxnum))
+        return;
+    pool.FreeAll();
+    uint32_t uses = 0;
+    const uint32_t packetSize = 16 + kPayload;
+    const auto intake = vandrel::TakeRingPacket(packet, ours, packetSize, uses, pool, r, false);
+    Check(intake != vandrel::RingIntake::kIgnored && intake != vandrel::RingIntake::kPieced);
+    Check(intake != vandrel::RingIntake::kOversize || size > packetSize);
+    Check(uses <= pool.capacity());
+    r.DiscardAll();
+    Check(uses == 0 && pool.freeCount() == pool.capacity());
+}
+#endif
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,6 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(size > hsize && d.frame > 5 && d.packet < d.count && d.count <= kMaxnum);
         if (d.kind == vandrel::DatagramKind::kStale) Check(d.frame != 0 && d.frame <= 5);
     }
+#if defined(__linux__)
+    ReadAsRingPacket(data, size);
+#endif
 
     Input in(data, size);
     const uint32_t hsize = (in.Byte() & 1) ? 18 : 16;
