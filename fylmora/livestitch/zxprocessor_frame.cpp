@@ -81,6 +81,7 @@ void CZxProcessor::processBuffer(const cv::Mat& frame, uint64_t sequence) {
     m_observation.referencePosition = m_refPos;
     double dx = 0, dy = 0;
     eFylmoraStitchQuality q = doRegister(grey, m_refGray, dx, dy);
+    if (q == StitchQualityGood || q == StitchQualityWeak) noteAccepted(sequence);
     m_observation.offset = cv::Point2d(dx, dy);
     m_observation.position = m_curPos;
     if (m_far) q = StitchQualityLost;
@@ -88,11 +89,9 @@ void CZxProcessor::processBuffer(const cv::Mat& frame, uint64_t sequence) {
 
     if (q == StitchQualityGood) {
         if (keyframeTest(frame, dx, dy)) {
-            m_refFrame = frame;
-            m_refGray = grey;  // made for this frame alone
+            adoptReference(frame, grey, sequence);  // grey was made for this frame alone
             m_refSharpness = m_sharpness;
             m_refPos = m_curPos;
-            m_refSequence = sequence;
             m_observation.keyframe = true;
         }
         int lost = 2;
@@ -111,10 +110,31 @@ void CZxProcessor::processBuffer(const cv::Mat& frame, uint64_t sequence) {
     }
 }
 
-void CZxProcessor::startFrame(const cv::Mat& frame, const cv::Mat& grey, uint64_t sequence) {
+void CZxProcessor::adoptReference(const cv::Mat& frame, const cv::Mat& grey, uint64_t sequence) {
     m_refFrame = frame;
     m_refGray = grey;
     m_refSequence = sequence;
+    m_lattice = std::make_unique<LatticeResolver>(grey);
+}
+
+void CZxProcessor::noteAccepted(uint64_t sequence) {
+    if (m_lastAccepted && sequence > m_lastAccepted->second) {
+        m_motion = (m_curPos - m_lastAccepted->first) /
+                   static_cast<double>(sequence - m_lastAccepted->second);
+    }
+    m_lastAccepted = std::make_pair(m_curPos, sequence);
+}
+
+std::optional<cv::Point2d> CZxProcessor::predictedOffset(uint64_t sequence) const {
+    if (!m_motion || !m_lastAccepted || sequence <= m_lastAccepted->second) return std::nullopt;
+    const double frames = static_cast<double>(sequence - m_lastAccepted->second);
+    return m_lastAccepted->first + *m_motion * frames - m_refPos;
+}
+
+void CZxProcessor::startFrame(const cv::Mat& frame, const cv::Mat& grey, uint64_t sequence) {
+    adoptReference(frame, grey, sequence);
+    m_lastAccepted = std::make_pair(m_refPos, sequence);
+    m_motion.reset();
     // A frame below the region size leaves this square: the matrix library
     // raises, and the worker ends with event 1.
     const cv::Rect centre((frame.cols - m_roiSize.width) / 2, (frame.rows - m_roiSize.height) / 2,

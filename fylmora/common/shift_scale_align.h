@@ -1,0 +1,61 @@
+#pragma once
+// Refinement of the mapping between two grey images below a pixel: a shift,
+// and optionally a scale about a fixed centre, by Gauss-Newton steps
+// (inverse compositional, with gain and offset normalised away as in
+// correlation), started from an estimate a coarser search found.
+//
+// The mapping: the template at point q shows what the image shows at
+//   centre + scale x (q - centre) + shift.
+#include <opencv2/core.hpp>
+
+namespace fylmora {
+
+struct ShiftScale {
+    cv::Point2d shift;
+    double scale = 1.0;
+};
+
+struct AlignOutcome {
+    ShiftScale mapping;
+    double correlation = 0;  // normalised, over the compared pixels at the end
+    int iterations = 0;
+    bool converged = false;  // the last step was below the tolerance
+};
+
+class ShiftScaleAligner {
+  public:
+    // `templ`: single-channel grey (any depth), kept by reference for the
+    // aligner's life; `area`: the part of it compared (clipped to it, one
+    // pixel in from its border for the gradients); `withScale`: whether the
+    // scale is estimated too (else it stays what `refine` is given).
+    ShiftScaleAligner(const cv::Mat& templ, cv::Rect area, cv::Point2d centre, bool withScale);
+
+    // Steps from `start` until a step moves no point of the area by more
+    // than `tolerance` pixels, at most `maxIterations` times. `image` is
+    // single-channel grey of any depth. Points whose image position falls
+    // outside it read its border. Not converged when the area or its
+    // texture is too small, or a step went further than `reach` pixels from
+    // the start.
+    AlignOutcome refine(const cv::Mat& image, const ShiftScale& start, int maxIterations = 20,
+                        double tolerance = 0.002, double reach = 4.0) const;
+
+    bool usable() const { return m_usable; }
+
+  private:
+    cv::Rect m_area;
+    cv::Point2d m_centre;
+    bool m_withScale;
+    bool m_usable = false;
+    cv::Mat m_templ;           // the area, CV_32F
+    cv::Mat m_gx, m_gy, m_gs;  // steepest-descent images of shift x, y and scale
+};
+
+// The correlation coefficient of two single-channel images of one size.
+double correlationOf(const cv::Mat& a, const cv::Mat& b);
+
+// A CV_32F single-channel image sampled over `area` moved by `shift`: pixel q
+// of the result is image(area.tl() + q + shift), bilinear with exact weights
+// (OpenCV's warps quantise positions to 1/32 pixel); the border repeats.
+cv::Mat sampleShifted(const cv::Mat& image, cv::Rect area, cv::Point2d shift);
+
+}  // namespace fylmora
