@@ -187,9 +187,11 @@ void CZxProcessor::doStitchCallBack(const cv::Mat& frame, cv::Point2d viewPos,
     }
 
     bool handedOff = false;
+    // The canvas places the frame where registration found it, below a pixel.
+    const cv::Point2d fraction = viewPos - cv::Point2d(rounded(viewPos.x), rounded(viewPos.y));
     if (!m_firstPushed) {
         m_firstPushed = true;
-        handedOff = m_blend->pushFrameToBlend(frame, x, y);
+        handedOff = m_blend->pushFrameToBlend(frame, x, y, fraction);
         m_okCount = 0;
         m_refFrame = frame.clone();
         m_refSharpness = m_sharpness;
@@ -197,7 +199,7 @@ void CZxProcessor::doStitchCallBack(const cv::Mat& frame, cv::Point2d viewPos,
     } else if (!m_far) {
         if (outside) growCanvas(x, y);
         if (quality == StitchQualityGood && valid && sharpEnough) {
-            handedOff = m_blend->pushFrameToBlend(frame, x, y);
+            handedOff = m_blend->pushFrameToBlend(frame, x, y, fraction);
         }
     }
     if (handedOff) {
