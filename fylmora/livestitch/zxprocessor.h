@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "fylmora/common/fylmora_format.h"
+#include "fylmora/livestitch/keyframe_map.h"
 #include "fylmora/livestitch/lattice.h"
 #include "fylmora/livestitch/stitch_event.h"
 #include "fylmora/livestitch/zxblend.h"
@@ -67,9 +68,10 @@ struct FylmoraFrameObservation {
     eFylmoraStitchQuality quality = StitchQualityGood;  // as last reported
     double sharpness = 0;                               // of the reduced frame
     bool keyframe = false;                              // it became the next reference
-    bool handedOff = false;                             // the canvas queued it
-    int mode = 0;                                       // engine mode afterwards
-    double cpuSeconds = 0;  // worker thread time from the choice to the report
+    int tiedKeyframes = 0;   // earlier references its position was also measured against
+    bool handedOff = false;  // the canvas queued it
+    int mode = 0;            // engine mode afterwards
+    double cpuSeconds = 0;   // worker thread time from the choice to the report
 };
 using FylmoraStitchObserver = void (*)(void* user, const FylmoraFrameObservation& observation);
 
@@ -162,8 +164,13 @@ class CZxProcessor {
     void processBuffer(const cv::Mat& frame, uint64_t sequence);
     void applyRequests();
     void startFrame(const cv::Mat& frame, const cv::Mat& grey, uint64_t sequence);
-    // A new reference for registration: its frame, grey image and lattice.
-    void adoptReference(const cv::Mat& frame, const cv::Mat& grey, uint64_t sequence);
+    // A new reference for registration, at a view position: its frame, grey
+    // image and lattice; it joins the keyframe map.
+    void adoptReference(const cv::Mat& frame, const cv::Mat& grey, uint64_t sequence,
+                        cv::Point2d position);
+    // A new reference's position measured against the earlier references it
+    // overlaps besides the current one, and set to the mean of all of them.
+    void tieToKeyframes(const cv::Mat& grey);
     // The motion so far: where a frame of this sequence number should lie.
     void noteAccepted(uint64_t sequence);
     std::optional<cv::Point2d> predictedOffset(uint64_t sequence) const;
@@ -267,6 +274,7 @@ class CZxProcessor {
     double m_refSharpness = 0;
     double m_sharpness = 0;
     std::unique_ptr<LatticeResolver> m_lattice;  // of m_refGray
+    KeyframeMap m_keyframes;
     // The last accepted frame and the motion per frame number before it.
     std::optional<std::pair<cv::Point2d, uint64_t>> m_lastAccepted;
     std::optional<cv::Point2d> m_motion;

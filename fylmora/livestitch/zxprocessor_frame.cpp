@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "fylmora/common/shift_scale_align.h"
 #include "fylmora/livestitch/zxprocessor.h"
 
 namespace fylmora {
@@ -20,6 +21,16 @@ constexpr double kKeyframeShare = 0.3;
 constexpr double kKeyframeSharpnessShare = 0.75;
 constexpr double kKeyframeSharpness = 0.1;
 constexpr int kKeyframeReduction = 4;
+
+// A new reference is also measured against up to kTiedKeyframes earlier ones
+// it overlaps by kTieOverlap of the frame; a measurement counts when it
+// settles, correlates by kTieCorrelation and agrees with the chain of
+// references within kTieAgreement pixels.
+constexpr double kTieOverlap = 0.4;
+constexpr size_t kTiedKeyframes = 3;
+constexpr int kTieInset = 8;
+constexpr double kTieCorrelation = 0.9;
+constexpr double kTieAgreement = 2.0;
 
 // The sharpness test of a confident frame against its reference.
 constexpr double kSharpShare = 0.95;
@@ -89,7 +100,9 @@ void CZxProcessor::processBuffer(const cv::Mat& frame, uint64_t sequence) {
 
     if (q == StitchQualityGood) {
         if (keyframeTest(frame, dx, dy)) {
-            adoptReference(frame, grey, sequence);  // grey was made for this frame alone
+            tieToKeyframes(grey);
+            // grey was made for this frame alone
+            adoptReference(frame, grey, sequence, m_curPos);
             m_refSharpness = m_sharpness;
             m_refPos = m_curPos;
             m_observation.keyframe = true;
@@ -110,11 +123,46 @@ void CZxProcessor::processBuffer(const cv::Mat& frame, uint64_t sequence) {
     }
 }
 
-void CZxProcessor::adoptReference(const cv::Mat& frame, const cv::Mat& grey, uint64_t sequence) {
+void CZxProcessor::adoptReference(const cv::Mat& frame, const cv::Mat& grey, uint64_t sequence,
+                                  cv::Point2d position) {
     m_refFrame = frame;
     m_refGray = grey;
     m_refSequence = sequence;
     m_lattice = std::make_unique<LatticeResolver>(grey);
+    m_keyframes.add(grey, position, sequence);
+}
+
+void CZxProcessor::tieToKeyframes(const cv::Mat& grey) {
+    const cv::Size frame = grey.size();
+    const std::vector<const KeyframeMap::Keyframe*> earlier =
+        m_keyframes.overlapping(m_curPos, frame, kTieOverlap, m_refSequence, kTiedKeyframes);
+    cv::Point2d sum = m_curPos;
+    int tied = 0;
+    for (const KeyframeMap::Keyframe* k : earlier) {
+        // Compared where both frames show the same place, at most a region's size.
+        const cv::Point2d d = m_curPos - k->position;
+        const cv::Rect overlap =
+            cv::Rect(static_cast<int>(std::ceil(std::max(0.0, -d.x))) + kTieInset,
+                     static_cast<int>(std::ceil(std::max(0.0, -d.y))) + kTieInset,
+                     frame.width - static_cast<int>(std::ceil(std::abs(d.x))) - 2 * kTieInset,
+                     frame.height - static_cast<int>(std::ceil(std::abs(d.y))) - 2 * kTieInset);
+        if (overlap.width <= 0 || overlap.height <= 0) continue;
+        const cv::Size side(std::min(overlap.width, m_roiSize.width),
+                            std::min(overlap.height, m_roiSize.height));
+        const cv::Rect area(overlap.x + (overlap.width - side.width) / 2,
+                            overlap.y + (overlap.height - side.height) / 2, side.width,
+                            side.height);
+        const ShiftScaleAligner aligner(grey, area, cv::Point2d(0, 0), false);
+        const AlignOutcome measured = aligner.refine(k->grey, ShiftScale{d, 1.0});
+        if (!measured.converged || measured.correlation < kTieCorrelation ||
+            cv::norm(measured.mapping.shift - d) > kTieAgreement) {
+            continue;
+        }
+        sum += k->position + measured.mapping.shift;
+        ++tied;
+    }
+    m_curPos = sum / (tied + 1);
+    m_observation.tiedKeyframes = tied;
 }
 
 void CZxProcessor::noteAccepted(uint64_t sequence) {
@@ -132,7 +180,9 @@ std::optional<cv::Point2d> CZxProcessor::predictedOffset(uint64_t sequence) cons
 }
 
 void CZxProcessor::startFrame(const cv::Mat& frame, const cv::Mat& grey, uint64_t sequence) {
-    adoptReference(frame, grey, sequence);
+    // A start frame begins the map anew: a restart's position is the user's.
+    m_keyframes.clear();
+    adoptReference(frame, grey, sequence, m_refPos);
     m_lastAccepted = std::make_pair(m_refPos, sequence);
     m_motion.reset();
     // A frame below the region size leaves this square: the matrix library
