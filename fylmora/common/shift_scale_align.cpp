@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace fylmora {
 
@@ -22,66 +24,95 @@ cv::Mat asFloat(const cv::Mat& image) {
 
 }  // namespace
 
-cv::Mat sampleShifted(const cv::Mat& image, cv::Rect area, cv::Point2d shift) {
+void sampleMapped(const cv::Mat& image, cv::Rect area, cv::Point2d centre, const ShiftScale& m,
+                  cv::Mat& out) {
     CV_Assert(image.type() == CV_32FC1 && !image.empty());
-    const double fx = std::floor(shift.x), fy = std::floor(shift.y);
-    const cv::Rect block(area.x + static_cast<int>(fx), area.y + static_cast<int>(fy),
-                         area.width + 1, area.height + 1);
-    const cv::Rect inside = block & cv::Rect(cv::Point(0, 0), image.size());
-    cv::Mat source;
-    if (inside == block) {
-        source = image(block);
-    } else if (inside.empty()) {
-        // Wholly outside: the nearest border pixel everywhere.
-        const cv::Point near(std::clamp(block.x, 0, image.cols - 1),
-                             std::clamp(block.y, 0, image.rows - 1));
-        source = cv::Mat(block.size(), CV_32F, cv::Scalar(image.at<float>(near)));
-    } else {
-        cv::copyMakeBorder(image(inside), source, inside.y - block.y, block.br().y - inside.br().y,
-                           inside.x - block.x, block.br().x - inside.br().x, cv::BORDER_REPLICATE);
+    out.create(area.size(), CV_32F);
+    if (area.empty()) return;
+    // The mapping moves columns and rows apart: bilinear sampling is a pass
+    // along the rows and one down the columns, with exact weights (OpenCV's
+    // warps quantise positions to 1/32 pixel).
+    const auto taps = [&](int from, int count, double c, double shift, int size,
+                          std::vector<int>& index, std::vector<float>& weight) {
+        index.resize(static_cast<size_t>(count));
+        weight.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const double p = c + m.scale * (from + i - c) + shift;
+            const double f = std::floor(p);
+            int k = static_cast<int>(f);
+            float w = static_cast<float>(p - f);
+            // The border repeats.
+            if (k < 0) {
+                k = 0;
+                w = 0;
+            } else if (k >= size - 1) {
+                k = size - 1;
+                w = 0;
+            }
+            index[static_cast<size_t>(i)] = k;
+            weight[static_cast<size_t>(i)] = w;
+        }
+    };
+    std::vector<int> xs, ys;
+    std::vector<float> wx, wy;
+    taps(area.x, area.width, centre.x, m.shift.x, image.cols, xs, wx);
+    taps(area.y, area.height, centre.y, m.shift.y, image.rows, ys, wy);
+    const auto along = [&](int row, std::vector<float>& line) {
+        const auto* src = image.ptr<float>(row);
+        const int last = image.cols - 1;
+        for (size_t j = 0; j < xs.size(); ++j) {
+            const int k = xs[j];
+            line[j] = src[k] + wx[j] * (src[std::min(k + 1, last)] - src[k]);
+        }
+    };
+    std::vector<float> upper(xs.size()), lower(xs.size());
+    int upperRow = -1, lowerRow = -1;
+    for (int i = 0; i < area.height; ++i) {
+        const int y0 = ys[static_cast<size_t>(i)];
+        const int y1 = std::min(y0 + 1, image.rows - 1);
+        if (upperRow != y0) {
+            if (lowerRow == y0) {
+                std::swap(upper, lower);
+                std::swap(upperRow, lowerRow);
+            } else {
+                along(y0, upper);
+                upperRow = y0;
+            }
+        }
+        if (lowerRow != y1) {
+            along(y1, lower);
+            lowerRow = y1;
+        }
+        const float w = wy[static_cast<size_t>(i)];
+        auto* dst = out.ptr<float>(i);
+        for (size_t j = 0; j < xs.size(); ++j) dst[j] = upper[j] + w * (lower[j] - upper[j]);
     }
-    const double u = shift.x - fx, v = shift.y - fy;
-    const cv::Size size = area.size();
-    cv::Mat out = source(cv::Rect(cv::Point(0, 0), size)) * ((1 - u) * (1 - v));
-    out += source(cv::Rect(cv::Point(1, 0), size)) * (u * (1 - v));
-    out += source(cv::Rect(cv::Point(0, 1), size)) * ((1 - u) * v);
-    out += source(cv::Rect(cv::Point(1, 1), size)) * (u * v);
+}
+
+cv::Mat sampleShifted(const cv::Mat& image, cv::Rect area, cv::Point2d shift) {
+    cv::Mat out;
+    sampleMapped(image, area, cv::Point2d(0, 0), ShiftScale{shift, 1.0}, out);
     return out;
 }
 
 namespace {
 
-// The image sampled at centre + scale x (q - centre) + shift for the points
-// q of `area`.
-cv::Mat warpOver(const cv::Mat& image, cv::Rect area, cv::Point2d centre, const ShiftScale& m) {
-    if (m.scale == 1.0) return sampleShifted(image, area, m.shift);
-    const double a = m.scale;
-    const cv::Matx23d map(a, 0, centre.x + a * (area.x - centre.x) + m.shift.x, 0, a,
-                          centre.y + a * (area.y - centre.y) + m.shift.y);
-    cv::Mat out;
-    cv::warpAffine(image, out, map, area.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                   cv::BORDER_REPLICATE);
-    return out;
-}
-
-// The points of `area` whose image position under `m` lies at least
-// `margin` pixels inside the image.
-cv::Mat insideMask(cv::Rect area, cv::Size image, cv::Point2d centre, const ShiftScale& m,
-                   double margin) {
-    cv::Mat mask(area.size(), CV_8U, cv::Scalar(0));
+// The part of `area` whose image position under `m` lies at least `margin`
+// pixels inside the image.
+cv::Rect insideRect(cv::Rect area, cv::Size image, cv::Point2d centre, const ShiftScale& m,
+                    double margin) {
     const auto range = [&](int from, int count, double c, double shift, int size) {
         // Positions p = c + a (q - c) + shift with margin <= p <= size - 1 - margin.
         const double a = m.scale;
         const double low = (margin - shift - c) / a + c;
         const double high = (size - 1 - margin - shift - c) / a + c;
-        const int first = std::max(0, static_cast<int>(std::ceil(low)) - from);
-        const int last = std::min(count - 1, static_cast<int>(std::floor(high)) - from);
-        return cv::Range(first, std::max(first, last + 1));
+        const int first = std::max(from, static_cast<int>(std::ceil(low)));
+        const int last = std::min(from + count - 1, static_cast<int>(std::floor(high)));
+        return std::make_pair(first, std::max(0, last - first + 1));
     };
-    const cv::Range xs = range(area.x, area.width, centre.x, m.shift.x, image.width);
-    const cv::Range ys = range(area.y, area.height, centre.y, m.shift.y, image.height);
-    if (!xs.empty() && !ys.empty()) mask(ys, xs).setTo(cv::Scalar(1));
-    return mask;
+    const auto [x, w] = range(area.x, area.width, centre.x, m.shift.x, image.width);
+    const auto [y, h] = range(area.y, area.height, centre.y, m.shift.y, image.height);
+    return cv::Rect(x, y, w, h);
 }
 
 }  // namespace
@@ -95,8 +126,8 @@ double correlationOf(const cv::Mat& a, const cv::Mat& b) {
 }
 
 ShiftScaleAligner::ShiftScaleAligner(const cv::Mat& templ, cv::Rect area, cv::Point2d centre,
-                                     bool withScale)
-    : m_centre(centre), m_withScale(withScale) {
+                                     bool withScale, double leastContrast)
+    : m_centre(centre), m_withScale(withScale), m_leastContrast(leastContrast) {
     CV_Assert(templ.channels() == 1);
     // One pixel in from the border, where the central differences reach.
     m_area = area & cv::Rect(1, 1, templ.cols - 2, templ.rows - 2);
@@ -135,24 +166,21 @@ AlignOutcome ShiftScaleAligner::refine(const cv::Mat& image, const ShiftScale& s
     const cv::Mat source = asFloat(image);
 
     // The compared points: inside the image for every mapping within reach.
-    const cv::Mat mask = insideMask(m_area, source.size(), m_centre, start, reach + 2);
-    const double count = cv::countNonZero(mask);
-    if (count < kLeastPixels) return out;
-    const auto masked = [&mask](const cv::Mat& m) {
-        cv::Mat z(m.size(), CV_32F, cv::Scalar(0));
-        m.copyTo(z, mask);
-        return z;
-    };
-    cv::Mat templ = m_templ - cv::mean(m_templ, mask)[0];
-    templ = masked(templ);
+    const cv::Rect compared =
+        insideRect(m_area, source.size(), m_centre, start, reach + 2) & m_area;
+    if (compared.area() < kLeastPixels) return out;
+    const cv::Rect local = compared - m_area.tl();
+    cv::Mat templ = m_templ(local) - cv::mean(m_templ(local))[0];
     const double templNorm = std::sqrt(templ.dot(templ));
     const int params = m_withScale ? 3 : 2;
-    const cv::Mat sd[3] = {masked(m_gx), masked(m_gy), m_withScale ? masked(m_gs) : cv::Mat()};
+    const cv::Mat sd[3] = {m_gx(local), m_gy(local), m_withScale ? m_gs(local) : cv::Mat()};
     cv::Matx33d hessian = cv::Matx33d::zeros();
     for (int i = 0; i < params; ++i) {
         for (int j = i; j < params; ++j) hessian(i, j) = hessian(j, i) = sd[i].dot(sd[j]);
     }
-    if (templNorm < kLeastTexture || hessian(0, 0) * hessian(1, 1) < kLeastTexture) return out;
+    const double pixels = static_cast<double>(compared.area());
+    const double leastNorm = std::max(kLeastTexture, m_leastContrast * std::sqrt(pixels));
+    if (templNorm < leastNorm || hessian(0, 0) * hessian(1, 1) < kLeastTexture) return out;
     if (!m_withScale) hessian(2, 2) = 1;
     bool invertible = false;
     const cv::Matx33d inverse = hessian.inv(cv::DECOMP_CHOLESKY, &invertible);
@@ -160,42 +188,46 @@ AlignOutcome ShiftScaleAligner::refine(const cv::Mat& image, const ShiftScale& s
 
     // How far a change of scale moves the farthest compared point.
     const double extent =
-        std::max(std::hypot(m_area.x - m_centre.x, m_area.y - m_centre.y),
-                 std::hypot(m_area.br().x - m_centre.x, m_area.br().y - m_centre.y));
+        std::max(std::hypot(compared.x - m_centre.x, compared.y - m_centre.y),
+                 std::hypot(compared.br().x - m_centre.x, compared.br().y - m_centre.y));
+    // Gain and offset normalised away: the error of the correlation's best fit.
+    cv::Mat warped, error;
+    const auto fitError = [&](const ShiftScale& m) {
+        sampleMapped(source, compared, m_centre, m, warped);
+        cv::subtract(warped, cv::mean(warped)[0], warped);
+        const double norm = std::sqrt(warped.dot(warped));
+        if (norm < kLeastTexture) return false;
+        cv::scaleAdd(warped, templNorm / norm, -templ, error);
+        return true;
+    };
+    sampleMapped(source, compared, m_centre, start, warped);
+    cv::Scalar mean, spread;
+    cv::meanStdDev(warped, mean, spread);
+    if (spread[0] < m_leastContrast) return out;
+    out.compared = true;
     ShiftScale m = start;
-    cv::Mat warped;
     for (int it = 0; it < maxIterations; ++it) {
-        warped = warpOver(source, m_area, m_centre, m);
-        const double mean = cv::mean(warped, mask)[0];
-        cv::Mat centred = masked(warped - mean);
-        const double norm = std::sqrt(centred.dot(centred));
-        if (norm < kLeastTexture) return out;
-        // Gain normalised away: the error of the correlation's best fit.
-        const cv::Mat error = centred * (templNorm / norm) - templ;
-        cv::Vec3d b(sd[0].dot(error), sd[1].dot(error), m_withScale ? sd[2].dot(error) : 0.0);
+        if (!fitError(m)) return out;
+        const cv::Vec3d b(sd[0].dot(error), sd[1].dot(error), m_withScale ? sd[2].dot(error) : 0.0);
         const cv::Vec3d step = inverse * b;
         const double da = m_withScale ? step[2] : 0.0;
         const cv::Point2d dd(step[0], step[1]);
         // Inverse composition: W(p) o W(step)^-1.
-        const double a = m.scale / (1 + da);
         m.shift -= dd * (m.scale / (1 + da));
-        m.scale = a;
+        m.scale /= 1 + da;
         out.iterations = it + 1;
         if (cv::norm(m.shift - start.shift) + std::abs(m.scale - start.scale) * extent > reach) {
             out.mapping = m;
             return out;
         }
-        const double moved = cv::norm(dd) + std::abs(da) * extent;
-        if (moved < tolerance) {
+        if (cv::norm(dd) + std::abs(da) * extent < tolerance) {
             out.converged = true;
             break;
         }
     }
     out.mapping = m;
-    warped = warpOver(source, m_area, m_centre, m);
-    cv::Mat centred = masked(warped - cv::mean(warped, mask)[0]);
-    const double norm = std::sqrt(centred.dot(centred));
-    out.correlation = norm > 0 ? centred.dot(templ) / (norm * templNorm) : 0.0;
+    sampleMapped(source, compared, m_centre, m, warped);
+    out.correlation = correlationOf(warped, templ);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "fylmora/common/shift_scale_align.h"
 #include "fylmora/liveedf/edffuser/zxprocess.h"
 
 namespace fylmora {
@@ -17,6 +18,18 @@ constexpr float kScaleReach = 0.1f;  // a pass searches s +- this
 constexpr float kScaleLow = 0.9f;    // and never leaves (0.9, 1.1)
 constexpr float kScaleHigh = 1.1f;
 constexpr float kFinestScaleStep = 0.01f;
+
+// The refinement: grey images halved and smoothed by kRefineSmoothing, the
+// outer sixteenth of each side left out (where drift brings in what the
+// other image lacks), steps until they move no point by kRefineTolerance.
+constexpr double kRefineSmoothing = 0.75;
+constexpr int kRefineBorderShare = 16;
+constexpr int kRefineIterations = 30;
+constexpr double kRefineTolerance = 0.01;
+constexpr double kRefineReach = 6.0;
+// Images flatter than this (grey levels of spread after smoothing) leave
+// nothing to judge a frame by: it keeps the whole-pixel estimate.
+constexpr double kRefineContrast = 2.0;
 
 // Neighbours of the translation, in the order they are tried.
 constexpr int kNeighbours[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
@@ -93,14 +106,9 @@ bool searchPass(const cv::Mat& a, const cv::Mat& b, int& dx, int& dy, float& s) 
     return improved;
 }
 
-}  // namespace
-
-void CZxProcess::calTransParams(const cv::Mat& in, const cv::Mat& ref, int& dx, int& dy,
-                                float& s) const {
-    requireColourFrame(in, "CZxProcess::calTransParams");
-    requireSeriesFrame(ref, in.size(), "CZxProcess::calTransParams");
-    std::vector<cv::Mat> inLevels, refLevels;
-    greyPyramids(in, ref, inLevels, refLevels);
+// The whole-pixel search over the levels, from the coarsest down.
+void searchLevels(const std::vector<cv::Mat>& inLevels, const std::vector<cv::Mat>& refLevels,
+                  int& dx, int& dy, float& s) {
     // Every accepted candidate lowers the cost, which takes finitely many
     // values, so the passes on a level end.
     for (int j = static_cast<int>(refLevels.size()) - 1; j >= 0; --j) {
@@ -111,6 +119,80 @@ void CZxProcess::calTransParams(const cv::Mat& in, const cv::Mat& ref, int& dx, 
             dy *= 2;
         }
     }
+}
+
+// The search's estimate refined on the half-size level (the frame itself
+// when the pyramid has no second level).
+EdfAlignment refined(const std::vector<cv::Mat>& inLevels, const std::vector<cv::Mat>& refLevels,
+                     cv::Size frameSize, int dx, int dy, float s) {
+    EdfAlignment a{true, double(dx), double(dy), double(s)};
+    const size_t level = std::min<size_t>(1, refLevels.size() - 1);
+    const double factor = level == 0 ? 1.0 : 2.0;
+    const auto smoothed = [](const cv::Mat& grey) {
+        cv::Mat f, out;
+        grey.convertTo(f, CV_32F);
+        cv::GaussianBlur(f, out, cv::Size(), kRefineSmoothing);
+        return out;
+    };
+    const cv::Mat reference = smoothed(refLevels[level]);
+    const cv::Mat frame = smoothed(inLevels[level]);
+    // The centre, like every position, scales with the level.
+    const cv::Point2d centre(frameSize.width / 2 / factor, frameSize.height / 2 / factor);
+    const cv::Rect area(reference.cols / kRefineBorderShare, reference.rows / kRefineBorderShare,
+                        reference.cols - 2 * (reference.cols / kRefineBorderShare),
+                        reference.rows - 2 * (reference.rows / kRefineBorderShare));
+    // The reference at q shows what the frame shows at c + (q - c) / s + d.
+    const ShiftScaleAligner aligner(reference, area, centre, true, kRefineContrast);
+    const AlignOutcome outcome =
+        aligner.refine(frame, ShiftScale{cv::Point2d(dx, dy) / factor, 1.0 / s}, kRefineIterations,
+                       kRefineTolerance, kRefineReach);
+    if (!outcome.compared) return a;  // too small or flat: the whole-pixel estimate
+    a.refined = true;
+    a.confidence = outcome.correlation;
+    if (outcome.correlation > 0 && outcome.mapping.scale > 0) {
+        a.dx = factor * outcome.mapping.shift.x;
+        a.dy = factor * outcome.mapping.shift.y;
+        a.s = 1.0 / outcome.mapping.scale;
+    }
+    return a;
+}
+
+}  // namespace
+
+void CZxProcess::calTransParams(const cv::Mat& in, const cv::Mat& ref, int& dx, int& dy,
+                                float& s) const {
+    requireColourFrame(in, "CZxProcess::calTransParams");
+    requireSeriesFrame(ref, in.size(), "CZxProcess::calTransParams");
+    std::vector<cv::Mat> inLevels, refLevels;
+    greyPyramids(in, ref, inLevels, refLevels);
+    searchLevels(inLevels, refLevels, dx, dy, s);
+}
+
+EdfAlignment CZxProcess::estimateAlignment(const cv::Mat& in, const cv::Mat& ref) const {
+    requireColourFrame(in, "CZxProcess::estimateAlignment");
+    requireSeriesFrame(ref, in.size(), "CZxProcess::estimateAlignment");
+    std::vector<cv::Mat> inLevels, refLevels;
+    greyPyramids(in, ref, inLevels, refLevels);
+    int dx = 0, dy = 0;
+    float s = 1.0f;
+    searchLevels(inLevels, refLevels, dx, dy, s);
+    return refined(inLevels, refLevels, in.size(), dx, dy, s);
+}
+
+void CZxProcess::resampleOnto(cv::Mat& img, const EdfAlignment& a) {
+    CV_Assert(img.type() == CV_8UC3 && a.s > 0);
+    if (!a.refined) {
+        // The whole-pixel estimate, resampled as the search sees it.
+        transImg(img, -static_cast<int>(a.dx), -static_cast<int>(a.dy),
+                 1.0f / static_cast<float>(a.s));
+        return;
+    }
+    const cv::Mat src = img.clone();
+    const double cx = img.cols / 2, cy = img.rows / 2;
+    const double k = 1.0 / a.s;
+    const cv::Matx23d toSource(k, 0, cx - k * cx + a.dx, 0, k, cy - k * cy + a.dy);
+    cv::warpAffine(src, img, toSource, img.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                   cv::BORDER_TRANSPARENT);
 }
 
 double CZxProcess::calcL1Norm(const cv::Mat& a, const cv::Mat& b, int dx, int dy, float s) {
