@@ -14,6 +14,7 @@ namespace {
 // Fewer compared pixels than this, or a flat area, decide nothing.
 constexpr int kLeastPixels = 64;
 constexpr double kLeastTexture = 1e-6;
+constexpr double kLeastSpread = 1e-3;  // grey levels
 
 cv::Mat asFloat(const cv::Mat& image) {
     if (image.depth() == CV_32F) return image;
@@ -24,11 +25,36 @@ cv::Mat asFloat(const cv::Mat& image) {
 
 }  // namespace
 
+namespace {
+
+// A shift alone whose four taps all lie inside the image: one weight per
+// tap for the whole area, in a loop the compiler vectorises.
+bool shiftedInside(const cv::Mat& image, cv::Rect area, cv::Point2d shift, cv::Mat& out) {
+    const double fx = std::floor(shift.x), fy = std::floor(shift.y);
+    const cv::Rect block(area.x + static_cast<int>(fx), area.y + static_cast<int>(fy),
+                         area.width + 1, area.height + 1);
+    if ((block & cv::Rect(cv::Point(0, 0), image.size())) != block) return false;
+    const float u = static_cast<float>(shift.x - fx), v = static_cast<float>(shift.y - fy);
+    const float w00 = (1 - u) * (1 - v), w01 = u * (1 - v), w10 = (1 - u) * v, w11 = u * v;
+    for (int i = 0; i < area.height; ++i) {
+        const float* r0 = image.ptr<float>(block.y + i) + block.x;
+        const float* r1 = image.ptr<float>(block.y + i + 1) + block.x;
+        float* dst = out.ptr<float>(i);
+        for (int j = 0; j < area.width; ++j) {
+            dst[j] = w00 * r0[j] + w01 * r0[j + 1] + w10 * r1[j] + w11 * r1[j + 1];
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void sampleMapped(const cv::Mat& image, cv::Rect area, cv::Point2d centre, const ShiftScale& m,
                   cv::Mat& out) {
     CV_Assert(image.type() == CV_32FC1 && !image.empty());
     out.create(area.size(), CV_32F);
     if (area.empty()) return;
+    if (m.scale == 1.0 && shiftedInside(image, area, m.shift, out)) return;
     // The mapping moves columns and rows apart: bilinear sampling is a pass
     // along the rows and one down the columns, with exact weights (OpenCV's
     // warps quantise positions to 1/32 pixel).
@@ -118,11 +144,16 @@ cv::Rect insideRect(cv::Rect area, cv::Size image, cv::Point2d centre, const Shi
 }  // namespace
 
 double correlationOf(const cv::Mat& a, const cv::Mat& b) {
-    cv::Mat fa = asFloat(a), fb = asFloat(b);
-    const cv::Mat da = fa - cv::mean(fa)[0];
-    const cv::Mat db = fb - cv::mean(fb)[0];
-    const double norm = std::sqrt(da.dot(da) * db.dot(db));
-    return norm > 0 ? da.dot(db) / norm : 0.0;
+    CV_Assert(a.size() == b.size() && a.channels() == 1 && b.channels() == 1);
+    const cv::Mat fa = asFloat(a), fb = asFloat(b);
+    // From sums, without centred copies.
+    const double n = static_cast<double>(fa.total());
+    if (n == 0) return 0.0;
+    const double sa = cv::sum(fa)[0], sb = cv::sum(fb)[0];
+    const double aa = fa.dot(fa) - sa * sa / n;
+    const double bb = fb.dot(fb) - sb * sb / n;
+    const double ab = fa.dot(fb) - sa * sb / n;
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
 }
 
 ShiftScaleAligner::ShiftScaleAligner(const cv::Mat& templ, cv::Rect area, cv::Point2d centre,
@@ -203,7 +234,7 @@ AlignOutcome ShiftScaleAligner::refine(const cv::Mat& image, const ShiftScale& s
     sampleMapped(source, compared, m_centre, start, warped);
     cv::Scalar mean, spread;
     cv::meanStdDev(warped, mean, spread);
-    if (spread[0] < m_leastContrast) return out;
+    if (spread[0] < std::max(m_leastContrast, kLeastSpread)) return out;
     out.compared = true;
     ShiftScale m = start;
     for (int it = 0; it < maxIterations; ++it) {

@@ -106,7 +106,21 @@ LatticeResolver::LatticeResolver(const cv::Mat& referenceGrey)
     m_across = m_lattice.across;
     m_lattice.step *= m_factor;
     if (m_lattice.across) *m_lattice.across *= m_factor;
-    if (m_lattice.periodic) m_referenceComb = combOf(small);
+    if (m_lattice.periodic) {
+        m_referenceComb = combOf(small);
+        m_referenceCoarse = halved(m_referenceComb);
+    }
+}
+
+LatticeResolver::Comb LatticeResolver::halved(const Comb& comb) {
+    Comb out;
+    cv::resize(comb.image, out.image, cv::Size(comb.image.cols / 2, comb.image.rows / 2), 0, 0,
+               cv::INTER_AREA);
+    // Only coarse pixels made of defined ones.
+    const cv::Point from((comb.valid.x + 1) / 2, (comb.valid.y + 1) / 2);
+    const cv::Point to(comb.valid.br().x / 2, comb.valid.br().y / 2);
+    out.valid = cv::Rect(from, to) & cv::Rect(cv::Point(0, 0), out.image.size());
+    return out;
 }
 
 cv::Mat LatticeResolver::reduced(const cv::Mat& grey) const {
@@ -139,21 +153,25 @@ LatticeChoice LatticeResolver::choose(const cv::Mat& currentGrey, cv::Point2d es
     choice.offset = estimate;
     if (!m_lattice.periodic) return choice;
     const Comb current = combOf(reduced(currentGrey));
-    const Comb& reference = m_referenceComb;
     const cv::Size size = current.image.size();
-    const cv::Rect& region = current.valid;
     const cv::Point2d base = estimate / m_factor;
     const cv::Point2d across = m_across.value_or(cv::Point2d(0, 0));
     const int acrossReach = m_across ? 1 : 0;
 
-    // Comb correlation of the candidate (i, j) steps from the estimate;
-    // nothing when the frames overlap too little there.
+    // Comb correlation of the candidate (i, j) steps from the estimate, on
+    // combs at `scale` of the working size; nothing when the frames overlap
+    // too little there.
+    const Comb* currentComb = &current;
+    const Comb* referenceComb = &m_referenceComb;
+    double scale = 1;
     const auto correlation = [&](int i, int j) -> std::optional<double> {
-        const cv::Point2d at = base + m_step * i + across * j;
+        const cv::Point2d at = (base + m_step * i + across * j) * scale;
         const cv::Point shift(cvRound(at.x), cvRound(at.y));
-        const cv::Rect inReference = (region + shift) & reference.valid;
+        const cv::Rect& region = currentComb->valid;
+        const cv::Rect inReference = (region + shift) & referenceComb->valid;
         if (inReference.area() < kLeastOverlap * region.area()) return std::nullopt;
-        return correlationOf(current.image(inReference - shift), reference.image(inReference));
+        return correlationOf(currentComb->image(inReference - shift),
+                             referenceComb->image(inReference));
     };
     struct Scored {
         int i, j;
@@ -205,7 +223,13 @@ LatticeChoice LatticeResolver::choose(const cv::Mat& currentGrey, cv::Point2d es
         tryAround(pi, pj, kNearSteps);
     }
     if (decided()) return choice;
-    // Anywhere the frames overlap enough.
+    // Anywhere the frames overlap enough, on combs of half the size: the
+    // specimen under the lattice still decides, at a quarter of the cost.
+    const Comb currentCoarse = halved(current);
+    currentComb = &currentCoarse;
+    referenceComb = &m_referenceCoarse;
+    scale = 0.5;
+    scored.clear();
     const double shortest = std::min(cv::norm(m_step), m_across ? cv::norm(across) : HUGE_VAL);
     const int reach = static_cast<int>(std::ceil(std::max(size.width, size.height) / shortest));
     tryAround(0, 0, reach);

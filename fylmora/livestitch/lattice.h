@@ -56,12 +56,14 @@ class LatticeResolver {
 
     cv::Mat reduced(const cv::Mat& grey) const;
     Comb combOf(const cv::Mat& reducedGrey) const;
+    static Comb halved(const Comb& comb);
 
     int m_factor = 1;  // reduction
     Lattice m_lattice;
     cv::Point2d m_step;  // in reduced pixels
     std::optional<cv::Point2d> m_across;
     Comb m_referenceComb;
+    Comb m_referenceCoarse;  // at half the working size
 };
 
 // The lattice of a grey image at its own scale; steps in its pixels.

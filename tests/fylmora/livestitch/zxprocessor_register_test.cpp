@@ -257,6 +257,20 @@ TEST(RegistrationOffset, WholeFramesAtKnownOffsets) {
     }
 }
 
+// Whichever stage found the whole pixels, the offset is refined below them.
+TEST(RegistrationOffset, OffsetsBelowAPixelComeOutWithinATenthOfOne) {
+    const cv::Point2d base(420, 300);
+    const cv::Mat reference = grey(frameAt(base, 1));
+    for (const cv::Point2d shift : {cv::Point2d(0.3, -0.7), cv::Point2d(12.5, 3.25),
+                                    cv::Point2d(-45.8, 20.1), cv::Point2d(150.6, -80.4)}) {
+        Bench b;
+        double dx = 0, dy = 0, second = 0;
+        b.probe.estimateOffset(grey(frameAt(base + shift, 2)), reference, dx, dy, second);
+        EXPECT_NEAR(dx, shift.x, 0.1) << shift;
+        EXPECT_NEAR(dy, shift.y, 0.1) << shift;
+    }
+}
+
 TEST(RegistrationOffset, FeatureOffsetCountsFromWhereTheReferenceRegionWasCut) {
     // The region at 325 lies at 335 in the reference; the coarse stage's
     // prediction, 20 px on, would end beyond the 640 columns, so the reference
@@ -333,6 +347,49 @@ TEST(RegistrationClassify, AcceptanceQualityAndLoss) {
         EXPECT_EQ(b.probe.currentPosition(),
                   accepted ? cv::Point2d(100 + c.dx, 50 + c.dy) : cv::Point2d(90, 40))
             << c.what;
+    }
+}
+
+// A new reference placed by the chain of references, off by (1.2, -0.9), is
+// measured against the earlier keyframes it overlaps and put at the mean of
+// all: the error shrinks with every earlier keyframe that shows the place.
+TEST(RegistrationKeyframes, ANewReferenceIsTiedToTheEarlierOnesItOverlaps) {
+    const cv::Point2d origin(300, 250);  // scene position of view position (0, 0)
+    const cv::Point2d truth(250.4, 30.7);
+    const cv::Point2d chainError(1.2, -0.9);
+    const cv::Mat current = grey(frameAt(origin + truth, 9));
+    struct Keyframe {
+        cv::Point2d at;       // view position
+        cv::Point2d claimed;  // where the map holds it
+    };
+    struct Case {
+        const char* what;
+        std::vector<Keyframe> keyframes;
+        uint64_t reference;  // the current reference's sequence, never tied
+        int tied;
+    };
+    const Keyframe a{{0, 0}, {0, 0}}, b{{120.2, -60.5}, {120.2, -60.5}};
+    const Keyframe stale{{500, 350}, {200, 0}};  // shows another place than it claims
+    const Case cases[] = {
+        {"one earlier keyframe", {a}, 99, 1},
+        {"two", {a, b}, 99, 2},
+        {"the current reference is not tied again", {a, b}, 1, 1},
+        {"a keyframe that does not show the place", {a, stale}, 99, 1},
+        {"none", {}, 99, 0},
+    };
+    for (const Case& c : cases) {
+        Bench bench;
+        uint64_t sequence = 1;
+        for (const Keyframe& k : c.keyframes) {
+            bench.probe.addKeyframe(grey(frameAt(origin + k.at, 10 + sequence)), k.claimed,
+                                    sequence);
+            ++sequence;
+        }
+        bench.probe.setReferenceSequence(c.reference);
+        const cv::Point2d placed = bench.probe.tie(current, truth + chainError);
+        EXPECT_EQ(bench.probe.tiedKeyframes(), c.tied) << c.what;
+        const cv::Point2d expected = truth + chainError / (c.tied + 1);
+        EXPECT_LT(cv::norm(placed - expected), 0.05) << c.what << ": " << placed;
     }
 }
 
