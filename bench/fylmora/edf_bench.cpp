@@ -270,7 +270,8 @@ std::string QualityReport() {
             std::snprintf(
                 line, sizeof line,
                 "      targets (method 0): sharpness >= enfuse's %s; PSNR within 1 dB of enfuse's "
-                "%s (%+.2f dB)%s; mean within 1 %% %s\n",
+                "%s (%+.2f dB)%s; mean within 1 %% %s\n"
+                "      target (method 0): PSNR >= align_image_stack + enfuse's - 0.5 dB %s\n",
                 Mark(ours.tenengrad >= enfused.tenengrad), Mark(ours.psnr >= enfused.psnr - 1),
                 ours.psnr - enfused.psnr,
                 pipeline.psnr > 0 ? (std::string(", of align_image_stack + enfuse's ") +
@@ -278,7 +279,8 @@ std::string QualityReport() {
                                      std::to_string(ours.psnr - versus.psnr).substr(0, 6) + " dB)")
                                         .c_str()
                                   : "",
-                Mark(std::abs(ours.meanRatio - 1) <= 0.01));
+                Mark(std::abs(ours.meanRatio - 1) <= 0.01),
+                pipeline.psnr > 0 ? Mark(ours.psnr >= pipeline.psnr - 0.5) : "(no reference)");
             text += line;
         }
         std::string name = s->name;
@@ -307,7 +309,7 @@ std::string AlignmentReport() {
         "  targets per frame: |drift error| <= 1 px, |scale error| <= 0.002\n\n";
     char line[512];
     std::snprintf(line, sizeof line,
-                  "  %5s | %7s %7s %7s | %4s %4s %7s %6s %7s | %7s %7s %7s %6s %7s\n", "frame",
+                  "  %5s | %7s %7s %7s | %7s %7s %7s %6s %7s | %7s %7s %7s %6s %7s\n", "frame",
                   "dx", "dy", "s", "ours", "", "", "|err|", "s err", "tool", "", "", "|err|",
                   "s err");
     text += line;
@@ -316,8 +318,10 @@ std::string AlignmentReport() {
         const testkit::FocusSlice& truth = s.stack.slices[i];
         const fylmora::EdfAlignment a =
             i < ours.alignment.size() ? ours.alignment[i] : fylmora::EdfAlignment{};
-        const double driftError = cv::norm(cv::Point2d(a.dx, a.dy) - truth.drift);
-        const double scaleError = a.s - truth.scale;
+        const cv::Point2d drift(static_cast<double>(a.dx), static_cast<double>(a.dy));
+        const double scale = static_cast<double>(a.s);
+        const double driftError = cv::norm(drift - truth.drift);
+        const double scaleError = scale - truth.scale;
         if (a.aligned) {
             oursDrift = std::max(oursDrift, driftError);
             oursScale = std::max(oursScale, std::abs(scaleError));
@@ -328,11 +332,11 @@ std::string AlignmentReport() {
         toolDrift = std::max(toolDrift, toolError);
         toolScale = std::max(toolScale, std::abs(t.scale - truth.scale));
         std::snprintf(line, sizeof line,
-                      "  %5zu | %7.2f %7.2f %7.4f | %4d %4d %7.4f %6.2f %+7.4f | %7.2f %7.2f %7.4f "
-                      "%6.2f %+7.4f%s\n",
-                      i, truth.drift.x, truth.drift.y, truth.scale, a.dx, a.dy, a.s, driftError,
-                      scaleError, t.drift.x, t.drift.y, t.scale, toolError, t.scale - truth.scale,
-                      a.aligned ? "" : "  (ours: not aligned)");
+                      "  %5zu | %7.2f %7.2f %7.4f | %7.2f %7.2f %7.4f %6.2f %+7.4f | %7.2f %7.2f "
+                      "%7.4f %6.2f %+7.4f%s\n",
+                      i, truth.drift.x, truth.drift.y, truth.scale, drift.x, drift.y, scale,
+                      driftError, scaleError, t.drift.x, t.drift.y, t.scale, toolError,
+                      t.scale - truth.scale, a.aligned ? "" : "  (ours: not aligned)");
         text += line;
     }
     const double perFrame =

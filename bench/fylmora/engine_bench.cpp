@@ -98,8 +98,9 @@ const char* Mark(bool met) {
 std::string RegistrationReport() {
     size_t a = 0, b = 0;
     const std::vector<testkit::FrameSequence> runs{
-        seq::steadyPan(),     seq::serpentine(), seq::jump(a, b), seq::flatPatch(a),
-        seq::blurredThirds(), seq::subPixel(),   seq::periodic(), seq::periodic(0.8)};
+        seq::steadyPan(),   seq::serpentine(),    seq::jump(a, b),
+        seq::flatPatch(a),  seq::blurredThirds(), seq::subPixel(),
+        seq::periodic(0.5), seq::periodic(0.8),   seq::periodic(0.95)};
     std::string text =
         "  error = |reported position - truth| over frames of quality 1, px; targets: median "
         "0.5, p95 1.5, blended max 3\n"
@@ -128,9 +129,12 @@ std::string RegistrationReport() {
         text += line;
         if (!run.complete) text += "    (the run did not process every frame)\n";
     }
+    // Twice the 7.0 ms the engine took before its placements were refined.
+    const double worker = Median(cpu) * 1e3;
     std::snprintf(line, sizeof line,
-                  "\n  worker time per frame (thread CPU, choice to report): median %.1f ms\n",
-                  Median(cpu) * 1e3);
+                  "\n  worker time per frame (thread CPU, choice to report): median %.1f ms "
+                  "(target 14.0: %s)\n",
+                  worker, Mark(worker <= 14.0));
     return text + line;
 }
 
@@ -156,10 +160,12 @@ std::string PanoramaReport() {
             "    ours:     PSNR %6.2f dB  SSIM %.4f  covers %5.1f %% of its box, tiles "
             "off by %.1f px at most\n"
             "    stitcher: PSNR %6.2f dB  SSIM %.4f  covers %5.1f %%, tiles off by %.1f px "
-            "at most\n",
+            "at most\n"
+            "    target: ours >= the stitcher's - 0.5 dB: %s (%+.2f dB)\n",
             s.name().c_str(), s.size(), theirs.frames, theirs.seconds, theirs.status,
             converged ? "" : ", ECC did not converge", a.psnr, a.ssim, 100 * a.coveredShare,
-            a.worstShift, b.psnr, b.ssim, 100 * b.coveredShare, b.worstShift);
+            a.worstShift, b.psnr, b.ssim, 100 * b.coveredShare, b.worstShift,
+            Mark(a.psnr >= b.psnr - 0.5), a.psnr - b.psnr);
         text += line;
         std::string name = s.name();
         std::replace(name.begin(), name.end(), ' ', '_');

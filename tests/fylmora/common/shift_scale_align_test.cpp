@@ -11,15 +11,9 @@
 namespace fylmora {
 namespace {
 
-cv::Mat grey(const cv::Mat& rgb) {
-    cv::Mat g;
-    cv::cvtColor(rgb, g, cv::COLOR_RGB2GRAY);
-    g.convertTo(g, CV_32F);
-    return g;
-}
-
 const cv::Mat& specimen() {
-    static const cv::Mat scene = grey(testkit::makeSpecimen({480, 360}, {21, {}, 0}));
+    static const cv::Mat scene =
+        testkit::workingGrey(testkit::makeSpecimen({480, 360}, {21, {}, 0}));
     return scene;
 }
 

@@ -14,13 +14,6 @@
 namespace fylmora {
 namespace {
 
-cv::Mat grey(const cv::Mat& rgb) {
-    cv::Mat g;
-    cv::cvtColor(rgb, g, cv::COLOR_RGB2GRAY);
-    g.convertTo(g, CV_32F);
-    return g;
-}
-
 // A 48 px dot lattice over the tissue with `weight`, 1400 x 900.
 const cv::Mat& latticeScene(double weight) {
     static std::map<double, cv::Mat> scenes;
@@ -30,7 +23,7 @@ const cv::Mat& latticeScene(double weight) {
 }
 
 cv::Mat frameOf(const cv::Mat& scene, cv::Point2d at, uint64_t seed) {
-    return grey(testkit::cameraFrame(scene, at, {640, 480}, {2.0, 0.04, seed}));
+    return testkit::workingGrey(testkit::cameraFrame(scene, at, {640, 480}, {2.0, 0.04, seed}));
 }
 
 TEST(LatticeFinding, TheShortestStepsOfARepeatAndNoneInTissue) {
