@@ -241,6 +241,9 @@ AlignOutcome ShiftScaleAligner::refine(const cv::Mat& image, const ShiftScale& s
         if (!fitError(m)) return out;
         const cv::Vec3d b(sd[0].dot(error), sd[1].dot(error), m_withScale ? sd[2].dot(error) : 0.0);
         const cv::Vec3d step = inverse * b;
+        if (!std::isfinite(step[0]) || !std::isfinite(step[1]) || !std::isfinite(step[2])) {
+            return out;
+        }
         const double da = m_withScale ? step[2] : 0.0;
         const cv::Point2d dd(step[0], step[1]);
         // Inverse composition: W(p) o W(step)^-1.

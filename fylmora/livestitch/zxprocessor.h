@@ -1,9 +1,11 @@
 #pragma once
 // The live stitching engine: a bounded queue of camera frames, a worker that
-// takes the sharpest recent frame, registers it against a reference frame,
-// classifies the result, reports the frame's canvas position through the
-// stitch callback and hands confident frames to the canvas (CZxBlend), whose
-// own worker blends them in.
+// takes the sharpest recent frame, registers it against a reference frame
+// (below a pixel; on a periodic specimen the lattice step chosen by what lies
+// under it), classifies the result, reports the frame's canvas position
+// through the stitch callback and hands confident frames to the canvas
+// (CZxBlend), whose own worker blends them in where they were found. A new
+// reference is tied to the earlier ones it overlaps (KeyframeMap).
 //
 // Threads: the owner (the camera's frame thread) constructs, starts, feeds,
 // stops and deletes the engine; the worker runs the registration and calls

@@ -1,6 +1,7 @@
 // Processing one frame on the worker: the start frame, registration and its
-// report, keyframes, the end of a lost state or an armed repair; and the
-// report itself (canvas position, sharpness test, growth, hand-off, callback).
+// report, keyframes and their tie to the earlier ones, the motion so far, the
+// end of a lost state or an armed repair; and the report itself (canvas
+// position, sharpness test, growth, hand-off, callback).
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
@@ -31,6 +32,9 @@ constexpr size_t kTiedKeyframes = 3;
 constexpr int kTieInset = 8;
 constexpr double kTieCorrelation = 0.9;
 constexpr double kTieAgreement = 2.0;
+
+// The motion so far predicts no further than this many frames on.
+constexpr uint64_t kPredictedFrames = 8;
 
 // The sharpness test of a confident frame against its reference.
 constexpr double kSharpShare = 0.95;
@@ -174,7 +178,10 @@ void CZxProcessor::noteAccepted(uint64_t sequence) {
 }
 
 std::optional<cv::Point2d> CZxProcessor::predictedOffset(uint64_t sequence) const {
-    if (!m_motion || !m_lastAccepted || sequence <= m_lastAccepted->second) return std::nullopt;
+    if (!m_motion || !m_lastAccepted || sequence <= m_lastAccepted->second ||
+        sequence - m_lastAccepted->second > kPredictedFrames) {
+        return std::nullopt;
+    }
     const double frames = static_cast<double>(sequence - m_lastAccepted->second);
     return m_lastAccepted->first + *m_motion * frames - m_refPos;
 }

@@ -1,6 +1,8 @@
 // Registration of a frame against the reference: the offset from the coarse
 // stage, the feature stage and its correlation check (or the template
-// fallback), and the classification that decides what the engine does with it.
+// fallback), refined below a pixel, the choice among a lattice's steps on a
+// periodic reference, and the classification that decides what the engine
+// does with it.
 //
 // A point (x, y) of the current frame shows what (x + dx, y + dy) of the
 // reference shows.

@@ -64,7 +64,7 @@ class CZxProcess {
     void calTransParams(const cv::Mat& in, const cv::Mat& ref, int& dx, int& dy, float& s) const;
     // The mapping of `in` onto `ref`: the whole-pixel search from (0, 0, 1),
     // then refined below a pixel and to a thousandth in scale (Gauss-Newton
-    // on half-size smoothed grey images), with its confidence.
+    // on smoothed grey images of a reduced level), with its confidence.
     EdfAlignment estimateAlignment(const cv::Mat& in, const cv::Mat& ref) const;
     // Resampling in place onto the reference by an alignment: pixel p takes
     // the old value at (p - c) / s + c + (dx, dy), bilinear for a refined

@@ -19,10 +19,12 @@ constexpr float kScaleLow = 0.9f;    // and never leaves (0.9, 1.1)
 constexpr float kScaleHigh = 1.1f;
 constexpr float kFinestScaleStep = 0.01f;
 
-// The refinement: grey images halved and smoothed by kRefineSmoothing, the
+// The refinement: grey images of the coarsest pyramid level at least
+// kRefineWidth wide, smoothed by kRefineSmoothing, the
 // outer sixteenth of each side left out (where drift brings in what the
 // other image lacks), steps until they move no point by kRefineTolerance.
-constexpr double kRefineSmoothing = 0.75;
+constexpr int kRefineWidth = 300;
+constexpr double kRefineSmoothing = 0.5;
 constexpr int kRefineBorderShare = 16;
 constexpr int kRefineIterations = 30;
 constexpr double kRefineTolerance = 0.01;
@@ -121,13 +123,15 @@ void searchLevels(const std::vector<cv::Mat>& inLevels, const std::vector<cv::Ma
     }
 }
 
-// The search's estimate refined on the half-size level (the frame itself
-// when the pyramid has no second level).
+// The search's estimate refined on a level of the pyramid.
 EdfAlignment refined(const std::vector<cv::Mat>& inLevels, const std::vector<cv::Mat>& refLevels,
                      cv::Size frameSize, int dx, int dy, float s) {
     EdfAlignment a{true, double(dx), double(dy), double(s)};
-    const size_t level = std::min<size_t>(1, refLevels.size() - 1);
-    const double factor = level == 0 ? 1.0 : 2.0;
+    // The coarsest level still kRefineWidth wide: positions below a pixel
+    // there are well within a pixel of the frame, at a fraction of the cost.
+    size_t level = 0;
+    while (level + 1 < refLevels.size() && refLevels[level + 1].cols >= kRefineWidth) ++level;
+    const double factor = static_cast<double>(1 << level);
     const auto smoothed = [](const cv::Mat& grey) {
         cv::Mat f, out;
         grey.convertTo(f, CV_32F);

@@ -74,10 +74,13 @@ TEST(EdfEngineLife, PushesCountOnlyWhileRunningAndTheFirstResultIsTheFirstFrame)
     EXPECT_EQ(rig.recorder.reports().size(), 2u);
 }
 
-// Frame k carries a fine checkerboard patch at its own place on a flat
-// ground: the fused result shows the patch of every frame that was fused.
+// Frame k carries a fine checkerboard patch at its own place on a ground of
+// half the specimen's contrast that every frame shows (so that each aligns
+// to the fused image and is fused): the fused result shows the patch of
+// every frame that was fused.
 cv::Mat patchFrame(int k) {
-    cv::Mat frame = flatImage({240, 64}, 128);
+    static const cv::Mat ground = specimen({240, 64}, 9) * 0.5 + cv::Scalar::all(64);
+    cv::Mat frame = ground.clone();
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
             frame.at<cv::Vec3b>(24 + y, 12 + 44 * k + x) =
