@@ -28,22 +28,20 @@ cv::Mat asFloat(const cv::Mat& image) {
 namespace {
 
 // A shift alone whose four taps all lie inside the image: one weight per
-// tap for the whole area, in a loop the compiler vectorises.
+// tap for the whole area, by the library's vector arithmetic on four views.
 bool shiftedInside(const cv::Mat& image, cv::Rect area, cv::Point2d shift, cv::Mat& out) {
     const double fx = std::floor(shift.x), fy = std::floor(shift.y);
     const cv::Rect block(area.x + static_cast<int>(fx), area.y + static_cast<int>(fy),
                          area.width + 1, area.height + 1);
     if ((block & cv::Rect(cv::Point(0, 0), image.size())) != block) return false;
-    const float u = static_cast<float>(shift.x - fx), v = static_cast<float>(shift.y - fy);
-    const float w00 = (1 - u) * (1 - v), w01 = u * (1 - v), w10 = (1 - u) * v, w11 = u * v;
-    for (int i = 0; i < area.height; ++i) {
-        const float* r0 = image.ptr<float>(block.y + i) + block.x;
-        const float* r1 = image.ptr<float>(block.y + i + 1) + block.x;
-        float* dst = out.ptr<float>(i);
-        for (int j = 0; j < area.width; ++j) {
-            dst[j] = w00 * r0[j] + w01 * r0[j + 1] + w10 * r1[j] + w11 * r1[j + 1];
-        }
-    }
+    const double u = shift.x - fx, v = shift.y - fy;
+    const cv::Mat source = image(block);
+    const cv::Size size = area.size();
+    const auto tap = [&](int x, int y) { return source(cv::Rect(cv::Point(x, y), size)); };
+    // Into `out` alone: no temporaries.
+    cv::addWeighted(tap(0, 0), (1 - u) * (1 - v), tap(1, 0), u * (1 - v), 0, out);
+    cv::scaleAdd(tap(0, 1), (1 - u) * v, out, out);
+    cv::scaleAdd(tap(1, 1), u * v, out, out);
     return true;
 }
 
@@ -169,9 +167,9 @@ ShiftScaleAligner::ShiftScaleAligner(const cv::Mat& templ, cv::Rect area, cv::Po
     cv::Sobel(source(grown), gx, CV_32F, 1, 0, 1, 0.5, 0, cv::BORDER_ISOLATED);
     cv::Sobel(source(grown), gy, CV_32F, 0, 1, 1, 0.5, 0, cv::BORDER_ISOLATED);
     const cv::Rect inner(1, 1, m_area.width, m_area.height);
-    m_gx = gx(inner).clone();
-    m_gy = gy(inner).clone();
-    m_templ = source(m_area).clone();
+    m_gx = gx(inner);
+    m_gy = gy(inner);
+    m_templ = source(m_area);
     if (m_withScale) {
         // d/d(scale) of the position is q - centre.
         cv::Mat qx(m_area.size(), CV_32F), qy(m_area.size(), CV_32F);
@@ -228,7 +226,7 @@ AlignOutcome ShiftScaleAligner::refine(const cv::Mat& image, const ShiftScale& s
         cv::subtract(warped, cv::mean(warped)[0], warped);
         const double norm = std::sqrt(warped.dot(warped));
         if (norm < kLeastTexture) return false;
-        cv::scaleAdd(warped, templNorm / norm, -templ, error);
+        cv::addWeighted(warped, templNorm / norm, templ, -1.0, 0.0, error);
         return true;
     };
     sampleMapped(source, compared, m_centre, start, warped);

@@ -26,7 +26,8 @@ struct AlignOutcome {
 
 class ShiftScaleAligner {
   public:
-    // `templ`: single-channel grey (any depth); `area`: the part of it
+    // `templ`: single-channel grey (any depth; a CV_32F one is shared, keep
+    // it unchanged while the aligner lives); `area`: the part of it
     // compared (clipped to it, one pixel in from its border for the
     // gradients); `withScale`: whether the scale is estimated too (else it
     // stays what `refine` is given); `leastContrast`: the spread (grey
@@ -51,7 +52,7 @@ class ShiftScaleAligner {
     bool m_withScale;
     double m_leastContrast;
     bool m_usable = false;
-    cv::Mat m_templ;           // the area, CV_32F
+    cv::Mat m_templ;           // the area, CV_32F (shares the template's pixels)
     cv::Mat m_gx, m_gy, m_gs;  // steepest-descent images of shift x, y and scale
 };
 
