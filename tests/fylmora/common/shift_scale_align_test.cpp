@@ -11,6 +11,12 @@
 namespace fylmora {
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+// OpenCV's worker pool is not built with ThreadSanitizer; under it OpenCV
+// works on the calling thread.
+const bool kOpenCvOnTheCallingThread = (cv::setNumThreads(1), true);
+#endif
+
 const cv::Mat& specimen() {
     static const cv::Mat scene =
         testkit::workingGrey(testkit::makeSpecimen({480, 360}, {21, {}, 0}));
