@@ -80,7 +80,9 @@ void CZxProcessor::processBuffer(const cv::Mat& frame, uint64_t sequence) {
     }
     grey.convertTo(grey, CV_32F);
 
-    if (m_refFrame.empty() || m_restartPending) {
+    // No grey reference yet: a repair reference that came before any frame
+    // holds only colour and cannot be registered against.
+    if (m_refGray.empty() || m_restartPending) {
         startFrame(frame, grey, sequence);
         return;
     }
