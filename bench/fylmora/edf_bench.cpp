@@ -266,21 +266,25 @@ std::string QualityReport() {
             text += ScoreLine((std::string("ours, ") + kMethodNames[method]).c_str(), ours, truth);
             if (method == 0) shown.push_back(run.fused);
             if (method != 0) continue;
-            const FusedScore& versus = pipeline.psnr > 0 ? pipeline : enfused;
-            std::snprintf(
-                line, sizeof line,
-                "      targets (method 0): sharpness >= enfuse's %s; PSNR within 1 dB of enfuse's "
-                "%s (%+.2f dB)%s; mean within 1 %% %s\n"
-                "      target (method 0): PSNR >= align_image_stack + enfuse's - 0.5 dB %s\n",
-                Mark(ours.tenengrad >= enfused.tenengrad), Mark(ours.psnr >= enfused.psnr - 1),
-                ours.psnr - enfused.psnr,
-                pipeline.psnr > 0 ? (std::string(", of align_image_stack + enfuse's ") +
-                                     Mark(ours.psnr >= versus.psnr - 1) + " (" +
-                                     std::to_string(ours.psnr - versus.psnr).substr(0, 6) + " dB)")
-                                        .c_str()
-                                  : "",
-                Mark(std::abs(ours.meanRatio - 1) <= 0.01),
-                pipeline.psnr > 0 ? Mark(ours.psnr >= pipeline.psnr - 0.5) : "(no reference)");
+            std::snprintf(line, sizeof line,
+                          "      targets (method 0): sharpness >= enfuse's %s; PSNR within 1 dB of "
+                          "enfuse's %s (%+.2f dB); mean within 1 %% %s\n",
+                          Mark(ours.tenengrad >= enfused.tenengrad),
+                          Mark(ours.psnr >= enfused.psnr - 1), ours.psnr - enfused.psnr,
+                          Mark(std::abs(ours.meanRatio - 1) <= 0.01));
+            text += line;
+            // align_image_stack runs on the drifting series only: a still
+            // series has nothing to align.
+            if (pipeline.psnr > 0) {
+                std::snprintf(line, sizeof line,
+                              "      target (method 0): PSNR >= align_image_stack + enfuse's - 0.5 "
+                              "dB %s (%+.2f dB)\n",
+                              Mark(ours.psnr >= pipeline.psnr - 0.5), ours.psnr - pipeline.psnr);
+            } else {
+                std::snprintf(line, sizeof line,
+                              "      target (method 0): PSNR >= align_image_stack + enfuse's - 0.5 "
+                              "dB: not run on a still series\n");
+            }
             text += line;
         }
         std::string name = s->name;
