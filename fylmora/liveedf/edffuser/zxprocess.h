@@ -26,9 +26,10 @@ struct EdfAlignment {
     // The estimate was refined below a pixel; false for frames too small or
     // too flat to compare, which keep the whole-pixel estimate.
     bool refined = false;
-    // How well the aligned frame matches the reference (a correlation of
-    // their smoothed grey images); a refined frame below kLeastConfidence is
-    // not fused and the result stays as it was.
+    // How well the aligned frame matches the reference: the correlation of
+    // their grey images smoothed to the coarse picture, which slices focused
+    // at other depths share; a refined frame below kLeastConfidence is not
+    // fused and the result stays as it was.
     double confidence = 0;
     bool fused = true;
 };

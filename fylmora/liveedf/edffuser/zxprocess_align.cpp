@@ -32,6 +32,11 @@ constexpr double kRefineReach = 6.0;
 // Images flatter than this (grey levels of spread after smoothing) leave
 // nothing to judge a frame by: it keeps the whole-pixel estimate.
 constexpr double kRefineContrast = 2.0;
+// The confidence compares the aligned pair smoothed by a Gaussian of this
+// share of the level's width: slices of one focus series differ in their
+// fine detail (what each has in focus) but not in the coarse picture, which
+// another scene or a misplaced frame does not share.
+constexpr int kConfidenceWidthShare = 64;
 
 // Neighbours of the translation, in the order they are tried.
 constexpr int kNeighbours[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
@@ -123,6 +128,18 @@ void searchLevels(const std::vector<cv::Mat>& inLevels, const std::vector<cv::Ma
     }
 }
 
+// The correlation of the reference's area with the frame mapped onto it,
+// both seen coarsely.
+double coarseCorrelation(const cv::Mat& reference, const cv::Mat& frame, cv::Rect area,
+                         cv::Point2d centre, const ShiftScale& mapping) {
+    cv::Mat warped, coarseFrame, coarseReference;
+    sampleMapped(frame, area, centre, mapping, warped);
+    const double sigma = static_cast<double>(reference.cols) / kConfidenceWidthShare;
+    cv::GaussianBlur(warped, coarseFrame, cv::Size(), sigma);
+    cv::GaussianBlur(reference(area), coarseReference, cv::Size(), sigma);
+    return correlationOf(coarseFrame, coarseReference);
+}
+
 // The search's estimate refined on a level of the pyramid.
 EdfAlignment refined(const std::vector<cv::Mat>& inLevels, const std::vector<cv::Mat>& refLevels,
                      cv::Size frameSize, int dx, int dy, float s) {
@@ -152,11 +169,11 @@ EdfAlignment refined(const std::vector<cv::Mat>& inLevels, const std::vector<cv:
                        kRefineTolerance, kRefineReach);
     if (!outcome.compared) return a;  // too small or flat: the whole-pixel estimate
     a.refined = true;
-    a.confidence = outcome.correlation;
     if (outcome.correlation > 0 && outcome.mapping.scale > 0) {
         a.dx = factor * outcome.mapping.shift.x;
         a.dy = factor * outcome.mapping.shift.y;
         a.s = 1.0 / outcome.mapping.scale;
+        a.confidence = coarseCorrelation(reference, frame, area, centre, outcome.mapping);
     }
     return a;
 }

@@ -270,6 +270,38 @@ TEST(EdfDriver, TheAlignmentsConfidenceGatesTheFrame) {
     EXPECT_TRUE(driver.lastAlignment().fused) << "the series goes on";
     EXPECT_NEAR(driver.lastAlignment().dx, 1.5, 0.1);
 
+    // Slices of one series each sharp in a third only: fine lines and rings
+    // on a gradient, the lines gone outside the sharp third. The detail the
+    // slices share is little, the picture the same.
+    cv::Mat lined(240, 320, CV_8UC3);
+    for (int y = 0; y < lined.rows; ++y) {
+        for (int x = 0; x < lined.cols; ++x)
+            lined.at<cv::Vec3b>(y, x) = cv::Vec3b::all(static_cast<uchar>(60 + (x + y) / 4));
+    }
+    for (int x = 0; x < lined.cols; x += 12) lined.col(x).setTo(cv::Scalar::all(250));
+    for (int y = 0; y < lined.rows; y += 12) lined.row(y).setTo(cv::Scalar::all(250));
+    for (int r = 10; r < 320; r += 14) cv::circle(lined, {160, 120}, r, cv::Scalar::all(20), 2);
+    const cv::Mat soft = blurred(lined, 4.0);
+    std::vector<cv::Mat> slices;
+    for (int band = 0; band < 3; ++band) {
+        slices.push_back(soft.clone());
+        const cv::Range rows(80 * band, 80 * band + 80);
+        lined.rowRange(rows).copyTo(slices.back().rowRange(rows));
+    }
+    CZxProcess series(0);
+    series.init(slices[0]);
+    for (size_t i = 0; i < slices.size(); ++i) {
+        cv::Mat slice = slices[i].clone();
+        series.process(slice, out);
+        EXPECT_TRUE(series.lastAlignment().fused) << "slice " << i;
+        if (i > 0) EXPECT_GE(series.lastAlignment().confidence, CZxProcess::kLeastConfidence);
+    }
+    const cv::Rect inner(8, 8, 304, 224);
+    for (const cv::Mat& slice : slices) {
+        EXPECT_GT(testkit::psnr(out(inner), lined(inner)),
+                  testkit::psnr(slice(inner), lined(inner)) + 3);
+    }
+
     CZxProcess flat(0);
     flat.init(flatImage({320, 240}, 90));
     cv::Mat grey = flatImage({320, 240}, 100);
