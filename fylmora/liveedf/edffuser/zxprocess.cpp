@@ -59,6 +59,7 @@ void CZxProcess::init(const cv::Mat& first) {
     m_reference = first.clone();
     m_referenceIsFirst = true;
     m_last = EdfAlignment{};
+    m_lastFused = EdfAlignment{};
 }
 
 void CZxProcess::process(cv::Mat& in, cv::Mat& out) {
@@ -71,13 +72,14 @@ void CZxProcess::process(cv::Mat& in, cv::Mat& out) {
         cv::Mat reference = m_reference.clone();
         cv::Mat balanced = m_referenceIsFirst ? in.clone() : in;
         balanceBrightness(balanced, reference);
-        m_last = estimateAlignment(balanced, reference);
+        m_last = estimateAlignment(balanced, reference, m_lastFused);
         if (m_last.refined && m_last.confidence < kLeastConfidence) {
             m_last.fused = false;
             m_reference.copyTo(out);
             return;
         }
         resampleOnto(in, m_last);
+        m_lastFused = m_last;
     }
     m_fuser->doFuse(in, out);
     m_reference = out.clone();

@@ -65,8 +65,11 @@ class CZxProcess {
     void calTransParams(const cv::Mat& in, const cv::Mat& ref, int& dx, int& dy, float& s) const;
     // The mapping of `in` onto `ref`: the whole-pixel search from (0, 0, 1),
     // then refined below a pixel and to a thousandth in scale (Gauss-Newton
-    // on smoothed grey images of a reduced level), with its confidence.
-    EdfAlignment estimateAlignment(const cv::Mat& in, const cv::Mat& ref) const;
+    // on smoothed grey images of a reduced level), with its confidence. The
+    // refinement starts also from `previous` (the last fused frame's mapping;
+    // none: the unmoved frame) and keeps the start that matches better.
+    EdfAlignment estimateAlignment(const cv::Mat& in, const cv::Mat& ref,
+                                   const EdfAlignment& previous = EdfAlignment{}) const;
     // Resampling in place onto the reference by an alignment: pixel p takes
     // the old value at (p - c) / s + c + (dx, dy), bilinear for a refined
     // alignment, by transImg for a whole-pixel one; pixels whose source lies
@@ -95,6 +98,7 @@ class CZxProcess {
     cv::Mat m_reference;
     bool m_referenceIsFirst = false;  // the reference is the series' first frame
     EdfAlignment m_last;
+    EdfAlignment m_lastFused;  // the mapping of the last frame fused after the first
 };
 
 }  // namespace fylmora

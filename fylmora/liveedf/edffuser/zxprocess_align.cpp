@@ -140,9 +140,17 @@ double coarseCorrelation(const cv::Mat& reference, const cv::Mat& frame, cv::Rec
     return correlationOf(coarseFrame, coarseReference);
 }
 
-// The search's estimate refined on a level of the pyramid.
+// Two seeds closer than this (pixels at the refinement's level, over the
+// frame's half-width for the scale) refine to one mapping: one is enough.
+constexpr double kSameSeed = 0.25;
+
+// The refinement from each seed on a level of the pyramid; the mapping that
+// matches best (by the confidence) is kept. The seeds: the whole-pixel
+// search's estimate and the mapping of the last fused frame. A search that
+// lost its way (its cost prefers sharp detail over sharp detail elsewhere,
+// as the lines of a grid give it) is outdone by the stage's slow creep.
 EdfAlignment refined(const std::vector<cv::Mat>& inLevels, const std::vector<cv::Mat>& refLevels,
-                     cv::Size frameSize, int dx, int dy, float s) {
+                     cv::Size frameSize, int dx, int dy, float s, const EdfAlignment& previous) {
     EdfAlignment a{true, double(dx), double(dy), double(s)};
     // The coarsest level still kRefineWidth wide: positions below a pixel
     // there are well within a pixel of the frame, at a fraction of the cost.
@@ -164,16 +172,30 @@ EdfAlignment refined(const std::vector<cv::Mat>& inLevels, const std::vector<cv:
                         reference.rows - 2 * (reference.rows / kRefineBorderShare));
     // The reference at q shows what the frame shows at c + (q - c) / s + d.
     const ShiftScaleAligner aligner(reference, area, centre, true, kRefineContrast);
-    const AlignOutcome outcome =
-        aligner.refine(frame, ShiftScale{cv::Point2d(dx, dy) / factor, 1.0 / s}, kRefineIterations,
-                       kRefineTolerance, kRefineReach);
-    if (!outcome.compared) return a;  // too small or flat: the whole-pixel estimate
-    a.refined = true;
-    if (outcome.correlation > 0 && outcome.mapping.scale > 0) {
+    const auto seedOf = [factor](double x, double y, double scale) {
+        return ShiftScale{cv::Point2d(x, y) / factor, 1.0 / scale};
+    };
+    std::vector<ShiftScale> seeds{seedOf(dx, dy, s)};
+    const ShiftScale last = seedOf(previous.dx, previous.dy, previous.s);
+    const double halfWidth = reference.cols / 2.0;
+    if (cv::norm(last.shift - seeds[0].shift) + std::abs(last.scale - seeds[0].scale) * halfWidth >
+        kSameSeed) {
+        seeds.push_back(last);
+    }
+    for (const ShiftScale& seed : seeds) {
+        const AlignOutcome outcome =
+            aligner.refine(frame, seed, kRefineIterations, kRefineTolerance, kRefineReach);
+        if (!outcome.compared) continue;  // too small or flat to judge from here
+        const bool first = !a.refined;
+        a.refined = true;
+        if (outcome.correlation <= 0 || outcome.mapping.scale <= 0) continue;
+        const double confidence =
+            coarseCorrelation(reference, frame, area, centre, outcome.mapping);
+        if (!first && confidence <= a.confidence) continue;
         a.dx = factor * outcome.mapping.shift.x;
         a.dy = factor * outcome.mapping.shift.y;
         a.s = 1.0 / outcome.mapping.scale;
-        a.confidence = coarseCorrelation(reference, frame, area, centre, outcome.mapping);
+        a.confidence = confidence;
     }
     return a;
 }
@@ -189,7 +211,8 @@ void CZxProcess::calTransParams(const cv::Mat& in, const cv::Mat& ref, int& dx, 
     searchLevels(inLevels, refLevels, dx, dy, s);
 }
 
-EdfAlignment CZxProcess::estimateAlignment(const cv::Mat& in, const cv::Mat& ref) const {
+EdfAlignment CZxProcess::estimateAlignment(const cv::Mat& in, const cv::Mat& ref,
+                                           const EdfAlignment& previous) const {
     requireColourFrame(in, "CZxProcess::estimateAlignment");
     requireSeriesFrame(ref, in.size(), "CZxProcess::estimateAlignment");
     std::vector<cv::Mat> inLevels, refLevels;
@@ -197,7 +220,7 @@ EdfAlignment CZxProcess::estimateAlignment(const cv::Mat& in, const cv::Mat& ref
     int dx = 0, dy = 0;
     float s = 1.0f;
     searchLevels(inLevels, refLevels, dx, dy, s);
-    return refined(inLevels, refLevels, in.size(), dx, dy, s);
+    return refined(inLevels, refLevels, in.size(), dx, dy, s, previous);
 }
 
 void CZxProcess::resampleOnto(cv::Mat& img, const EdfAlignment& a) {

@@ -272,20 +272,24 @@ TEST(EdfDriver, TheAlignmentsConfidenceGatesTheFrame) {
 
     // Slices of one series each sharp in a third only: fine lines and rings
     // on a gradient, the lines gone outside the sharp third. The detail the
-    // slices share is little, the picture the same.
-    cv::Mat lined(240, 320, CV_8UC3);
+    // slices share is little, the picture the same; the grid's lines lead
+    // the whole-pixel search astray (sharp lines over sharp lines, a few
+    // periods off), the mapping of the frames before does not.
+    const cv::Size size(640, 480);
+    cv::Mat lined(size, CV_8UC3);
     for (int y = 0; y < lined.rows; ++y) {
         for (int x = 0; x < lined.cols; ++x)
-            lined.at<cv::Vec3b>(y, x) = cv::Vec3b::all(static_cast<uchar>(60 + (x + y) / 4));
+            lined.at<cv::Vec3b>(y, x) = cv::Vec3b::all(static_cast<uchar>(60 + (x + y) / 8));
     }
     for (int x = 0; x < lined.cols; x += 12) lined.col(x).setTo(cv::Scalar::all(250));
     for (int y = 0; y < lined.rows; y += 12) lined.row(y).setTo(cv::Scalar::all(250));
-    for (int r = 10; r < 320; r += 14) cv::circle(lined, {160, 120}, r, cv::Scalar::all(20), 2);
+    for (int r = 10; r < size.width; r += 14)
+        cv::circle(lined, {size.width / 2, size.height / 2}, r, cv::Scalar::all(20), 2);
     const cv::Mat soft = blurred(lined, 4.0);
     std::vector<cv::Mat> slices;
     for (int band = 0; band < 3; ++band) {
         slices.push_back(soft.clone());
-        const cv::Range rows(80 * band, 80 * band + 80);
+        const cv::Range rows(size.height * band / 3, size.height * (band + 1) / 3);
         lined.rowRange(rows).copyTo(slices.back().rowRange(rows));
     }
     CZxProcess series(0);
@@ -293,10 +297,13 @@ TEST(EdfDriver, TheAlignmentsConfidenceGatesTheFrame) {
     for (size_t i = 0; i < slices.size(); ++i) {
         cv::Mat slice = slices[i].clone();
         series.process(slice, out);
-        EXPECT_TRUE(series.lastAlignment().fused) << "slice " << i;
-        if (i > 0) EXPECT_GE(series.lastAlignment().confidence, CZxProcess::kLeastConfidence);
+        const EdfAlignment& a = series.lastAlignment();
+        EXPECT_TRUE(a.fused) << "slice " << i;
+        EXPECT_LE(cv::norm(cv::Point2d(a.dx, a.dy)), 0.1) << "slice " << i;
+        EXPECT_NEAR(a.s, 1.0, 5e-4) << "slice " << i;
+        if (i > 0) EXPECT_GE(a.confidence, CZxProcess::kLeastConfidence) << "slice " << i;
     }
-    const cv::Rect inner(8, 8, 304, 224);
+    const cv::Rect inner(8, 8, size.width - 16, size.height - 16);
     for (const cv::Mat& slice : slices) {
         EXPECT_GT(testkit::psnr(out(inner), lined(inner)),
                   testkit::psnr(slice(inner), lined(inner)) + 3);
