@@ -266,19 +266,25 @@ std::string QualityReport() {
             text += ScoreLine((std::string("ours, ") + kMethodNames[method]).c_str(), ours, truth);
             if (method == 0) shown.push_back(run.fused);
             if (method != 0) continue;
-            const FusedScore& versus = pipeline.psnr > 0 ? pipeline : enfused;
-            std::snprintf(
-                line, sizeof line,
-                "      targets (method 0): sharpness >= enfuse's %s; PSNR within 1 dB of enfuse's "
-                "%s (%+.2f dB)%s; mean within 1 %% %s\n",
-                Mark(ours.tenengrad >= enfused.tenengrad), Mark(ours.psnr >= enfused.psnr - 1),
-                ours.psnr - enfused.psnr,
-                pipeline.psnr > 0 ? (std::string(", of align_image_stack + enfuse's ") +
-                                     Mark(ours.psnr >= versus.psnr - 1) + " (" +
-                                     std::to_string(ours.psnr - versus.psnr).substr(0, 6) + " dB)")
-                                        .c_str()
-                                  : "",
-                Mark(std::abs(ours.meanRatio - 1) <= 0.01));
+            std::snprintf(line, sizeof line,
+                          "      targets (method 0): sharpness >= enfuse's %s; PSNR within 1 dB of "
+                          "enfuse's %s (%+.2f dB); mean within 1 %% %s\n",
+                          Mark(ours.tenengrad >= enfused.tenengrad),
+                          Mark(ours.psnr >= enfused.psnr - 1), ours.psnr - enfused.psnr,
+                          Mark(std::abs(ours.meanRatio - 1) <= 0.01));
+            text += line;
+            // align_image_stack runs on the drifting series only: a still
+            // series has nothing to align.
+            if (pipeline.psnr > 0) {
+                std::snprintf(line, sizeof line,
+                              "      target (method 0): PSNR >= align_image_stack + enfuse's - 0.5 "
+                              "dB %s (%+.2f dB)\n",
+                              Mark(ours.psnr >= pipeline.psnr - 0.5), ours.psnr - pipeline.psnr);
+            } else {
+                std::snprintf(line, sizeof line,
+                              "      target (method 0): PSNR >= align_image_stack + enfuse's - 0.5 "
+                              "dB: not run on a still series\n");
+            }
             text += line;
         }
         std::string name = s->name;
@@ -307,7 +313,7 @@ std::string AlignmentReport() {
         "  targets per frame: |drift error| <= 1 px, |scale error| <= 0.002\n\n";
     char line[512];
     std::snprintf(line, sizeof line,
-                  "  %5s | %7s %7s %7s | %4s %4s %7s %6s %7s | %7s %7s %7s %6s %7s\n", "frame",
+                  "  %5s | %7s %7s %7s | %7s %7s %7s %6s %7s | %7s %7s %7s %6s %7s\n", "frame",
                   "dx", "dy", "s", "ours", "", "", "|err|", "s err", "tool", "", "", "|err|",
                   "s err");
     text += line;
@@ -316,8 +322,10 @@ std::string AlignmentReport() {
         const testkit::FocusSlice& truth = s.stack.slices[i];
         const fylmora::EdfAlignment a =
             i < ours.alignment.size() ? ours.alignment[i] : fylmora::EdfAlignment{};
-        const double driftError = cv::norm(cv::Point2d(a.dx, a.dy) - truth.drift);
-        const double scaleError = a.s - truth.scale;
+        const cv::Point2d drift(static_cast<double>(a.dx), static_cast<double>(a.dy));
+        const double scale = static_cast<double>(a.s);
+        const double driftError = cv::norm(drift - truth.drift);
+        const double scaleError = scale - truth.scale;
         if (a.aligned) {
             oursDrift = std::max(oursDrift, driftError);
             oursScale = std::max(oursScale, std::abs(scaleError));
@@ -328,11 +336,11 @@ std::string AlignmentReport() {
         toolDrift = std::max(toolDrift, toolError);
         toolScale = std::max(toolScale, std::abs(t.scale - truth.scale));
         std::snprintf(line, sizeof line,
-                      "  %5zu | %7.2f %7.2f %7.4f | %4d %4d %7.4f %6.2f %+7.4f | %7.2f %7.2f %7.4f "
-                      "%6.2f %+7.4f%s\n",
-                      i, truth.drift.x, truth.drift.y, truth.scale, a.dx, a.dy, a.s, driftError,
-                      scaleError, t.drift.x, t.drift.y, t.scale, toolError, t.scale - truth.scale,
-                      a.aligned ? "" : "  (ours: not aligned)");
+                      "  %5zu | %7.2f %7.2f %7.4f | %7.2f %7.2f %7.4f %6.2f %+7.4f | %7.2f %7.2f "
+                      "%7.4f %6.2f %+7.4f%s\n",
+                      i, truth.drift.x, truth.drift.y, truth.scale, drift.x, drift.y, scale,
+                      driftError, scaleError, t.drift.x, t.drift.y, t.scale, toolError,
+                      t.scale - truth.scale, a.aligned ? "" : "  (ours: not aligned)");
         text += line;
     }
     const double perFrame =

@@ -73,22 +73,36 @@ void EngineFrame(benchmark::State& state, FrameSize size) {
 }
 
 // The stitcher takes seconds per run: it runs three times when first asked,
-// and its median time per frame is what every iteration reports.
-double StitcherSecondsPerFrame(FrameSize size) {
-    static std::map<int, double> measured;
+// and its median time per frame is what every iteration reports. A run that
+// fails stopped where it gave up, so its time is no reference: the failure
+// is kept and reported instead.
+struct StitcherTiming {
+    double perFrame = 0;
+    std::string failure;  // empty when every run gave a panorama
+};
+
+const StitcherTiming& StitcherSecondsPerFrame(FrameSize size) {
+    static std::map<int, StitcherTiming> measured;
     auto it = measured.find(size.width);
     if (it != measured.end()) return it->second;
+    StitcherTiming& timing = measured[size.width];
     std::vector<double> perFrame;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 3 && timing.failure.empty(); ++k) {
         const StitcherRun run = RunStitcher(Run(size), kStitcherEvery);
+        if (!run.ok()) timing.failure = "cv::Stitcher failed: " + run.statusText();
         perFrame.push_back(run.seconds / static_cast<double>(run.frames));
     }
-    return measured[size.width] = Median(perFrame);
+    timing.perFrame = Median(perFrame);
+    return timing;
 }
 
 void StitcherFrame(benchmark::State& state, FrameSize size) {
-    const double perFrame = StitcherSecondsPerFrame(size);
-    for (auto _ : state) state.SetIterationTime(perFrame);
+    const StitcherTiming& timing = StitcherSecondsPerFrame(size);
+    if (!timing.failure.empty()) {
+        state.SkipWithError(timing.failure.c_str());
+        return;
+    }
+    for (auto _ : state) state.SetIterationTime(timing.perFrame);
 }
 
 const char* Mark(bool met) {
@@ -98,8 +112,9 @@ const char* Mark(bool met) {
 std::string RegistrationReport() {
     size_t a = 0, b = 0;
     const std::vector<testkit::FrameSequence> runs{
-        seq::steadyPan(),     seq::serpentine(), seq::jump(a, b), seq::flatPatch(a),
-        seq::blurredThirds(), seq::subPixel(),   seq::periodic(), seq::periodic(0.8)};
+        seq::steadyPan(),   seq::serpentine(),    seq::jump(a, b),
+        seq::flatPatch(a),  seq::blurredThirds(), seq::subPixel(),
+        seq::periodic(0.5), seq::periodic(0.8),   seq::periodic(0.95)};
     std::string text =
         "  error = |reported position - truth| over frames of quality 1, px; targets: median "
         "0.5, p95 1.5, blended max 3\n"
@@ -128,9 +143,12 @@ std::string RegistrationReport() {
         text += line;
         if (!run.complete) text += "    (the run did not process every frame)\n";
     }
+    // Twice the 7.0 ms the engine took before its placements were refined.
+    const double worker = Median(cpu) * 1e3;
     std::snprintf(line, sizeof line,
-                  "\n  worker time per frame (thread CPU, choice to report): median %.1f ms\n",
-                  Median(cpu) * 1e3);
+                  "\n  worker time per frame (thread CPU, choice to report): median %.1f ms "
+                  "(target 14.0: %s)\n",
+                  worker, Mark(worker <= 14.0));
     return text + line;
 }
 
@@ -144,23 +162,33 @@ std::string PanoramaReport() {
     for (const testkit::FrameSequence& s : {seq::steadyPan(), seq::serpentine()}) {
         const EngineRun ours = RunEngine(s, s.frameSize() * 8);
         const StitcherRun theirs = RunStitcher(s, kStitcherEvery);
-        bool converged = false;
-        const Panorama aligned = theirs.status == cv::Stitcher::OK
-                                     ? AlignToTruth(theirs.panorama, TruthOf(s), &converged)
-                                     : Panorama();
         const PanoramaScore a = Score(ours.panorama);
-        const PanoramaScore b = Score(aligned);
-        std::snprintf(
-            line, sizeof line,
-            "  %s (%zu frames; the stitcher took %zu in %.1f s, status %d%s)\n"
-            "    ours:     PSNR %6.2f dB  SSIM %.4f  covers %5.1f %% of its box, tiles "
-            "off by %.1f px at most\n"
-            "    stitcher: PSNR %6.2f dB  SSIM %.4f  covers %5.1f %%, tiles off by %.1f px "
-            "at most\n",
-            s.name().c_str(), s.size(), theirs.frames, theirs.seconds, theirs.status,
-            converged ? "" : ", ECC did not converge", a.psnr, a.ssim, 100 * a.coveredShare,
-            a.worstShift, b.psnr, b.ssim, 100 * b.coveredShare, b.worstShift);
+        std::snprintf(line, sizeof line,
+                      "  %s (%zu frames; the stitcher took %zu in %.1f s, %s)\n"
+                      "    ours:     PSNR %6.2f dB  SSIM %.4f  covers %5.1f %% of its box, tiles "
+                      "off by %.1f px at most\n",
+                      s.name().c_str(), s.size(), theirs.frames, theirs.seconds,
+                      theirs.statusText().c_str(), a.psnr, a.ssim, 100 * a.coveredShare,
+                      a.worstShift);
         text += line;
+        Panorama aligned;
+        if (!theirs.ok()) {
+            text +=
+                "    stitcher: FAILED, no panorama to compare with\n"
+                "    target: ours >= the stitcher's - 0.5 dB: no reference\n";
+        } else {
+            bool converged = false;
+            aligned = AlignToTruth(theirs.panorama, TruthOf(s), &converged);
+            const PanoramaScore b = Score(aligned);
+            std::snprintf(line, sizeof line,
+                          "    stitcher: PSNR %6.2f dB  SSIM %.4f  covers %5.1f %%, tiles off by "
+                          "%.1f px at most%s\n"
+                          "    target: ours >= the stitcher's - 0.5 dB: %s (%+.2f dB)\n",
+                          b.psnr, b.ssim, 100 * b.coveredShare, b.worstShift,
+                          converged ? "" : " (ECC did not converge)", Mark(a.psnr >= b.psnr - 0.5),
+                          a.psnr - b.psnr);
+            text += line;
+        }
         std::string name = s.name();
         std::replace(name.begin(), name.end(), ' ', '_');
         WriteComparison(name, ours.panorama, aligned);

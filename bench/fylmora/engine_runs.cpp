@@ -79,6 +79,31 @@ StitcherRun RunStitcher(const testkit::FrameSequence& s, size_t every) {
     return run;
 }
 
+bool StitcherRun::ok() const {
+    return status == cv::Stitcher::OK && !panorama.empty();
+}
+
+std::string StitcherRun::statusText() const {
+    const char* meaning = "unknown";
+    switch (status) {
+        case cv::Stitcher::OK:
+            meaning = panorama.empty() ? "OK, but no panorama" : "OK";
+            break;
+        case cv::Stitcher::ERR_NEED_MORE_IMGS:
+            meaning = "needs more images";
+            break;
+        case cv::Stitcher::ERR_HOMOGRAPHY_EST_FAIL:
+            meaning = "homography estimation failed";
+            break;
+        case cv::Stitcher::ERR_CAMERA_PARAMS_ADJUST_FAIL:
+            meaning = "camera parameter adjustment failed";
+            break;
+        default:
+            break;
+    }
+    return "status " + std::to_string(status) + " (" + meaning + ")";
+}
+
 cv::Mat TruthOf(const testkit::FrameSequence& s) {
     return s.scene()(s.coveredBox() & cv::Rect(cv::Point(0, 0), s.scene().size())).clone();
 }

@@ -29,12 +29,17 @@ struct EngineRun {
 };
 EngineRun RunEngine(const fylmora::testkit::FrameSequence& s, cv::Size canvas);
 
-// cv::Stitcher in SCANS mode on every `every`-th frame.
+// cv::Stitcher in SCANS mode on every `every`-th frame. A run whose status
+// is not OK has no panorama to score and no time to compare with: it stopped
+// where it gave up.
 struct StitcherRun {
     int status = -1;  // cv::Stitcher::Status
     size_t frames = 0;
     double seconds = 0;
     cv::Mat panorama;
+    bool ok() const;
+    // "status 2 (homography estimation failed)"
+    std::string statusText() const;
 };
 StitcherRun RunStitcher(const fylmora::testkit::FrameSequence& s, size_t every);
 

@@ -117,7 +117,7 @@ void CZxBlend::threadProcess() {
                 m_queue.pop_front();
                 taken = m_growOffset;
             }
-            m_lastBlendFailed = !blendTaken(item.frame, item.x, item.y, taken);
+            m_lastBlendFailed = !blendTaken(item.frame, item.x, item.y, taken, item.fraction);
             report(StitchEventBlended);
         }
     } catch (const cv::Exception& e) {
@@ -197,7 +197,7 @@ bool CZxBlend::isValidFrame(const int& x, const int& y) {
     return valid;
 }
 
-bool CZxBlend::pushFrameToBlend(const cv::Mat& frame, int& x, int& y) {
+bool CZxBlend::pushFrameToBlend(const cv::Mat& frame, int& x, int& y, cv::Point2d fraction) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_queue.size() >= kQueueLimit) m_queue.pop_front();
@@ -206,7 +206,7 @@ bool CZxBlend::pushFrameToBlend(const cv::Mat& frame, int& x, int& y) {
             return false;
         }
         m_lastBlendFailed = false;
-        m_queue.push_back(BlendFrame{frame, x, y});
+        m_queue.push_back(BlendFrame{frame, x, y, fraction});
         m_lastPush = cv::Point(x, y);
     }
     m_wake.notify_one();

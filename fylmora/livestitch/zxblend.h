@@ -29,6 +29,7 @@ struct TrackVerdict {
     bool tracked = false;  // enough corners were followed to judge at all
     bool keep = true;      // false: the tracking error is too large, drop the frame
     cv::Point shift;       // correction of the frame's canvas position
+    cv::Point2d motion;    // the corners' mean motion, which `shift` rounds and opposes
 };
 
 // Only corners whose flow status is 1 count; fewer than 11 of them decide
@@ -44,6 +45,7 @@ class CZxBlend {
         cv::Mat frame;  // shares the engine's pixels
         int x = 0;      // canvas position while it waits
         int y = 0;
+        cv::Point2d fraction;  // where the frame lies beyond (x, y), below a pixel
     };
 
     // Where the canvas pixels are, for the engine's report; read them only
@@ -73,7 +75,9 @@ class CZxBlend {
     bool isValidFrame(const int& x, const int& y);
     // Queues a frame at a canvas position (at most 11 wait, the oldest dropped
     // first); false when it lies within a tenth of a frame of the last one.
-    bool pushFrameToBlend(const cv::Mat& frame, int& x, int& y);
+    // `fraction` (each within half a pixel) places the frame's corner at
+    // (x, y) + fraction: the blend resamples the frame there.
+    bool pushFrameToBlend(const cv::Mat& frame, int& x, int& y, cv::Point2d fraction = {});
     // Grows the canvas by four frame sizes on the side(s) the frame at (x, y)
     // leaves and shifts (x, y) with it. All or nothing: on an error (out of
     // memory raises cv::Exception with StsNoMem) nothing has changed.
@@ -98,10 +102,16 @@ class CZxBlend {
     void calTexSize(const int& x, const int& y);
     bool isOffsetInValid(const int& x, const int& y) const;
 
-    // Blending one frame into the canvas (blend worker).
-    bool blend(cv::Mat frame, int& x, int& y);
+    // Blending one frame into the canvas (blend worker), its corner at
+    // (x, y) + fraction.
+    bool blend(cv::Mat frame, int& x, int& y, cv::Point2d fraction = {});
+    // Moves (x, y) against the corners' motion when it rounds to a whole
+    // pixel or more; with `fraction`, by that motion exactly, the part below a
+    // pixel left in `fraction`.
     bool reCheck(const cv::Mat& region, const cv::Mat& frame, const cv::Mat& maskRegion, int& x,
-                 int& y, bool& keep);
+                 int& y, bool& keep, cv::Point2d* fraction = nullptr);
+    // The frame resampled so that its corner lies `fraction` on (bicubic).
+    static cv::Mat placedAt(const cv::Mat& frame, cv::Point2d fraction);
     static cv::Rect findSearchErea(cv::Mat& image);
     void fillOverlapArea(cv::Mat region, cv::Mat maskRegion, cv::Mat frame, cv::Mat& out);
     void diffBrightness(const cv::Mat& region, const cv::Mat& frame, const cv::Mat& maskRegion,
@@ -127,7 +137,7 @@ class CZxBlend {
     // moves (x, y) by any growth since, then reads or writes.
     bool readAndWriteTaken(cv::Mat& image, cv::Mat& mask, int& x, int& y, cv::Point& taken,
                            bool read);
-    bool blendTaken(cv::Mat frame, int& x, int& y, cv::Point taken);
+    bool blendTaken(cv::Mat frame, int& x, int& y, cv::Point taken, cv::Point2d fraction);
 
     eFylmoraFormat m_format;
     int m_frameWidth;

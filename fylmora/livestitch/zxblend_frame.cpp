@@ -49,6 +49,19 @@ cv::Mat toGrey(const cv::Mat& rgb) {
     return grey;
 }
 
+// `grey` with the mean and spread of `to` over `mask`: the flow takes any
+// brightness step between two frames (exposure, vignette) for motion.
+cv::Mat matchedBrightness(const cv::Mat& grey, const cv::Mat& to, const cv::Mat& mask) {
+    cv::Scalar meanFrom, spreadFrom, meanTo, spreadTo;
+    cv::meanStdDev(grey, meanFrom, spreadFrom, mask);
+    cv::meanStdDev(to, meanTo, spreadTo, mask);
+    if (spreadFrom[0] <= 0) return grey;
+    const double gain = spreadTo[0] / spreadFrom[0];
+    cv::Mat out;
+    grey.convertTo(out, CV_8U, gain, meanTo[0] - gain * meanFrom[0]);
+    return out;
+}
+
 // The largest of the three samples of every pixel: the value channel of HSV.
 cv::Mat valueChannel(const cv::Mat& rgb) {
     cv::Mat channels[3];
@@ -80,33 +93,44 @@ TrackVerdict judgeTracking(const std::vector<cv::Point2f>& from, const std::vect
         return verdict;
     }
     motion /= static_cast<double>(followed);
+    verdict.motion = motion;
     verdict.shift = cv::Point(-static_cast<int>(std::lround(motion.x)),
                               -static_cast<int>(std::lround(motion.y)));
     return verdict;
 }
 
-bool CZxBlend::blend(cv::Mat frame, int& x, int& y) {
-    return blendTaken(frame, x, y, growOffset());
+bool CZxBlend::blend(cv::Mat frame, int& x, int& y, cv::Point2d fraction) {
+    return blendTaken(frame, x, y, growOffset(), fraction);
 }
 
-bool CZxBlend::blendTaken(cv::Mat frame, int& x, int& y, cv::Point taken) {
+cv::Mat CZxBlend::placedAt(const cv::Mat& frame, cv::Point2d fraction) {
+    if (fraction == cv::Point2d(0, 0)) return frame;
+    cv::Mat placed;
+    cv::warpAffine(frame, placed, cv::Matx23d(1, 0, fraction.x, 0, 1, fraction.y), frame.size(),
+                   cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+    return placed;
+}
+
+bool CZxBlend::blendTaken(cv::Mat frame, int& x, int& y, cv::Point taken, cv::Point2d fraction) {
     if (frame.empty()) return false;
     cv::Mat region(m_frameHeight, m_frameWidth, CV_8UC3);
     cv::Mat maskRegion(m_frameHeight, m_frameWidth, CV_8UC1);
     if (!readAndWriteTaken(region, maskRegion, x, y, taken, true)) return false;
+    cv::Mat placed = placedAt(frame, fraction);
     bool keep = true;
-    if (reCheck(region, frame, maskRegion, x, y, keep)) {
+    if (reCheck(region, placed, maskRegion, x, y, keep, &fraction)) {
         if (!keep) return false;
         if (!readAndWriteTaken(region, maskRegion, x, y, taken, true)) return false;
+        placed = placedAt(frame, fraction);
     }
     cv::Mat out;
-    fillOverlapArea(region, maskRegion, frame, out);
+    fillOverlapArea(region, maskRegion, placed, out);
     maskRegion.setTo(cv::Scalar::all(255));
     return readAndWriteTaken(out, maskRegion, x, y, taken, false);
 }
 
 bool CZxBlend::reCheck(const cv::Mat& region, const cv::Mat& frame, const cv::Mat& maskRegion,
-                       int& x, int& y, bool& keep) {
+                       int& x, int& y, bool& keep, cv::Point2d* fraction) {
     cv::Mat painted = cv::Mat::zeros(region.size(), CV_8UC1);
     toGrey(region).copyTo(painted, maskRegion);
     const cv::Rect rect = findSearchErea(painted);
@@ -114,10 +138,17 @@ bool CZxBlend::reCheck(const cv::Mat& region, const cv::Mat& frame, const cv::Ma
         return false;
     }
     const cv::Mat a = painted(rect);
-    const cv::Mat b = toGrey(frame(rect));
+    const cv::Mat b = matchedBrightness(toGrey(frame(rect)), a, maskRegion(rect));
 
+    // Corners whose flow window lies wholly on painted content: where the
+    // painted area ends, the black beyond makes corners that the new frame,
+    // with content there, cannot show.
+    cv::Mat inside;
+    cv::erode(maskRegion(rect), inside,
+              cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kFlowWindow + 2, kFlowWindow + 2)),
+              cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
     std::vector<cv::Point2f> corners;
-    cv::goodFeaturesToTrack(a, corners, kMaxCorners, kCornerQuality, kCornerDistance, cv::noArray(),
+    cv::goodFeaturesToTrack(a, corners, kMaxCorners, kCornerQuality, kCornerDistance, inside,
                             kCornerBlock, false, kHarrisK);
     if (corners.size() < kFewestCorners) return false;
 
@@ -135,9 +166,17 @@ bool CZxBlend::reCheck(const cv::Mat& region, const cv::Mat& frame, const cv::Ma
         keep = false;
         return true;
     }
-    x += verdict.shift.x;
-    y += verdict.shift.y;
-    return verdict.shift != cv::Point(0, 0);
+    if (verdict.shift == cv::Point(0, 0)) return false;
+    if (fraction == nullptr) {
+        x += verdict.shift.x;
+        y += verdict.shift.y;
+        return true;
+    }
+    const cv::Point2d corner = cv::Point2d(x, y) + *fraction - verdict.motion;
+    x = static_cast<int>(std::lround(corner.x));
+    y = static_cast<int>(std::lround(corner.y));
+    *fraction = corner - cv::Point2d(x, y);
+    return true;
 }
 
 cv::Rect CZxBlend::findSearchErea(cv::Mat& image) {

@@ -1,9 +1,11 @@
 #pragma once
 // The live stitching engine: a bounded queue of camera frames, a worker that
-// takes the sharpest recent frame, registers it against a reference frame,
-// classifies the result, reports the frame's canvas position through the
-// stitch callback and hands confident frames to the canvas (CZxBlend), whose
-// own worker blends them in.
+// takes the sharpest recent frame, registers it against a reference frame
+// (below a pixel; on a periodic specimen the lattice step chosen by what lies
+// under it), classifies the result, reports the frame's canvas position
+// through the stitch callback and hands confident frames to the canvas
+// (CZxBlend), whose own worker blends them in where they were found. A new
+// reference is tied to the earlier ones it overlaps (KeyframeMap).
 //
 // Threads: the owner (the camera's frame thread) constructs, starts, feeds,
 // stops and deletes the engine; the worker runs the registration and calls
@@ -27,6 +29,8 @@
 #include <vector>
 
 #include "fylmora/common/fylmora_format.h"
+#include "fylmora/livestitch/keyframe_map.h"
+#include "fylmora/livestitch/lattice.h"
 #include "fylmora/livestitch/stitch_event.h"
 #include "fylmora/livestitch/zxblend.h"
 
@@ -60,12 +64,16 @@ struct FylmoraFrameObservation {
     double background = 0;           // background score beside it
     bool precise = true;
     bool featureOffset = false;  // the features decided the offset (else the template)
+    // The reference showed a lattice: what the choice among its offsets did
+    // (LatticeChoice::Outcome); -1 when it showed none.
+    int latticeChoice = -1;
     eFylmoraStitchQuality quality = StitchQualityGood;  // as last reported
     double sharpness = 0;                               // of the reduced frame
     bool keyframe = false;                              // it became the next reference
-    bool handedOff = false;                             // the canvas queued it
-    int mode = 0;                                       // engine mode afterwards
-    double cpuSeconds = 0;  // worker thread time from the choice to the report
+    int tiedKeyframes = 0;   // earlier references its position was also measured against
+    bool handedOff = false;  // the canvas queued it
+    int mode = 0;            // engine mode afterwards
+    double cpuSeconds = 0;   // worker thread time from the choice to the report
 };
 using FylmoraStitchObserver = void (*)(void* user, const FylmoraFrameObservation& observation);
 
@@ -158,6 +166,16 @@ class CZxProcessor {
     void processBuffer(const cv::Mat& frame, uint64_t sequence);
     void applyRequests();
     void startFrame(const cv::Mat& frame, const cv::Mat& grey, uint64_t sequence);
+    // A new reference for registration, at a view position: its frame, grey
+    // image and lattice; it joins the keyframe map.
+    void adoptReference(const cv::Mat& frame, const cv::Mat& grey, uint64_t sequence,
+                        cv::Point2d position);
+    // A new reference's position measured against the earlier references it
+    // overlaps besides the current one, and set to the mean of all of them.
+    void tieToKeyframes(const cv::Mat& grey);
+    // The motion so far: where a frame of this sequence number should lie.
+    void noteAccepted(uint64_t sequence);
+    std::optional<cv::Point2d> predictedOffset(uint64_t sequence) const;
     bool keyframeTest(const cv::Mat& frame, double dx, double dy);
     void doStitchCallBack(const cv::Mat& frame, cv::Point2d viewPos, eFylmoraStitchQuality quality,
                           double sharpness);
@@ -186,7 +204,15 @@ class CZxProcessor {
     void subProc(const cv::Mat& integralImage, const int& columns, const int& rows, const int& dx,
                  const int& dy, cv::Point& region, cv::Point& searchCorner) const;
     double correlationCheck(const cv::Mat& currentRegion, const cv::Mat& reference, double dx,
-                            double dy, double& second) const;
+                            double dy, double& second, cv::Point2d& peak) const;
+    // The offset refined below a pixel on the primary region from `seed`;
+    // false, (dx, dy) untouched, when the refinement did not settle.
+    bool subPixelOffset(const cv::Mat& current, const cv::Mat& reference, cv::Point2d seed,
+                        double& dx, double& dy, double* correlation = nullptr) const;
+    // On a periodic reference: the offset among the lattice's that the
+    // specimen under it decides; the score 0 when none can be decided.
+    double resolveLattice(const cv::Mat& current, const cv::Mat& reference, double s, double& dx,
+                          double& dy, double& second);
     cv::Point2f featureAlign(const cv::Mat& currentRegion, const cv::Mat& referenceRegion);
     int calThreshold(const cv::Mat& image8) const;
     cv::Point2f chGoodPoint(const std::vector<cv::Point2f>& fa, const std::vector<cv::Point2f>& fb,
@@ -249,6 +275,11 @@ class CZxProcessor {
     int m_minMatches = 20;
     double m_refSharpness = 0;
     double m_sharpness = 0;
+    std::unique_ptr<LatticeResolver> m_lattice;  // of m_refGray
+    KeyframeMap m_keyframes;
+    // The last accepted frame and the motion per frame number before it.
+    std::optional<std::pair<cv::Point2d, uint64_t>> m_lastAccepted;
+    std::optional<cv::Point2d> m_motion;
 
     std::mt19937 m_rng;
     FylmoraStitchObserver m_observer = nullptr;

@@ -1,6 +1,7 @@
 // Processing one frame on the worker: the start frame, registration and its
-// report, keyframes, the end of a lost state or an armed repair; and the
-// report itself (canvas position, sharpness test, growth, hand-off, callback).
+// report, keyframes and their tie to the earlier ones, the motion so far, the
+// end of a lost state or an armed repair; and the report itself (canvas
+// position, sharpness test, growth, hand-off, callback).
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "fylmora/common/shift_scale_align.h"
 #include "fylmora/livestitch/zxprocessor.h"
 
 namespace fylmora {
@@ -20,6 +22,19 @@ constexpr double kKeyframeShare = 0.3;
 constexpr double kKeyframeSharpnessShare = 0.75;
 constexpr double kKeyframeSharpness = 0.1;
 constexpr int kKeyframeReduction = 4;
+
+// A new reference is also measured against up to kTiedKeyframes earlier ones
+// it overlaps by kTieOverlap of the frame; a measurement counts when it
+// settles, correlates by kTieCorrelation and agrees with the chain of
+// references within kTieAgreement pixels.
+constexpr double kTieOverlap = 0.4;
+constexpr size_t kTiedKeyframes = 3;
+constexpr int kTieInset = 8;
+constexpr double kTieCorrelation = 0.9;
+constexpr double kTieAgreement = 2.0;
+
+// The motion so far predicts no further than this many frames on.
+constexpr uint64_t kPredictedFrames = 8;
 
 // The sharpness test of a confident frame against its reference.
 constexpr double kSharpShare = 0.95;
@@ -65,7 +80,9 @@ void CZxProcessor::processBuffer(const cv::Mat& frame, uint64_t sequence) {
     }
     grey.convertTo(grey, CV_32F);
 
-    if (m_refFrame.empty() || m_restartPending) {
+    // No grey reference yet: a repair reference that came before any frame
+    // holds only colour and cannot be registered against.
+    if (m_refGray.empty() || m_restartPending) {
         startFrame(frame, grey, sequence);
         return;
     }
@@ -81,6 +98,7 @@ void CZxProcessor::processBuffer(const cv::Mat& frame, uint64_t sequence) {
     m_observation.referencePosition = m_refPos;
     double dx = 0, dy = 0;
     eFylmoraStitchQuality q = doRegister(grey, m_refGray, dx, dy);
+    if (q == StitchQualityGood || q == StitchQualityWeak) noteAccepted(sequence);
     m_observation.offset = cv::Point2d(dx, dy);
     m_observation.position = m_curPos;
     if (m_far) q = StitchQualityLost;
@@ -88,11 +106,11 @@ void CZxProcessor::processBuffer(const cv::Mat& frame, uint64_t sequence) {
 
     if (q == StitchQualityGood) {
         if (keyframeTest(frame, dx, dy)) {
-            m_refFrame = frame;
-            m_refGray = grey;  // made for this frame alone
+            tieToKeyframes(grey);
+            // grey was made for this frame alone
+            adoptReference(frame, grey, sequence, m_curPos);
             m_refSharpness = m_sharpness;
             m_refPos = m_curPos;
-            m_refSequence = sequence;
             m_observation.keyframe = true;
         }
         int lost = 2;
@@ -111,10 +129,71 @@ void CZxProcessor::processBuffer(const cv::Mat& frame, uint64_t sequence) {
     }
 }
 
-void CZxProcessor::startFrame(const cv::Mat& frame, const cv::Mat& grey, uint64_t sequence) {
+void CZxProcessor::adoptReference(const cv::Mat& frame, const cv::Mat& grey, uint64_t sequence,
+                                  cv::Point2d position) {
     m_refFrame = frame;
     m_refGray = grey;
     m_refSequence = sequence;
+    m_lattice = std::make_unique<LatticeResolver>(grey);
+    m_keyframes.add(grey, position, sequence);
+}
+
+void CZxProcessor::tieToKeyframes(const cv::Mat& grey) {
+    const cv::Size frame = grey.size();
+    const std::vector<const KeyframeMap::Keyframe*> earlier =
+        m_keyframes.overlapping(m_curPos, frame, kTieOverlap, m_refSequence, kTiedKeyframes);
+    cv::Point2d sum = m_curPos;
+    int tied = 0;
+    for (const KeyframeMap::Keyframe* k : earlier) {
+        // Compared where both frames show the same place, at most a region's size.
+        const cv::Point2d d = m_curPos - k->position;
+        const cv::Rect overlap =
+            cv::Rect(static_cast<int>(std::ceil(std::max(0.0, -d.x))) + kTieInset,
+                     static_cast<int>(std::ceil(std::max(0.0, -d.y))) + kTieInset,
+                     frame.width - static_cast<int>(std::ceil(std::abs(d.x))) - 2 * kTieInset,
+                     frame.height - static_cast<int>(std::ceil(std::abs(d.y))) - 2 * kTieInset);
+        if (overlap.width <= 0 || overlap.height <= 0) continue;
+        const cv::Size side(std::min(overlap.width, m_roiSize.width),
+                            std::min(overlap.height, m_roiSize.height));
+        const cv::Rect area(overlap.x + (overlap.width - side.width) / 2,
+                            overlap.y + (overlap.height - side.height) / 2, side.width,
+                            side.height);
+        const ShiftScaleAligner aligner(grey, area, cv::Point2d(0, 0), false);
+        const AlignOutcome measured = aligner.refine(k->grey, ShiftScale{d, 1.0});
+        if (!measured.converged || measured.correlation < kTieCorrelation ||
+            cv::norm(measured.mapping.shift - d) > kTieAgreement) {
+            continue;
+        }
+        sum += k->position + measured.mapping.shift;
+        ++tied;
+    }
+    m_curPos = sum / (tied + 1);
+    m_observation.tiedKeyframes = tied;
+}
+
+void CZxProcessor::noteAccepted(uint64_t sequence) {
+    if (m_lastAccepted && sequence > m_lastAccepted->second) {
+        m_motion = (m_curPos - m_lastAccepted->first) /
+                   static_cast<double>(sequence - m_lastAccepted->second);
+    }
+    m_lastAccepted = std::make_pair(m_curPos, sequence);
+}
+
+std::optional<cv::Point2d> CZxProcessor::predictedOffset(uint64_t sequence) const {
+    if (!m_motion || !m_lastAccepted || sequence <= m_lastAccepted->second ||
+        sequence - m_lastAccepted->second > kPredictedFrames) {
+        return std::nullopt;
+    }
+    const double frames = static_cast<double>(sequence - m_lastAccepted->second);
+    return m_lastAccepted->first + *m_motion * frames - m_refPos;
+}
+
+void CZxProcessor::startFrame(const cv::Mat& frame, const cv::Mat& grey, uint64_t sequence) {
+    // A start frame begins the map anew: a restart's position is the user's.
+    m_keyframes.clear();
+    adoptReference(frame, grey, sequence, m_refPos);
+    m_lastAccepted = std::make_pair(m_refPos, sequence);
+    m_motion.reset();
     // A frame below the region size leaves this square: the matrix library
     // raises, and the worker ends with event 1.
     const cv::Rect centre((frame.cols - m_roiSize.width) / 2, (frame.rows - m_roiSize.height) / 2,
@@ -167,9 +246,11 @@ void CZxProcessor::doStitchCallBack(const cv::Mat& frame, cv::Point2d viewPos,
     }
 
     bool handedOff = false;
+    // The canvas places the frame where registration found it, below a pixel.
+    const cv::Point2d fraction = viewPos - cv::Point2d(rounded(viewPos.x), rounded(viewPos.y));
     if (!m_firstPushed) {
         m_firstPushed = true;
-        handedOff = m_blend->pushFrameToBlend(frame, x, y);
+        handedOff = m_blend->pushFrameToBlend(frame, x, y, fraction);
         m_okCount = 0;
         m_refFrame = frame.clone();
         m_refSharpness = m_sharpness;
@@ -177,7 +258,7 @@ void CZxProcessor::doStitchCallBack(const cv::Mat& frame, cv::Point2d viewPos,
     } else if (!m_far) {
         if (outside) growCanvas(x, y);
         if (quality == StitchQualityGood && valid && sharpEnough) {
-            handedOff = m_blend->pushFrameToBlend(frame, x, y);
+            handedOff = m_blend->pushFrameToBlend(frame, x, y, fraction);
         }
     }
     if (handedOff) {

@@ -1,6 +1,8 @@
 // Registration of a frame against the reference: the offset from the coarse
 // stage, the feature stage and its correlation check (or the template
-// fallback), and the classification that decides what the engine does with it.
+// fallback), refined below a pixel, the choice among a lattice's steps on a
+// periodic reference, and the classification that decides what the engine
+// does with it.
 //
 // A point (x, y) of the current frame shows what (x + dx, y + dy) of the
 // reference shows.
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "fylmora/common/shift_scale_align.h"
 #include "fylmora/livestitch/zxprocessor.h"
 
 namespace fylmora {
@@ -90,7 +93,32 @@ double CZxProcessor::estimateOffset(const cv::Mat& current, const cv::Mat& refer
                                     double& dy, double& second) {
     double px = 0, py = 0;
     preRegister(current, reduce(reference), px, py);
-    return fineOffset(current, reference, px, py, dx, dy, second);
+    const double s = fineOffset(current, reference, px, py, dx, dy, second);
+    return resolveLattice(current, reference, s, dx, dy, second);
+}
+
+double CZxProcessor::resolveLattice(const cv::Mat& current, const cv::Mat& reference, double s,
+                                    double& dx, double& dy, double& second) {
+    if (!m_lattice || !m_lattice->lattice().periodic) return s;
+    const LatticeChoice choice =
+        m_lattice->choose(current, cv::Point2d(dx, dy), predictedOffset(m_observation.sequence));
+    m_observation.latticeChoice = choice.outcome;
+    if (choice.outcome == LatticeChoice::Undecided) {
+        // Held back rather than placed on a guess.
+        second = 0;
+        return 0;
+    }
+    // The second peak the template search may have seen is the lattice's:
+    // decided now.
+    m_precise = true;
+    if (choice.outcome == LatticeChoice::Kept) return s;
+    dx = choice.offset.x;
+    dy = choice.offset.y;
+    double correlation = 0;
+    // Seeded by the chosen offset itself: a search window may hold more than
+    // one lattice step.
+    if (subPixelOffset(current, reference, choice.offset, dx, dy, &correlation)) s = correlation;
+    return s;
 }
 
 double CZxProcessor::fineOffset(const cv::Mat& current, const cv::Mat& reference, double px,
@@ -116,7 +144,10 @@ double CZxProcessor::fineOffset(const cv::Mat& current, const cv::Mat& reference
         dx = f.x + (cut.x - m_roiPt.x);
         dy = f.y + (cut.y - m_roiPt.y);
         m_observation.featureOffset = true;
-        return correlationCheck(currentRegion, reference, dx, dy, second);
+        cv::Point2d peak;
+        const double s = correlationCheck(currentRegion, reference, dx, dy, second, peak);
+        subPixelOffset(current, reference, peak, dx, dy);
+        return s;
     }
 
     Scores scores = templateMatch(current, reference, dx, dy, m_precise);
@@ -126,11 +157,27 @@ double CZxProcessor::fineOffset(const cv::Mat& current, const cv::Mat& reference
         scores = templateMatch(current, reference, dx, dy, m_precise);
     }
     second = scores.second;
+    subPixelOffset(current, reference, cv::Point2d(dx, dy), dx, dy);
     return scores.first;
 }
 
+bool CZxProcessor::subPixelOffset(const cv::Mat& current, const cv::Mat& reference,
+                                  cv::Point2d seed, double& dx, double& dy,
+                                  double* correlation) const {
+    const cv::Rect region =
+        cv::Rect(m_roiPt, m_roiSize) & cv::Rect(cv::Point(0, 0), current.size());
+    const ShiftScaleAligner aligner(current, region, cv::Point2d(0, 0), false);
+    const AlignOutcome refined = aligner.refine(reference, ShiftScale{seed, 1.0});
+    if (!refined.converged) return false;
+    dx = refined.mapping.shift.x;
+    dy = refined.mapping.shift.y;
+    if (correlation) *correlation = refined.correlation;
+    return true;
+}
+
 double CZxProcessor::correlationCheck(const cv::Mat& currentRegion, const cv::Mat& reference,
-                                      double dx, double dy, double& second) const {
+                                      double dx, double dy, double& second,
+                                      cv::Point2d& peak) const {
     // The region searched within +-margin of the feature offset; the window's
     // corner is clamped at 0 and the window shrinks to the frame, so frames a
     // little larger than the region register too.
@@ -147,7 +194,9 @@ double CZxProcessor::correlationCheck(const cv::Mat& currentRegion, const cv::Ma
     cv::Mat response;
     cv::matchTemplate(reference(window), currentRegion, response, cv::TM_CCOEFF_NORMED);
     double s = 0;
-    cv::minMaxLoc(response, nullptr, &s);
+    cv::Point at;
+    cv::minMaxLoc(response, nullptr, &s, nullptr, &at);
+    peak = cv::Point2d(window.x + at.x - m_roiPt.x, window.y + at.y - m_roiPt.y);
     const double k = m_tplSize.width;
     second = kBackgroundWeight * cv::sum(response)[0] / k / k;
     return s;

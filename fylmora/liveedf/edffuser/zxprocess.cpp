@@ -54,22 +54,36 @@ CZxProcess::~CZxProcess() {
 
 void CZxProcess::init(const cv::Mat& first) {
     m_fuser->init(first);
+    // The fused image of a series of one: the second frame is aligned to it
+    // like every later one to theirs.
+    m_reference = first.clone();
+    m_referenceIsFirst = true;
     m_last = EdfAlignment{};
+    m_lastFused = EdfAlignment{};
 }
 
 void CZxProcess::process(cv::Mat& in, cv::Mat& out) {
     m_last = EdfAlignment{};
     if (!m_reference.empty()) {
         requireSeriesFrame(in, m_reference.size(), "CZxProcess::process");
-        balanceBrightness(in, m_reference);
-        int dx = 0, dy = 0;
-        float s = 1.0f;
-        calTransParams(in, m_reference, dx, dy, s);
-        transImg(in, -dx, -dy, 1.0f / s);
-        m_last = EdfAlignment{true, dx, dy, s};
+        // Balanced against a copy: a frame left out must leave the last
+        // fused image as it was. The second frame is fused in its own
+        // brightness; only its alignment sees it balanced.
+        cv::Mat reference = m_reference.clone();
+        cv::Mat balanced = m_referenceIsFirst ? in.clone() : in;
+        balanceBrightness(balanced, reference);
+        m_last = estimateAlignment(balanced, reference, m_lastFused);
+        if (m_last.refined && m_last.confidence < kLeastConfidence) {
+            m_last.fused = false;
+            m_reference.copyTo(out);
+            return;
+        }
+        resampleOnto(in, m_last);
+        m_lastFused = m_last;
     }
     m_fuser->doFuse(in, out);
     m_reference = out.clone();
+    m_referenceIsFirst = false;
 }
 
 void CZxProcess::balanceBrightness(cv::Mat& in, cv::Mat& ref) const {
@@ -94,10 +108,7 @@ void CZxProcess::balanceBrightness(cv::Mat& in, cv::Mat& ref) const {
 
 void CZxProcess::alignment(cv::Mat& in, const cv::Mat& ref) const {
     if (in.empty() || ref.empty()) return;
-    int dx = 0, dy = 0;
-    float s = 1.0f;
-    calTransParams(in, ref, dx, dy, s);
-    transImg(in, -dx, -dy, 1.0f / s);
+    resampleOnto(in, estimateAlignment(in, ref));
 }
 
 }  // namespace fylmora

@@ -74,10 +74,13 @@ TEST(EdfEngineLife, PushesCountOnlyWhileRunningAndTheFirstResultIsTheFirstFrame)
     EXPECT_EQ(rig.recorder.reports().size(), 2u);
 }
 
-// Frame k carries a fine checkerboard patch at its own place on a flat
-// ground: the fused result shows the patch of every frame that was fused.
+// Frame k carries a fine checkerboard patch at its own place on a ground of
+// half the specimen's contrast that every frame shows (so that each aligns
+// to the fused image and is fused): the fused result shows the patch of
+// every frame that was fused.
 cv::Mat patchFrame(int k) {
-    cv::Mat frame = flatImage({240, 64}, 128);
+    static const cv::Mat ground = specimen({240, 64}, 9) * 0.5 + cv::Scalar::all(64);
+    cv::Mat frame = ground.clone();
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
             frame.at<cv::Vec3b>(24 + y, 12 + 44 * k + x) =
@@ -266,13 +269,12 @@ TEST(EdfEngineScene, SceneChangesAreCountedInAnEightByEightGrid) {
 
 // A series through the engine, the camera still but for brightness steps:
 // sharper than every slice, nearer the truth than the best slice, the
-// brightness kept. Then drifting and zooming: the drift is followed.
-TEST(EdfEngineSeries, ASeriesFusesSharperThanEverySliceAndFollowsTheDrift) {
+// brightness kept. (Drifting series: edf_series_test.)
+TEST(EdfEngineSeries, ASeriesFusesSharperThanEverySlice) {
     const edfstacks::StackSpec drifting = edfstacks::smallDrifting();
     edfstacks::StackSpec steps = edfstacks::still(drifting);
     steps.gainStep = drifting.gainStep;
     const testkit::FocusStack still = edfstacks::makeStack(steps);
-    const testkit::FocusStack moving = edfstacks::makeStack(drifting);
     const cv::Rect inner =
         edfstacks::interior(drifting.size, drifting.maxDrift, drifting.scaleSpan);
     double bestSlice = 0, meanSlice = 0, sharpestSlice = 0;
@@ -295,19 +297,6 @@ TEST(EdfEngineSeries, ASeriesFusesSharperThanEverySliceAndFollowsTheDrift) {
             EXPECT_GT(testkit::tenengrad(fused(inner)), sharpestSlice) << method;
         }
         EXPECT_NEAR(meanLevel(fused(inner)) / meanLevel(still.sharp(inner)), 1.0, 0.01) << method;
-
-        EdfRig drift(EdfSetup{method, FormatRgb24, true, false});
-        ASSERT_TRUE(drift.pushAllInLockstep(moving.frames)) << method;
-        const std::vector<EdfReport> reports = drift.recorder.reports();
-        EXPECT_FALSE(reports[1].alignment.aligned) << "the second frame is fused as it comes";
-        // Against the last fused image, which holds the misplacement of the
-        // frames before, one level pixel at a time: within 3 px of 5.
-        for (size_t i = 2; i < reports.size(); ++i) {
-            const EdfAlignment& a = reports[i].alignment;
-            EXPECT_TRUE(a.aligned) << i;
-            const cv::Point2d error = cv::Point2d(a.dx, a.dy) - moving.slices[i].drift;
-            EXPECT_LE(cv::norm(error), 3.0) << method << ", frame " << i;
-        }
     }
 }
 

@@ -211,34 +211,110 @@ TEST(EdfAlignmentSearch, AlignmentMapsAFrameBackOntoTheReference) {
     EXPECT_TRUE(empty.empty());
 }
 
-// The second frame is fused as it comes; from the third on every frame is
-// balanced and aligned against the last fused image.
-TEST(EdfDriver, TheStepAlignsOnceAReferenceExists) {
+// Every frame after the first is aligned to the last fused image (the first
+// frame itself for the second), below a pixel and to a thousandth in scale.
+TEST(EdfDriver, EveryFrameAfterTheFirstIsAlignedToTheLastFusedImage) {
     const cv::Mat sharp = specimen({320, 240}, 6);
     CZxProcess driver(0);
     driver.init(sharp);
     cv::Mat second = sharp.clone(), out;
     driver.process(second, out);
-    EXPECT_FALSE(driver.lastAlignment().aligned);
+    const EdfAlignment& a = driver.lastAlignment();
+    EXPECT_TRUE(a.aligned && a.refined && a.fused);
+    EXPECT_NEAR(a.dx, 0, 1e-3);
+    EXPECT_NEAR(a.dy, 0, 1e-3);
+    EXPECT_NEAR(a.s, 1, 1e-5);
+    EXPECT_GT(a.confidence, 0.99);
     EXPECT_TRUE(sameImage(out, sharp));
     EXPECT_TRUE(sameImage(driver.reference(), out));
     EXPECT_NE(driver.reference().data, out.data) << "the reference is a copy";
 
-    cv::Mat third = sharp.clone();
-    driver.process(third, out);
-    EXPECT_TRUE(driver.lastAlignment().aligned);
-    EXPECT_EQ(driver.lastAlignment().dx, 0);
-    EXPECT_EQ(driver.lastAlignment().dy, 0);
-    EXPECT_EQ(driver.lastAlignment().s, 1.0f);
-    EXPECT_TRUE(sameImage(out, sharp));
-
-    cv::Mat fourth = movedView(sharp, -5, 4, 1.0);
-    driver.process(fourth, out);
-    EXPECT_EQ(driver.lastAlignment().dx, -5);
-    EXPECT_EQ(driver.lastAlignment().dy, 4);
+    struct Case {
+        cv::Point2d drift;
+        double scale;
+    };
+    for (const Case c : {Case{{-5, 4}, 1.0}, Case{{2.3, -1.6}, 1.004}, Case{{-0.4, 0.7}, 0.997}}) {
+        cv::Mat moved = testkit::driftAndScale(sharp, c.drift, c.scale);
+        driver.process(moved, out);
+        EXPECT_NEAR(a.dx, c.drift.x, 0.05) << c.drift;
+        EXPECT_NEAR(a.dy, c.drift.y, 0.05) << c.drift;
+        EXPECT_NEAR(a.s, c.scale, 2e-4) << c.drift;
+        EXPECT_TRUE(a.fused) << c.drift;
+    }
 
     cv::Mat other = specimen({321, 240}, 6);
     EXPECT_THROW(driver.process(other, out), std::invalid_argument);
+}
+
+// A frame that does not match the fused image is left out and the result
+// stays; one too flat to judge is fused on the whole-pixel estimate.
+TEST(EdfDriver, TheAlignmentsConfidenceGatesTheFrame) {
+    const cv::Mat sharp = specimen({320, 240}, 6);
+    CZxProcess driver(0);
+    driver.init(sharp);
+    cv::Mat out;
+    cv::Mat second = blurred(sharp, 1.0);
+    driver.process(second, out);
+    const cv::Mat fused = out.clone();
+
+    cv::Mat elsewhere = specimen({320, 240}, 7);
+    driver.process(elsewhere, out);
+    EXPECT_FALSE(driver.lastAlignment().fused);
+    EXPECT_TRUE(driver.lastAlignment().refined);
+    EXPECT_LT(driver.lastAlignment().confidence, CZxProcess::kLeastConfidence);
+    EXPECT_TRUE(sameImage(out, fused));
+    EXPECT_TRUE(sameImage(driver.reference(), fused));
+
+    cv::Mat next = testkit::driftAndScale(sharp, {1.5, -0.5}, 1.002);
+    driver.process(next, out);
+    EXPECT_TRUE(driver.lastAlignment().fused) << "the series goes on";
+    EXPECT_NEAR(driver.lastAlignment().dx, 1.5, 0.1);
+
+    // Slices of one series each sharp in a third only: fine lines and rings
+    // on a gradient, the lines gone outside the sharp third. The detail the
+    // slices share is little, the picture the same; the grid's lines lead
+    // the whole-pixel search astray (sharp lines over sharp lines, a few
+    // periods off), the mapping of the frames before does not.
+    const cv::Size size(640, 480);
+    cv::Mat lined(size, CV_8UC3);
+    for (int y = 0; y < lined.rows; ++y) {
+        for (int x = 0; x < lined.cols; ++x)
+            lined.at<cv::Vec3b>(y, x) = cv::Vec3b::all(static_cast<uchar>(60 + (x + y) / 8));
+    }
+    for (int x = 0; x < lined.cols; x += 12) lined.col(x).setTo(cv::Scalar::all(250));
+    for (int y = 0; y < lined.rows; y += 12) lined.row(y).setTo(cv::Scalar::all(250));
+    for (int r = 10; r < size.width; r += 14)
+        cv::circle(lined, {size.width / 2, size.height / 2}, r, cv::Scalar::all(20), 2);
+    const cv::Mat soft = blurred(lined, 4.0);
+    std::vector<cv::Mat> slices;
+    for (int band = 0; band < 3; ++band) {
+        slices.push_back(soft.clone());
+        const cv::Range rows(size.height * band / 3, size.height * (band + 1) / 3);
+        lined.rowRange(rows).copyTo(slices.back().rowRange(rows));
+    }
+    CZxProcess series(0);
+    series.init(slices[0]);
+    for (size_t i = 0; i < slices.size(); ++i) {
+        cv::Mat slice = slices[i].clone();
+        series.process(slice, out);
+        const EdfAlignment& a = series.lastAlignment();
+        EXPECT_TRUE(a.fused) << "slice " << i;
+        EXPECT_LE(cv::norm(cv::Point2d(a.dx, a.dy)), 0.1) << "slice " << i;
+        EXPECT_NEAR(a.s, 1.0, 5e-4) << "slice " << i;
+        if (i > 0) EXPECT_GE(a.confidence, CZxProcess::kLeastConfidence) << "slice " << i;
+    }
+    const cv::Rect inner(8, 8, size.width - 16, size.height - 16);
+    for (const cv::Mat& slice : slices) {
+        EXPECT_GT(testkit::psnr(out(inner), lined(inner)),
+                  testkit::psnr(slice(inner), lined(inner)) + 3);
+    }
+
+    CZxProcess flat(0);
+    flat.init(flatImage({320, 240}, 90));
+    cv::Mat grey = flatImage({320, 240}, 100);
+    flat.process(grey, out);
+    EXPECT_FALSE(flat.lastAlignment().refined);
+    EXPECT_TRUE(flat.lastAlignment().fused);
 }
 
 }  // namespace

@@ -87,6 +87,19 @@ class ZxProcessorProbe {
         return CZxProcessor::weightedCentroid(response, peak, window, value);
     }
     static float failed() { return CZxProcessor::kFailedOffset; }
+    // A new reference tied to the keyframe map from a chained position; the
+    // position it ends at.
+    void addKeyframe(const cv::Mat& grey, cv::Point2d at, uint64_t sequence) {
+        m_e.m_keyframes.add(grey, at, sequence);
+    }
+    void setReferenceSequence(uint64_t sequence) { m_e.m_refSequence = sequence; }
+    cv::Point2d tie(const cv::Mat& grey, cv::Point2d chained) {
+        m_e.m_curPos = chained;
+        m_e.m_observation = FylmoraFrameObservation();
+        m_e.tieToKeyframes(grey);
+        return m_e.m_curPos;
+    }
+    int tiedKeyframes() const { return m_e.m_observation.tiedKeyframes; }
     // Reports a frame at a view position, as the worker does.
     void report(const cv::Mat& frame, cv::Point2d view, eFylmoraStitchQuality quality) {
         m_e.doStitchCallBack(frame, view, quality, 0.5);

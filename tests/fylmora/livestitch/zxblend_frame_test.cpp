@@ -290,5 +290,32 @@ TEST(BlendPan, CanvasOfAPanAtItsTrueOffsetsMatchesTheScene) {
     }
 }
 
+// Queued with the part of their offsets below a pixel, the frames of the
+// sub-pixel pan are resampled onto their true places: none is moved by the
+// refinement (whose corners stay off the painted area's edge, in a frame of
+// the painted square's brightness), and the canvas is as good as the
+// whole-pixel pan's.
+TEST(BlendPan, SubPixelPlacementsAreKeptAndBlendAsWellAsWholePixels) {
+    const cv::Mat scene = testkit::loadScene();
+    const testkit::Pan pan = testkit::loadPan("pan_sub");
+    SceneCanvas c;
+    cv::Mat queued(c.image().size(), CV_8UC1, cv::Scalar(0));
+    for (size_t i = 0; i < pan.frames.size(); ++i) {
+        cv::Point at = SceneCanvas::place(pan.offsets[i]);
+        const cv::Point2d fraction = pan.offsets[i] + cv::Point2d(kPlace) - cv::Point2d(at);
+        ASSERT_TRUE(c.blend->pushFrameToBlend(pan.frames[i], at.x, at.y, fraction));
+        queued(cv::Rect(at, pan.frameSize)).setTo(255);
+    }
+    ASSERT_TRUE(c.events.waitFor(StitchEventBlended, pan.frames.size()));
+    EXPECT_FALSE(c.blend->lastBlendFailed());
+    const cv::Mat covered = c.blend->coverageMask();
+    EXPECT_EQ(cv::norm(covered, queued, cv::NORM_INF), 0);
+    const cv::Mat canvas = c.image();
+    cv::Mat truth(canvas.size(), CV_8UC3, cv::Scalar::all(255));
+    scene.copyTo(truth(cv::Rect(kPlace, scene.size())));
+    EXPECT_GE(testkit::psnr(canvas, truth, covered), 35.0);
+    keepForViewing("pan_sub_placed", canvas, truth);
+}
+
 }  // namespace
 }  // namespace fylmora

@@ -13,14 +13,6 @@
 namespace fylmora {
 namespace {
 
-// The engine's grey working image of an RGB frame.
-cv::Mat grey(const cv::Mat& rgb) {
-    cv::Mat g;
-    cv::cvtColor(rgb, g, cv::COLOR_RGB2GRAY);
-    g.convertTo(g, CV_32F);
-    return g;
-}
-
 const std::shared_ptr<const cv::Mat>& smallSpecimen() {
     static const auto scene =
         std::make_shared<const cv::Mat>(testkit::makeSpecimen({1500, 1100}, {11, {}, 0}));
@@ -199,8 +191,8 @@ TEST(RegistrationTemplate, APeakBelowTheLimitWithANearSecondPeakIsImprecise) {
 
 TEST(RegistrationFeatures, OffsetOfTwoRegionsOrFailureWithoutEnoughMatches) {
     Bench b;
-    const cv::Mat textured = grey(frameAt({400, 300}, 1));
-    const cv::Mat texturedMoved = grey(frameAt({400 + 3, 300 - 2}, 2));
+    const cv::Mat textured = testkit::workingGrey(frameAt({400, 300}, 1));
+    const cv::Mat texturedMoved = testkit::workingGrey(frameAt({400 + 3, 300 - 2}, 2));
     // A point x of the first region shows what x + (3, -2) would in the other
     // one cut at the same place: the content there moved by (-3, 2).
     const cv::Rect region(150, 100, 300, 300);
@@ -219,9 +211,9 @@ TEST(RegistrationFeatures, OffsetOfTwoRegionsOrFailureWithoutEnoughMatches) {
 
 TEST(RegistrationOverlap, SimilarityOfTwoReducedFramesAtAnOffset) {
     Bench b;
-    const cv::Mat reference = b.probe.reduce(grey(frameAt({300, 200}, 1)));
-    const cv::Mat same = b.probe.reduce(grey(frameAt({300, 200}, 2)));
-    const cv::Mat moved = b.probe.reduce(grey(frameAt({300 + 120, 200 + 50}, 3)));
+    const cv::Mat reference = b.probe.reduce(testkit::workingGrey(frameAt({300, 200}, 1)));
+    const cv::Mat same = b.probe.reduce(testkit::workingGrey(frameAt({300, 200}, 2)));
+    const cv::Mat moved = b.probe.reduce(testkit::workingGrey(frameAt({300 + 120, 200 + 50}, 3)));
     EXPECT_GT(b.probe.matchEval(reference, same, 0, 0), 0.95);
     EXPECT_GT(b.probe.matchEval(reference, moved, 12, 5), 0.95);
     EXPECT_LT(b.probe.matchEval(reference, moved, 0, 0), 0.6);
@@ -244,16 +236,31 @@ TEST(RegistrationOffset, WholeFramesAtKnownOffsets) {
         {"a quarter pixel", {10.25, 4.75}},
     };
     const cv::Point2d base(420, 300);
-    const cv::Mat reference = grey(frameAt(base, 1));
+    const cv::Mat reference = testkit::workingGrey(frameAt(base, 1));
     for (const Case& c : cases) {
         Bench b;
         double dx = 0, dy = 0, second = 0;
-        const double s =
-            b.probe.estimateOffset(grey(frameAt(base + c.shift, 2)), reference, dx, dy, second);
+        const double s = b.probe.estimateOffset(testkit::workingGrey(frameAt(base + c.shift, 2)),
+                                                reference, dx, dy, second);
         EXPECT_GT(s, 0.9) << c.what;
         EXPECT_LT(second, 0.2) << c.what;
         EXPECT_NEAR(dx, c.shift.x, 0.5) << c.what;
         EXPECT_NEAR(dy, c.shift.y, 0.5) << c.what;
+    }
+}
+
+// Whichever stage found the whole pixels, the offset is refined below them.
+TEST(RegistrationOffset, OffsetsBelowAPixelComeOutWithinATenthOfOne) {
+    const cv::Point2d base(420, 300);
+    const cv::Mat reference = testkit::workingGrey(frameAt(base, 1));
+    for (const cv::Point2d shift : {cv::Point2d(0.3, -0.7), cv::Point2d(12.5, 3.25),
+                                    cv::Point2d(-45.8, 20.1), cv::Point2d(150.6, -80.4)}) {
+        Bench b;
+        double dx = 0, dy = 0, second = 0;
+        b.probe.estimateOffset(testkit::workingGrey(frameAt(base + shift, 2)), reference, dx, dy,
+                               second);
+        EXPECT_NEAR(dx, shift.x, 0.1) << shift;
+        EXPECT_NEAR(dy, shift.y, 0.1) << shift;
     }
 }
 
@@ -266,8 +273,9 @@ TEST(RegistrationOffset, FeatureOffsetCountsFromWhereTheReferenceRegionWasCut) {
     Bench b;
     const cv::Point2d base(420, 300);
     double dx = 0, dy = 0, second = 0;
-    const double s = b.probe.fineOffset(grey(frameAt(base + cv::Point2d(10, 0), 2)),
-                                        grey(frameAt(base, 1)), {325, 150}, {2, 0}, dx, dy, second);
+    const double s = b.probe.fineOffset(testkit::workingGrey(frameAt(base + cv::Point2d(10, 0), 2)),
+                                        testkit::workingGrey(frameAt(base, 1)), {325, 150}, {2, 0},
+                                        dx, dy, second);
     EXPECT_TRUE(b.probe.featuresDecided());
     EXPECT_NEAR(dx, 10, 0.5);
     EXPECT_NEAR(dy, 0, 0.5);
@@ -333,6 +341,49 @@ TEST(RegistrationClassify, AcceptanceQualityAndLoss) {
         EXPECT_EQ(b.probe.currentPosition(),
                   accepted ? cv::Point2d(100 + c.dx, 50 + c.dy) : cv::Point2d(90, 40))
             << c.what;
+    }
+}
+
+// A new reference placed by the chain of references, off by (1.2, -0.9), is
+// measured against the earlier keyframes it overlaps and put at the mean of
+// all: the error shrinks with every earlier keyframe that shows the place.
+TEST(RegistrationKeyframes, ANewReferenceIsTiedToTheEarlierOnesItOverlaps) {
+    const cv::Point2d origin(300, 250);  // scene position of view position (0, 0)
+    const cv::Point2d truth(250.4, 30.7);
+    const cv::Point2d chainError(1.2, -0.9);
+    const cv::Mat current = testkit::workingGrey(frameAt(origin + truth, 9));
+    struct Keyframe {
+        cv::Point2d at;       // view position
+        cv::Point2d claimed;  // where the map holds it
+    };
+    struct Case {
+        const char* what;
+        std::vector<Keyframe> keyframes;
+        uint64_t reference;  // the current reference's sequence, never tied
+        int tied;
+    };
+    const Keyframe a{{0, 0}, {0, 0}}, b{{120.2, -60.5}, {120.2, -60.5}};
+    const Keyframe stale{{500, 350}, {200, 0}};  // shows another place than it claims
+    const Case cases[] = {
+        {"one earlier keyframe", {a}, 99, 1},
+        {"two", {a, b}, 99, 2},
+        {"the current reference is not tied again", {a, b}, 1, 1},
+        {"a keyframe that does not show the place", {a, stale}, 99, 1},
+        {"none", {}, 99, 0},
+    };
+    for (const Case& c : cases) {
+        Bench bench;
+        uint64_t sequence = 1;
+        for (const Keyframe& k : c.keyframes) {
+            bench.probe.addKeyframe(testkit::workingGrey(frameAt(origin + k.at, 10 + sequence)),
+                                    k.claimed, sequence);
+            ++sequence;
+        }
+        bench.probe.setReferenceSequence(c.reference);
+        const cv::Point2d placed = bench.probe.tie(current, truth + chainError);
+        EXPECT_EQ(bench.probe.tiedKeyframes(), c.tied) << c.what;
+        const cv::Point2d expected = truth + chainError / (c.tied + 1);
+        EXPECT_LT(cv::norm(placed - expected), 0.05) << c.what << ": " << placed;
     }
 }
 

@@ -4,13 +4,10 @@
 // patch and blurred frames.
 //
 // Registration error is measured on the reported positions (whole pixels,
-// mapped back to view positions) of the frames of quality 1. The targets are
-// a median of 0.5 px, a 95th percentile of 1.5 px and no blended frame off by
-// more than 3 px. Two runs miss one of them by how the registration works:
-// every reference after the first is itself registered, so errors add up
-// along the chain of keyframes (the steady pan's return at 8 % per frame,
-// 22 keyframes), and FAST corners sit on whole pixels, so sub-pixel offsets
-// come out quantised. Their limits below say what the engine achieves.
+// mapped back to view positions) of the frames of quality 1. Every run meets
+// the targets: a median of 0.5 px, a 95th percentile of 1.5 px and no
+// blended frame off by more than 3 px, the periodic specimens (a dot lattice
+// over the tissue with 50 to 95 % of the weight) included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,16 +18,10 @@
 namespace fylmora {
 namespace {
 
-struct Limits {
-    double median = 0.5;
-    double p95 = 1.5;
-    double blended = 3.0;  // largest error of a frame handed to the canvas
-};
-
-void expectWithin(const sequences::RunSummary& r, const Limits& limits, const std::string& name) {
-    EXPECT_LE(r.reportedError.median, limits.median) << name;
-    EXPECT_LE(r.reportedError.p95, limits.p95) << name;
-    EXPECT_LE(r.worstHandedOff, limits.blended) << name;
+void expectAtTargets(const sequences::RunSummary& r, const std::string& name) {
+    EXPECT_LE(r.reportedError.median, 0.5) << name;
+    EXPECT_LE(r.reportedError.p95, 1.5) << name;
+    EXPECT_LE(r.worstHandedOff, 3.0) << name;  // largest error of a frame handed to the canvas
 }
 
 // Only confident frames (and the start frame) reach the canvas.
@@ -54,13 +45,12 @@ std::vector<eFylmoraStitchEvent> trackingEvents(StitchRecorder& r) {
 struct Smooth {
     const char* name;
     testkit::FrameSequence (*make)();
-    Limits limits;
     size_t leastConfident;
 };
 
 class EngineSequence : public testing::TestWithParam<Smooth> {};
 
-TEST_P(EngineSequence, RegistersWithinItsLimits) {
+TEST_P(EngineSequence, RegistersAtTheTargets) {
     const Smooth& c = GetParam();
     const testkit::FrameSequence s = c.make();
     StitchRig rig;
@@ -69,7 +59,7 @@ TEST_P(EngineSequence, RegistersWithinItsLimits) {
     const sequences::RunSummary r = sequences::summarise(s, seen, false);
     EXPECT_GE(r.confident, c.leastConfident) << s.name();
     EXPECT_GT(r.handedOff, s.size() / 20) << s.name();
-    expectWithin(r, c.limits, s.name());
+    expectAtTargets(r, s.name());
     expectOnlyConfidentBlended(seen);
     EXPECT_EQ(rig.recorder.count(StitchEventError), 0u);
     EXPECT_EQ(rig.recorder.count(StitchEventNoMemory), 0u);
@@ -77,10 +67,12 @@ TEST_P(EngineSequence, RegistersWithinItsLimits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, EngineSequence,
-    testing::Values(Smooth{"SteadyPan", &sequences::steadyPan, {0.5, 2.5, 3.0}, 195},
-                    Smooth{"Serpentine", &sequences::serpentine, {}, 190},
-                    Smooth{"SubPixel", &sequences::subPixel, {1.0, 1.5, 3.0}, 190},
-                    Smooth{"Periodic", [] { return sequences::periodic(); }, {}, 185}),
+    testing::Values(Smooth{"SteadyPan", &sequences::steadyPan, 195},
+                    Smooth{"Serpentine", &sequences::serpentine, 190},
+                    Smooth{"SubPixel", &sequences::subPixel, 190},
+                    Smooth{"Lattice50", [] { return sequences::periodic(0.5); }, 185},
+                    Smooth{"Lattice80", [] { return sequences::periodic(0.8); }, 185},
+                    Smooth{"Lattice95", [] { return sequences::periodic(0.95); }, 185}),
     [](const testing::TestParamInfo<Smooth>& info) { return std::string(info.param.name); });
 
 TEST(EngineTracking, AJumpIsNeitherPlacedNorBlendedUntilThePathReturns) {
@@ -106,7 +98,7 @@ TEST(EngineTracking, AJumpIsNeitherPlacedNorBlendedUntilThePathReturns) {
     const auto blendedAfter = std::count_if(seen.begin() + static_cast<long>(returnAt), seen.end(),
                                             [](const auto& o) { return o.handedOff; });
     EXPECT_GT(blendedAfter, 3);
-    expectWithin(sequences::summarise(s, seen, false), {}, s.name());
+    expectAtTargets(sequences::summarise(s, seen, false), s.name());
     expectOnlyConfidentBlended(seen);
 }
 
@@ -145,7 +137,7 @@ TEST(EngineTracking, ABarePatchGivesFailuresThenLossThenTheTrackIsFoundAgain) {
     EXPECT_EQ(seen[found].quality, StitchQualityGood);
     EXPECT_EQ(trackingEvents(rig.recorder),
               (std::vector<eFylmoraStitchEvent>{StitchEventLost, StitchEventFound}));
-    expectWithin(sequences::summarise(s, seen, false), {}, s.name());
+    expectAtTargets(sequences::summarise(s, seen, false), s.name());
     expectOnlyConfidentBlended(seen);
 }
 
@@ -173,7 +165,7 @@ TEST(EngineTracking, BlurredFramesAreSkippedWhenFramesQueueAndNeverBlended) {
         }
         const sequences::RunSummary r = sequences::summarise(s, seen, false);
         EXPECT_GE(r.confident, seen.size() - 3);
-        expectWithin(r, {}, s.name());
+        expectAtTargets(r, s.name());
     }
     {
         // One frame at a time there is no choice: a blurred frame is
@@ -190,6 +182,23 @@ TEST(EngineTracking, BlurredFramesAreSkippedWhenFramesQueueAndNeverBlended) {
         EXPECT_GT(blendedSharp, 3u);
         expectOnlyConfidentBlended(seen);
     }
+}
+
+// A lattice with nothing of the specimen under it: every whole step of it
+// looks alike, so no frame is placed (held back, then lost) rather than
+// placed on a guess.
+TEST(EngineTracking, ALatticeWithNothingUnderItIsHeldBackNotPlaced) {
+    const testkit::FrameSequence s = sequences::periodic(1.0);
+    StitchRig rig;
+    const std::vector<FylmoraFrameObservation> seen = runLockstep(rig, s, 0, 30);
+    ASSERT_EQ(seen.size(), 30u);
+    for (size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_GE(seen[i].quality, StitchQualityLost) << "frame " << i;
+        EXPECT_FALSE(seen[i].handedOff) << "frame " << i;
+        EXPECT_EQ(seen[i].position, seen[0].position) << "frame " << i;
+    }
+    EXPECT_EQ(seen[1].latticeChoice, LatticeChoice::Undecided);
+    EXPECT_EQ(rig.recorder.count(StitchEventLost), 1u);
 }
 
 }  // namespace

@@ -392,5 +392,25 @@ TEST(EngineModes, AnArmedRepairEndsWithTheNextRegistration) {
     EXPECT_EQ(e.mode(), 1);
 }
 
+// A repair reference taken from the canvas before any frame came is no
+// registration reference: the first frame still starts the run, and the
+// worker does not end on an error.
+TEST(EngineModes, ARepairReferenceBeforeTheFirstFrameLeavesItTheStartFrame) {
+    StitchRig rig(small());
+    CZxProcessor& e = *rig.engine;
+    e.setMRepairMode(true);
+    ASSERT_TRUE(e.setRefPos(kSmall.width * 2, kSmall.height * 2));
+    e.setMRepairMode(false);
+    const testkit::FrameSequence s = framesAt(testkit::straightPath({300, 300}, {15, 0}, 3));
+    for (size_t i = 0; i < s.size(); ++i) ASSERT_TRUE(rig.pushInLockstep(s.frame(i))) << i;
+    const std::vector<FylmoraFrameObservation> seen = rig.recorder.observations();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].startFrame);
+    EXPECT_EQ(seen[2].quality, StitchQualityGood);
+    EXPECT_NEAR(seen[2].position.x, 30, 0.1);
+    EXPECT_EQ(rig.recorder.count(StitchEventError), 0u);
+    EXPECT_TRUE(e.running());
+}
+
 }  // namespace
 }  // namespace fylmora

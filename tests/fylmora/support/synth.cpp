@@ -78,6 +78,13 @@ cv::Mat cameraFrame(const cv::Mat& scene, cv::Point2d offset, cv::Size size,
     return expose(cutView(scene, offset, size), imperfections);
 }
 
+cv::Mat workingGrey(const cv::Mat& rgb) {
+    cv::Mat g;
+    cv::cvtColor(rgb, g, cv::COLOR_RGB2GRAY);
+    g.convertTo(g, CV_32F);
+    return g;
+}
+
 Pan makePan(const cv::Mat& scene, cv::Size frameSize, const std::vector<cv::Point2d>& offsets,
             const Imperfections& imperfections) {
     Pan pan{frameSize, offsets, {}};

@@ -36,6 +36,10 @@ cv::Mat expose(const cv::Mat& view, const Imperfections& imperfections);
 cv::Mat cameraFrame(const cv::Mat& scene, cv::Point2d offset, cv::Size size,
                     const Imperfections& imperfections);
 
+// The stitching engine's grey working image of an RGB frame: red-first grey
+// as 32-bit float.
+cv::Mat workingGrey(const cv::Mat& rgb);
+
 // A pan: one frame per offset, each with its own noise.
 struct Pan {
     cv::Size frameSize;
