@@ -994,12 +994,18 @@ VANDRELCAM_API HRESULT Vandrelcam_FfcOnePush(HVandrelcam h);
 VANDRELCAM_API HRESULT Vandrelcam_DfcOnce(HVandrelcam h);
 VANDRELCAM_API HRESULT Vandrelcam_DfcOnePush(HVandrelcam h);
 VANDRELCAM_API HRESULT Vandrelcam_FpncOnce(HVandrelcam h);
-VANDRELCAM_API HRESULT Vandrelcam_FfcImport(HVandrelcam h, const char* filePath);
-VANDRELCAM_API HRESULT Vandrelcam_FfcExport(HVandrelcam h, const char* filePath);
-VANDRELCAM_API HRESULT Vandrelcam_DfcImport(HVandrelcam h, const char* filePath);
-VANDRELCAM_API HRESULT Vandrelcam_DfcExport(HVandrelcam h, const char* filePath);
-VANDRELCAM_API HRESULT Vandrelcam_FpncImport(HVandrelcam h, const char* filePath);
-VANDRELCAM_API HRESULT Vandrelcam_FpncExport(HVandrelcam h, const char* filePath);
+/* Correction files: the paths are wide text (UTF-16) in the Windows build. */
+#if defined(_WIN32)
+typedef wchar_t VandrelcamPathChar;
+#else
+typedef char VandrelcamPathChar;
+#endif
+VANDRELCAM_API HRESULT Vandrelcam_FfcImport(HVandrelcam h, const VandrelcamPathChar* filePath);
+VANDRELCAM_API HRESULT Vandrelcam_FfcExport(HVandrelcam h, const VandrelcamPathChar* filePath);
+VANDRELCAM_API HRESULT Vandrelcam_DfcImport(HVandrelcam h, const VandrelcamPathChar* filePath);
+VANDRELCAM_API HRESULT Vandrelcam_DfcExport(HVandrelcam h, const VandrelcamPathChar* filePath);
+VANDRELCAM_API HRESULT Vandrelcam_FpncImport(HVandrelcam h, const VandrelcamPathChar* filePath);
+VANDRELCAM_API HRESULT Vandrelcam_FpncExport(HVandrelcam h, const VandrelcamPathChar* filePath);
 /* Defect table in the camera: bytes moved, or a failure code. */
 VANDRELCAM_API HRESULT DllReadDefect(HVandrelcam h, unsigned length, void* buffer);
 VANDRELCAM_API HRESULT DllWriteDefect(HVandrelcam h, unsigned length, const void* buffer);
@@ -1102,6 +1108,35 @@ VANDRELCAM_API HRESULT DllGigeRead(HVandrelcam h, int kind, unsigned length, voi
 VANDRELCAM_API HRESULT DllGigeWrite(HVandrelcam h, int kind, unsigned length, const void* data);
 VANDRELCAM_API HRESULT DllGigeVendor(HVandrelcam h, const OrvixcamVendorCommand* pCommand,
                                      int value);
+
+/* ==== Windows-only entries ================================================
+   The Windows library exports these; every build of the library compiles
+   them (and sees them here), the others do not export them. */
+#if defined(_WIN32) || defined(VANDRELCAM_BUILDING)
+
+/* Push mode with the 40-byte frame information. */
+typedef void (*PVANDRELCAM_DATA_CALLBACK_V3)(const void* pData, const OrvixcamFrameInfoV3* pInfo,
+                                             int bSnap, void* ctxData);
+/* Pull mode whose events are posted to the window hWnd as the message nMsg
+   (wParam the event code, lParam 0); hWnd, nMsg and the handle must all be
+   non-zero. */
+VANDRELCAM_API HRESULT Vandrelcam_StartPullModeWithWndMsg(HVandrelcam h, void* hWnd, unsigned nMsg);
+VANDRELCAM_API HRESULT Vandrelcam_StartPushModeV4(HVandrelcam h,
+                                                  PVANDRELCAM_DATA_CALLBACK_V3 funData,
+                                                  void* ctxData,
+                                                  PVANDRELCAM_EVENT_CALLBACK funEvent,
+                                                  void* ctxEvent);
+/* The one-push temperature/tint balance (Vandrelcam_AwbOnce). */
+VANDRELCAM_API HRESULT Vandrelcam_put_TempTintInit(HVandrelcam h,
+                                                   PVANDRELCAM_TEMPTINT_CALLBACK funTT,
+                                                   void* ctxTT);
+/* Compatibility stubs: no process mode exists. put_ProcessMode changes
+   nothing and answers 0; get_ProcessMode writes 0 and answers 0. A null
+   handle gets 0x80070057, as everywhere. */
+VANDRELCAM_API HRESULT Vandrelcam_put_ProcessMode(HVandrelcam h, unsigned nProcessMode);
+VANDRELCAM_API HRESULT Vandrelcam_get_ProcessMode(HVandrelcam h, unsigned* pnProcessMode);
+
+#endif
 
 #ifdef __cplusplus
 }

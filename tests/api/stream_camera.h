@@ -102,8 +102,12 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
         return result;
     }
     void AutoExposure(FrameRecord&) override { ++autoExposureSteps; }
-    // Processing is the pipeline's own; here every frame passes as it is.
-    bool ProcessFrame(const FrameProcessCall&) override { return true; }
+    // Processing is the pipeline's own; here every frame passes as it is
+    // (with the test's hook run first).
+    bool ProcessFrame(const FrameProcessCall& call) override {
+        if (process) process(call);
+        return true;
+    }
     bool AutoExposureOn() const override { return autoExposureOn; }
     void InitPipeLineStep2() override { ++step2Calls; }
     void Fini() override { running = false; }
@@ -128,6 +132,7 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
 
     std::function<void()> open;
     std::function<void(FrameRecord&)> fillInfo;  // e.g. the region of the frame
+    std::function<void(const FrameProcessCall&)> process;
     std::function<int32_t(uint8_t*, uint32_t, uint32_t, const RunFlag*)> read;
     std::function<HRESULT(int32_t)> applyPreset;
     uint8_t resolution = 0;
@@ -188,8 +193,14 @@ class StreamCamera : public BaseImpl {
         }
         model.StillCapture(resolution, on, raw);
     }
-    void StillFrame(StillFrameResult& result, void* processed, void* raw, uint8_t,
+    void StillFrame(StillFrameResult& result, void* processed, void* raw, uint8_t bits,
                     const RunFlag* stillRead, uint32_t resolution) override {
+        stillBits = bits;
+        stillRawTarget = raw != nullptr;
+        if (stillFailure != 0) {
+            result.status = stillFailure;
+            return;
+        }
         const OrvixcamResolution res = ModelInfo()->res[resolution];
         uint8_t* target = static_cast<uint8_t*>(raw ? raw : processed);
         for (;;) {
@@ -235,6 +246,9 @@ class StreamCamera : public BaseImpl {
     std::atomic<int> startCameraCalls{0};
     std::atomic<int> stopCameraCalls{0};
     HRESULT startResult = S_OK;
+    std::atomic<int32_t> stillFailure{0};  // a still read's error, when not 0
+    std::atomic<uint8_t> stillBits{0};     // what the last still read was given
+    std::atomic<bool> stillRawTarget{false};
     std::chrono::steady_clock::time_point firstStartCall;
     StreamPipeline pipeline;  // before the model, which holds it
     CModel06 model;

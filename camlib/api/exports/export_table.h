@@ -289,19 +289,36 @@ struct ExportRow {
     X(DllGigeWrite, DllGigeWrite, "GigeWrite", joined)                                             \
     X(DllGigeVendor, DllGigeVendor, "GigeVendor", joined)
 
+// The rows only the Windows library exports, in the order of the public
+// header's Windows-only block (which follows every other declaration). Every
+// build compiles their bodies; the Linux library's version script leaves
+// them out.
+#define VANDREL_WINDOWS_EXPORT_TABLE(X)                                             \
+    X(Vandrelcam_StartPullModeWithWndMsg, StartPullModeWithWndMsg, "start", joined) \
+    X(Vandrelcam_StartPushModeV4, StartPushModeV4, "start", joined)                 \
+    X(Vandrelcam_put_TempTintInit, put_TempTintInit, "AwbOnce", joined)             \
+    X(Vandrelcam_put_ProcessMode, NoTrace, "", joined) /* a compatibility stub */   \
+    X(Vandrelcam_get_ProcessMode, NoTrace, "", joined) /* a compatibility stub */
+
 #define VANDREL_EXPORT_STATE_joined true
 #define VANDREL_EXPORT_STATE_pending false
 #define VANDREL_DEFINE_EXPORT_ROW(name, trace, operation, state)         \
     constexpr ExportRow kExport_##name{#name, kTrace_##trace, operation, \
                                        VANDREL_EXPORT_STATE_##state};
 VANDREL_EXPORT_TABLE(VANDREL_DEFINE_EXPORT_ROW)
+VANDREL_WINDOWS_EXPORT_TABLE(VANDREL_DEFINE_EXPORT_ROW)
 #undef VANDREL_DEFINE_EXPORT_ROW
 
 #define VANDREL_LIST_EXPORT_ROW(name, trace, operation, state) kExport_##name,
+// The exports of every build, then the Windows library's own.
 constexpr ExportRow kExportTable[] = {VANDREL_EXPORT_TABLE(VANDREL_LIST_EXPORT_ROW)};
+constexpr ExportRow kWindowsExportTable[] = {VANDREL_WINDOWS_EXPORT_TABLE(VANDREL_LIST_EXPORT_ROW)};
 #undef VANDREL_LIST_EXPORT_ROW
 constexpr std::size_t kExportCount = sizeof kExportTable / sizeof kExportTable[0];
 static_assert(kExportCount == 236, "the library exports 236 functions");
+constexpr std::size_t kWindowsExportCount =
+    sizeof kWindowsExportTable / sizeof kWindowsExportTable[0];
+static_assert(kWindowsExportCount == 5, "the Windows library exports 5 more");
 
 // ---- What an export body takes from its row ----
 

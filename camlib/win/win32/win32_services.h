@@ -4,6 +4,7 @@
 // reach them).
 #if defined(_WIN32)
 #include "win/services.h"
+#include "win/window_messages.h"
 
 namespace vandrel::win {
 
@@ -19,6 +20,9 @@ DebugOutput& Win32DebugOutput();
 Files& Win32Files();
 SystemInfo& Win32SystemInfo();
 Threads& Win32Threads();
+// PostMessageW bound by name from "User32.dll" (outside the bundle: only the
+// camera object's window-message route posts).
+WindowMessages& Win32WindowMessages();
 
 }  // namespace vandrel::win
 #endif

@@ -1,11 +1,13 @@
 // The export table against the public header, the camera interface's slot
-// table and the shared library's dynamic symbols: one list of 236 names.
+// table and the shared library's dynamic symbols: one list of 236 names, and
+// the 5 that only the Windows library exports.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "api/camera/icam_slots.h"
 #include "api/exports/export_narrowing.h"
@@ -33,10 +35,22 @@ bool IsSlot(const std::string& operation) {
     return false;
 }
 
+// The header declares the exports of every build, then the Windows-only
+// block, whose rows come last in the table too.
 TEST(ExportTable, ListsTheHeaderInItsOrder) {
     const std::vector<std::string> declared = test::DeclaredExports();
-    ASSERT_EQ(declared.size(), kExportCount);
+    ASSERT_EQ(declared.size(), kExportCount + kWindowsExportCount);
     for (size_t i = 0; i < kExportCount; ++i) EXPECT_EQ(kExportTable[i].name, declared[i]) << i;
+    for (size_t i = 0; i < kWindowsExportCount; ++i)
+        EXPECT_EQ(kWindowsExportTable[i].name, declared[kExportCount + i]) << i;
+}
+
+// The Linux library keeps exactly the exports of every build: the
+// Windows-only ones are compiled but not exported.
+TEST(ExportTable, TheWindowsOnlyRowsStayInsideTheLinuxLibrary) {
+    const std::set<std::string> defined = DefinedSymbols(VANDRELCAM_SO_PATH);
+    for (const ExportRow& row : kWindowsExportTable)
+        EXPECT_EQ(defined.count(row.name), 0u) << row.name;
 }
 
 TEST(ExportTable, TheLibraryDefinesExactlyTheTablesNames) {
@@ -47,7 +61,9 @@ TEST(ExportTable, TheLibraryDefinesExactlyTheTablesNames) {
 
 TEST(ExportTable, EachHandleExportReachesAnOperationOfTheCamera) {
     const std::set<std::string> secondary = {"IStillImage", "ISerialNumber", "IVersion", "IUpdate"};
-    for (const ExportRow& row : kExportTable) {
+    std::vector<ExportRow> rows(std::begin(kExportTable), std::end(kExportTable));
+    rows.insert(rows.end(), std::begin(kWindowsExportTable), std::end(kWindowsExportTable));
+    for (const ExportRow& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string operation = row.operation;
         if (operation.empty()) continue;  // no handle
