@@ -1,16 +1,14 @@
 # The linker's export lists, made from the one table of the library's C
 # exports (api/exports/export_table.h): the version script of the shared
-# library and the module definition of the DLL. The table has two parts: the
-# exports of every build (VANDREL_EXPORT_TABLE) and the Windows library's own
-# (VANDREL_WINDOWS_EXPORT_TABLE), which only the module definition names.
-# Tests tie the table to the public header and to what each library really
-# exports.
+# library and the module definition of the DLL, which adds the rows of the
+# Windows builds alone. Tests tie the table to the public header and to what
+# each library really exports.
 #
 # vandrel_write_export_lists(<table header> <version script out> <definition out>)
 
-# The export names of the table macro `macro` in `text`, checked against the
-# count its static_assert on `count_name` declares.
-function(vandrel_read_export_rows text macro count_name out)
+# The names of the rows of one table macro of `text`, checked against the
+# count its static_assert declares.
+function(vandrel_export_rows text macro count_name out)
     # The table macro runs from its #define to its first line without a
     # continuation; each row there begins with X(name,
     string(REGEX MATCH "#define ${macro}\\(X\\)([^\n]*\\\\\n)*[^\n]*" block "${text}")
@@ -31,14 +29,14 @@ endfunction()
 
 function(vandrel_write_export_lists table map_out def_out)
     file(READ ${table} text)
-    vandrel_read_export_rows("${text}" VANDREL_EXPORT_TABLE kExportCount names)
-    vandrel_read_export_rows("${text}" VANDREL_WINDOWS_EXPORT_TABLE kWindowsExportCount windows)
+    vandrel_export_rows("${text}" VANDREL_EXPORT_TABLE kExportCount names)
+    vandrel_export_rows("${text}" VANDREL_WINDOWS_EXPORT_TABLE kWindowsExportCount windows_names)
 
     list(JOIN names ";\n        " map_names)
     file(CONFIGURE OUTPUT ${map_out} CONTENT "{\n    global:\n        ${map_names};\n    local:\n        *;\n};\n")
     list(JOIN names "\n    " def_names)
-    list(JOIN windows "\n    " def_windows)
+    list(JOIN windows_names "\n    " def_windows_names)
     file(CONFIGURE OUTPUT ${def_out}
-         CONTENT "LIBRARY vandrelcam.dll\nEXPORTS\n    ${def_names}\n    ${def_windows}\n")
+         CONTENT "LIBRARY vandrelcam.dll\nEXPORTS\n    ${def_names}\n    ${def_windows_names}\n")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
 endfunction()

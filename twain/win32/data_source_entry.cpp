@@ -60,7 +60,7 @@ SourceHost ReadHost() {
 
 bool Attach(HINSTANCE module) {
     ::DisableThreadLibraryCalls(module);
-    win::StartCameraLibrary(module);
+    win::StartCameraLibrary(module, win::SettingsRoot::kTwainSource);
     try {
         g_source = new CDataSource(Services(module), CameraDeviceFactory(), ReadHost());
     } catch (...) {

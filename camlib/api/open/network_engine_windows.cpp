@@ -13,7 +13,7 @@ namespace {
 
 class EngineWithoutAdapters : public NetworkEngine {
   public:
-    void AppendGigeCameras(std::vector<OrvixcamDeviceV2>&) override {}
+    void AppendGigeCameras(DeviceList&) override {}
     std::shared_ptr<NetCamera> LookupCamera(const char*) override { return nullptr; }
     HRESULT GetGigeCameraAddress(const char*, std::string&) override { return E_INVALIDARG; }
     HRESULT ReadGigeId(NetCamera&, int32_t, void*, uint32_t, uint32_t) override {
@@ -28,16 +28,23 @@ class EngineWithoutAdapters : public NetworkEngine {
     }
 };
 
+std::atomic<int> g_enableCalls{0};
+
 }  // namespace
 
 HRESULT EnableNetworkEngine(PVANDRELCAM_HOTPLUG_CALLBACK, void*) {
-    static std::atomic<int> calls{0};
-    if (calls.fetch_add(1) != 0) return 1;
+    if (g_enableCalls.fetch_add(1) != 0) return 1;
     VLOG_DEBUG("%s", "gige_init");
     // Kept for the whole process, as the socket engine is.
     static EngineWithoutAdapters engine;
     SetRunningNetworkEngine(&engine);
     return S_OK;
+}
+
+// An engine without adapters runs no thread: only its stop is logged.
+void StopNetworkEngineWithin(uint32_t) {
+    if (g_enableCalls.load() == 0) return;
+    VLOG_DEBUG("%s", "gige_fini");
 }
 
 }  // namespace vandrel

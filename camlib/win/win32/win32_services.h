@@ -3,6 +3,7 @@
 // live as long as the process (a thread left running at unload may still
 // reach them).
 #if defined(_WIN32)
+#include "win/config_manager.h"
 #include "win/services.h"
 #include "win/window_messages.h"
 
@@ -20,6 +21,9 @@ DebugOutput& Win32DebugOutput();
 Files& Win32Files();
 SystemInfo& Win32SystemInfo();
 Threads& Win32Threads();
+DeviceInventory& Win32DeviceInventory();
+// The configuration manager bound by name once per process; null when it is missing.
+ConfigManager* Win32ConfigManager();
 // PostMessageW bound by name from "User32.dll" (outside the bundle: only the
 // camera object's window-message route posts).
 WindowMessages& Win32WindowMessages();

@@ -1,6 +1,6 @@
 // The export table against the public header, the camera interface's slot
 // table and the shared library's dynamic symbols: one list of 236 names, and
-// the 5 that only the Windows library exports.
+// the 6 that only the Windows library exports.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,22 +35,22 @@ bool IsSlot(const std::string& operation) {
     return false;
 }
 
-// The header declares the exports of every build, then the Windows-only
-// block, whose rows come last in the table too.
 TEST(ExportTable, ListsTheHeaderInItsOrder) {
     const std::vector<std::string> declared = test::DeclaredExports();
-    ASSERT_EQ(declared.size(), kExportCount + kWindowsExportCount);
+    ASSERT_EQ(declared.size(), kExportCount);
     for (size_t i = 0; i < kExportCount; ++i) EXPECT_EQ(kExportTable[i].name, declared[i]) << i;
-    for (size_t i = 0; i < kWindowsExportCount; ++i)
-        EXPECT_EQ(kWindowsExportTable[i].name, declared[kExportCount + i]) << i;
 }
 
 // The Linux library keeps exactly the exports of every build: the
 // Windows-only ones are compiled but not exported.
-TEST(ExportTable, TheWindowsOnlyRowsStayInsideTheLinuxLibrary) {
+TEST(ExportTable, ListsTheWindowsSectionOfTheHeaderApart) {
+    const std::vector<std::string> declared = test::DeclaredExports("VANDRELCAM_WINDOWS_API");
+    ASSERT_EQ(declared.size(), kWindowsExportCount);
+    for (size_t i = 0; i < kWindowsExportCount; ++i)
+        EXPECT_EQ(kWindowsExportTable[i].name, declared[i]) << i;
     const std::set<std::string> defined = DefinedSymbols(VANDRELCAM_SO_PATH);
     for (const ExportRow& row : kWindowsExportTable)
-        EXPECT_EQ(defined.count(row.name), 0u) << row.name;
+        EXPECT_EQ(defined.count(row.name), 0u) << row.name << " is the Windows builds' alone";
 }
 
 TEST(ExportTable, TheLibraryDefinesExactlyTheTablesNames) {
