@@ -11,17 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "dshow/base/guid_text.h"
+#include "dshow/server/filter_templates.h"
 #include "filter_registry.h"
 
 namespace {
 
 constexpr wchar_t kGenericClsid[] = L"{EA6387A5-60C7-41D3-B058-8D90580A7BE1}";
 constexpr wchar_t kLegacyClsid[] = L"{6A9BFA0C-6994-4F1F-B6C7-6DB94163BAD6}";
-// The first and last per-camera filter and two page classes of the table.
-const wchar_t* const kSomeClasses[] = {
-    kGenericClsid, L"{8A09A751-A475-4A68-8E30-6D9788F0A357}",
-    L"{8A09A751-A475-4A68-8E30-6D9788FFA357}", L"{FF24C393-90B8-4B93-902F-26ED543F4D08}",
-    L"{2D710A2B-3646-40DC-BFCD-84DA75799F8E}"};
+
+// The CLSIDs of the server's 44 classes, as the registry names them.
+std::vector<std::wstring> ServerClasses() {
+    std::vector<std::wstring> classes;
+    for (const vandrel::dshow::FilterTemplate& entry : vandrel::dshow::FilterTemplates())
+        classes.push_back(vandrel::dshow::GuidText(entry.clsid));
+    return classes;
+}
 
 using namespace vandrel::test;
 
@@ -67,9 +72,9 @@ TEST_F(FilterServer, RegistersItsClassesAndListsTheGenericFilterAsAVideoInput) {
     ASSERT_EQ(InstancesOf(kLegacyClsid).size(), 2u);
 
     ASSERT_EQ(server_.registerServer(), S_OK);
-    for (const wchar_t* clsid : kSomeClasses) {
+    for (const std::wstring& clsid : ServerClasses()) {
         SCOPED_TRACE(clsid);
-        const std::wstring server = std::wstring(L"CLSID\\") + clsid + L"\\InprocServer32";
+        const std::wstring server = L"CLSID\\" + clsid + L"\\InprocServer32";
         EXPECT_EQ(_wcsicmp(ReadText(HKEY_CLASSES_ROOT, server, nullptr).c_str(), path_.c_str()), 0);
         EXPECT_EQ(ReadText(HKEY_CLASSES_ROOT, server, L"ThreadingModel"), L"Both");
     }
@@ -83,8 +88,8 @@ TEST_F(FilterServer, UnregisteringRemovesEveryKey) {
     ASSERT_EQ(server_.registerServer(), S_OK);
     ASSERT_FALSE(InstancesOf(kGenericClsid).empty());
     ASSERT_EQ(server_.unregisterServer(), S_OK);
-    for (const wchar_t* clsid : kSomeClasses)
-        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::wstring(L"CLSID\\") + clsid)) << clsid;
+    for (const std::wstring& clsid : ServerClasses())
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"CLSID\\" + clsid));
     EXPECT_TRUE(InstancesOf(kGenericClsid).empty());
     EXPECT_FALSE(ListsGenericFilter());
 }
