@@ -31,7 +31,7 @@ struct FilterRecord {
     // The one pin.
     const win::WCHAR* pinName = nullptr;  // version 1
     uint32_t pinFlags = 0;
-    uint32_t pinInstances = 0;            // version 2
+    uint32_t pinInstances = 0;  // version 2
     win::Guid majorType{};
     win::Guid subType{};
     const win::Guid* pinCategory = nullptr;  // version 2; null: none

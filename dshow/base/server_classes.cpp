@@ -50,8 +50,8 @@ HRESULT RegisterServerClasses(win::Registry& registry, FilterMapperFactory& mapp
             if (const HRESULT hr = mappers.Create(&mapper); hr < 0 || !mapper)
                 return hr < 0 ? hr : static_cast<HRESULT>(0x80004005u);
         }
-        const HRESULT hr = mapper->RegisterFilter(c.setupClsid, c.setupName,
-                                                  kGeneralFilterCategory, nullptr, *c.setup);
+        const HRESULT hr = mapper->RegisterFilter(c.setupClsid, c.setupName, kGeneralFilterCategory,
+                                                  nullptr, *c.setup);
         if (hr < 0) return hr;
     }
     return 0;
@@ -70,7 +70,8 @@ HRESULT UnregisterServerClasses(win::Registry& registry, FilterMapperFactory& ma
         if (hr < 0 && hr != kFileNotFound) return hr;
     }
     for (const ServerClass& c : classes) {
-        const win::LONG error = registry.DeleteTree(RegRoot::kClassesRoot, ClassKey(c.clsid).c_str());
+        const win::LONG error =
+            registry.DeleteTree(RegRoot::kClassesRoot, ClassKey(c.clsid).c_str());
         if (error != win::kErrorSuccess && error != static_cast<win::LONG>(win::kErrorFileNotFound))
             return win::HResultFromWin32(static_cast<win::DWORD>(error));
     }

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "dshow/base/guid_text.h"
+#include "dshow/base/registry_text.h"
 #include "dshow/server/filter_guids.h"
 #include "dshow/server/filter_records.h"
 #include "dshow/server/filter_templates.h"
-#include "dshow/base/registry_text.h"
 #include "win/wide_case.h"
 
 namespace vandrel::dshow {
@@ -17,8 +17,8 @@ using win::WideString;
 
 const win::WCHAR* const kInstanceKey =
     VWTEXT("CLSID\\{860BB310-5D01-11d0-BD3B-00A0C911CE86}\\Instance");
-const win::WCHAR* const kMirrorInstanceKey =
-    VWTEXT("SOFTWARE\\WOW6432Node\\Classes\\CLSID\\{860BB310-5D01-11d0-BD3B-00A0C911CE86}\\Instance");
+const win::WCHAR* const kMirrorInstanceKey = VWTEXT(
+    "SOFTWARE\\WOW6432Node\\Classes\\CLSID\\{860BB310-5D01-11d0-BD3B-00A0C911CE86}\\Instance");
 
 namespace {
 
@@ -68,9 +68,8 @@ void WriteMirror(win::Registry& registry, const win::Guid& clsid, const win::WCH
 
 }  // namespace
 
-HRESULT RegisterCameraFilter(FilterMapper& mapper, win::Registry& registry,
-                             const win::Guid& clsid, bool mirror32, const win::WCHAR* name,
-                             const win::WCHAR* id) {
+HRESULT RegisterCameraFilter(FilterMapper& mapper, win::Registry& registry, const win::Guid& clsid,
+                             bool mirror32, const win::WCHAR* name, const win::WCHAR* id) {
     const HRESULT hr = mapper.RegisterFilter(clsid, name, kVideoInputDeviceCategory, nullptr,
                                              DeviceRegistrationRecord());
     RegKeyHolder key(registry);
@@ -90,8 +89,8 @@ HRESULT RegisterCameraFilter(FilterMapper& mapper, win::Registry& registry,
     return hr;
 }
 
-void RemoveFilterInstances(FilterMapper& mapper, win::Registry& registry,
-                           const win::Guid& clsid, bool mirror32) {
+void RemoveFilterInstances(FilterMapper& mapper, win::Registry& registry, const win::Guid& clsid,
+                           bool mirror32) {
     for (const WideString& instance :
          MatchingInstances(registry, RegRoot::kClassesRoot, kInstanceKey, clsid))
         mapper.UnregisterFilter(kVideoInputDeviceCategory, instance.c_str(), clsid);

@@ -18,15 +18,14 @@ extern const win::WCHAR* const kMirrorInstanceKey;
 // mapper names the key after the CLSID), then adds "Id" (when `id` is
 // given) and, with `mirror32`, copies the key for 32-bit hosts. The
 // mapper's result; what follows it is done as far as it goes.
-HRESULT RegisterCameraFilter(FilterMapper& mapper, win::Registry& registry,
-                             const win::Guid& clsid, bool mirror32, const win::WCHAR* name,
-                             const win::WCHAR* id);
+HRESULT RegisterCameraFilter(FilterMapper& mapper, win::Registry& registry, const win::Guid& clsid,
+                             bool mirror32, const win::WCHAR* name, const win::WCHAR* id);
 
 // Every instance key of the category whose "CLSID" names `clsid` (without
 // regard to case) is unregistered through the mapper; with `mirror32` the
 // matching mirror keys are deleted too.
-void RemoveFilterInstances(FilterMapper& mapper, win::Registry& registry,
-                           const win::Guid& clsid, bool mirror32);
+void RemoveFilterInstances(FilterMapper& mapper, win::Registry& registry, const win::Guid& clsid,
+                           bool mirror32);
 
 // RemoveFilterInstances for the generic and the 16 per-camera classes, in
 // table order, then the legacy class.

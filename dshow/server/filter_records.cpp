@@ -5,14 +5,8 @@
 namespace vandrel::dshow {
 
 const FilterRecord& FilterSetupRecord() {
-    static const FilterRecord record{1,
-                                     kMeritDoNotUse,
-                                     VWTEXT("Preview"),
-                                     kPinFlagOutput,
-                                     0,
-                                     kMediaTypeVideo,
-                                     kMediaSubtypeRgb24,
-                                     nullptr};
+    static const FilterRecord record{1, kMeritDoNotUse,  VWTEXT("Preview"),  kPinFlagOutput,
+                                     0, kMediaTypeVideo, kMediaSubtypeRgb24, nullptr};
     return record;
 }
 

@@ -8,7 +8,8 @@ namespace {
 constexpr const win::WCHAR* kFilterName = VWTEXT("VandrelCam");
 
 constexpr FilterTemplate Filter(uint8_t entry) {
-    if (entry == 0) return {kFilterName, kGenericFilterClsid, TemplateKind::kGenericFilter, -1, nullptr};
+    if (entry == 0)
+        return {kFilterName, kGenericFilterClsid, TemplateKind::kGenericFilter, -1, nullptr};
     const auto slot = static_cast<uint8_t>(entry - 1);
     win::Guid clsid{0x8A09A751, 0xA475, 0x4A68, {0x8E, 0x30, 0x6D, 0x97, 0x88, 0xF0, 0xA3, 0x57}};
     clsid.data4[5] = static_cast<uint8_t>(0xF0 | slot);
@@ -20,8 +21,22 @@ constexpr FilterTemplate Page(const win::WCHAR* name, win::Guid clsid, const cha
 }
 
 constexpr std::array<FilterTemplate, kTemplateCount> kTemplates = {
-    Filter(0), Filter(1), Filter(2), Filter(3), Filter(4), Filter(5), Filter(6), Filter(7),
-    Filter(8), Filter(9), Filter(10), Filter(11), Filter(12), Filter(13), Filter(14), Filter(15),
+    Filter(0),
+    Filter(1),
+    Filter(2),
+    Filter(3),
+    Filter(4),
+    Filter(5),
+    Filter(6),
+    Filter(7),
+    Filter(8),
+    Filter(9),
+    Filter(10),
+    Filter(11),
+    Filter(12),
+    Filter(13),
+    Filter(14),
+    Filter(15),
     Filter(16),
     Page(VWTEXT("VandrelCamSize10Page"),
          {0xFF24C393, 0x90B8, 0x4B93, {0x90, 0x2F, 0x26, 0xED, 0x54, 0x3F, 0x4D, 0x08}},

@@ -37,8 +37,8 @@ HRESULT RegisterFilterServer(win::Registry& registry, FilterMapperFactory& mappe
     std::unique_ptr<FilterMapper> mapper;
     if (const HRESULT hr = mappers.Create(&mapper); hr < 0 || !mapper)
         return hr < 0 ? hr : static_cast<HRESULT>(0x80004005u);
-    const HRESULT generic = RegisterCameraFilter(*mapper, registry, kGenericFilterClsid, false,
-                                                 kGenericName, nullptr);
+    const HRESULT generic =
+        RegisterCameraFilter(*mapper, registry, kGenericFilterClsid, false, kGenericName, nullptr);
     if (generic < 0) return generic;
     RemoveFilterInstances(*mapper, registry, kLegacyFilterClsid, true);
     return 0;

@@ -2,8 +2,8 @@
 // What the Wine tests of the filter server read back from the registry and
 // the system device enumerator: text values, keys, the category's instance
 // keys of one class, and the filters listed as video inputs.
-#include <windows.h>
 #include <dshow.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -45,7 +45,6 @@ struct FilterExports {
     const wchar_t*(WINAPI* modelName)(unsigned) = nullptr;
 };
 
-
 inline std::wstring ReadText(HKEY root, const std::wstring& path, const wchar_t* name) {
     wchar_t text[512] = {};
     DWORD size = sizeof text - sizeof(wchar_t);
@@ -64,19 +63,17 @@ inline bool KeyExists(HKEY root, const std::wstring& path) {
 
 // The instance keys of the category whose "CLSID" is `clsid`.
 inline std::vector<std::wstring> InstancesOf(const wchar_t* clsid, HKEY root = HKEY_CLASSES_ROOT,
-                                              const wchar_t* parent = kInstanceKey) {
+                                             const wchar_t* parent = kInstanceKey) {
     std::vector<std::wstring> found;
     HKEY key = nullptr;
-    if (RegOpenKeyExW(root, parent, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return found;
+    if (RegOpenKeyExW(root, parent, 0, KEY_READ, &key) != ERROR_SUCCESS) return found;
     wchar_t name[261];
     for (DWORD i = 0;; ++i) {
         DWORD length = 261;
         if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
             ERROR_SUCCESS)
             break;
-        const std::wstring value =
-            ReadText(root, std::wstring(parent) + L"\\" + name, L"CLSID");
+        const std::wstring value = ReadText(root, std::wstring(parent) + L"\\" + name, L"CLSID");
         if (_wcsicmp(value.c_str(), clsid) == 0) found.push_back(name);
     }
     RegCloseKey(key);

@@ -3,9 +3,9 @@
 // video-input category, where the system device enumerator finds it; the
 // legacy class's instances go; the camera monitor publishes what the machine
 // has (no camera here); unregistration removes every key again.
+#include <dshow.h>
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <dshow.h>
 
 #include <algorithm>
 #include <string>
@@ -40,9 +40,10 @@ bool ListsGenericFilter() {
 // A legacy instance key as an older installation left it.
 void PlantLegacyInstance(const std::wstring& name) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (std::wstring(kInstanceKey) + L"\\" + name).c_str(),
-                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CLASSES_ROOT, (std::wstring(kInstanceKey) + L"\\" + name).c_str(), 0,
+                        nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     RegSetValueExW(key, L"CLSID", 0, REG_SZ, reinterpret_cast<const BYTE*>(kLegacyClsid),
                    sizeof kLegacyClsid);
     RegCloseKey(key);

@@ -3,8 +3,8 @@
 // disconnected, the dialog activated as a child, a change marking the page
 // dirty and telling the site, Apply clearing it through the page's hook.
 #include <gtest/gtest.h>
-#include <windows.h>
 #include <ocidl.h>
+#include <windows.h>
 
 #include <atomic>
 #include <string>

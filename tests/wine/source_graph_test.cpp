@@ -3,9 +3,9 @@
 // renderer, runs, delivers samples through the agreed allocator, and stops
 // with its streaming thread gone; a pin with no type the renderer takes
 // cannot connect.
+#include <dshow.h>
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <dshow.h>
 
 #include <atomic>
 #include <cstring>
@@ -44,7 +44,8 @@ class PatternPin final : public CSourceStream {
         type->formattype = FORMAT_VideoInfo;
         type->bFixedSizeSamples = TRUE;
         type->lSampleSize = kFrameBytes;
-        auto* info = reinterpret_cast<VIDEOINFOHEADER*>(type->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
+        auto* info =
+            reinterpret_cast<VIDEOINFOHEADER*>(type->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
         if (!info) return E_OUTOFMEMORY;
         info->AvgTimePerFrame = kFrameTime;
         info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -217,9 +218,9 @@ TEST_F(SourceGraph, ClassFactoryMakesTheTemplatesObjects) {
                                                reinterpret_cast<void**>(&factory)),
               S_OK);
     void* none = nullptr;
-    EXPECT_EQ(vandrel::dshow::ServeClassObject(kTemplates, 1, kNullRenderer, IID_IClassFactory,
-                                               &none),
-              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(
+        vandrel::dshow::ServeClassObject(kTemplates, 1, kNullRenderer, IID_IClassFactory, &none),
+        CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(vandrel::dshow::ServerCanUnloadNow(), S_FALSE) << "a factory is alive";
     Com<IBaseFilter> filter;
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter)),

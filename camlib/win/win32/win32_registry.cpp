@@ -42,8 +42,7 @@ class Win32RegistryBody final : public Registry {
     }
     LONG OpenKeyForWrite(RegRoot root, const WCHAR* path, RegKey* key) override {
         HKEY opened = nullptr;
-        const auto error =
-            ::RegOpenKeyExW(RootKey(root), path, 0, KEY_READ | KEY_WRITE, &opened);
+        const auto error = ::RegOpenKeyExW(RootKey(root), path, 0, KEY_READ | KEY_WRITE, &opened);
         *key = error == ERROR_SUCCESS ? reinterpret_cast<RegKey>(opened) : nullptr;
         return static_cast<LONG>(error);
     }

@@ -5,9 +5,9 @@
 // deactivated on the way back, the graph it joined and the clock it was
 // given. A derived filter names its pins.
 #if defined(_WIN32)
-#include <windows.h>
 #include <strmif.h>
 #include <vfwmsgs.h>
+#include <windows.h>
 
 #include <mutex>
 #include <string>

@@ -88,7 +88,10 @@ void ReleaseInto(T*& held) {
 
 CBasePin::CBasePin(CBaseFilter& filter, std::recursive_mutex& lock, const wchar_t* name,
                    PIN_DIRECTION direction)
-    : CUnknown(nullptr), filter_(filter), lock_(lock), name_(name ? name : L""),
+    : CUnknown(nullptr),
+      filter_(filter),
+      lock_(lock),
+      name_(name ? name : L""),
       direction_(direction) {}
 
 CBasePin::~CBasePin() {
@@ -304,8 +307,7 @@ HRESULT CBasePin::BreakConnect() {
 
 // ---- CBaseOutputPin ----
 
-CBaseOutputPin::CBaseOutputPin(CBaseFilter& filter, std::recursive_mutex& lock,
-                               const wchar_t* name)
+CBaseOutputPin::CBaseOutputPin(CBaseFilter& filter, std::recursive_mutex& lock, const wchar_t* name)
     : CBasePin(filter, lock, name, PINDIR_OUTPUT) {}
 
 CBaseOutputPin::~CBaseOutputPin() {

@@ -6,8 +6,8 @@
 // CBaseOutputPin adds the downstream pin's memory input and an allocator
 // agreed with it, committed while the filter is active.
 #if defined(_WIN32)
-#include <windows.h>
 #include <strmif.h>
+#include <windows.h>
 
 #include <string>
 
@@ -29,7 +29,8 @@ class CBasePin : public CUnknown, public IPin {
 
     // IPin
     HRESULT STDMETHODCALLTYPE Connect(IPin* receiver, const AM_MEDIA_TYPE* type) override;
-    HRESULT STDMETHODCALLTYPE ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) override;
+    HRESULT STDMETHODCALLTYPE ReceiveConnection(IPin* connector,
+                                                const AM_MEDIA_TYPE* type) override;
     HRESULT STDMETHODCALLTYPE Disconnect() override;
     HRESULT STDMETHODCALLTYPE ConnectedTo(IPin** pin) override;
     HRESULT STDMETHODCALLTYPE ConnectionMediaType(AM_MEDIA_TYPE* type) override;

@@ -4,8 +4,8 @@
 // not); DllGetClassObject answers a factory for the template of a CLSID, in
 // table order.
 #if defined(_WIN32)
-#include <windows.h>
 #include <unknwn.h>
+#include <windows.h>
 
 #include "dshow/base/win32/com_unknown.h"
 
@@ -29,8 +29,7 @@ HRESULT ServeClassObject(const CFactoryTemplate* templates, int count, REFCLSID 
 // The factory's CreateInstance for one template: an outer object only with
 // IID_IUnknown (else E_NOINTERFACE), the object made, a failed construction
 // destroyed and its code returned, else the interface asked for.
-HRESULT CreateFromTemplate(const CFactoryTemplate& entry, IUnknown* outer, REFIID riid,
-                           void** out);
+HRESULT CreateFromTemplate(const CFactoryTemplate& entry, IUnknown* outer, REFIID riid, void** out);
 
 }  // namespace vandrel::dshow
 #endif

@@ -23,7 +23,8 @@ HRESULT CUnknown::NonDelegatingQueryInterface(REFIID riid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (riid != IID_IUnknown) return E_NOINTERFACE;
-    return GetInterface(reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)), out);
+    return GetInterface(reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)),
+                        out);
 }
 
 ULONG CUnknown::NonDelegatingAddRef() {

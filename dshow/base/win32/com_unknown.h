@@ -5,8 +5,8 @@
 // IUnknown methods to. The module counts live objects and server locks for
 // DllCanUnloadNow.
 #if defined(_WIN32)
-#include <windows.h>
 #include <unknwn.h>
+#include <windows.h>
 
 #include <atomic>
 
@@ -56,10 +56,14 @@ HRESULT ServerCanUnloadNow();
 }  // namespace vandrel::dshow
 
 // The IUnknown methods of an interface of a CUnknown, forwarded to its owner.
-#define VANDREL_DECLARE_IUNKNOWN                                                       \
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {       \
-        return GetOwner()->QueryInterface(riid, out);                                  \
-    }                                                                                  \
-    ULONG STDMETHODCALLTYPE AddRef() override { return GetOwner()->AddRef(); }         \
-    ULONG STDMETHODCALLTYPE Release() override { return GetOwner()->Release(); }
+#define VANDREL_DECLARE_IUNKNOWN                                                 \
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override { \
+        return GetOwner()->QueryInterface(riid, out);                            \
+    }                                                                            \
+    ULONG STDMETHODCALLTYPE AddRef() override {                                  \
+        return GetOwner()->AddRef();                                             \
+    }                                                                            \
+    ULONG STDMETHODCALLTYPE Release() override {                                 \
+        return GetOwner()->Release();                                            \
+    }
 #endif

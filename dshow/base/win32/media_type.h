@@ -3,8 +3,8 @@
 // the system frees it) and its sample-holding unknown, copied deeply; and the
 // helpers that hand media types to callers who free them the system's way.
 #if defined(_WIN32)
-#include <windows.h>
 #include <strmif.h>
+#include <windows.h>
 
 namespace vandrel::dshow {
 

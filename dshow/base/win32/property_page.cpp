@@ -9,8 +9,8 @@ namespace {
 // A task-memory copy of the module's string `id`; null when it has none.
 LPOLESTR TaskString(HINSTANCE module, int id) {
     const wchar_t* text = nullptr;
-    const int length = ::LoadStringW(module, static_cast<UINT>(id),
-                                     reinterpret_cast<LPWSTR>(&text), 0);
+    const int length =
+        ::LoadStringW(module, static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
     if (length <= 0 || !text) return nullptr;
     auto* copy = static_cast<LPOLESTR>(::CoTaskMemAlloc((static_cast<size_t>(length) + 1) * 2));
     if (!copy) return nullptr;
@@ -123,8 +123,8 @@ HRESULT CBasePropertyPage::Show(UINT command) {
 HRESULT CBasePropertyPage::Move(LPCRECT rect) {
     if (!rect) return E_POINTER;
     if (!window_) return E_UNEXPECTED;
-    ::MoveWindow(window_, rect->left, rect->top, rect->right - rect->left,
-                 rect->bottom - rect->top, TRUE);
+    ::MoveWindow(window_, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
+                 TRUE);
     return S_OK;
 }
 

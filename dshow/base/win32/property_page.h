@@ -4,8 +4,8 @@
 // and activates it as a child dialog; the page keeps a dirty flag that the
 // frame is told of and that Apply clears. A derived page fills the hooks.
 #if defined(_WIN32)
-#include <windows.h>
 #include <ocidl.h>
+#include <windows.h>
 
 #include "dshow/base/win32/com_unknown.h"
 

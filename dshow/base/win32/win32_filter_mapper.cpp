@@ -1,9 +1,9 @@
 #if defined(_WIN32)
 #include "dshow/base/win32/win32_filter_mapper.h"
 
-#include <windows.h>
 #include <strmif.h>
 #include <uuids.h>
+#include <windows.h>
 
 #include <cstring>
 

@@ -67,8 +67,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
 
 extern "C" HRESULT WINAPI DllRegisterServer() {
     dshow::ComScope com;
-    return dshow::RegisterFilterServer(win::Win32Registry(), dshow::Mappers(),
-                                       dshow::ModulePath());
+    return dshow::RegisterFilterServer(win::Win32Registry(), dshow::Mappers(), dshow::ModulePath());
 }
 
 extern "C" HRESULT WINAPI DllUnregisterServer() {

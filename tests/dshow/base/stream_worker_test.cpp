@@ -134,7 +134,8 @@ TEST_F(WorkerTest, TheThreadLivesFromActivationToDeactivation) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(pin.passes.load(), parked) << "a paused thread does nothing";
     EXPECT_EQ(worker.Channel().CallWorker(WorkerCommand::kRun), 0);
-    while (pin.passes.load() < parked + 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (pin.passes.load() < parked + 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(worker.Channel().CallWorker(WorkerCommand::kInit), kUnexpected);
 
     worker.Deactivate();

@@ -15,12 +15,12 @@ class FakeMapper final : public FilterMapper {
     HRESULT RegisterFilter(const win::Guid& clsid, const win::WCHAR* name,
                            const win::Guid& category, const win::WCHAR* instance,
                            const FilterRecord& record) override {
-        MapperCall call{true, clsid, category, name ? name : VWTEXT(""),
-                        instance ? instance : VWTEXT(""), record};
+        MapperCall call{
+            true,  clsid, category, name ? name : VWTEXT(""), instance ? instance : VWTEXT(""),
+            record};
         owner_.calls.push_back(call);
         if (owner_.registerResult < 0) return owner_.registerResult;
-        const win::WideString path =
-            InstancePath(category, instance ? instance : GuidText(clsid));
+        const win::WideString path = InstancePath(category, instance ? instance : GuidText(clsid));
         registry_.PutString(win::RegRoot::kClassesRoot, path, VWTEXT("CLSID"), GuidText(clsid));
         registry_.PutString(win::RegRoot::kClassesRoot, path, VWTEXT("FriendlyName"), call.name);
         // Some bytes of the record, as the system packs its own.
@@ -32,10 +32,9 @@ class FakeMapper final : public FilterMapper {
     }
     HRESULT UnregisterFilter(const win::Guid& category, const win::WCHAR* instance,
                              const win::Guid& clsid) override {
-        owner_.calls.push_back(MapperCall{false, clsid, category, {},
-                                          instance ? instance : VWTEXT(""), {}});
-        const win::WideString path =
-            InstancePath(category, instance ? instance : GuidText(clsid));
+        owner_.calls.push_back(
+            MapperCall{false, clsid, category, {}, instance ? instance : VWTEXT(""), {}});
+        const win::WideString path = InstancePath(category, instance ? instance : GuidText(clsid));
         return registry_.DeleteTree(win::RegRoot::kClassesRoot, path.c_str()) == win::kErrorSuccess
                    ? 0
                    : kFileNotFound;

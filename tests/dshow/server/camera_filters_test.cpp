@@ -28,8 +28,8 @@ TEST_F(CameraFilters, TheInstanceKeyCarriesTheIdAndTheMirrorFollowsOnlyWhenAsked
     const win::Guid first = CameraFilterClsid(0);
     EXPECT_EQ(InstanceValue(first, VWTEXT("FriendlyName")), "Model06");
     EXPECT_EQ(InstanceValue(first, VWTEXT("Id")), "id-1");
-    const auto id = registry.Get(RegRoot::kClassesRoot, Below(kInstanceKey, GuidText(first)),
-                                 VWTEXT("Id"));
+    const auto id =
+        registry.Get(RegRoot::kClassesRoot, Below(kInstanceKey, GuidText(first)), VWTEXT("Id"));
     ASSERT_TRUE(id);
     EXPECT_EQ(id->data.size(), 10u) << "the length counts the terminator";
     EXPECT_TRUE(Instances(true).empty());

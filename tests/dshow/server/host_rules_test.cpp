@@ -27,7 +27,8 @@ TEST(HostRules, LenientHostsByTheirFileNameAlone) {
         {"C:\\tools\\MyNIMax.exe", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsLenientHost(win::WidenUtf8(c.path)), c.lenient) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsLenientHost(win::WidenUtf8(c.path)), c.lenient) << c.path;
 }
 
 TEST(ServerSettings, AwbRgbCountsOnlyAFourByteDword) {

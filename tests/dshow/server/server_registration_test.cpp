@@ -28,9 +28,10 @@ TEST_F(ServerRegistration, EveryClassGetsItsKeysAndTheGenericFilterItsCategories
     }
     EXPECT_EQ(InstanceClsids(), std::vector<std::string>{GuidString(kGenericFilterClsid)});
     EXPECT_EQ(InstanceValue(kGenericFilterClsid, VWTEXT("FriendlyName")), "VandrelCam");
-    EXPECT_EQ(InstanceValue(kGenericFilterClsid, VWTEXT("Id")), "") << "the generic filter has none";
-    EXPECT_TRUE(registry.HasKey(RegRoot::kClassesRoot,
-                                InstancePath(kLegacyAmFilterCategory, GuidText(kGenericFilterClsid))))
+    EXPECT_EQ(InstanceValue(kGenericFilterClsid, VWTEXT("Id")), "")
+        << "the generic filter has none";
+    EXPECT_TRUE(registry.HasKey(RegRoot::kClassesRoot, InstancePath(kLegacyAmFilterCategory,
+                                                                    GuidText(kGenericFilterClsid))))
         << "the setup record in the general filter category";
     EXPECT_TRUE(Instances(true).empty()) << "no mirror for the generic filter";
 }
@@ -67,17 +68,17 @@ TEST_F(ServerRegistration, AClassKeyThatCannotBeWrittenStopsTheRegistration) {
 
 TEST_F(ServerRegistration, UnregistrationRemovesEveryKeyOfTheServer) {
     ASSERT_EQ(RegisterFilterServer(registry, mappers, kModule), S_OK);
-    registry.PutString(RegRoot::kClassesRoot,
-                       Below(kInstanceKey, GuidText(CameraFilterClsid(3))), VWTEXT("CLSID"),
-                       GuidText(CameraFilterClsid(3)));
+    registry.PutString(RegRoot::kClassesRoot, Below(kInstanceKey, GuidText(CameraFilterClsid(3))),
+                       VWTEXT("CLSID"), GuidText(CameraFilterClsid(3)));
     LeaveInstance(VWTEXT("Another program"), GuidText(kOtherClsid));
     ASSERT_EQ(UnregisterFilterServer(registry, mappers), S_OK);
     for (const FilterTemplate& entry : FilterTemplates())
         EXPECT_FALSE(registry.HasKey(RegRoot::kClassesRoot,
                                      WideString(VWTEXT("CLSID\\")) + GuidText(entry.clsid)));
     EXPECT_EQ(InstanceClsids(), std::vector<std::string>{GuidString(kOtherClsid)});
-    EXPECT_FALSE(registry.HasKey(RegRoot::kClassesRoot,
-                                 InstancePath(kLegacyAmFilterCategory, GuidText(kGenericFilterClsid))));
+    EXPECT_FALSE(
+        registry.HasKey(RegRoot::kClassesRoot,
+                        InstancePath(kLegacyAmFilterCategory, GuidText(kGenericFilterClsid))));
     EXPECT_EQ(UnregisterFilterServer(registry, mappers), S_OK) << "twice: nothing left to remove";
 }
 
