@@ -4,9 +4,11 @@
 // reduced to what the stream and the driver use. Its frame read can be
 // scripted, so grab results the simulator does not produce (-1, -3, ...) can
 // be fed to the grab thread. Used by the stream tests and benchmarks.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 
 #include "api/camera/base_impl.h"
 #include "api/models/model_table.h"
+#include "pipeline/pixel_formats.h"
 #include "models/familyA/model06.h"
 #include "settings/implcfg.h"
 
@@ -202,14 +205,17 @@ class StreamCamera : public BaseImpl {
             return;
         }
         const OrvixcamResolution res = ModelInfo()->res[resolution];
-        uint8_t* target = static_cast<uint8_t*>(raw ? raw : processed);
+        // The device's frame into a scratch of room for any of its depths;
+        // the caller's buffer gets what the library's still road writes into
+        // it: the raw frame at the pixel format's depth, or a processed frame.
+        std::vector<uint8_t> scratch(size_t{res.width} * res.height * 4);
         for (;;) {
             if (!stillRead->load()) {
                 result.status = 0;
                 return;
             }
             const int32_t r =
-                model.ReadRawFrame(target, static_cast<int32_t>(res.width),
+                model.ReadRawFrame(scratch.data(), static_cast<int32_t>(res.width),
                                    static_cast<int32_t>(res.height), nullptr, stillRead);
             if (r < 0) {
                 result.status = r;
@@ -217,6 +223,12 @@ class StreamCamera : public BaseImpl {
             }
             if (r >= 1) break;
         }
+        CameraSettings settings;
+        pipeline_->GetCameraSettings(settings);
+        const size_t written =
+            raw ? size_t{res.width} * res.height * PixelFormatOf(settings.pixelFormat).rawBytes
+                : RowBytes(res.width, bits) * res.height;
+        std::memcpy(raw ? raw : processed, scratch.data(), std::min(written, scratch.size()));
         result.status = 1;
         result.info.width = res.width;
         result.info.height = res.height;

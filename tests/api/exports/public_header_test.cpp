@@ -74,9 +74,7 @@ TEST(PublicHeader, LegacyRecordsShareTheLayoutOfTheirCurrentForms) {
 
 // 236 exports of every build and the 6 of the Windows section.
 TEST(PublicHeader, DeclaresEachExportOnce) {
-    std::vector<std::string> names = test::DeclaredExports();
-    const std::vector<std::string> windows = test::DeclaredExports("VANDRELCAM_WINDOWS_API");
-    names.insert(names.end(), windows.begin(), windows.end());
+    const std::vector<std::string> names = test::AllDeclaredExports();
     const std::set<std::string> unique(names.begin(), names.end());
     EXPECT_EQ(names.size(), 236u + 6u);
     EXPECT_EQ(unique.size(), names.size()) << "an export declared twice";
