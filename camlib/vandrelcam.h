@@ -1011,12 +1011,18 @@ VANDRELCAM_API HRESULT Vandrelcam_FfcOnePush(HVandrelcam h);
 VANDRELCAM_API HRESULT Vandrelcam_DfcOnce(HVandrelcam h);
 VANDRELCAM_API HRESULT Vandrelcam_DfcOnePush(HVandrelcam h);
 VANDRELCAM_API HRESULT Vandrelcam_FpncOnce(HVandrelcam h);
-VANDRELCAM_API HRESULT Vandrelcam_FfcImport(HVandrelcam h, const char* filePath);
-VANDRELCAM_API HRESULT Vandrelcam_FfcExport(HVandrelcam h, const char* filePath);
-VANDRELCAM_API HRESULT Vandrelcam_DfcImport(HVandrelcam h, const char* filePath);
-VANDRELCAM_API HRESULT Vandrelcam_DfcExport(HVandrelcam h, const char* filePath);
-VANDRELCAM_API HRESULT Vandrelcam_FpncImport(HVandrelcam h, const char* filePath);
-VANDRELCAM_API HRESULT Vandrelcam_FpncExport(HVandrelcam h, const char* filePath);
+/* Correction files: the paths are wide text (UTF-16) in the Windows build. */
+#if defined(_WIN32)
+typedef wchar_t VandrelcamPathChar;
+#else
+typedef char VandrelcamPathChar;
+#endif
+VANDRELCAM_API HRESULT Vandrelcam_FfcImport(HVandrelcam h, const VandrelcamPathChar* filePath);
+VANDRELCAM_API HRESULT Vandrelcam_FfcExport(HVandrelcam h, const VandrelcamPathChar* filePath);
+VANDRELCAM_API HRESULT Vandrelcam_DfcImport(HVandrelcam h, const VandrelcamPathChar* filePath);
+VANDRELCAM_API HRESULT Vandrelcam_DfcExport(HVandrelcam h, const VandrelcamPathChar* filePath);
+VANDRELCAM_API HRESULT Vandrelcam_FpncImport(HVandrelcam h, const VandrelcamPathChar* filePath);
+VANDRELCAM_API HRESULT Vandrelcam_FpncExport(HVandrelcam h, const VandrelcamPathChar* filePath);
 /* Defect table in the camera: bytes moved, or a failure code. */
 VANDRELCAM_API HRESULT DllReadDefect(HVandrelcam h, unsigned length, void* buffer);
 VANDRELCAM_API HRESULT DllWriteDefect(HVandrelcam h, unsigned length, const void* buffer);
@@ -1120,10 +1126,37 @@ VANDRELCAM_API HRESULT DllGigeWrite(HVandrelcam h, int kind, unsigned length, co
 VANDRELCAM_API HRESULT DllGigeVendor(HVandrelcam h, const OrvixcamVendorCommand* pCommand,
                                      int value);
 
-/* ==== Windows builds only ================================================= */
-#if defined(_WIN32)
+/* ==== Windows builds only =================================================
+   The Windows library exports these. The frame entries below are compiled by
+   every build of the library (and seen here while it builds); the others do
+   not export them. */
+#if defined(_WIN32) || defined(VANDRELCAM_BUILDING)
 #define VANDRELCAM_WINDOWS_API VANDRELCAM_API
 
+/* Push mode with the 40-byte frame information. */
+typedef void (*PVANDRELCAM_DATA_CALLBACK_V3)(const void* pData, const OrvixcamFrameInfoV3* pInfo,
+                                             int bSnap, void* ctxData);
+/* Pull mode whose events are posted to the window hWnd as the message nMsg
+   (wParam the event code, lParam 0); hWnd, nMsg and the handle must all be
+   non-zero. */
+VANDRELCAM_WINDOWS_API HRESULT Vandrelcam_StartPullModeWithWndMsg(HVandrelcam h, void* hWnd,
+                                                                  unsigned nMsg);
+VANDRELCAM_WINDOWS_API HRESULT Vandrelcam_StartPushModeV4(HVandrelcam h,
+                                                          PVANDRELCAM_DATA_CALLBACK_V3 funData,
+                                                          void* ctxData,
+                                                          PVANDRELCAM_EVENT_CALLBACK funEvent,
+                                                          void* ctxEvent);
+/* The one-push temperature/tint balance (Vandrelcam_AwbOnce). */
+VANDRELCAM_WINDOWS_API HRESULT Vandrelcam_put_TempTintInit(HVandrelcam h,
+                                                           PVANDRELCAM_TEMPTINT_CALLBACK funTT,
+                                                           void* ctxTT);
+/* Compatibility stubs: no process mode exists. put_ProcessMode changes
+   nothing and answers 0; get_ProcessMode writes 0 and answers 0. A null
+   handle gets 0x80070057, as everywhere. */
+VANDRELCAM_WINDOWS_API HRESULT Vandrelcam_put_ProcessMode(HVandrelcam h, unsigned nProcessMode);
+VANDRELCAM_WINDOWS_API HRESULT Vandrelcam_get_ProcessMode(HVandrelcam h, unsigned* pnProcessMode);
+
+#if defined(_WIN32)
 #define VANDRELCAM_STACK_LINES 16     /* most lines DllDumpStack writes */
 #define VANDRELCAM_STACK_LINE_LEN 512 /* wide characters of each line, NUL included */
 
@@ -1132,6 +1165,7 @@ VANDRELCAM_API HRESULT DllGigeVendor(HVandrelcam h, const OrvixcamVendorCommand*
    Line i goes into lines[i], cut to fit VANDRELCAM_STACK_LINE_LEN; a null
    entry ends the array. Nothing is written for an unknown camera. */
 VANDRELCAM_WINDOWS_API void DllDumpStack(const wchar_t* id, wchar_t* lines[VANDRELCAM_STACK_LINES]);
+#endif
 #endif
 
 #ifdef __cplusplus

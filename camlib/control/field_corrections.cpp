@@ -323,8 +323,8 @@ HRESULT SetFieldStatus(PlOwner& owner, FieldKind kind, uint32_t value) {
     return hr;
 }
 
-HRESULT ExportField(PlOwner& owner, FieldKind kind, const char* path, CorrectionSize size) {
-    if (!path) return E_POINTER;
+HRESULT ExportField(PlOwner& owner, FieldKind kind, const FilePath& path, CorrectionSize size) {
+    if (path.Empty()) return E_POINTER;
     return OnKind(owner, kind, [&](PlPipeline& p) -> HRESULT {
         if (!(p.*RowOf(kind).ready)) return E_UNEXPECTED;
         // The layout of the stream as it is now: a table left from a stream
@@ -343,10 +343,10 @@ HRESULT ExportField(PlOwner& owner, FieldKind kind, const char* path, Correction
     });
 }
 
-HRESULT ImportField(PlOwner& owner, FieldKind kind, const char* path, CorrectionSize size) {
+HRESULT ImportField(PlOwner& owner, FieldKind kind, const FilePath& path, CorrectionSize size) {
     const FieldKindRow& row = RowOf(kind);
-    VLOG_DEBUG("%s: %s", row.importTag, path ? path : "(null)");
-    if (!path) return E_POINTER;
+    VLOG_DEBUG("%s: %s", row.importTag, path.Empty() ? "(null)" : path.Text().c_str());
+    if (path.Empty()) return E_POINTER;
     const PlPipeline* expected = nullptr;
     FieldLayout layout;
     {

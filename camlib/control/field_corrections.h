@@ -8,6 +8,7 @@
 // kind's mutex; a progress event is posted after both are released.
 #include <cstdint>
 
+#include "base/wide_path.h"
 #include "pipeline/pl_corrections.h"
 #include "pipeline/pl_owner.h"
 #include "vandrelcam.h"
@@ -38,14 +39,14 @@ HRESULT SetFieldStatus(PlOwner& owner, FieldKind kind, uint32_t value);
 // The table of the stream's layout to a correction file: 0, 0x8000FFFF
 // without a table of that layout and size, 0x80070057 when the file cannot
 // be made, 0x80004005 on a short write.
-HRESULT ExportField(PlOwner& owner, FieldKind kind, const char* path, CorrectionSize size);
+HRESULT ExportField(PlOwner& owner, FieldKind kind, const FilePath& path, CorrectionSize size);
 
 // A correction file into the table of the stream's layout. The file is read
 // whole into new tables first; the old table is replaced only after a full,
 // valid read. 0 and a progress event (also over an existing table);
 // 0x80070057 for a file that cannot be opened, is short, or holds another
 // kind, size or depth; 0x8000FFFF for a format without a layout.
-HRESULT ImportField(PlOwner& owner, FieldKind kind, const char* path, CorrectionSize size);
+HRESULT ImportField(PlOwner& owner, FieldKind kind, const FilePath& path, CorrectionSize size);
 
 // 1 on with a table, 2 a table but off, 0 none; while a capture runs, its
 // frame count in bits 16 to 23 and the frames captured in bits 8 to 15.

@@ -28,9 +28,9 @@ const uint8_t* FieldSignature(FieldKind kind) {
     return kSignatures[static_cast<int>(kind)];
 }
 
-HRESULT WriteFieldFile(const char* path, const FieldFileHeader& header,
+HRESULT WriteFieldFile(const FilePath& path, const FieldFileHeader& header,
                        const FieldFilePlane* planes, size_t count) {
-    FileHandle file(std::fopen(path, "wb"));
+    FileHandle file(path.Open("wb"));
     if (!file) return E_INVALIDARG;
     uint8_t head[kFieldHeaderBytes];
     std::memcpy(head, header.signature, kFieldSignatureBytes);
@@ -45,8 +45,8 @@ HRESULT WriteFieldFile(const char* path, const FieldFileHeader& header,
     return whole && closed ? S_OK : E_FAIL;
 }
 
-FileHandle OpenFieldFile(const char* path) {
-    return FileHandle(std::fopen(path, "rb"));
+FileHandle OpenFieldFile(const FilePath& path) {
+    return FileHandle(path.Open("rb"));
 }
 
 bool ReadFieldHeader(FILE* file, FieldFileHeader& header) {

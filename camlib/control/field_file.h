@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/wide_path.h"
 #include "pipeline/pl_corrections.h"
 #include "vandrelcam.h"
 
@@ -42,11 +43,11 @@ using FileHandle = std::unique_ptr<FILE, FileClose>;
 // Writes the header, then the planes, to a new file at `path`: 0 when every
 // byte was written, 0x80070057 when the file cannot be made, 0x80004005 on a
 // short write (the file is then left as far as it got).
-HRESULT WriteFieldFile(const char* path, const FieldFileHeader& header,
+HRESULT WriteFieldFile(const FilePath& path, const FieldFileHeader& header,
                        const FieldFilePlane* planes, size_t count);
 
 // Opens `path` for reading; null when it cannot be opened.
-FileHandle OpenFieldFile(const char* path);
+FileHandle OpenFieldFile(const FilePath& path);
 // Reads the 25-byte header; false when the file is shorter.
 bool ReadFieldHeader(FILE* file, FieldFileHeader& header);
 // Reads the planes after the header; false at the first short plane.

@@ -79,6 +79,7 @@ constexpr DWORD kErrorModNotFound = 126;
 constexpr DWORD kErrorProcNotFound = 127;
 constexpr DWORD kErrorBusy = 170;
 constexpr DWORD kErrorMoreData = 234;
+constexpr DWORD kErrorNoMoreItems = 259;
 constexpr DWORD kErrorOperationAborted = 995;
 constexpr DWORD kErrorIoIncomplete = 996;
 constexpr DWORD kErrorIoPending = 997;

@@ -21,18 +21,80 @@ WideString TextOf(const WCHAR* text) {
 }  // namespace
 
 const char* RootName(RegRoot root) {
-    return root == RegRoot::kLocalMachine ? "HKLM" : "HKCU";
+    switch (root) {
+        case RegRoot::kLocalMachine:
+            return "HKLM";
+        case RegRoot::kClassesRoot:
+            return "HKCR";
+        default:
+            return "HKCU";
+    }
 }
+
+namespace {
+
+// `path` lies below `parent` (folded both); the rest after the separator.
+bool Below(const WideString& path, const WideString& parent, WideString* rest) {
+    if (parent.empty()) {
+        *rest = path;
+        return !path.empty();
+    }
+    if (path.size() <= parent.size() + 1 || path.compare(0, parent.size(), parent) != 0 ||
+        path[parent.size()] != u'\\')
+        return false;
+    *rest = path.substr(parent.size() + 1);
+    return true;
+}
+
+}  // namespace
 
 void FakeRegistry::AddKey(RegRoot root, const WideString& path) {
     std::lock_guard<std::mutex> lock(mutex_);
-    keys_[{root, Folded(path)}];
+    Key& key = keys_[{root, Folded(path)}];
+    if (key.path.empty()) key.path = path;
 }
 
 void FakeRegistry::Put(RegRoot root, const WideString& path, const WideString& name, DWORD type,
                        std::vector<BYTE> data) {
     std::lock_guard<std::mutex> lock(mutex_);
-    keys_[{root, Folded(path)}].values[Folded(name)] = RegValue{type, std::move(data)};
+    Key& key = keys_[{root, Folded(path)}];
+    if (key.path.empty()) key.path = path;
+    key.values[Folded(name)] = RegValue{type, std::move(data)};
+}
+
+bool FakeRegistry::ExistsLocked(const KeyName& name) const {
+    if (keys_.count(name)) return true;
+    WideString rest;
+    for (const auto& [other, key] : keys_)
+        if (other.first == name.first && Below(other.second, name.second, &rest)) return true;
+    return false;
+}
+
+bool FakeRegistry::HasKey(RegRoot root, const WideString& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ExistsLocked({root, Folded(path)});
+}
+
+std::vector<WideString> FakeRegistry::SubKeysLocked(RegRoot root, const WideString& folded) const {
+    std::map<WideString, WideString> children;  // folded name -> name as written
+    WideString rest;
+    for (const auto& [name, key] : keys_) {
+        if (name.first != root || !Below(name.second, folded, &rest)) continue;
+        const size_t cut = rest.find(u'\\');
+        const WideString child = rest.substr(0, cut);
+        // The child's name as written: the same part of the key's own path.
+        const WideString& written = key.path.size() == name.second.size() ? key.path : name.second;
+        const size_t at = name.second.size() - rest.size();
+        children.emplace(child, written.substr(at, child.size()));
+    }
+    std::vector<WideString> names;
+    for (const auto& [folded, written] : children) names.push_back(written);
+    return names;
+}
+
+std::vector<WideString> FakeRegistry::SubKeys(RegRoot root, const WideString& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return SubKeysLocked(root, Folded(path));
 }
 
 void FakeRegistry::PutDword(RegRoot root, const WideString& path, const WideString& name,
@@ -93,8 +155,8 @@ LONG FakeRegistry::Open(RegRoot root, const WCHAR* path, RegKey* key, bool creat
     if (const auto failure = openFailures_.find(name); failure != openFailures_.end())
         return failure->second;
     if (!keys_.count(name)) {
-        if (!create) return static_cast<LONG>(win::kErrorFileNotFound);
-        keys_[name];
+        if (!create && !ExistsLocked(name)) return static_cast<LONG>(win::kErrorFileNotFound);
+        keys_[name].path = TextOf(path);
     }
     const uintptr_t handle = nextHandle_++;
     handles_[handle] = name;
@@ -108,6 +170,36 @@ LONG FakeRegistry::OpenKey(RegRoot root, const WCHAR* path, RegKey* key) {
 
 LONG FakeRegistry::CreateKey(RegRoot root, const WCHAR* path, RegKey* key) {
     return Open(root, path, key, true);
+}
+
+LONG FakeRegistry::OpenKeyForWrite(RegRoot root, const WCHAR* path, RegKey* key) {
+    return Open(root, path, key, false);
+}
+
+LONG FakeRegistry::EnumKey(RegKey key, DWORD index, WideString* name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto open = handles_.find(reinterpret_cast<uintptr_t>(key));
+    if (open == handles_.end()) return static_cast<LONG>(win::kErrorInvalidHandle);
+    const std::vector<WideString> names = SubKeysLocked(open->second.first, open->second.second);
+    if (index >= names.size()) return static_cast<LONG>(win::kErrorNoMoreItems);
+    if (name) *name = names[index];
+    return win::kErrorSuccess;
+}
+
+LONG FakeRegistry::DeleteTree(RegRoot root, const WCHAR* path) {
+    journal_.Add(std::string("registry.delete ") + RootName(root) + "\\" +
+                 win::NarrowUtf8(TextOf(path)));
+    std::lock_guard<std::mutex> lock(mutex_);
+    const WideString folded = Folded(TextOf(path));
+    bool found = false;
+    WideString rest;
+    for (auto it = keys_.begin(); it != keys_.end();) {
+        const bool doomed = it->first.first == root &&
+                            (it->first.second == folded || Below(it->first.second, folded, &rest));
+        found = found || doomed;
+        it = doomed ? keys_.erase(it) : std::next(it);
+    }
+    return found ? win::kErrorSuccess : static_cast<LONG>(win::kErrorFileNotFound);
 }
 
 LONG FakeRegistry::Reach(RegKey handle, const WideString& folded,

@@ -39,6 +39,10 @@ class FakeRegistry final : public win::Registry {
     void PutString(RegRoot root, const WideString& path, const WideString& name,
                    const WideString& text);
     std::optional<RegValue> Get(RegRoot root, const WideString& path, const WideString& name) const;
+    // The key exists (itself, or as the parent of a key that does).
+    bool HasKey(RegRoot root, const WideString& path) const;
+    // The names of the key's direct subkeys, in their order.
+    std::vector<WideString> SubKeys(RegRoot root, const WideString& path) const;
 
     // Failure injection.
     void FailOpen(RegRoot root, const WideString& path, LONG error);
@@ -53,6 +57,9 @@ class FakeRegistry final : public win::Registry {
 
     LONG OpenKey(RegRoot root, const WCHAR* path, RegKey* key) override;
     LONG CreateKey(RegRoot root, const WCHAR* path, RegKey* key) override;
+    LONG OpenKeyForWrite(RegRoot root, const WCHAR* path, RegKey* key) override;
+    LONG EnumKey(RegKey key, DWORD index, WideString* name) override;
+    LONG DeleteTree(RegRoot root, const WCHAR* path) override;
     LONG QueryValue(RegKey key, const WCHAR* name, DWORD* type, BYTE* data, DWORD* size) override;
     LONG SetValue(RegKey key, const WCHAR* name, DWORD type, const BYTE* data, DWORD size) override;
     void CloseKey(RegKey key) override;
@@ -61,8 +68,12 @@ class FakeRegistry final : public win::Registry {
     // Key paths and value names folded to lower case.
     using KeyName = std::pair<RegRoot, WideString>;
     struct Key {
+        WideString path;  // as first written, for the listing of subkeys
         std::map<WideString, RegValue> values;
     };
+    // Direct subkey names (as written) of the folded path, under the lock.
+    std::vector<WideString> SubKeysLocked(RegRoot root, const WideString& folded) const;
+    bool ExistsLocked(const KeyName& name) const;
     LONG Open(RegRoot root, const WCHAR* path, RegKey* key, bool create);
     // The open key of `handle` for a value, or the error: a bad handle, or
     // the failure injected for the value's (folded) name.

@@ -4,9 +4,11 @@
 // reduced to what the stream and the driver use. Its frame read can be
 // scripted, so grab results the simulator does not produce (-1, -3, ...) can
 // be fed to the grab thread. Used by the stream tests and benchmarks.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 
 #include "api/camera/base_impl.h"
 #include "api/models/model_table.h"
+#include "pipeline/pixel_formats.h"
 #include "models/familyA/model06.h"
 #include "settings/implcfg.h"
 
@@ -102,8 +105,12 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
         return result;
     }
     void AutoExposure(FrameRecord&) override { ++autoExposureSteps; }
-    // Processing is the pipeline's own; here every frame passes as it is.
-    bool ProcessFrame(const FrameProcessCall&) override { return true; }
+    // Processing is the pipeline's own; here every frame passes as it is
+    // (with the test's hook run first).
+    bool ProcessFrame(const FrameProcessCall& call) override {
+        if (process) process(call);
+        return true;
+    }
     bool AutoExposureOn() const override { return autoExposureOn; }
     void InitPipeLineStep2() override { ++step2Calls; }
     void Fini() override { running = false; }
@@ -128,6 +135,7 @@ class StreamPipeline : public PipelineOwner, public ModelPipeline {
 
     std::function<void()> open;
     std::function<void(FrameRecord&)> fillInfo;  // e.g. the region of the frame
+    std::function<void(const FrameProcessCall&)> process;
     std::function<int32_t(uint8_t*, uint32_t, uint32_t, const RunFlag*)> read;
     std::function<HRESULT(int32_t)> applyPreset;
     uint8_t resolution = 0;
@@ -188,17 +196,26 @@ class StreamCamera : public BaseImpl {
         }
         model.StillCapture(resolution, on, raw);
     }
-    void StillFrame(StillFrameResult& result, void* processed, void* raw, uint8_t,
+    void StillFrame(StillFrameResult& result, void* processed, void* raw, uint8_t bits,
                     const RunFlag* stillRead, uint32_t resolution) override {
+        stillBits = bits;
+        stillRawTarget = raw != nullptr;
+        if (stillFailure != 0) {
+            result.status = stillFailure;
+            return;
+        }
         const OrvixcamResolution res = ModelInfo()->res[resolution];
-        uint8_t* target = static_cast<uint8_t*>(raw ? raw : processed);
+        // The device's frame into a scratch of room for any of its depths;
+        // the caller's buffer gets what the library's still road writes into
+        // it: the raw frame at the pixel format's depth, or a processed frame.
+        std::vector<uint8_t> scratch(size_t{res.width} * res.height * 4);
         for (;;) {
             if (!stillRead->load()) {
                 result.status = 0;
                 return;
             }
             const int32_t r =
-                model.ReadRawFrame(target, static_cast<int32_t>(res.width),
+                model.ReadRawFrame(scratch.data(), static_cast<int32_t>(res.width),
                                    static_cast<int32_t>(res.height), nullptr, stillRead);
             if (r < 0) {
                 result.status = r;
@@ -206,6 +223,12 @@ class StreamCamera : public BaseImpl {
             }
             if (r >= 1) break;
         }
+        CameraSettings settings;
+        pipeline_->GetCameraSettings(settings);
+        const size_t written =
+            raw ? size_t{res.width} * res.height * PixelFormatOf(settings.pixelFormat).rawBytes
+                : RowBytes(res.width, bits) * res.height;
+        std::memcpy(raw ? raw : processed, scratch.data(), std::min(written, scratch.size()));
         result.status = 1;
         result.info.width = res.width;
         result.info.height = res.height;
@@ -235,6 +258,9 @@ class StreamCamera : public BaseImpl {
     std::atomic<int> startCameraCalls{0};
     std::atomic<int> stopCameraCalls{0};
     HRESULT startResult = S_OK;
+    std::atomic<int32_t> stillFailure{0};  // a still read's error, when not 0
+    std::atomic<uint8_t> stillBits{0};     // what the last still read was given
+    std::atomic<bool> stillRawTarget{false};
     std::chrono::steady_clock::time_point firstStartCall;
     StreamPipeline pipeline;  // before the model, which holds it
     CModel06 model;

@@ -308,6 +308,29 @@ TEST(FieldFiles, ExportedTablesComeBackBitExact) {
     }
 }
 
+// The Windows build's entries name the files in UTF-16: a name outside
+// ASCII reaches the same file as its UTF-8 form.
+TEST(FieldFiles, AWidePathReachesTheSameFile) {
+    const FileCase& c = kFileCases[0];
+    auto from = RigFor(c);
+    Build(*from, c);
+    const std::string narrow = TempPath(
+        "Fl\xc3\xa4"
+        "che\xe2\x82\xac"
+        ".dat");
+    std::u16string wide;
+    for (char ch : testing::TempDir() + "l32_") wide += static_cast<char16_t>(ch);
+    wide += u"Fl\u00e4che\u20ac.dat";
+    ASSERT_EQ(ExportField(from->owner, c.kind, wide.c_str(), kSize), S_OK);
+    EXPECT_EQ(FileBytes(narrow).size(), kFieldHeaderBytes + size_t{kW} * kH * c.sampleBytes);
+    auto into = RigFor(c);
+    EXPECT_EQ(ImportField(into->owner, c.kind, wide.c_str(), kSize), S_OK);
+    EXPECT_EQ(FieldReport(into->owner, c.kind), 2);
+    EXPECT_EQ(ImportField(into->owner, c.kind, static_cast<const char16_t*>(nullptr), kSize),
+              E_POINTER);
+    std::remove(narrow.c_str());
+}
+
 TEST(FieldFiles, ImportOverATableReplacesItAndPosts) {
     const FileCase& c = kFileCases[0];
     auto rig = RigFor(c);

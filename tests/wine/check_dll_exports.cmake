@@ -24,8 +24,9 @@ foreach(line IN LISTS lines)
     string(STRIP "${line}" line)
     if(line STREQUAL "EXPORTS")
         set(in_exports TRUE)
-    elseif(in_exports AND line MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
-        list(APPEND defined ${line})
+    elseif(in_exports AND line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)( PRIVATE)?$")
+        # PRIVATE keeps a name out of the import library, not out of the DLL.
+        list(APPEND defined ${CMAKE_MATCH_1})
     endif()
 endforeach()
 

@@ -26,6 +26,7 @@
 #include "base/aligned_buffer.h"
 #include "base/load_settings.h"
 #include "base/signal_flag.h"
+#include "base/wide_path.h"
 #include "settings/settings_dump.h"
 #include "settings/settings_memory.h"
 #include "usb/cam.h"
@@ -44,6 +45,9 @@ enum StreamState : int {
     kStateParked = 2,
     kStateRunning = 3,
 };
+// The delivery state (the pipeline thread's word) while pullax holds a frame
+// of a camera that runs without a pipeline thread: the pull marker.
+constexpr int kStatePulling = 2;
 
 // A queued still request.
 struct StillRequest {
@@ -144,6 +148,13 @@ class BaseImpl : public ImplBase,
                         OrvixcamFrameInfoV3* info) override;
     HRESULT WaitStillImageV3(uint32_t timeout, void* buffer, int32_t bits, int32_t rowPitch,
                              OrvixcamFrameInfoV3* info) override;
+    // The plug-ins' frame entries (host_pull.cpp, buffer_records.cpp).
+    HRESULT pullax(void* buffer, uint32_t length, void* cancelEvent, uint64_t* timestamp) override;
+    HRESULT pullaxstill(void* buffer, uint32_t length, void* cancelEvent) override;
+    void TakeVideoBuffer(BufferRecord* record) override;
+    void TakeStillBuffer(BufferRecord* record) override;
+    void ReturnVideoBuffer(BufferRecord* record) override;
+    void FreeStillBuffer(BufferRecord* record) override;
     HRESULT PullImageWithTimeout(uint32_t timeout, void* buffer, int32_t bits, int32_t rowPitch,
                                  OrvixcamFrameInfo* info) override;
     HRESULT PullStillImageWithTimeout(uint32_t timeout, void* buffer, int32_t bits,
@@ -157,13 +168,20 @@ class BaseImpl : public ImplBase,
     HRESULT FfcOnce();
     HRESULT DfcOnce();
     HRESULT FpncOnce();
-    // Correction files (path passed to the file open unchanged).
+    // Correction files (path passed to the file open unchanged). The wide
+    // forms are the Windows build's (UTF-16 paths); every build has them.
     HRESULT FfcImport(const char* path);
     HRESULT FfcExport(const char* path);
     HRESULT DfcImport(const char* path);
     HRESULT DfcExport(const char* path);
     HRESULT FpncImport(const char* path);
     HRESULT FpncExport(const char* path);
+    HRESULT FfcImport(const WidePathChar* path);
+    HRESULT FfcExport(const WidePathChar* path);
+    HRESULT DfcImport(const WidePathChar* path);
+    HRESULT DfcExport(const WidePathChar* path);
+    HRESULT FpncImport(const WidePathChar* path);
+    HRESULT FpncExport(const WidePathChar* path);
     // The FFC, DFC and FPNC options: the status switch and its report.
     HRESULT PutCorrectionStatus(FieldKind kind, int32_t value);
     int32_t GetCorrectionStatus(FieldKind kind);
@@ -328,7 +346,7 @@ class BaseImpl : public ImplBase,
     // DUMP_CFG: 1 on, 0 off (0 changed, 1 already so), -1 write now;
     // 0x80004001 without a tree, 0x80070057 for other values.
     HRESULT PutDumpCfg(int32_t value);
-    // Slot 179: the settings to "*" (the image at the store's address), "0x…"
+    // Slot 185: the settings to "*" (the image at the store's address), "0x…"
     // (an image there) or a file path (".json" JSON, else INI).
     HRESULT export_Cfg(const char* text) override;
     // The model and device answers the camera-level keys depend on.
@@ -579,6 +597,13 @@ class BaseImpl : public ImplBase,
     void thread_event();
     // Posts an event code to the host (or the callback thread's queue).
     void EvtCallback(uint32_t code);
+    // The window-message route (window_route.cpp): the event callback a
+    // start installs for a window, with the camera as its context, and what
+    // it does with each code (codes from 0x1000000 on are private and never
+    // posted; 0x8007001F marks the camera lost).
+    static void HWND_CALLBACK(unsigned code, void* context);
+    void PostToWindow(uint32_t code);
+    void* TargetWindow() const { return window_; }
     // One pull of a video (still 0) frame without waiting: 0, or 0x8000000A
     // when none waits.
     HRESULT PullImageV3(void* buffer, int32_t still, int32_t bits, int32_t rowPitch,
@@ -765,6 +790,11 @@ class BaseImpl : public ImplBase,
 
     // ---- Data and event callbacks (installed by start) ----
     StreamCallbacks callbacks_;
+    // The window-message route of the running stream (chosen by start).
+    void* window_ = nullptr;
+    uint32_t windowMessage_ = 0;
+    // 1 while pullax holds a front buffer: stop waits before the ring goes.
+    std::atomic<uint8_t> pullInFlight_{0};
     FrameHookCallback frameHook_ = nullptr;
     void* frameHookContext_ = nullptr;
 
@@ -801,6 +831,17 @@ class BaseImpl : public ImplBase,
     std::unique_ptr<SignalFlag> callbackFlag_;
 
   private:
+    // start's choice of the event route: the callbacks as given, or with the
+    // window-message route in place of a missing event callback.
+    StreamCallbacks ChooseEventRoute(const StreamCallbacks& callbacks);
+    // pullax's parts: the wait for a filled front buffer, ended by a frame,
+    // the stream's end or the host's event; the output bytes `slot` needs.
+    void WaitFrontBuffer(void* cancelEvent);
+    uint64_t HostFrameBytes(FrontSlot& slot, bool raw) const;
+    // pullaxstill's bytes of the still resolution.
+    uint64_t HostStillBytes(bool raw) const;
+    // A record filled from a lent frame.
+    static void FillRecord(BufferRecord& record, const FrameQueues::LentFrame& frame);
     // startStep's parts.
     void ResetStreamState();
     HRESULT StartTheCamera();

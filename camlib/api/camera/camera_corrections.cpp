@@ -13,12 +13,19 @@ HRESULT Once(BaseImpl& camera, FieldKind kind) {
     return pipeline ? pipeline->CorrectionOnce(kind) : E_UNEXPECTED;
 }
 
-HRESULT Import(BaseImpl& camera, FieldKind kind, const char* path) {
+HRESULT Import(BaseImpl& camera, FieldKind kind, const FilePath& path) {
     PipelineOwner* pipeline = camera.Pipeline();
     return pipeline ? pipeline->CorrectionImport(kind, path) : E_UNEXPECTED;
 }
 
-HRESULT Export(BaseImpl& camera, FieldKind kind, const char* path) {
+// The wide forms name the import in the log with the path, as the Windows
+// build's entries do.
+HRESULT ImportWide(BaseImpl& camera, FieldKind kind, const char* name, const WidePathChar* path) {
+    VLOG_DEBUG("%s: %s", name, path ? WidePathUtf8(path).c_str() : "(null)");
+    return Import(camera, kind, path);
+}
+
+HRESULT Export(BaseImpl& camera, FieldKind kind, const FilePath& path) {
     PipelineOwner* pipeline = camera.Pipeline();
     return pipeline ? pipeline->CorrectionExport(kind, path) : E_UNEXPECTED;
 }
@@ -51,6 +58,25 @@ HRESULT BaseImpl::FpncImport(const char* path) {
     return Import(*this, FieldKind::kPattern, path);
 }
 HRESULT BaseImpl::FpncExport(const char* path) {
+    return Export(*this, FieldKind::kPattern, path);
+}
+
+HRESULT BaseImpl::FfcImport(const WidePathChar* path) {
+    return ImportWide(*this, FieldKind::kFlat, "FfcImport", path);
+}
+HRESULT BaseImpl::FfcExport(const WidePathChar* path) {
+    return Export(*this, FieldKind::kFlat, path);
+}
+HRESULT BaseImpl::DfcImport(const WidePathChar* path) {
+    return ImportWide(*this, FieldKind::kDark, "DfcImport", path);
+}
+HRESULT BaseImpl::DfcExport(const WidePathChar* path) {
+    return Export(*this, FieldKind::kDark, path);
+}
+HRESULT BaseImpl::FpncImport(const WidePathChar* path) {
+    return ImportWide(*this, FieldKind::kPattern, "FpncImport", path);
+}
+HRESULT BaseImpl::FpncExport(const WidePathChar* path) {
     return Export(*this, FieldKind::kPattern, path);
 }
 

@@ -6,6 +6,7 @@
 // lives until Close.
 #include <cstdint>
 
+#include "api/camera/buffer_record.h"
 #include "api/camera/interface_ids.h"
 #include "api/camera/stream_callbacks.h"
 #include "settings/firmware/update_port.h"
@@ -282,74 +283,91 @@ class ICam : public IUnknown {
                               OrvixcamFrameInfoV2* info) = 0;
     virtual HRESULT PullStillImage(void* buffer, int32_t bits, int32_t rowPitch,
                                    OrvixcamFrameInfoV2* info) = 0;
-    // Slots 160, 161: no model has a region mode (0x80004001).
+    // Slots 160 to 165, for the plug-ins. pullax: the next raw frame of a
+    // camera started without callbacks, processed (or copied raw) straight
+    // into `buffer` of `length` bytes, with its time stamp (µs) when
+    // `timestamp` is not null: 0 a frame, 1 none now (after waiting until a
+    // frame is ready, the stream stops or `cancelEvent`, a host event, is
+    // set), 0x80004005 on a grab error or a short buffer. pullaxstill: one
+    // still at the still resolution on the caller's thread, the grab paused
+    // meanwhile: 0 a still, 1 none, 0x80004005 on failure.
+    virtual HRESULT pullax(void* buffer, uint32_t length, void* cancelEvent,
+                           uint64_t* timestamp) = 0;
+    virtual HRESULT pullaxstill(void* buffer, uint32_t length, void* cancelEvent) = 0;
+    // The oldest queued video frame or still lent into `record` (a null
+    // pointer when none waits), and its return: a video buffer goes back to
+    // the library, a still's is released. Each clears the whole record.
+    virtual void TakeVideoBuffer(BufferRecord* record) = 0;
+    virtual void TakeStillBuffer(BufferRecord* record) = 0;
+    virtual void ReturnVideoBuffer(BufferRecord* record) = 0;
+    virtual void FreeStillBuffer(BufferRecord* record) = 0;
+    // Slots 166, 167: no model has a region mode (0x80004001).
     virtual HRESULT put_RoiMode(int32_t mode, uint32_t x, uint32_t y) = 0;
     virtual HRESULT get_RoiMode(int32_t* mode, uint32_t* x, uint32_t* y) = 0;
-    // Slots 162, 163: the model's colour matrix and white-balance gains.
+    // Slots 168, 169: the model's colour matrix and white-balance gains.
     virtual HRESULT get_DefaultColorMatrix(double matrix[9]) = 0;
     virtual HRESULT get_DefaultWBGain(uint32_t gains[3]) = 0;
-    // Slots 165, 166: the full-depth histogram of every frame; the host's
+    // Slots 171, 172: the full-depth histogram of every frame; the host's
     // demosaic in place of the library's.
     virtual HRESULT GetHistogramV2(PVANDRELCAM_HISTOGRAM_CALLBACK_V2 callback, void* context) = 0;
     virtual void put_Demosaic(PVANDRELCAM_DEMOSAIC_CALLBACK callback, void* context) = 0;
-    // Slots 167, 168: a guide pulse on the guide port (direction 0 to 3 with
+    // Slots 173, 174: a guide pulse on the guide port (direction 0 to 3 with
     // a duration in ms, 4 without); 1 while a pulse runs, else 0.
     virtual HRESULT ST4PlusGuide(uint32_t direction, uint32_t duration) = 0;
     virtual HRESULT ST4PlusGuideState() = 0;
-    // Slot 170: the pipeline object's three trigger-wait limits (each optional).
+    // Slot 176: the pipeline object's three trigger-wait limits (each optional).
     virtual HRESULT get_PipelineParam(uint32_t* first, uint32_t* second, uint32_t* third) = 0;
-    // Slot 171: a raw vendor request; `masked` masks index and value with
+    // Slot 177: a raw vendor request; `masked` masks index and value with
     // the pairing word as register requests are.
     virtual HRESULT VenReq(uint8_t masked, uint8_t request, uint8_t requestType, uint16_t index,
-                           uint16_t value, void* data, uint32_t length,
-                           uint32_t* transferred) = 0;
-    // Slot 172: 1 when the image is sharpened in software, 0 by the device.
+                           uint16_t value, void* data, uint32_t length, uint32_t* transferred) = 0;
+    // Slot 178: 1 when the image is sharpened in software, 0 by the device.
     virtual HRESULT query_DeviceState() = 0;
-    // Slot 173: grabbed and delivered frames of the statistics window.
+    // Slot 179: grabbed and delivered frames of the statistics window.
     virtual HRESULT get_FrameStats(uint32_t* frames, uint32_t* ms, uint32_t* totalGrabbed,
                                    uint32_t* delivered, uint32_t* totalDelivered) = 0;
-    // Slot 174: the device's flag query, inverted.
+    // Slot 180: the device's flag query, inverted.
     virtual HRESULT query_DeviceFlag() = 0;
-    // Slot 176: the USB ids of the opened device (network cameras: 0x80004001).
+    // Slot 182: the USB ids of the opened device (network cameras: 0x80004001).
     virtual HRESULT get_UsbIds(uint16_t* vendorId, uint16_t* productId) = 0;
-    // Slots 177, 178: the camera name kept in the device (64 bytes).
+    // Slots 183, 184: the camera name kept in the device (64 bytes).
     virtual HRESULT set_Name(const char* name) = 0;
     virtual HRESULT query_Name(char name[64]) = 0;
-    // Slot 179: writes the settings tree to a file or the camera memory.
+    // Slot 185: writes the settings tree to a file or the camera memory.
     virtual HRESULT export_Cfg(const char* text) = 0;
 
-    // Slots 180, 181: as the time-out pulls, with the 40-byte information.
+    // Slots 186, 187: as the time-out pulls, with the 40-byte information.
     virtual HRESULT WaitImageV3(uint32_t timeout, void* buffer, int32_t bits, int32_t rowPitch,
                                 OrvixcamFrameInfoV3* info) = 0;
     virtual HRESULT WaitStillImageV3(uint32_t timeout, void* buffer, int32_t bits, int32_t rowPitch,
                                      OrvixcamFrameInfoV3* info) = 0;
-    // Slot 182: the model's public record.
+    // Slot 188: the model's public record.
     virtual const OrvixcamModelInfo* query_Model() = 0;
-    // Slot 183: 1 when the device's status record has a count, else 0.
+    // Slot 189: 1 when the device's status record has a count, else 0.
     virtual HRESULT query_DeviceInfo() = 0;
-    // Slot 184: the camera's flash: the action's low 24 bits select the
+    // Slot 190: the camera's flash: the action's low 24 bits select the
     // operation (0 to 6), the whole word goes to the device.
     virtual HRESULT rwc_Flash(uint32_t action, uint32_t address, uint32_t length, void* data) = 0;
-    // Slot 185: triggers one frame in pull mode and waits for it.
+    // Slot 191: triggers one frame in pull mode and waits for it.
     virtual HRESULT TriggerSync(uint32_t timeoutMs, void* buffer, int32_t bits, int32_t rowPitch,
                                 OrvixcamFrameInfoV3* info) = 0;
-    // Slot 186: a 16-bit device parameter (also written as the AD-offset block).
+    // Slot 192: a 16-bit device parameter (also written as the AD-offset block).
     virtual HRESULT put_DeviceParam(uint16_t value) = 0;
-    // Slots 189, 190: network-camera register or block access.
+    // Slots 195, 196: network-camera register or block access.
     virtual HRESULT GigeWrite(int8_t kind, uint32_t length, const void* data) = 0;
     virtual HRESULT GigeRead(int8_t kind, uint32_t length, void* data) = 0;
-    // Slot 194: an autofocus-adapter command (models with MF_AAF).
+    // Slot 200: an autofocus-adapter command (models with MF_AAF).
     virtual HRESULT AAF(int32_t action, int32_t outValue, void* inValue) = 0;
-    // Slot 195: the model row's driver designation.
+    // Slot 201: the model row's driver designation.
     virtual const char* get_ModelExtra() = 0;
-    // Slot 196: index -1 the length of the device's pixel-format code list,
+    // Slot 202: index -1 the length of the device's pixel-format code list,
     // else that code.
     virtual HRESULT get_DeviceTableByte(int32_t index, int32_t* out) = 0;
-    // Slots 197, 198: the raw EEPROM window of 120 bytes after the camera's
+    // Slots 203, 204: the raw EEPROM window of 120 bytes after the camera's
     // own records (bytes moved or a negative HRESULT).
     virtual HRESULT RdEEPROM(uint32_t address, uint8_t* buffer, uint32_t length) = 0;
     virtual HRESULT WrEEPROM(uint32_t address, const uint8_t* buffer, uint32_t length) = 0;
-    // Slots 199 to 204: the lens and the autofocus (models with a lens
+    // Slots 205 to 210: the lens and the autofocus (models with a lens
     // controller, else 0x80004001).
     virtual HRESULT get_LensInfo(OrvixcamLensInfo* info) = 0;
     virtual HRESULT get_AFState(OrvixcamAFState* state) = 0;
@@ -357,20 +375,20 @@ class ICam : public IUnknown {
     virtual HRESULT put_AFRoi(uint32_t x, uint32_t y, uint32_t width, uint32_t height) = 0;
     virtual HRESULT put_AFAperture(uint8_t aperture) = 0;
     virtual HRESULT put_AFFMPos(int32_t position) = 0;
-    // Slots 205, 206: pulls, polling every millisecond for up to `timeout` ms
+    // Slots 211, 212: pulls, polling every millisecond for up to `timeout` ms
     // (0: once); 0x8001011F when nothing came; the 64-byte information.
     virtual HRESULT PullImageWithTimeout(uint32_t timeout, void* buffer, int32_t bits,
                                          int32_t rowPitch, OrvixcamFrameInfo* info) = 0;
     virtual HRESULT PullStillImageWithTimeout(uint32_t timeout, void* buffer, int32_t bits,
                                               int32_t rowPitch, OrvixcamFrameInfo* info) = 0;
-    // Slot 207: a network-camera vendor command.
+    // Slot 213: a network-camera vendor command.
     virtual HRESULT GigeVendor(const OrvixcamVendorCommand& command, int32_t value) = 0;
-    // Slot 208: the model's gain minimum lies below its maximum.
+    // Slot 214: the model's gain minimum lies below its maximum.
     virtual bool get_ModelLimit() = 0;
-    // Slot 210: arms (on) or disarms a hardware event of the device.
+    // Slot 216: arms (on) or disarms a hardware event of the device.
     virtual HRESULT SetHwEvent(uint16_t code, int32_t on, void* data, uint32_t value1,
                                uint32_t value2) = 0;
-    // Slots 211, 212: the device's hardware-denoise and software-table queries.
+    // Slots 217, 218: the device's hardware-denoise and software-table queries.
     virtual HRESULT query_DeviceB() = 0;
     virtual HRESULT query_DeviceA() = 0;
 

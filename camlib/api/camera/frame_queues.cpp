@@ -30,6 +30,7 @@ void FrameQueues::AllocateBackBuffers(uint32_t count, size_t bytes) {
     back_.Reserve(back_.size());
     pull_.Reserve(back_.size());
     still_.Reserve(back_.size());
+    lent_.reserve(lent_.size() + back_.size());
 }
 
 size_t FrameQueues::BackCount() const {
@@ -118,6 +119,45 @@ FrameQueueEntry FrameQueues::TakeOldest(Queue queue) {
     return q.pop_front();
 }
 
+FrameQueues::LentFrame FrameQueues::Lend(Queue queue) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& q = Of(queue);
+    if (q.empty()) return LentFrame{};
+    Lent lent{q.pop_front(), stream_};
+    LentFrame frame;
+    frame.data = lent.entry.buffer.get();
+    frame.info = lent.entry.info;
+    frame.pixelFormat = lent.entry.pixelFormat;
+    frame.still = queue == Queue::kStill ? 1 : 0;
+    frame.raw = lent.entry.raw;
+    lent_.push_back(std::move(lent));
+    return frame;
+}
+
+bool FrameQueues::GiveBack(const void* data) {
+    bool toBack = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = std::find_if(lent_.begin(), lent_.end(), [data](const Lent& lent) {
+            return lent.entry.buffer.get() == data;
+        });
+        if (it == lent_.end()) return false;
+        Lent lent = std::move(*it);
+        lent_.erase(it);
+        // A buffer of an ended stream may be of another size than the
+        // present stream's; a spare one never joins the back queue.
+        toBack = lent.stream == stream_ && !lent.entry.spare;
+        if (toBack) back_.push_back(std::move(lent.entry));
+    }
+    if (toBack) backCondition_.notify_all();
+    return true;
+}
+
+size_t FrameQueues::LentCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lent_.size();
+}
+
 AlignedBuffer FrameQueues::GetSpareBuffer(size_t bytes) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -157,6 +197,7 @@ void FrameQueues::RecycleAtRestart() {
 
 void FrameQueues::FreeAll() {
     std::lock_guard<std::mutex> lock(mutex_);
+    ++stream_;
     spare_.clear();
     still_.clear();
     back_.clear();

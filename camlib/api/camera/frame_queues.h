@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "api/camera/entry_ring.h"
 #include "base/aligned_buffer.h"
@@ -72,12 +73,32 @@ class FrameQueues {
     AlignedBuffer GetSpareBuffer(size_t bytes);
     void PutSpareBuffer(AlignedBuffer buffer);  // null is ignored
 
+    // ---- Buffers lent to a host (TakeVideoBuffer, TakeStillBuffer) ----
+    // The oldest entry of `queue`, lent out: its fields, the buffer staying
+    // owned here while the host holds its address; null data when the queue
+    // is empty.
+    struct LentFrame {
+        uint8_t* data = nullptr;
+        OrvixcamFrameInfo info{};
+        uint8_t pixelFormat = 0;
+        uint8_t still = 0;
+        uint8_t raw = 0;
+    };
+    LentFrame Lend(Queue queue);
+    // A lent buffer comes back: a back buffer of the present stream returns
+    // to the back queue (waking a waiting pipeline thread), any other (a
+    // spare still, or a buffer of a stream that has ended since) is freed.
+    // False for an address that was not lent.
+    bool GiveBack(const void* data);
+    size_t LentCount() const;
+
     // Flush: waiting video frames go back to the back queue; their count.
     uint32_t RecyclePull();
     // A restart: waiting video frames go back to the back queue (newest
     // first), stills in back buffers too, stills in spare buffers are freed.
     void RecycleAtRestart();
-    // Stop: every buffer is freed and every queue emptied.
+    // Stop: every buffer is freed and every queue emptied; buffers a host
+    // holds are freed when they come back.
     void FreeAll();
 
     void NotifyBack();
@@ -95,6 +116,13 @@ class FrameQueues {
     EntryRing<FrameQueueEntry> pull_;  // oldest at the front
     EntryRing<FrameQueueEntry> still_;
     EntryRing<AlignedBuffer> spare_;  // a stack: top at the front
+    // Entries out with a host, each with the stream it came from.
+    struct Lent {
+        FrameQueueEntry entry;
+        uint32_t stream = 0;
+    };
+    std::vector<Lent> lent_;
+    uint32_t stream_ = 0;  // counts the streams FreeAll ended
 };
 
 }  // namespace vandrel

@@ -2,7 +2,8 @@
 // The operations of the camera interface ICam in slot order, kept as one
 // table. The C exports reach a camera through these operations by name; the
 // slot number is the operation's place in the interface, the order in which
-// ICam declares the operations it has.
+// ICam declares the operations it has. Slots 160 to 165 are the plug-ins'
+// frame entries, which every build has.
 #include <cstdint>
 
 namespace vandrel {
@@ -169,59 +170,65 @@ namespace vandrel {
     X(Pause)                     /* 157 */ \
     X(PullImage)                 /* 158 */ \
     X(PullStillImage)            /* 159 */ \
-    X(put_RoiMode)               /* 160 */ \
-    X(get_RoiMode)               /* 161 */ \
-    X(get_DefaultColorMatrix)    /* 162 */ \
-    X(get_DefaultWBGain)         /* 163 */ \
-    X(put_FrameHook)             /* 164 */ \
-    X(GetHistogramV2)            /* 165 */ \
-    X(put_Demosaic)              /* 166 */ \
-    X(ST4PlusGuide)              /* 167 */ \
-    X(ST4PlusGuideState)         /* 168 */ \
-    X(put_LimiterBypass)         /* 169 */ \
-    X(get_PipelineParam)         /* 170 */ \
-    X(VenReq)                    /* 171 */ \
-    X(query_DeviceState)         /* 172 */ \
-    X(get_FrameStats)            /* 173 */ \
-    X(query_DeviceFlag)          /* 174 */ \
-    X(get_GrabStats)             /* 175 */ \
-    X(get_UsbIds)                /* 176 */ \
-    X(set_Name)                  /* 177 */ \
-    X(query_Name)                /* 178 */ \
-    X(export_Cfg)                /* 179 */ \
-    X(WaitImageV3)               /* 180 */ \
-    X(WaitStillImageV3)          /* 181 */ \
-    X(query_Model)               /* 182 */ \
-    X(query_DeviceInfo)          /* 183 */ \
-    X(rwc_Flash)                 /* 184 */ \
-    X(TriggerSync)               /* 185 */ \
-    X(put_DeviceParam)           /* 186 */ \
-    X(WrAdOffset)                /* 187 */ \
-    X(RdAdOffset)                /* 188 */ \
-    X(GigeWrite)                 /* 189 */ \
-    X(GigeRead)                  /* 190 */ \
-    X(WriteDefect)               /* 191 */ \
-    X(ReadDefect)                /* 192 */ \
-    X(ResetDefect)               /* 193 */ \
-    X(AAF)                       /* 194 */ \
-    X(get_ModelExtra)            /* 195 */ \
-    X(get_DeviceTableByte)       /* 196 */ \
-    X(RdEEPROM)                  /* 197 */ \
-    X(WrEEPROM)                  /* 198 */ \
-    X(get_LensInfo)              /* 199 */ \
-    X(get_AFState)               /* 200 */ \
-    X(put_AFMode)                /* 201 */ \
-    X(put_AFRoi)                 /* 202 */ \
-    X(put_AFAperture)            /* 203 */ \
-    X(put_AFFMPos)               /* 204 */ \
-    X(PullImageWithTimeout)      /* 205 */ \
-    X(PullStillImageWithTimeout) /* 206 */ \
-    X(GigeVendor)                /* 207 */ \
-    X(get_ModelLimit)            /* 208 */ \
-    X(ApplyDefaults)             /* 209 */ \
-    X(SetHwEvent)                /* 210 */ \
-    X(query_DeviceB)             /* 211 */ \
-    X(query_DeviceA)             /* 212 */
+    X(pullax)                    /* 160 */ \
+    X(pullaxstill)               /* 161 */ \
+    X(TakeVideoBuffer)           /* 162 */ \
+    X(TakeStillBuffer)           /* 163 */ \
+    X(ReturnVideoBuffer)         /* 164 */ \
+    X(FreeStillBuffer)           /* 165 */ \
+    X(put_RoiMode)               /* 166 */ \
+    X(get_RoiMode)               /* 167 */ \
+    X(get_DefaultColorMatrix)    /* 168 */ \
+    X(get_DefaultWBGain)         /* 169 */ \
+    X(put_FrameHook)             /* 170 */ \
+    X(GetHistogramV2)            /* 171 */ \
+    X(put_Demosaic)              /* 172 */ \
+    X(ST4PlusGuide)              /* 173 */ \
+    X(ST4PlusGuideState)         /* 174 */ \
+    X(put_LimiterBypass)         /* 175 */ \
+    X(get_PipelineParam)         /* 176 */ \
+    X(VenReq)                    /* 177 */ \
+    X(query_DeviceState)         /* 178 */ \
+    X(get_FrameStats)            /* 179 */ \
+    X(query_DeviceFlag)          /* 180 */ \
+    X(get_GrabStats)             /* 181 */ \
+    X(get_UsbIds)                /* 182 */ \
+    X(set_Name)                  /* 183 */ \
+    X(query_Name)                /* 184 */ \
+    X(export_Cfg)                /* 185 */ \
+    X(WaitImageV3)               /* 186 */ \
+    X(WaitStillImageV3)          /* 187 */ \
+    X(query_Model)               /* 188 */ \
+    X(query_DeviceInfo)          /* 189 */ \
+    X(rwc_Flash)                 /* 190 */ \
+    X(TriggerSync)               /* 191 */ \
+    X(put_DeviceParam)           /* 192 */ \
+    X(WrAdOffset)                /* 193 */ \
+    X(RdAdOffset)                /* 194 */ \
+    X(GigeWrite)                 /* 195 */ \
+    X(GigeRead)                  /* 196 */ \
+    X(WriteDefect)               /* 197 */ \
+    X(ReadDefect)                /* 198 */ \
+    X(ResetDefect)               /* 199 */ \
+    X(AAF)                       /* 200 */ \
+    X(get_ModelExtra)            /* 201 */ \
+    X(get_DeviceTableByte)       /* 202 */ \
+    X(RdEEPROM)                  /* 203 */ \
+    X(WrEEPROM)                  /* 204 */ \
+    X(get_LensInfo)              /* 205 */ \
+    X(get_AFState)               /* 206 */ \
+    X(put_AFMode)                /* 207 */ \
+    X(put_AFRoi)                 /* 208 */ \
+    X(put_AFAperture)            /* 209 */ \
+    X(put_AFFMPos)               /* 210 */ \
+    X(PullImageWithTimeout)      /* 211 */ \
+    X(PullStillImageWithTimeout) /* 212 */ \
+    X(GigeVendor)                /* 213 */ \
+    X(get_ModelLimit)            /* 214 */ \
+    X(ApplyDefaults)             /* 215 */ \
+    X(SetHwEvent)                /* 216 */ \
+    X(query_DeviceB)             /* 217 */ \
+    X(query_DeviceA)             /* 218 */
 
 enum class IcamSlot : uint16_t {
 #define VANDREL_ICAM_SLOT_ENUM(name) k_##name,
@@ -231,7 +238,7 @@ enum class IcamSlot : uint16_t {
 };
 
 constexpr uint16_t kIcamSlotCount = static_cast<uint16_t>(IcamSlot::kCount);
-static_assert(kIcamSlotCount == 213, "ICam has 213 operations");
+static_assert(kIcamSlotCount == 219, "ICam has 219 operations");
 
 // The operation's name; null beyond the table.
 const char* IcamSlotName(IcamSlot slot);

@@ -10,6 +10,7 @@
 
 #include "api/camera/delivery_pipeline.h"
 #include "api/camera/front_buffer_ring.h"
+#include "base/wide_path.h"
 #include "pipeline/pl_corrections.h"
 #include "settings/camera_settings.h"
 #include "settings/stored_presets.h"
@@ -132,10 +133,10 @@ class PipelineOwner {
     virtual HRESULT CorrectionStatus(FieldKind kind, uint32_t value) {
         return (void)kind, (void)value, E_UNEXPECTED;
     }
-    virtual HRESULT CorrectionImport(FieldKind kind, const char* path) {
+    virtual HRESULT CorrectionImport(FieldKind kind, const FilePath& path) {
         return (void)kind, (void)path, E_UNEXPECTED;
     }
-    virtual HRESULT CorrectionExport(FieldKind kind, const char* path) {
+    virtual HRESULT CorrectionExport(FieldKind kind, const FilePath& path) {
         return (void)kind, (void)path, E_UNEXPECTED;
     }
     virtual int32_t CorrectionReport(FieldKind kind) { return (void)kind, 0; }

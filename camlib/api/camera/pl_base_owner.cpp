@@ -368,11 +368,11 @@ HRESULT PlBaseOwner::CorrectionStatus(FieldKind kind, uint32_t value) {
     return SetFieldStatus(base_, kind, value);
 }
 
-HRESULT PlBaseOwner::CorrectionImport(FieldKind kind, const char* path) {
+HRESULT PlBaseOwner::CorrectionImport(FieldKind kind, const FilePath& path) {
     return ImportField(base_, kind, path, GetCorrectionSize(base_));
 }
 
-HRESULT PlBaseOwner::CorrectionExport(FieldKind kind, const char* path) {
+HRESULT PlBaseOwner::CorrectionExport(FieldKind kind, const FilePath& path) {
     return ExportField(base_, kind, path, GetCorrectionSize(base_));
 }
 

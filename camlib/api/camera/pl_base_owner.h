@@ -65,8 +65,8 @@ class PlBaseOwner : public PipelineOwner {
     // ---- Field corrections, defect table, production record ----
     HRESULT CorrectionOnce(FieldKind kind) override;
     HRESULT CorrectionStatus(FieldKind kind, uint32_t value) override;
-    HRESULT CorrectionImport(FieldKind kind, const char* path) override;
-    HRESULT CorrectionExport(FieldKind kind, const char* path) override;
+    HRESULT CorrectionImport(FieldKind kind, const FilePath& path) override;
+    HRESULT CorrectionExport(FieldKind kind, const FilePath& path) override;
     int32_t CorrectionReport(FieldKind kind) override;
     HRESULT ReloadDefectTable() override;
     HRESULT ProductionDate(char* out) override;

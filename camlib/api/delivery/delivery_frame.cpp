@@ -283,7 +283,8 @@ void BaseImpl::HandOut(uint8_t* output, const OrvixcamImageHeader& header,
             callbacks_.ext(output, &header, stillFlag, rawCopy, second, &info, pixelFormat, fourcc,
                            nullptr, context);
     } else if (callbacks_.v3) {
-        if (running) callbacks_.v3(output, &info, stillFlag, context);
+        const OrvixcamFrameInfoV3 v3 = LeadingInfoV3(info);
+        if (running) callbacks_.v3(output, &v3, stillFlag, context);
     } else if (callbacks_.v2) {
         OrvixcamFrameInfoV2 v2{};
         std::memcpy(&v2, &info, sizeof v2);

@@ -161,7 +161,8 @@ void BaseImpl::DeliverStreamStill(FrontSlot& slot, const StillRequest& request) 
                                GetFourCC(slot.pixelFormat, slot.roi.left, slot.roi.top), nullptr,
                                callbacks_.dataContext);
         } else if (callbacks_.v3) {
-            if (running) callbacks_.v3(slot.data, &slot.info, 1, callbacks_.dataContext);
+            const OrvixcamFrameInfoV3 v3 = LeadingInfoV3(slot.info);
+            if (running) callbacks_.v3(slot.data, &v3, 1, callbacks_.dataContext);
         } else if (callbacks_.v2) {
             OrvixcamFrameInfoV2 v2{};
             std::memcpy(&v2, &slot.info, sizeof v2);

@@ -9,7 +9,7 @@ void* Handle(HVandrelcam h) {
     return static_cast<void*>(h);
 }
 
-const char* Text(const char* s) {
+const VandrelcamPathChar* Text(const VandrelcamPathChar* s) {
     return s;
 }
 
@@ -43,18 +43,21 @@ VANDRELCAM_API HRESULT Vandrelcam_FpncOnce(HVandrelcam h) {
     return VANDREL_REACH(Vandrelcam_FpncOnce, HRESULT, h, camera.FpncOnce());
 }
 
-// Import and export of the three correction files: the file path only.
-#define VANDREL_CORRECTION_FILES(Kind)                                                      \
-    VANDRELCAM_API HRESULT Vandrelcam_##Kind##Import(HVandrelcam h, const char* filePath) { \
-        VANDREL_TRACE(Vandrelcam_##Kind##Import, Handle(h), Text(filePath));                \
-        if (!h) return kNullHandle;                                                         \
-        return VANDREL_REACH(Vandrelcam_##Kind##Import, HRESULT, h,                         \
-                             camera.Kind##Import(filePath));                                \
-    }                                                                                       \
-    VANDRELCAM_API HRESULT Vandrelcam_##Kind##Export(HVandrelcam h, const char* filePath) { \
-        if (!h) return kNullHandle;                                                         \
-        return VANDREL_REACH(Vandrelcam_##Kind##Export, HRESULT, h,                         \
-                             camera.Kind##Export(filePath));                                \
+// Import and export of the three correction files: the file path only (wide
+// text in the Windows build).
+#define VANDREL_CORRECTION_FILES(Kind)                                                     \
+    VANDRELCAM_API HRESULT Vandrelcam_##Kind##Import(HVandrelcam h,                        \
+                                                     const VandrelcamPathChar* filePath) { \
+        VANDREL_TRACE(Vandrelcam_##Kind##Import, Handle(h), Text(filePath));               \
+        if (!h) return kNullHandle;                                                        \
+        return VANDREL_REACH(Vandrelcam_##Kind##Import, HRESULT, h,                        \
+                             camera.Kind##Import(filePath));                               \
+    }                                                                                      \
+    VANDRELCAM_API HRESULT Vandrelcam_##Kind##Export(HVandrelcam h,                        \
+                                                     const VandrelcamPathChar* filePath) { \
+        if (!h) return kNullHandle;                                                        \
+        return VANDREL_REACH(Vandrelcam_##Kind##Export, HRESULT, h,                        \
+                             camera.Kind##Export(filePath));                               \
     }
 VANDREL_CORRECTION_FILES(Ffc)
 VANDREL_CORRECTION_FILES(Dfc)

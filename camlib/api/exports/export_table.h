@@ -291,8 +291,15 @@ struct ExportRow {
 
 // The exports of the Windows builds alone (their module definition lists them
 // after the common ones; the Linux version script does not), in the order of
-// the public header's Windows section.
-#define VANDREL_WINDOWS_EXPORT_TABLE(X) X(DllDumpStack, NoTrace, "", joined)
+// the public header's Windows section. Every build compiles the frame
+// entries' bodies; DllDumpStack exists in the Windows builds only.
+#define VANDREL_WINDOWS_EXPORT_TABLE(X)                                             \
+    X(Vandrelcam_StartPullModeWithWndMsg, StartPullModeWithWndMsg, "start", joined) \
+    X(Vandrelcam_StartPushModeV4, StartPushModeV4, "start", joined)                 \
+    X(Vandrelcam_put_TempTintInit, put_TempTintInit, "AwbOnce", joined)             \
+    X(Vandrelcam_put_ProcessMode, NoTrace, "", joined) /* a compatibility stub */   \
+    X(Vandrelcam_get_ProcessMode, NoTrace, "", joined) /* a compatibility stub */   \
+    X(DllDumpStack, NoTrace, "", joined)
 
 #define VANDREL_EXPORT_STATE_joined true
 #define VANDREL_EXPORT_STATE_pending false
@@ -304,13 +311,14 @@ VANDREL_WINDOWS_EXPORT_TABLE(VANDREL_DEFINE_EXPORT_ROW)
 #undef VANDREL_DEFINE_EXPORT_ROW
 
 #define VANDREL_LIST_EXPORT_ROW(name, trace, operation, state) kExport_##name,
+// The exports of every build, then the Windows library's own.
 constexpr ExportRow kExportTable[] = {VANDREL_EXPORT_TABLE(VANDREL_LIST_EXPORT_ROW)};
 constexpr std::size_t kExportCount = sizeof kExportTable / sizeof kExportTable[0];
 static_assert(kExportCount == 236, "the library exports 236 functions");
 constexpr ExportRow kWindowsExportTable[] = {VANDREL_WINDOWS_EXPORT_TABLE(VANDREL_LIST_EXPORT_ROW)};
 constexpr std::size_t kWindowsExportCount =
     sizeof kWindowsExportTable / sizeof kWindowsExportTable[0];
-static_assert(kWindowsExportCount == 1, "the Windows builds export 1 function more");
+static_assert(kWindowsExportCount == 6, "the Windows builds export 6 functions more");
 #undef VANDREL_LIST_EXPORT_ROW
 
 // ---- What an export body takes from its row ----

@@ -20,6 +20,13 @@ struct ExportTrace {
     const char* format;  // printf format of the arguments ("%p" is the handle)
 };
 
+// The correction files' paths are wide text in the Windows build.
+#if defined(_WIN32)
+#define VANDREL_PATH_TRACE "%p, %ls"
+#else
+#define VANDREL_PATH_TRACE "%p, %s"
+#endif
+
 // X(record, tag, format): kTrace_<record>. Formats are the program's own and
 // are written out exactly, quirks included (put_AutoExpoRange separates its
 // two times by a blank only).
@@ -112,9 +119,9 @@ struct ExportTrace {
     X(FfcOnce, "_FfcOnce", "%p") /* FfcOnce, FfcOnePush */                                 \
     X(DfcOnce, "_DfcOnce", "%p") /* DfcOnce, DfcOnePush */                                 \
     X(FpncOnce, "Vandrelcam_FpncOnce", "%p")                                               \
-    X(FfcImport, "Vandrelcam_FfcImport", "%p, %s")                                         \
-    X(DfcImport, "Vandrelcam_DfcImport", "%p, %s")                                         \
-    X(FpncImport, "Vandrelcam_FpncImport", "%p, %s")                                       \
+    X(FfcImport, "Vandrelcam_FfcImport", VANDREL_PATH_TRACE)                               \
+    X(DfcImport, "Vandrelcam_DfcImport", VANDREL_PATH_TRACE)                               \
+    X(FpncImport, "Vandrelcam_FpncImport", VANDREL_PATH_TRACE)                             \
     /* Temperature and options */                                                          \
     X(put_Temperature, "Vandrelcam_put_Temperature", "%p, %hu")                            \
     X(put_Option, "Vandrelcam_put_Option", "%p, 0x%02x, %d")                               \
@@ -134,7 +141,11 @@ struct ExportTrace {
     X(AAF, "Vandrelcam_AAF", "%p, %d, %d")                                                 \
     /* Network camera access */                                                            \
     X(DllGigeWrite, "DllGigeWrite", "%p, %c, %u, %p")                                      \
-    X(DllGigeVendor, "DllGigeVendor", "%p, %d, %d, %d, %d")
+    X(DllGigeVendor, "DllGigeVendor", "%p, %d, %d, %d, %d")                                \
+    /* The Windows-only entries */                                                         \
+    X(StartPullModeWithWndMsg, "Vandrelcam_StartPullModeWithWndMsg", "%p, %p, %u")         \
+    X(StartPushModeV4, "Vandrelcam_StartPushModeV4", "%p, %p, %p, %p, %p")                 \
+    X(put_TempTintInit, "Vandrelcam_put_TempTintInit", "%p, %p, %p")
 
 #define VANDREL_DEFINE_EXPORT_TRACE(record, tag, format) \
     constexpr ExportTrace kTrace_##record{tag, format};

@@ -211,7 +211,8 @@ void BaseImpl::DeliverStill(const StillRequest& request, uint8_t* first, uint8_t
         cb.ext(first, &header, 1, second, third, &result.info, result.pixelFormat,
                header.compression, request.user, context);
     } else if (cb.v3) {
-        cb.v3(first, &result.info, 1, context);
+        const OrvixcamFrameInfoV3 v3 = LeadingInfoV3(result.info);
+        cb.v3(first, &v3, 1, context);
     } else if (cb.v2) {
         OrvixcamFrameInfoV2 info{};
         std::memcpy(&info, &result.info, sizeof info);

@@ -43,8 +43,9 @@ HRESULT BaseImpl::start(const StreamCallbacks& callbacks) {
     cameraLost_ = 0;
 
     // Every start replaces the callbacks, the event callback included: an
-    // old one may carry a context its host has freed since.
-    callbacks_ = callbacks;
+    // old one may carry a context its host has freed since. A host window
+    // stands in for a missing event callback.
+    callbacks_ = ChooseEventRoute(callbacks);
     tempTintCallback_ = nullptr;
     tempTintContext_ = nullptr;
     wbGainCallback_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "api/camera/base_impl.h"
 #include "api/stream/cpu_latency.h"
+#include "base/clock.h"
 #include "base/log.h"
 #include "settings/implcfg.h"
 #include "usb/cusb.h"
@@ -60,6 +61,9 @@ void BaseImpl::stopStep() {
     JoinStreamThreads();
     // A read the stop cut short gave its credit back after stopThread.
     triggerCredits_ = 0;
+    // A host's pullax may still be processing a front buffer; it ends
+    // without waiting once the state is stopped.
+    while (pullInFlight_.load()) SleepMs(1);
     fini_frontbuffer();
     queues_.RecycleAtRestart();
     queues_.NotifyBack();

@@ -12,7 +12,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
             vandrel::win::StartCameraLibrary(instance, vandrel::win::SettingsRoot::kCameraLibrary);
             break;
         case DLL_PROCESS_DETACH:
-            // A non-null `reserved`: the process is ending, not a FreeLibrary.
+            // A non-null `reserved`: the process is ending, not a FreeLibrary;
+            // its other threads are gone or frozen and are left alone.
             vandrel::win::StopCameraLibrary(reserved != nullptr);
             break;
         default:

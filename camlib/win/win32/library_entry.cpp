@@ -1,6 +1,7 @@
 #if defined(_WIN32)
 #include "win/win32/library_entry.h"
 
+#include "api/camera/host_seams.h"
 #include "api/library/library_init.h"
 #include "api/library/library_path.h"
 #include "base/log.h"
@@ -20,6 +21,7 @@ void StartCameraLibrary(HINSTANCE module, SettingsRoot root) {
     SetOwnLibraryPath(NarrowUtf8(Win32ModuleLoader().FileName(self)));
     InitDll(Win32Services(), self, CoreStartupHooks());
     InstallRegistrySettings(Win32Registry(), root);
+    InstallHostSeams(HostSeams{&Win32Events(), &Win32WindowMessages()});
     LibraryLoad();
 }
 

@@ -11,14 +11,14 @@ namespace vandrel::win {
 
 // Process attach of the DLL `module`: log lines to the debugger until a log
 // file opens, the DLL's own path (marker files lie beside it), the Windows
-// start-up, the registry as the cameras' settings store under `root`, the
-// core's load.
+// start-up, the registry store of camera settings below the key of `root`,
+// the core's load.
 void StartCameraLibrary(HINSTANCE module, SettingsRoot root);
 // Process detach; `processExit` when the process is ending (DllMain's
-// reserved argument non-null), not a FreeLibrary: then the process's other
-// threads are gone or frozen and are left alone; at a FreeLibrary they are
-// told to end and waited for a bounded time, never joined under the loader
-// lock.
+// reserved argument non-null), not a FreeLibrary. No thread is joined: that
+// runs under the loader lock, which a thread's exit needs; at a FreeLibrary
+// the library's threads are told to end and waited for a bounded time, at
+// process exit they are left alone.
 void StopCameraLibrary(bool processExit);
 
 }  // namespace vandrel::win

@@ -7,8 +7,18 @@ namespace vandrel::win {
 namespace {
 
 HKEY RootKey(RegRoot root) {
-    return root == RegRoot::kLocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    switch (root) {
+        case RegRoot::kLocalMachine:
+            return HKEY_LOCAL_MACHINE;
+        case RegRoot::kClassesRoot:
+            return HKEY_CLASSES_ROOT;
+        default:
+            return HKEY_CURRENT_USER;
+    }
 }
+
+// Key names of at most 260 characters and the terminator.
+constexpr ::DWORD kKeyNameRoom = 261;
 
 HKEY Native(RegKey key) {
     return reinterpret_cast<HKEY>(key);
@@ -29,6 +39,23 @@ class Win32RegistryBody final : public Registry {
                               KEY_ALL_ACCESS, nullptr, &opened, nullptr);
         *key = error == ERROR_SUCCESS ? reinterpret_cast<RegKey>(opened) : nullptr;
         return static_cast<LONG>(error);
+    }
+    LONG OpenKeyForWrite(RegRoot root, const WCHAR* path, RegKey* key) override {
+        HKEY opened = nullptr;
+        const auto error = ::RegOpenKeyExW(RootKey(root), path, 0, KEY_READ | KEY_WRITE, &opened);
+        *key = error == ERROR_SUCCESS ? reinterpret_cast<RegKey>(opened) : nullptr;
+        return static_cast<LONG>(error);
+    }
+    LONG EnumKey(RegKey key, DWORD index, WideString* name) override {
+        wchar_t buffer[kKeyNameRoom];
+        ::DWORD length = kKeyNameRoom;
+        const auto error = ::RegEnumKeyExW(Native(key), index, buffer, &length, nullptr, nullptr,
+                                           nullptr, nullptr);
+        if (error == ERROR_SUCCESS && name) name->assign(buffer, length);
+        return static_cast<LONG>(error);
+    }
+    LONG DeleteTree(RegRoot root, const WCHAR* path) override {
+        return static_cast<LONG>(::RegDeleteTreeW(RootKey(root), path));
     }
     LONG QueryValue(RegKey key, const WCHAR* name, DWORD* type, BYTE* data, DWORD* size) override {
         ::DWORD nativeType = REG_NONE;

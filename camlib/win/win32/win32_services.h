@@ -5,6 +5,7 @@
 #if defined(_WIN32)
 #include "win/config_manager.h"
 #include "win/services.h"
+#include "win/window_messages.h"
 
 namespace vandrel::win {
 
@@ -23,6 +24,9 @@ Threads& Win32Threads();
 DeviceInventory& Win32DeviceInventory();
 // The configuration manager bound by name once per process; null when it is missing.
 ConfigManager* Win32ConfigManager();
+// PostMessageW bound by name from "User32.dll" (outside the bundle: only the
+// camera object's window-message route posts).
+WindowMessages& Win32WindowMessages();
 
 }  // namespace vandrel::win
 #endif

@@ -30,11 +30,13 @@ TEST(IcamSlots, TableHoldsEveryOperationOnceInSlotOrder) {
     std::set<std::string> names;
     for (uint16_t i = 0; i < kIcamSlotCount; ++i)
         names.insert(IcamSlotName(static_cast<IcamSlot>(i)));
-    EXPECT_EQ(names.size(), 213u);
+    EXPECT_EQ(names.size(), 219u);
     EXPECT_STREQ(IcamSlotName(IcamSlot::k_QueryInterface), "QueryInterface");
     EXPECT_EQ(static_cast<int>(IcamSlot::k_get_FrameRate), 92);
     EXPECT_EQ(static_cast<int>(IcamSlot::k_Close), 155);
-    EXPECT_STREQ(IcamSlotName(static_cast<IcamSlot>(212)), "query_DeviceA");
+    EXPECT_STREQ(IcamSlotName(static_cast<IcamSlot>(218)), "query_DeviceA");
+    EXPECT_EQ(static_cast<int>(IcamSlot::k_pullax), 160);
+    EXPECT_EQ(static_cast<int>(IcamSlot::k_FreeStillBuffer), 165);
     EXPECT_EQ(IcamSlotName(IcamSlot::kCount), nullptr);
 }
 

@@ -1,11 +1,13 @@
 // The export table against the public header, the camera interface's slot
-// table and the shared library's dynamic symbols: one list of 236 names.
+// table and the shared library's dynamic symbols: one list of 236 names, and
+// the 6 that only the Windows library exports.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "api/camera/icam_slots.h"
 #include "api/exports/export_narrowing.h"
@@ -39,6 +41,8 @@ TEST(ExportTable, ListsTheHeaderInItsOrder) {
     for (size_t i = 0; i < kExportCount; ++i) EXPECT_EQ(kExportTable[i].name, declared[i]) << i;
 }
 
+// The Linux library keeps exactly the exports of every build: the
+// Windows-only ones are compiled but not exported.
 TEST(ExportTable, ListsTheWindowsSectionOfTheHeaderApart) {
     const std::vector<std::string> declared = test::DeclaredExports("VANDRELCAM_WINDOWS_API");
     ASSERT_EQ(declared.size(), kWindowsExportCount);
@@ -57,7 +61,9 @@ TEST(ExportTable, TheLibraryDefinesExactlyTheTablesNames) {
 
 TEST(ExportTable, EachHandleExportReachesAnOperationOfTheCamera) {
     const std::set<std::string> secondary = {"IStillImage", "ISerialNumber", "IVersion", "IUpdate"};
-    for (const ExportRow& row : kExportTable) {
+    std::vector<ExportRow> rows(std::begin(kExportTable), std::end(kExportTable));
+    rows.insert(rows.end(), std::begin(kWindowsExportTable), std::end(kWindowsExportTable));
+    for (const ExportRow& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string operation = row.operation;
         if (operation.empty()) continue;  // no handle

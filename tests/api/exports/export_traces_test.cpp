@@ -21,7 +21,7 @@ std::string ExportOfTag(const std::string& tag) {
 }
 
 TEST(ExportTraces, EveryRecordNamesOneDeclaredExport) {
-    const std::vector<std::string> names = test::DeclaredExports();
+    const std::vector<std::string> names = test::AllDeclaredExports();
     const std::set<std::string> declared(names.begin(), names.end());
     std::set<std::string> tags;
     for (const ExportTrace& trace : kExportTraces) {

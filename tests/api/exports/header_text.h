@@ -49,6 +49,14 @@ inline std::vector<std::string> DeclaredExports(const char* api = "VANDRELCAM_AP
     return names;
 }
 
+// The exports of every build, then the Windows section's.
+inline std::vector<std::string> AllDeclaredExports() {
+    std::vector<std::string> names = DeclaredExports();
+    const std::vector<std::string> windows = DeclaredExports("VANDRELCAM_WINDOWS_API");
+    names.insert(names.end(), windows.begin(), windows.end());
+    return names;
+}
+
 // Every "#define <prefix>NAME <number>" of the header, as (NAME, value).
 inline std::vector<std::pair<std::string, uint64_t>> DefinedNumbers(const std::string& prefix) {
     const std::regex line("^#define (" + prefix +

@@ -72,10 +72,11 @@ TEST(PublicHeader, LegacyRecordsShareTheLayoutOfTheirCurrentForms) {
     EXPECT_EQ(sizeof(OrvixcamModelLegacy::res), sizeof(OrvixcamModelInfo::res));
 }
 
-TEST(PublicHeader, DeclaresEachExportOfTheLinuxBuildOnce) {
-    const std::vector<std::string> names = test::DeclaredExports();
+// 236 exports of every build and the 6 of the Windows section.
+TEST(PublicHeader, DeclaresEachExportOnce) {
+    const std::vector<std::string> names = test::AllDeclaredExports();
     const std::set<std::string> unique(names.begin(), names.end());
-    EXPECT_EQ(names.size(), 236u);
+    EXPECT_EQ(names.size(), 236u + 6u);
     EXPECT_EQ(unique.size(), names.size()) << "an export declared twice";
     for (const std::string& name : names)
         EXPECT_TRUE(name.rfind("Vandrelcam_", 0) == 0 || name.rfind("Dll", 0) == 0) << name;

@@ -1,0 +1,140 @@
+#include "dshow/server/filter_templates.h"
+
+#include "dshow/server/filter_guids.h"
+
+namespace vandrel::dshow {
+namespace {
+
+constexpr const win::WCHAR* kFilterName = VWTEXT("VandrelCam");
+
+constexpr FilterTemplate Filter(uint8_t entry) {
+    if (entry == 0)
+        return {kFilterName, kGenericFilterClsid, TemplateKind::kGenericFilter, -1, nullptr};
+    const auto slot = static_cast<uint8_t>(entry - 1);
+    win::Guid clsid{0x8A09A751, 0xA475, 0x4A68, {0x8E, 0x30, 0x6D, 0x97, 0x88, 0xF0, 0xA3, 0x57}};
+    clsid.data4[5] = static_cast<uint8_t>(0xF0 | slot);
+    return {kFilterName, clsid, TemplateKind::kCameraFilter, static_cast<int8_t>(slot), nullptr};
+}
+
+constexpr FilterTemplate Page(const win::WCHAR* name, win::Guid clsid, const char* pageClass) {
+    return {name, clsid, TemplateKind::kPropertyPage, -1, pageClass};
+}
+
+constexpr std::array<FilterTemplate, kTemplateCount> kTemplates = {
+    Filter(0),
+    Filter(1),
+    Filter(2),
+    Filter(3),
+    Filter(4),
+    Filter(5),
+    Filter(6),
+    Filter(7),
+    Filter(8),
+    Filter(9),
+    Filter(10),
+    Filter(11),
+    Filter(12),
+    Filter(13),
+    Filter(14),
+    Filter(15),
+    Filter(16),
+    Page(VWTEXT("VandrelCamSize10Page"),
+         {0xFF24C393, 0x90B8, 0x4B93, {0x90, 0x2F, 0x26, 0xED, 0x54, 0x3F, 0x4D, 0x08}},
+         "CSize10PropertyPage"),
+    Page(VWTEXT("VandrelCamSize20Page"),
+         {0x4DB58A7B, 0x0CBA, 0x4AEB, {0x8B, 0x41, 0x99, 0x64, 0x93, 0xB8, 0x0B, 0x26}},
+         "CSize20PropertyPage"),
+    Page(VWTEXT("VandrelCamSize30Page"),
+         {0x5713FF49, 0x45A6, 0x4DF9, {0xBE, 0x88, 0x04, 0x5D, 0x93, 0x81, 0x9A, 0xCF}},
+         "CSize30PropertyPage"),
+    Page(VWTEXT("VandrelCamSize40Page"),
+         {0xA07DAC99, 0xB80A, 0x4A95, {0x98, 0xD4, 0xE8, 0x6A, 0xBC, 0xCC, 0x7B, 0x0E}},
+         "CSize40PropertyPage"),
+    Page(VWTEXT("VandrelCamSize22Page"),
+         {0x8C046962, 0x37C8, 0x4639, {0x89, 0x40, 0x94, 0xC5, 0x72, 0x52, 0x2C, 0xF5}},
+         "CSize22PropertyPage"),
+    Page(VWTEXT("VandrelCamSize33Page"),
+         {0x87501857, 0x1F69, 0x43FE, {0x81, 0x9E, 0x1A, 0x88, 0x71, 0xC6, 0x07, 0x06}},
+         "CSize33PropertyPage"),
+    Page(VWTEXT("VandrelCamSize88Page"),
+         {0x017B6921, 0xA8FD, 0x4AE5, {0xBD, 0x63, 0x17, 0xA6, 0x83, 0xB8, 0x7B, 0x11}},
+         "CSize88PropertyPage"),
+    Page(VWTEXT("VandrelCamHistogramPage"),
+         {0x2AAD6264, 0x9EC8, 0x4FB5, {0x9D, 0xC5, 0x02, 0x8A, 0x67, 0xFF, 0xFD, 0x0F}},
+         "CHistogramPropertyPage"),
+    Page(VWTEXT("VandrelCamExposurePage"),
+         {0x437833AF, 0x61D9, 0x436C, {0xBA, 0x69, 0xB8, 0x1F, 0x2B, 0xEE, 0xE6, 0xF8}},
+         "CExposurePropertyPage"),
+    Page(VWTEXT("VandrelCamMisc2Page"),
+         {0x09FF28C0, 0xF5C6, 0x4534, {0x9F, 0xFA, 0x8B, 0x4A, 0x74, 0x01, 0xD9, 0x47}},
+         "CMisc2PropertyPage"),
+    Page(VWTEXT("VandrelCamMisc2BitDepthPage"),
+         {0x258A7368, 0x51C1, 0x4155, {0xB0, 0x90, 0x93, 0x0F, 0x1E, 0x32, 0x65, 0xDD}},
+         "CMisc2BitDepthPropertyPage"),
+    Page(VWTEXT("VandrelCamMisc2FormatPage"),
+         {0x08F7047B, 0x0420, 0x428D, {0xB4, 0x3B, 0x4C, 0xF4, 0x10, 0x84, 0x59, 0x86}},
+         "CMisc2FormatPropertyPage"),
+    Page(VWTEXT("VandrelCamColorTemptintPage"),
+         {0xC8B25F5E, 0x240C, 0x4B57, {0xBD, 0xB9, 0x6F, 0x26, 0x0E, 0x11, 0x3A, 0x93}},
+         "CColorTemptintPropertyPage"),
+    Page(VWTEXT("VandrelCamColorRgbPage"),
+         {0xEE483E22, 0x9CD7, 0x44AE, {0x8D, 0x7B, 0xF6, 0x58, 0xF1, 0xD4, 0xD1, 0x55}},
+         "CColorRgbPropertyPage"),
+    Page(VWTEXT("VandrelCamMisc4Page"),
+         {0x60E1F271, 0x1A67, 0x41AD, {0x98, 0x24, 0xA7, 0xF0, 0xAA, 0x8C, 0x56, 0x57}},
+         "CMisc4PropertyPage"),
+    Page(VWTEXT("VandrelCamMisc4BitDepthPage"),
+         {0x64D4DE96, 0xA455, 0x41E4, {0xB8, 0x63, 0xA1, 0x37, 0x6B, 0x8A, 0xDC, 0x90}},
+         "CMisc4BitDepthPropertyPage"),
+    Page(VWTEXT("VandrelCamMisc4FormatPage"),
+         {0xDE951228, 0xC003, 0x463E, {0x91, 0x1E, 0xF6, 0x11, 0xBD, 0xFA, 0xC9, 0x89}},
+         "CMisc4FormatPropertyPage"),
+    Page(VWTEXT("VandrelCamMisc5Page"),
+         {0x5B4F4408, 0x0958, 0x471A, {0x80, 0x1B, 0x3C, 0xC4, 0x71, 0xE5, 0x84, 0xAB}},
+         "CMisc5PropertyPage"),
+    Page(VWTEXT("VandrelCamMisc5BitDepthPage"),
+         {0x07FCA0CC, 0x7787, 0x464D, {0x91, 0x6D, 0xCD, 0x59, 0x71, 0x31, 0x22, 0x24}},
+         "CMisc5BitDepthPropertyPage"),
+    Page(VWTEXT("VandrelCamMisc5FormatPage"),
+         {0x7807AD8B, 0xF7C2, 0x4C0A, {0xAF, 0xBB, 0xE4, 0x8B, 0xBA, 0x50, 0x68, 0xE7}},
+         "CMisc5FormatPropertyPage"),
+    Page(VWTEXT("VandrelCamGlobalPage"),
+         {0xA69323A2, 0x972C, 0x49A5, {0xBD, 0x9C, 0x9B, 0xFC, 0x6E, 0x25, 0x54, 0x52}},
+         "CGlobalPropertyPage"),
+    Page(VWTEXT("VandrelCamAdvancedPage"),
+         {0xFE543156, 0x66DD, 0x4B2B, {0x82, 0x7E, 0xDF, 0xFE, 0xC7, 0x35, 0x0A, 0xE7}},
+         "CAdvancedPropertyPage"),
+    Page(VWTEXT("VandrelCamROIPage"),
+         {0xCBF28142, 0x805A, 0x4C2A, {0x97, 0x68, 0x39, 0x04, 0x06, 0x6B, 0xB1, 0x5E}},
+         "CRoiPropertyPage"),
+    Page(VWTEXT("VandrelCamCoolingPage"),
+         {0xE9C04D68, 0xB085, 0x4711, {0xA8, 0x31, 0xF3, 0x82, 0x86, 0x8E, 0x3B, 0xB6}},
+         "CCoolingPropertyPage"),
+    Page(VWTEXT("VandrelCamPresetPage"),
+         {0x6B3453CB, 0xF2BD, 0x4EF9, {0x82, 0x36, 0x47, 0x33, 0xE0, 0x8C, 0xC3, 0xFF}},
+         "CPresetPropertyPage"),
+    Page(VWTEXT("VandrelCamSpeedPage"),
+         {0x4F828746, 0xA860, 0x4E54, {0xAC, 0x37, 0x5F, 0xD0, 0x12, 0x8D, 0xBA, 0xCB}},
+         "CSpeedPropertyPage"),
+    Page(VWTEXT("VandrelCamPrecisePage"),
+         {0x2D710A2B, 0x3646, 0x40DC, {0xBF, 0xCD, 0x84, 0xDA, 0x75, 0x79, 0x9F, 0x8E}},
+         "CPrecisePropertyPage"),
+};
+
+}  // namespace
+
+const std::array<FilterTemplate, kTemplateCount>& FilterTemplates() {
+    return kTemplates;
+}
+
+win::Guid CameraFilterClsid(uint8_t slot) {
+    return kTemplates[1 + (slot & 0x0F)].clsid;
+}
+
+const FilterTemplate* FindTemplate(const win::Guid& clsid) {
+    for (const FilterTemplate& t : kTemplates)
+        if (t.clsid == clsid) return &t;
+    return nullptr;
+}
+
+}  // namespace vandrel::dshow
