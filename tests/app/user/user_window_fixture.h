@@ -45,6 +45,7 @@
 #include "sim/usb/profiles/sony_fpga_profile.h"
 #include "sim/usb/profiles/uvc_profile.h"
 #include "sim/usb/usbsim.h"
+#include "sim/v4l2/v4l2sim.h"
 #include "tests/app/support/app_test_support.h"
 #include "tests/app/support/event_loop.h"
 #include "tests/app/support/screenshot_support.h"
@@ -67,12 +68,15 @@ inline void plugCamera(const std::string& name, uint8_t address) {
     spec.bus = 1;
     spec.address = address;
     if (name.rfind("uvc-", 0) == 0) {
-        // "uvc-<vendor><product>": a video-class camera.
+        // "uvc-<vendor><product>[-dralix]": a video-class camera, which the
+        // program finds through V4L2.
         const unsigned long ids = std::stoul(name.substr(4, 8), nullptr, 16);
-        spec.vendorId = uint16_t(ids >> 16);
-        spec.productId = uint16_t(ids & 0xFFFF);
-        spec.profile = std::make_shared<usbsim::UvcProfile>();
-        usbsim::Plug(spec).SetJournalling(false);
+        vandrel::v4l2sim::CameraSpec uvc;
+        uvc.vendorId = uint16_t(ids >> 16);
+        uvc.productId = uint16_t(ids & 0xFFFF);
+        if (name.size() > 12 && name.substr(12) == "-dralix")
+            uvc.tunnel = usbsim::UvcTunnel::kDralix;
+        vandrel::v4l2sim::Plug(uvc);
         return;
     }
     modelids::Model model = modelids::kModel09;
@@ -158,6 +162,7 @@ inline QPoint widgetPoint(const ZxWidget& widget, QPointF image) {
 class UserWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        vandrel::v4l2sim::Reset();
         usbsim::Reset();
         apptest::clearStore();
         ASSERT_TRUE(files.isValid());
@@ -172,6 +177,7 @@ class UserWindowTest : public ::testing::Test {
     }
     void TearDown() override {
         closeWindow();
+        vandrel::v4l2sim::Reset();
         usbsim::Reset();
         apptest::clearStore();
         // Every test starts from the English texts.
