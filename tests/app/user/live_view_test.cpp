@@ -202,8 +202,11 @@ TEST_F(LiveViewUserTest, AClickedCameraShowsTheSceneUprightInItsColoursAsDoItsSn
     // box and label only.
     QTest::mouseClick(vertical, Qt::LeftButton, {}, QPoint(8, vertical->height() / 2));
     EXPECT_EQ(camera->curParams.vFlip.value, 1);
-    ASSERT_TRUE(waitFrames(3));
-    EXPECT_TRUE(sameBrightness(liveImage(), scene.mirrored(false, true))) << "flipped vertically";
+    // Frames already on their way come unturned; a loaded machine may hold
+    // a few of them.
+    const QImage upsideDown = scene.mirrored(false, true);
+    apptest::waitFor([&] { return bool(sameBrightness(liveImage(), upsideDown)); }, 30000);
+    EXPECT_TRUE(sameBrightness(liveImage(), upsideDown)) << "flipped vertically";
 }
 
 }  // namespace

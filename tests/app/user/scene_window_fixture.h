@@ -94,6 +94,53 @@ class SceneWindowTest : public ::testing::Test {
         return apptest::waitFor([&] { return framesDelivered() >= until; }, ms);
     }
 
+    // The exposure the library now sets, and whether its automatic exposure
+    // found the brightness in its band on the last frame it judged.
+    struct Exposure {
+        unsigned time = 0;
+        unsigned short gain = 0;
+        bool operator==(const Exposure& o) const { return time == o.time && gain == o.gain; }
+    };
+    Exposure exposure() const {
+        Exposure e;
+        g_lib->Vandrelcam_get_ExpoTime(handle(), &e.time);
+        g_lib->Vandrelcam_get_ExpoAGain(handle(), &e.gain);
+        return e;
+    }
+    bool inBand() const {
+        int stable = 0;
+        return g_lib->Vandrelcam_get_Option(handle(), 0x50, &stable) >= 0 && stable == 1;
+    }
+    // How automatic exposure settled: the same time and gain for `hold`
+    // frames in a row within `bound` + `hold` frames, the loop finding the
+    // brightness in its band on the way.
+    struct Settling {
+        Exposure held;
+        int frames = 0;  // until it held still for `hold` frames
+        bool settled = false;
+        bool inBand = false;
+    };
+    Settling settle(int hold, int bound) {
+        Settling s;
+        s.held = exposure();
+        int still = 0;
+        while (still < hold && s.frames < bound + hold) {
+            if (!waitFrames(1, 30000)) break;
+            ++s.frames;
+            const Exposure now = exposure();
+            if (now == s.held) {
+                ++still;
+                s.inBand |= inBand();
+            } else {
+                s.held = now;
+                still = 0;
+                s.inBand = false;
+            }
+        }
+        s.settled = still == hold;
+        return s;
+    }
+
     ZxVideoView* liveView() const { return qobject_cast<ZxVideoView*>(window->videoView()); }
     // What the live view shows now, pixel for pixel.
     QImage liveImage() const {
@@ -105,6 +152,18 @@ class SceneWindowTest : public ::testing::Test {
             for (int x = 0; x < size.width(); ++x)
                 image.setPixel(x, y, view->presentWidget()->getImageValue(x, y));
         return image;
+    }
+
+    // Mean luma of the picture inside `rect` (right and bottom exclusive).
+    static double meanLuma(const QImage& picture, const QRect& rect) {
+        const QRect r = rect.intersected(picture.rect());
+        double sum = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb c = picture.pixel(x, y);
+                sum += 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c);
+            }
+        return r.isEmpty() ? -1 : sum / (double(r.width()) * r.height());
     }
 
     std::unique_ptr<MainWindow> window;
