@@ -30,6 +30,15 @@
 #define VANDRELCAM_API VANDRELCAM_IMPORT
 #endif
 
+/* The text of camera identifiers and of the enumeration records: wide
+   characters in the Windows builds (identifiers there are device paths as the
+   system gives them), UTF-8 elsewhere. */
+#if defined(_WIN32)
+#define VANDRELCAM_IDCHAR wchar_t
+#else
+#define VANDRELCAM_IDCHAR char
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -465,10 +474,11 @@ typedef struct {
     OrvixcamResolution res[16];
 } OrvixcamModelLegacy;
 
-/* One enumerated camera (136 bytes). */
+/* One enumerated camera (136 bytes; 264 in the Windows builds, whose texts
+   are wide). */
 typedef struct {
-    char displayname[VANDRELCAM_NAME_LEN];
-    char id[VANDRELCAM_NAME_LEN];
+    VANDRELCAM_IDCHAR displayname[VANDRELCAM_NAME_LEN];
+    VANDRELCAM_IDCHAR id[VANDRELCAM_NAME_LEN];
     const OrvixcamModelInfo* model;
 } OrvixcamDeviceV2;
 
@@ -653,7 +663,11 @@ VANDRELCAM_API uint32_t DllgetPrivateFlag(void);
 VANDRELCAM_API HRESULT DllputPrivateFlag(uint32_t value, uint32_t mask);
 
 /* ==== Enumeration, open and the cameras known by identifier ===============
-   The arrays take up to VANDRELCAM_MAX records; the result is the count. */
+   The arrays take up to VANDRELCAM_MAX records; the result is the count.
+   Identifiers are VANDRELCAM_IDCHAR text, as the records hold them. In the
+   Windows builds: "\\?\usb#vid_0547&pid_xxxx#<instance>" for a WinUSB camera,
+   "<instance>-<product id>" for one of the camera driver, "~..." for a
+   network camera. */
 
 VANDRELCAM_API unsigned Vandrelcam_EnumV2(OrvixcamDeviceV2 arr[VANDRELCAM_MAX]);
 VANDRELCAM_API unsigned DllEnumV2(OrvixcamDeviceV2 arr[VANDRELCAM_MAX]);
@@ -661,21 +675,24 @@ VANDRELCAM_API unsigned DllEnumCamera(OrvixcamDeviceV2 arr[VANDRELCAM_MAX]);
 VANDRELCAM_API unsigned Vandrelcam_EnumWithName(OrvixcamDeviceV2 arr[VANDRELCAM_MAX]);
 VANDRELCAM_API unsigned Vandrelcam_Enum(OrvixcamDeviceLegacy arr[VANDRELCAM_MAX]);
 
-VANDRELCAM_API HVandrelcam Vandrelcam_Open(const char* id);
-VANDRELCAM_API HVandrelcam DllOpen(const char* id);
+VANDRELCAM_API HVandrelcam Vandrelcam_Open(const VANDRELCAM_IDCHAR* id);
+VANDRELCAM_API HVandrelcam DllOpen(const VANDRELCAM_IDCHAR* id);
 VANDRELCAM_API HVandrelcam Vandrelcam_OpenByIndex(unsigned index);
 
-VANDRELCAM_API HRESULT Vandrelcam_get_Name(const char* id, char name[VANDRELCAM_NAME_LEN]);
-VANDRELCAM_API HRESULT DllgetName(const char* id, char name[VANDRELCAM_NAME_LEN]);
-VANDRELCAM_API HRESULT Vandrelcam_put_Name(const char* id, const char* name);
-VANDRELCAM_API HRESULT DllputName(const char* id, const char* name);
-VANDRELCAM_API HRESULT Vandrelcam_Replug(const char* id);
-VANDRELCAM_API HRESULT DllReplug(const char* id);
+VANDRELCAM_API HRESULT Vandrelcam_get_Name(const VANDRELCAM_IDCHAR* id,
+                                           char name[VANDRELCAM_NAME_LEN]);
+VANDRELCAM_API HRESULT DllgetName(const VANDRELCAM_IDCHAR* id, char name[VANDRELCAM_NAME_LEN]);
+VANDRELCAM_API HRESULT Vandrelcam_put_Name(const VANDRELCAM_IDCHAR* id, const char* name);
+VANDRELCAM_API HRESULT DllputName(const VANDRELCAM_IDCHAR* id, const char* name);
+VANDRELCAM_API HRESULT Vandrelcam_Replug(const VANDRELCAM_IDCHAR* id);
+VANDRELCAM_API HRESULT DllReplug(const VANDRELCAM_IDCHAR* id);
 /* Network camera address records: kind 'I' (49 bytes) or 'M' (6 bytes). */
-VANDRELCAM_API HRESULT DllGigeReadId(const char* id, char kind, unsigned length, void* buffer);
-VANDRELCAM_API HRESULT DllGigeWriteId(const char* id, char kind, unsigned length, const void* data);
+VANDRELCAM_API HRESULT DllGigeReadId(const VANDRELCAM_IDCHAR* id, char kind, unsigned length,
+                                     void* buffer);
+VANDRELCAM_API HRESULT DllGigeWriteId(const VANDRELCAM_IDCHAR* id, char kind, unsigned length,
+                                      const void* data);
 
-VANDRELCAM_API HRESULT Vandrelcam_Update(const char* id, const char* filePath,
+VANDRELCAM_API HRESULT Vandrelcam_Update(const VANDRELCAM_IDCHAR* id, const char* filePath,
                                          PVANDRELCAM_PROGRESS_CALLBACK funProgress,
                                          void* ctxProgress);
 
@@ -1103,6 +1120,20 @@ VANDRELCAM_API HRESULT DllGigeWrite(HVandrelcam h, int kind, unsigned length, co
 VANDRELCAM_API HRESULT DllGigeVendor(HVandrelcam h, const OrvixcamVendorCommand* pCommand,
                                      int value);
 
+/* ==== Windows builds only ================================================= */
+#if defined(_WIN32)
+#define VANDRELCAM_WINDOWS_API VANDRELCAM_API
+
+#define VANDRELCAM_STACK_LINES 16     /* most lines DllDumpStack writes */
+#define VANDRELCAM_STACK_LINE_LEN 512 /* wide characters of each line, NUL included */
+
+/* The device nodes above a camera, from its parent up to the first ACPI node,
+   one line each: "name[provider;version;yyyymmdd;manufacturer;hardware id]".
+   Line i goes into lines[i], cut to fit VANDRELCAM_STACK_LINE_LEN; a null
+   entry ends the array. Nothing is written for an unknown camera. */
+VANDRELCAM_WINDOWS_API void DllDumpStack(const wchar_t* id, wchar_t* lines[VANDRELCAM_STACK_LINES]);
+#endif
+
 #ifdef __cplusplus
 }
 #endif
@@ -1147,12 +1178,19 @@ VANDRELCAM_STATIC_ASSERT(offsetof(OrvixcamSelfTriggerSettings, expogain) == 28,
 VANDRELCAM_STATIC_ASSERT(sizeof(OrvixcamAFState) == 12, "OrvixcamAFState layout");
 VANDRELCAM_STATIC_ASSERT(sizeof(OrvixcamFocusMotor) == 28, "OrvixcamFocusMotor layout");
 VANDRELCAM_STATIC_ASSERT(sizeof(OrvixcamVendorCommand) == 16, "vendor command is 16 bytes");
-VANDRELCAM_STATIC_ASSERT(offsetof(OrvixcamDeviceV2, id) == 64, "OrvixcamDeviceV2 layout");
-VANDRELCAM_STATIC_ASSERT(offsetof(OrvixcamDeviceV2, model) == 128, "OrvixcamDeviceV2 layout");
+VANDRELCAM_STATIC_ASSERT(offsetof(OrvixcamDeviceV2, id) == 64 * sizeof(VANDRELCAM_IDCHAR),
+                         "OrvixcamDeviceV2 layout");
+VANDRELCAM_STATIC_ASSERT(offsetof(OrvixcamDeviceV2, model) == 128 * sizeof(VANDRELCAM_IDCHAR),
+                         "OrvixcamDeviceV2 layout");
 VANDRELCAM_STATIC_ASSERT(offsetof(OrvixcamLensInfo, reqfocuspos) == 24, "OrvixcamLensInfo layout");
 /* Records with pointers have their sizes on 64-bit platforms. */
 #if UINTPTR_MAX > 0xFFFFFFFFu
+#if defined(_WIN32)
+VANDRELCAM_STATIC_ASSERT(sizeof(wchar_t) == 2, "wide text is UTF-16");
+VANDRELCAM_STATIC_ASSERT(sizeof(OrvixcamDeviceV2) == 264, "OrvixcamDeviceV2 is 264 bytes");
+#else
 VANDRELCAM_STATIC_ASSERT(sizeof(OrvixcamDeviceV2) == 136, "OrvixcamDeviceV2 is 136 bytes");
+#endif
 VANDRELCAM_STATIC_ASSERT(sizeof(OrvixcamDeviceLegacy) == 136, "OrvixcamDeviceLegacy is 136 bytes");
 VANDRELCAM_STATIC_ASSERT(sizeof(OrvixcamModelInfo) == 176, "OrvixcamModelInfo layout");
 VANDRELCAM_STATIC_ASSERT(offsetof(OrvixcamModelInfo, flag) == 8, "OrvixcamModelInfo layout");

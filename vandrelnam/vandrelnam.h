@@ -120,7 +120,8 @@ VANDRELNAM_API int32_t Vandrelnam_Record(HOrvixnam h, const char* utf8Path);
    the H.264 bit rate in bits per second (0: 10000000); quality is 1 to 100
    (100: the best the bit rate allows, mapped to the encoder's quality scale;
    0 taken as 100); flags 0 (others reserved). SER ignores the three.
-   `_WriteVideo(writer, frame, ms)`: frame is 24-bit BGR of the opened size,
+   `_WriteVideo(writer, frame, ms)`: frame is 24-bit RGB (red first, the
+   program's own frames of every camera kind) of the opened size,
    rows padded to 4 bytes; ms counts from any start, the file's stamps count
    from the first frame. It copies and returns; a full queue drops the frame
    (counted). `_CloseVideo` writes what is queued, completes the file and

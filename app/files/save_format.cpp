@@ -1,5 +1,6 @@
 #include "files/save_format.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 bool saveSupportFormat(QString fileName, QString& filter) {
@@ -12,4 +13,14 @@ bool saveSupportFormat(QString fileName, QString& filter) {
     if (supported.contains(suffix, Qt::CaseSensitive)) return true;
     filter = QStringLiteral("*.") + suffix;
     return false;
+}
+
+QString withFilterExtension(const QString& path, const QString& filter) {
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    if (name.isEmpty() || name.lastIndexOf(QLatin1Char('.')) > 0) return path;
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch match = pattern.match(filter);
+    if (!match.hasMatch()) return path;
+    return path + QLatin1Char('.') + match.captured(1);
 }

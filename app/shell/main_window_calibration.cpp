@@ -175,7 +175,10 @@ void MainWindow::onResLabelDoubleClicked() {
 
 void MainWindow::resetMeasureStatus() {
     m_measureInfo->rmShapeItem(-1);
-    m_measureBar->enableBtn(m_curView && m_curView->supportMeasure());
+    // The bar is made disabled as a whole; the current view decides.
+    const bool measurable = m_curView && m_curView->supportMeasure();
+    m_measureBar->setEnabled(measurable);
+    m_measureBar->enableBtn(measurable);
     ZxMeasureManager* manager = managerOf(m_curView);
     if (!manager) return;
     manager->setMeasureMode(ModeSelect);

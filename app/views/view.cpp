@@ -13,6 +13,7 @@
 #include "common/printf_text.h"
 #include "common/window_host.h"
 #include "files/save_format.h"
+#include "measure/measure_manager.h"
 
 namespace {
 
@@ -250,9 +251,12 @@ QString ZxView::getSavePath() {
             QStringLiteral("*.png;;*.jpg;;*.tif;;*.tiff;;*.fits;;") + text("ids_allsupported");
         // These filters have no details to hide: told to hide them, the
         // toolkit's own dialog would list them blank and answer no filter.
-        const QString path =
+        QString path =
             QFileDialog::getSaveFileName(this, QString(), g_mw->workDir(), filters, &filter);
-        if (!path.isEmpty() && !saveSupportFormat(path, filter)) {
+        // A name typed without extension takes the one of the chosen filter.
+        if (!path.isEmpty()) path = withFilterExtension(path, filter);
+        // Only measurements can be lost by a format without the layer.
+        if (!path.isEmpty() && !saveSupportFormat(path, filter) && hasMeasurements()) {
             const unsigned answer = askUnsupportedFormat();
             if (answer == MsgChooseAgain) continue;
             if (answer != MsgContinue) return QString();
@@ -260,6 +264,11 @@ QString ZxView::getSavePath() {
         g_mw->setImgFmt(filter);
         return path;
     }
+}
+
+bool ZxView::hasMeasurements() const {
+    const ZxMeasureManager* manager = getMManager();
+    return manager && !manager->getShapeListRef().isEmpty();
 }
 
 QString ZxView::saveImage(bool quick, bool withLayer) {

@@ -49,8 +49,11 @@ class ZxView : public QWidget {
     virtual void closeView(bool save);
     virtual void setWatermark(const QString& text);
     virtual QString getWatermark() const;
-    // The save dialog's answer, or empty when nothing is to be saved.
+    // The save dialog's answer, or empty when nothing is to be saved. A name
+    // without extension takes the chosen filter's; the warning that a format
+    // keeps no measurement layer comes only when there are measurements.
     virtual QString getSavePath();
+    bool hasMeasurements() const;
     virtual void setScale(const double& scale);
     virtual QSize getWidgetSize() const;
     virtual QSize getCanvasSize() const;

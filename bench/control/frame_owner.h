@@ -1,11 +1,15 @@
 #pragma once
 // A pipeline owner for the frame-path benchmarks: a colour model with the
 // two frame sizes timed here, no settings store, no callbacks.
+#include <benchmark/benchmark.h>
+#include <algorithm>
+
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "bench/bench_data.h"
+#include "bench/bench_features.h"
 #include "pipeline/pl_new.h"
 #include "pipeline/pl_owner.h"
 #include "pipeline/pl_workers.h"
@@ -32,8 +36,13 @@ inline PlModelInfo FrameModel() {
 
 class FrameOwner : public PlOwner {
   public:
-    FrameOwner(uint32_t processors, FrameSize size)
+    // `matrix`: the camera's colour matrix, or null for none (a neutral path).
+    FrameOwner(uint32_t processors, FrameSize size, const double* matrix = nullptr)
         : modelInfo(FrameModel()), config("M", ""), cpus(processors) {
+        // The processor features and switches of the loaded library.
+        UseProductionFeatures();
+        if (matrix) std::copy_n(matrix, 9, defaultColorMatrix);
+        colorMatrixOn = matrix ? 1 : 0;
         model = &modelInfo;
         cfg = &config;
         maxFrameBytes = 4096 * 3000 * 2;
@@ -58,5 +67,12 @@ class FrameOwner : public PlOwner {
 
 // Processor counts that give the frame thread alone, one worker, three.
 constexpr uint32_t kAlone = 1, kOneWorker = 4, kThreeWorkers = 16;
+
+// The vector tier, printed in the program's context lines.
+[[maybe_unused]] inline const bool kTierShown = [] {
+    UseProductionFeatures();
+    benchmark::AddCustomContext("vector tier", VectorTierName());
+    return true;
+}();
 
 }  // namespace vandrel::bench

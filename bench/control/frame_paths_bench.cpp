@@ -2,13 +2,18 @@
 // - the strip stages (vignetting, colour transform, histogram, level range,
 //   curve; each away from neutral) of a 3840 x 2160 16-bit frame on the frame
 //   thread alone, with one worker and with three;
-// - a 12-bit 4096 x 3000 raw frame to RGB24 with the basic demosaic and
-//   neutral settings through PlbProcessFrame, beside the sum of its stages run
-//   one by one and beside OpenCV's chain (Bayer conversion, transform,
-//   conversion to bytes, LUT).
+// - a 12-bit 4096 x 3000 raw frame to RGB24 with the basic demosaic through
+//   PlbProcessFrame, beside the sum of its stages run one by one and beside
+//   OpenCV's chain doing the same stages: with a camera's colour matrix and a
+//   gamma curve (Bayer conversion, transform by the same matrix, conversion to
+//   bytes, LUT of the same curve), and neutral, where the path skips the
+//   matrix and the curve (Bayer conversion, conversion to bytes).
+// Every pipeline runs with the library's vector switch on, as when loaded.
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include <cmath>
 
 #include "control/frame_geometry.h"
 #include "control/frame_steps.h"
@@ -69,6 +74,11 @@ void BM_StripStages3840x2160(benchmark::State& state) {
 }
 BENCHMARK(BM_StripStages3840x2160)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
+// A camera's colour matrix and the gamma setting of the rows that are not
+// neutral; the OpenCV chain applies the same.
+constexpr double kCameraMatrix[9] = {1.62, -0.45, -0.17, -0.28, 1.51, -0.23, -0.05, -0.52, 1.57};
+constexpr int32_t kGamma = 120;  // the tone curve's exponent 100 / kGamma
+
 // The whole path and its stages on the same pipeline and frame.
 struct ColourPath {
     FrameOwner owner;
@@ -76,7 +86,9 @@ struct ColourPath {
     std::vector<uint8_t> output;
     FrameGeometry g;
 
-    explicit ColourPath(uint32_t cpus) : owner(cpus, kSize4096x3000) {
+    ColourPath(uint32_t cpus, bool matrixAndCurve)
+        : owner(cpus, kSize4096x3000, matrixAndCurve ? kCameraMatrix : nullptr) {
+        if (matrixAndCurve) PL_SetContrastGamma(owner.Live(), 0, kGamma);
         const PlPipeline& p = *owner.Live();
         raw = Noise<uint16_t>(size_t(p.width) * p.height, 4095);
         output.resize(BytePitch(p.width, 3) * p.height);
@@ -116,25 +128,38 @@ struct ColourPath {
 
 struct OpenCvChain {
     cv::Mat raw, bgr16, mixed16, bgr8, out8, matrix, lut;
-    explicit OpenCvChain(const std::vector<uint16_t>& samples)
+    bool matrixAndCurve;
+    OpenCvChain(const std::vector<uint16_t>& samples, bool withMatrixAndCurve)
         : raw(3000, 4096, CV_16UC1, const_cast<uint16_t*>(samples.data())),
-          matrix(cv::Mat::eye(3, 3, CV_32F)),
-          lut(1, 256, CV_8U) {
-        for (int i = 0; i < 256; ++i) lut.at<uint8_t>(i) = static_cast<uint8_t>(i);
+          matrix(3, 3, CV_32F),
+          lut(1, 256, CV_8U),
+          matrixAndCurve(withMatrixAndCurve) {
+        // The camera's matrix for B, G, R pixels: rows and columns reversed.
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                matrix.at<float>(r, c) = static_cast<float>(kCameraMatrix[(2 - r) * 3 + (2 - c)]);
+        for (int i = 0; i < 256; ++i)
+            lut.at<uint8_t>(i) =
+                cv::saturate_cast<uint8_t>(255.0 * std::pow(i / 255.0, 100.0 / kGamma));
     }
     double Run() {
         const auto t0 = Clock::now();
         cv::cvtColor(raw, bgr16, cv::COLOR_BayerRG2BGR);
-        cv::transform(bgr16, mixed16, matrix);
-        mixed16.convertTo(bgr8, CV_8U, 1.0 / 16);
-        cv::LUT(bgr8, lut, out8);
+        if (matrixAndCurve) {
+            cv::transform(bgr16, mixed16, matrix);
+            mixed16.convertTo(bgr8, CV_8U, 1.0 / 16);
+            cv::LUT(bgr8, lut, out8);
+        } else {
+            bgr16.convertTo(bgr8, CV_8U, 1.0 / 16);
+        }
         return Seconds(t0, Clock::now());
     }
 };
 
 void BM_ColourPath12bit4096x3000(benchmark::State& state) {
-    ColourPath path(static_cast<uint32_t>(state.range(0)));
-    OpenCvChain cv(path.raw);
+    const bool matrixAndCurve = state.range(1) != 0;
+    ColourPath path(static_cast<uint32_t>(state.range(0)), matrixAndCurve);
+    OpenCvChain cv(path.raw, matrixAndCurve);
     double whole = 0, stages[4] = {}, opencv = 0;
     for (auto _ : state) {
         whole += path.Whole();
@@ -155,9 +180,12 @@ void BM_ColourPath12bit4096x3000(benchmark::State& state) {
     state.counters["whole_vs_stages"] = whole / sum;
     state.counters["whole_vs_opencv"] = whole / opencv;
 }
+// Arguments: processors (the workers), 1 for the matrix and curve, 0 neutral.
 BENCHMARK(BM_ColourPath12bit4096x3000)
-    ->Arg(kAlone)
-    ->Arg(kThreeWorkers)
+    ->Args({kAlone, 1})
+    ->Args({kThreeWorkers, 1})
+    ->Args({kAlone, 0})
+    ->Args({kThreeWorkers, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3);

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include "base/simd_switches.h"
+#include "bench/bench_features.h"
 
 #include <dlfcn.h>
 #include <libraw/libraw.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <opencv2/core.hpp>
 
@@ -53,7 +55,10 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
+            if (run.error_occurred) {
+                errors_[run.run_name.function_name] = run.error_message;
+                continue;
+            }
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             // Seconds per iteration, whatever unit the line is shown in.
@@ -69,32 +74,69 @@ class CollectingReporter : public benchmark::ConsoleReporter {
         auto it = medians_.find(name);
         return it == medians_.end() ? -1.0 : it->second;
     }
+    // The error a run ended with; empty when it did not fail.
+    std::string Error(const std::string& name) const {
+        auto it = errors_.find(name);
+        return it == errors_.end() ? std::string() : it->second;
+    }
 
   private:
     std::map<std::string, double> medians_;
+    std::map<std::string, std::string> errors_;
 };
+
+std::string Joined(const std::vector<std::string>& stages) {
+    std::string text;
+    for (const std::string& stage : stages) text += (text.empty() ? "" : ", ") + stage;
+    return text;
+}
+
+// Why the row's ratio means nothing, or empty.
+std::string Mismatch(const Comparison& c) {
+    if (c.oursStages == c.referenceStages) return "";
+    return "no ratio: ours runs " + Joined(c.oursStages) + "; the reference runs " +
+           Joined(c.referenceStages);
+}
 
 void PrintTable(const CollectingReporter& reporter) {
     const double bandwidth = MemoryBandwidth();
-    std::printf("\nmemory floor: memcpy %.2f GB/s (read + write)\n", bandwidth / 1e9);
+    std::printf("\nvector tier: %s\n", VectorTierName().c_str());
+    std::printf("memory floor: memcpy %.2f GB/s (read + write)\n", bandwidth / 1e9);
     std::printf("%-44s %-10s %9s %9s %7s %7s  %s\n", "routine", "frame", "ours", "ref", "ratio",
                 "floor", "reference");
     std::printf("%-44s %-10s %9s %9s %7s %7s\n", "", "", "ns/px", "ns/px", "", "ratio");
+    std::vector<std::string> notes;
     for (const Registered& r : Registry()) {
         const double pixels = static_cast<double>(r.comparison.size.Pixels());
+        const std::string oursError = reporter.Error(r.oursName);
+        const std::string refError = r.refName.empty() ? "" : reporter.Error(r.refName);
         const double ours = reporter.Time(r.oursName);
-        if (ours < 0) continue;  // filtered out
+        if (ours < 0 && oursError.empty()) continue;  // filtered out
         const double ref = r.refName.empty() ? -1.0 : reporter.Time(r.refName);
         const double floorSeconds = r.comparison.bytesPerPixel * pixels / bandwidth;
-        char refText[32] = "-", ratioText[32] = "-";
-        if (ref > 0) {
-            std::snprintf(refText, sizeof refText, "%.3f", ref * 1e9 / pixels);
-            std::snprintf(ratioText, sizeof ratioText, "%.2f", ours / ref);
+        const std::string mismatch = r.refName.empty() ? "" : Mismatch(r.comparison);
+        char oursText[32] = "failed", refText[32] = "-", ratioText[32] = "-", floorText[32] = "-";
+        if (ours > 0) {
+            std::snprintf(oursText, sizeof oursText, "%.3f", ours * 1e9 / pixels);
+            if (floorSeconds > 0)
+                std::snprintf(floorText, sizeof floorText, "%.2f", ours / floorSeconds);
         }
-        std::printf("%-44s %-10s %9.3f %9s %7s %7.2f  %s\n", r.comparison.routine.c_str(),
-                    r.comparison.size.Name().c_str(), ours * 1e9 / pixels, refText, ratioText,
-                    floorSeconds > 0 ? ours / floorSeconds : 0.0, r.comparison.reference.c_str());
+        if (!refError.empty()) {
+            std::snprintf(refText, sizeof refText, "failed");
+        } else if (ref > 0) {
+            std::snprintf(refText, sizeof refText, "%.3f", ref * 1e9 / pixels);
+            if (ours > 0 && mismatch.empty())
+                std::snprintf(ratioText, sizeof ratioText, "%.2f", ours / ref);
+        }
+        std::printf("%-44s %-10s %9s %9s %7s %7s  %s\n", r.comparison.routine.c_str(),
+                    r.comparison.size.Name().c_str(), oursText, refText, ratioText, floorText,
+                    r.comparison.reference.c_str());
+        const std::string row = r.comparison.routine + " " + r.comparison.size.Name() + ": ";
+        if (!oursError.empty()) notes.push_back(row + "ours failed: " + oursError);
+        if (!refError.empty()) notes.push_back(row + "the reference failed: " + refError);
+        if (!mismatch.empty() && ref > 0) notes.push_back(row + mismatch);
     }
+    for (const std::string& note : notes) std::printf("  %s\n", note.c_str());
     for (const Report& report : Reports()) {
         if (report.text.empty()) continue;
         std::printf("\n%s\n%s", report.title.c_str(), report.text.c_str());
@@ -180,9 +222,15 @@ const std::vector<FrameSize>& StandardFrames() {
 void AddComparison(const Comparison& comparison, BenchBody ours, BenchBody reference) {
     Registered r{comparison, comparison.routine + "/" + comparison.size.Name() + "/ours", ""};
     const auto pixels = static_cast<int64_t>(comparison.size.Pixels());
+    // A reference library that throws has failed: the row says so.
     auto wrap = [pixels](BenchBody body) {
         return [pixels, body](benchmark::State& state) {
-            body(state);
+            try {
+                body(state);
+            } catch (const std::exception& e) {
+                state.SkipWithError(e.what());
+                return;
+            }
             state.SetItemsProcessed(state.iterations() * pixels);
         };
     };
@@ -314,7 +362,8 @@ void RunAndReport();
 
 int main(int argc, char** argv) {
     vandrel::bench::PinToOneCore();
-    vandrel::InitSimdSwitches();
+    vandrel::bench::UseProductionFeatures();
+    std::printf("vector tier: %s\n", vandrel::bench::VectorTierName().c_str());
     // Medians of ten repetitions unless the command line says otherwise.
     std::vector<char*> args(argv, argv + argc);
     std::string reps = "--benchmark_repetitions=10";

@@ -9,7 +9,10 @@
 //                     [=](benchmark::State& s) { ... reference ... });
 //   }
 // The program prints Google Benchmark's own lines, then one table row per
-// comparison: ns/pixel of both, their ratio and the ratio to the memory floor.
+// comparison: ns/pixel of both, their ratio and the ratio to the memory floor,
+// under the vector tier the library's routines ran. A body whose side failed
+// (its reference refused the frame) calls state.SkipWithError: the row then
+// says "failed" instead of a time.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -40,6 +43,11 @@ struct Comparison {
     // The reference body reports each iteration's time itself
     // (state.SetIterationTime), e.g. the difference of two runs.
     bool referenceManualTime = false;
+    // The stages each side runs, e.g. {"demosaic", "colour matrix", "to
+    // bytes"}. A row whose two sides ran different stages prints no ratio
+    // and says why; empty lists mean the routine alone on both sides.
+    std::vector<std::string> oursStages = {};
+    std::vector<std::string> referenceStages = {};
 };
 
 using BenchBody = std::function<void(benchmark::State&)>;

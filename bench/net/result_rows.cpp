@@ -1,6 +1,7 @@
 #include "bench/net/result_rows.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -59,10 +60,30 @@ void MakeRows() {
     for (const auto& make : Makers()) make();
 }
 
+namespace {
+
+bool EndsWith(const std::string& name, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    return name.size() >= n && name.compare(name.size() - n, n, suffix) == 0;
+}
+
+}  // namespace
+
 double ReportedTimeNs(const std::string& prefix) {
     std::lock_guard<std::mutex> lock(g_mutex);
+    // With repetitions a benchmark reports aggregates named after it (mean,
+    // median, stddev, cv): the median is read by its name, never the first
+    // aggregate in name order.
+    auto matches = [&](const std::string& name) {
+        return name.compare(0, prefix.size(), prefix) == 0;
+    };
     for (const auto& [name, ns] : Times())
-        if (name.compare(0, prefix.size(), prefix) == 0) return ns;
+        if (matches(name) && EndsWith(name, "_median")) return ns;
+    for (const auto& [name, ns] : Times()) {
+        const bool aggregate =
+            EndsWith(name, "_mean") || EndsWith(name, "_stddev") || EndsWith(name, "_cv");
+        if (matches(name) && !aggregate) return ns;
+    }
     return 0;
 }
 

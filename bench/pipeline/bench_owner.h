@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench_data.h"
+#include "bench/bench_features.h"
 #include "pipeline/pl_owner.h"
 #include "pipeline/pl_workers.h"
 #include "settings/implcfg.h"
@@ -37,6 +38,8 @@ class BenchOwner : public PlOwner {
   public:
     explicit BenchOwner(bool mono, uint32_t processors)
         : modelInfo(BenchModel(mono)), config("M", ""), cpus(processors) {
+        // The processor features and switches of the loaded library.
+        UseProductionFeatures();
         model = &modelInfo;
         cfg = &config;
         maxFrameBytes = kWidth * kHeight * 2;
@@ -61,5 +64,12 @@ class BenchOwner : public PlOwner {
     uint32_t cpus;
     const std::vector<uint16_t>* raw = nullptr;
 };
+
+// The vector tier, printed in the program's context lines.
+[[maybe_unused]] inline const bool kTierShown = [] {
+    UseProductionFeatures();
+    benchmark::AddCustomContext("vector tier", VectorTierName());
+    return true;
+}();
 
 }  // namespace vandrel::bench

@@ -56,6 +56,15 @@ void gige_fini() {
     engine->Stop();
 }
 
+bool GigeStopWithin(uint32_t waitMs) {
+    GNet* engine = g_engine.load(std::memory_order_acquire);
+    if (!engine) return true;
+    VLOG_DEBUG("%s", "gige_fini");
+    const bool ended = engine->StopWithin(waitMs);
+    if (!ended) VLOG_ERROR("%s: threads still running, left", "gige_fini");
+    return ended;
+}
+
 GNet* GlobalEngine() {
     return g_engine.load(std::memory_order_acquire);
 }

@@ -24,6 +24,10 @@ HRESULT gige_init(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context);
 // Stops and joins the engine's threads; nothing when it never started. The
 // engine object and its cameras stay.
 void gige_fini();
+// The unload's stop where no thread may be joined (the Windows loader lock):
+// each of the engine's threads is told to end and waited for, at most
+// `waitMs`, then let go. True when all ended (or it never started).
+bool GigeStopWithin(uint32_t waitMs);
 
 // The engine, or null when it never started.
 GNet* GlobalEngine();

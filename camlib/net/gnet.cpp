@@ -38,7 +38,7 @@ bool GNet::Start() {
     VLOG_DEBUG("%s", "init");
     running_.store(true, std::memory_order_release);
     try {
-        engineThread_ = std::thread([this] { loop(); });
+        engineThread_.Start([this] { loop(); });
     } catch (const std::system_error& e) {
         VLOG_ERROR("%s: ex = %s", "init", e.what());
         running_.store(false, std::memory_order_release);
@@ -49,15 +49,28 @@ bool GNet::Start() {
 }
 
 void GNet::Stop() {
-    if (!started_ || !engineThread_.joinable()) return;
+    if (!started_ || !engineThread_.Attached()) return;
     VLOG_DEBUG("%s", "fini");
     running_.store(false, std::memory_order_release);
     SendWakeByte(wake_.fd());
-    engineThread_.join();
-    if (watcherThread_.joinable()) {
+    engineThread_.Join();
+    if (watcherThread_.Attached()) {
         SendWakeByte(watcherWake_.fd());
-        watcherThread_.join();
+        watcherThread_.Join();
     }
+}
+
+bool GNet::StopWithin(uint32_t waitMs) {
+    if (!started_ || !engineThread_.Attached()) return true;
+    VLOG_DEBUG("%s", "fini");
+    running_.store(false, std::memory_order_release);
+    SendWakeByte(wake_.fd());
+    // The engine thread starts the watcher: only once it has ended is the
+    // watcher's thread object safe to look at.
+    if (!engineThread_.EndWithin(waitMs)) return false;
+    if (!watcherThread_.Attached()) return true;
+    SendWakeByte(watcherWake_.fd());
+    return watcherThread_.EndWithin(waitMs);
 }
 
 void GNet::Wake() const {
@@ -128,7 +141,7 @@ void GNet::loop() {
     VLOG_DEBUG("%s: <--", "loop");
     VLOG_DEBUG("%s", "initloop");
     ListAdapters();
-    watcherThread_ = std::thread([this] { notifyloop(); });
+    watcherThread_.Start([this] { notifyloop(); });
     lastDiscovery_ = ClockGetTime();
 
     std::vector<pollfd> fds;

@@ -10,9 +10,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "base/signalled_thread.h"
 #include "net/adapter.h"
 #include "net/gcam.h"
 #include "net/request.h"
@@ -73,6 +73,10 @@ class GNet {
     bool Start();
     // Clears running, wakes and joins both threads. Nothing when never started.
     void Stop();
+    // As Stop, but no thread is joined: each is woken and waited for, at most
+    // `waitMs`, through the exit signal it sets as its last act, then let go
+    // (the Windows unload). True when both ended.
+    bool StopWithin(uint32_t waitMs);
     bool running() const { return running_.load(std::memory_order_acquire); }
 
     // "~key": that camera; "#a.b.c.d": the last camera in key order with that
@@ -136,8 +140,8 @@ class GNet {
     UdpSocket watcherWake_;
     std::vector<std::shared_ptr<GAdapter>> adapters_;
     std::map<std::string, std::shared_ptr<GCam>> cameras_;
-    std::thread engineThread_;
-    std::thread watcherThread_;
+    SignalledThread engineThread_;
+    SignalledThread watcherThread_;  // started by the engine thread
     std::atomic<uint32_t> changes_{0};
     std::atomic<uint8_t> sessionIds_{0};
     RequestChannel identity_;  // its queue under mutex_

@@ -13,6 +13,7 @@
 #include "isp/demosaic/clamp_to_depth.h"
 #include "isp/demosaic/demosaic_dispatch.h"
 #include "isp/demosaic/demosaic_strips.h"
+#include "isp/demosaic/edge/demosaic_edge.h"
 #include "isp/frame_pitch.h"
 #include "isp/output/shift_to_byte.h"
 #include "pipeline/pl_stages.h"
@@ -287,8 +288,8 @@ bool ReserveRefineBands(PlPipeline& p, int height) {
     return true;
 }
 
-// The basic demosaic of working rows first .. first + rows - 1 into `band`
-// (the same rows at the working frame's pitch).
+// The basic or the edge-directed demosaic of working rows first .. first +
+// rows - 1 into `band` (the same rows at the working frame's pitch).
 void DemosaicIntoBand(const ColourStrips& c, PlPipeline& p, uint32_t first, uint32_t rows,
                       uint8_t* band) {
     int yBegin, yEnd;
@@ -299,6 +300,18 @@ void DemosaicIntoBand(const ColourStrips& c, PlPipeline& p, uint32_t first, uint
     const ptrdiff_t step = c.params.upsideDown ? pitch : -pitch;
     const SimdTier tier = PickSimdTier(c.params.simdEnabled, true);
     const uint8_t code = c.job->orderCode;
+    if (c.plan.method == kDemosaicEdge) {
+        if (p.sixteenBit)
+            DemosaicEdgeUshortRows(code, p.BayerChannelMap, c.width, c.height,
+                                   static_cast<const uint16_t*>(c.job->raw),
+                                   reinterpret_cast<uint16_t*>(band) + index * pitch, step,
+                                   c.params.bitDepth, c.params.channels, yBegin, yEnd);
+        else
+            DemosaicEdgeByteRows(code, p.BayerChannelMap, c.width, c.height,
+                                 static_cast<const uint8_t*>(c.job->raw), band + index * pitch,
+                                 step, c.params.bitDepth, c.params.channels, yBegin, yEnd);
+        return;
+    }
     if (p.sixteenBit)
         DemosaicBasicUshortRows(tier, code, p.BayerChannelMap, c.width, c.height,
                                 static_cast<const uint16_t*>(c.job->raw),
@@ -429,9 +442,11 @@ bool PlRunColourStrips(PlPipeline& p, const PlStripJob& job) {
     }
     const int phases = c.plan.phases;
     c.demosaicInBands = phases > 0 && c.plan.lastPhaseLocal && !c.plan.refine;
-    // Own bands only where the demosaic writes every sample the shift reads:
-    // it leaves a fourth channel alone.
-    c.ownBands = c.demosaicInBands && phases == 1 && c.plan.method == 0 && job.workDiscarded &&
+    // Own bands only where the demosaic writes every sample the shift reads
+    // (it leaves a fourth channel alone) and needs no other band's rows.
+    const bool bandsOfTheirOwn = c.plan.method == kDemosaicBasic ||
+                                 (c.plan.method == kDemosaicEdge && c.plan.lastPhaseLocal);
+    c.ownBands = c.demosaicInBands && phases == 1 && bandsOfTheirOwn && job.workDiscarded &&
                  job.output8 && p.channels == 3 && ReserveBands(p, c.bandRows * rowBytes);
     if (c.plan.refine && phases == 1 && ReserveRefineBands(p, c.height)) {
         // The band passes and the refinement in one hand-over.

@@ -1,21 +1,11 @@
 #include "settings/hex_blob.h"
 
+#include "base/hex_digit.h"
 #include "settings/implcfg.h"
 
 namespace vandrel {
-namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
-void PutHexBlob(Implcfg& cfg, const char* key, const void* data, size_t length) {
-    if (!cfg.hasTree()) return;
+std::string HexBlobText(const void* data, size_t length) {
     static const char kDigits[] = "0123456789abcdef";
     std::string text = "x";
     if (data) {
@@ -26,7 +16,12 @@ void PutHexBlob(Implcfg& cfg, const char* key, const void* data, size_t length) 
             text += kDigits[bytes[i] & 0x0F];
         }
     }
-    cfg.putText(key, text);
+    return text;
+}
+
+void PutHexBlob(Implcfg& cfg, const char* key, const void* data, size_t length) {
+    if (!cfg.hasTree()) return;
+    cfg.putText(key, HexBlobText(data, length));
 }
 
 std::vector<uint8_t> DecodeHexBlob(const std::string& text) {
@@ -40,8 +35,8 @@ std::vector<uint8_t> DecodeHexBlob(const std::string& text) {
     std::vector<uint8_t> bytes;
     bytes.reserve((text.size() - begin) / 2);
     for (size_t i = begin; i < text.size(); i += 2) {
-        const int high = HexDigit(text[i]);
-        const int low = HexDigit(text[i + 1]);
+        const int high = HexDigitValue(text[i]);
+        const int low = HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) return {};
         bytes.push_back(static_cast<uint8_t>(high << 4 | low));
     }
@@ -49,8 +44,8 @@ std::vector<uint8_t> DecodeHexBlob(const std::string& text) {
 }
 
 std::vector<uint8_t> GetHexBlob(const Implcfg& cfg, const char* key) {
-    const auto text = cfg.getText(key);
-    return text ? DecodeHexBlob(*text) : std::vector<uint8_t>();
+    if (const auto text = cfg.getText(key)) return DecodeHexBlob(*text);
+    return cfg.fetchStoredBlob(key).value_or(std::vector<uint8_t>());
 }
 
 }  // namespace vandrel

@@ -3,11 +3,14 @@
 #include <boost/property_tree/ptree.hpp>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/log.h"
+#include "settings/hex_blob.h"
 #include "settings/integer_text.h"
 #include "settings/settings_text.h"
+#include "settings/value_store.h"
 
 namespace vandrel {
 namespace {
@@ -36,6 +39,14 @@ const ptree* FindNode(const ptree& tree, const char* name) {
     return child ? &*child : nullptr;
 }
 
+// The low 8, 16 or all 32 bits of a stored word, as the read's type (negative
+// settings are stored as their 32-bit two's complement).
+template <class T>
+T LowBitsOf(uint32_t word) {
+    using Unsigned = std::make_unsigned_t<T>;
+    return static_cast<T>(static_cast<Unsigned>(word));
+}
+
 }  // namespace
 
 Implcfg::Implcfg(const char* modelName_, const char* params) : modelName(modelName_) {
@@ -46,7 +57,8 @@ Implcfg::Implcfg(const char* modelName_, const char* params) : modelName(modelNa
                 const auto parts = Split(token, '=');
                 if (parts.size() >= 3) continue;
                 const std::string_view name = parts[0];
-                if (name == "eeprom" || name == "ini" || name == "json") {
+                if (name == "eeprom" || name == "ini" || name == "json" ||
+                    (name == "registry" && RegistryStoreInstalled())) {
                     kind = name[0];
                     if (parts.size() == 2) path = std::string(parts[1]);
                     VLOG_DEBUG("%s: %c, %s", "parse", kind, path.c_str());
@@ -76,9 +88,11 @@ Implcfg::Implcfg(const char* modelName_, const char* params) : modelName(modelNa
             }
         }
         if (PrivateFlags() & kFlagIgnoreStoredSettings) return;
-        if (kind != 'e' && kind != 'i' && kind != 'j') return;
+        if (kind != 'e' && kind != 'i' && kind != 'j' && kind != 'r') return;
         VLOG_DEBUG("%s: %c, %s", "Implcfg", kind, path.c_str());
-        if (kind == 'e') {
+        if (kind == 'r') {
+            attachRegistry();
+        } else if (kind == 'e') {
             tree_ = std::make_unique<ptree>();
         } else if (!path.empty()) {
             tree_ = std::make_unique<ptree>();
@@ -90,6 +104,12 @@ Implcfg::Implcfg(const char* modelName_, const char* params) : modelName(modelNa
 }
 
 Implcfg::~Implcfg() = default;
+
+// No value is read now: each enters the tree when a read first asks for it.
+void Implcfg::attachRegistry() {
+    store_ = OpenRegistryStore(modelName, path);
+    if (store_) tree_ = std::make_unique<ptree>();
+}
 
 void Implcfg::readFile() {
     std::string text;
@@ -123,25 +143,38 @@ bool Implcfg::hasTree() const {
 }
 
 template <class T>
-std::optional<T> Implcfg::findInt(const char* name) const {
+std::optional<T> Implcfg::lookupInt(const char* name, const T* min, const T* max) const {
+    auto limited = [min, max](T value) {
+        if (min && value < *min) return *min;
+        if (max && value > *max) return *max;
+        return value;
+    };
     try {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!tree_ || !name) return std::nullopt;
-        const ptree* node = FindNode(*tree_, name);
-        if (!node) return std::nullopt;
-        return ParseIntegerText<T>(node->data());
+        if (const ptree* node = FindNode(*tree_, name)) {
+            if (const std::optional<T> value = ParseIntegerText<T>(node->data()))
+                return limited(*value);
+        }
+        if (!store_) return std::nullopt;
+        const std::optional<uint32_t> word = store_->ReadWord(name);
+        if (!word) return std::nullopt;
+        const T value = limited(LowBitsOf<T>(*word));
+        tree_->put(ptree::path_type(name, '.'), IntegerText(value));
+        return value;
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
 template <class T>
+std::optional<T> Implcfg::findInt(const char* name) const {
+    return lookupInt<T>(name, nullptr, nullptr);
+}
+
+template <class T>
 T Implcfg::getInt(const char* name, T def, T min, T max) const {
-    const std::optional<T> value = findInt<T>(name);
-    if (!value) return def;
-    if (*value < min) return min;
-    if (*value > max) return max;
-    return *value;
+    return lookupInt<T>(name, &min, &max).value_or(def);
 }
 
 int32_t Implcfg::getIntOr(const char* name, int32_t def) const {
@@ -155,6 +188,19 @@ std::optional<std::string> Implcfg::getText(const char* name) const {
         const ptree* node = FindNode(*tree_, name);
         if (!node) return std::nullopt;
         return node->data();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<uint8_t>> Implcfg::fetchStoredBlob(const char* name) const {
+    try {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!tree_ || !store_ || !name) return std::nullopt;
+        std::optional<std::vector<uint8_t>> bytes = store_->ReadBlob(name);
+        if (!bytes) return std::nullopt;
+        tree_->put(ptree::path_type(name, '.'), HexBlobText(bytes->data(), bytes->size()));
+        return bytes;
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -13,17 +13,21 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "vandrelcam.h"
 
 namespace vandrel {
 
 class SettingsMemory;
+class ValueStore;
 
 class Implcfg {
   public:
-    // Parses the open parameters and, for an INI or JSON store, reads the file.
-    // Never throws; a file that cannot be read leaves an empty tree.
+    // Parses the open parameters and, for an INI or JSON store, reads the file;
+    // for the registry store (the Windows builds) opens its key, reading no
+    // value yet. Never throws; a file that cannot be read leaves an empty
+    // tree, a key that cannot be opened none.
     Implcfg(const char* modelName, const char* params);
     ~Implcfg();
     Implcfg(const Implcfg&) = delete;
@@ -32,8 +36,8 @@ class Implcfg {
     // Open parameters. `rawMode` and `ispSwitch` are changed by the RAW and
     // ISP options while the camera does not stream.
     const char* modelName;  // not owned
-    std::string path;       // file path, or the decimal camera-memory address
-    char kind = 0;          // 'e' camera memory, 'i' INI file, 'j' JSON file, 0 none
+    std::string path;       // file path, the decimal camera-memory address, or a registry sub-key
+    char kind = 0;          // 'e' camera memory, 'i' INI file, 'j' JSON file, 'r' registry, 0 none
     bool temptint = true;   // white balance as temperature/tint (else RGB gains)
     bool aeEnable = true;   // automatic exposure when nothing is saved
     bool rawMode = false;
@@ -51,7 +55,10 @@ class Implcfg {
 
     // Typed reads (T: uint8_t, uint16_t, uint32_t, int16_t, int32_t). The stored
     // value clamped to [min, max]; `def` when there is no tree, no such key, or
-    // its text is not a complete number of type T.
+    // its text is not a complete number of type T. With a registry store, a
+    // key the tree lacks is read from the registry (the low 8, 16 or 32 bits
+    // of a 4-byte word) and kept in the tree as read: clamped by getInt,
+    // unclamped by findInt.
     template <class T>
     T getInt(const char* name, T def, T min, T max) const;
     int32_t getIntOr(const char* name, int32_t def) const;
@@ -59,6 +66,10 @@ class Implcfg {
     template <class T>
     std::optional<T> findInt(const char* name) const;
     std::optional<std::string> getText(const char* name) const;
+    // A blob of the registry store that the tree lacks, kept in the tree in
+    // its hexadecimal form; nothing (and nothing kept) without a registry
+    // store or when it holds no readable blob of that name.
+    std::optional<std::vector<uint8_t>> fetchStoredBlob(const char* name) const;
 
     // Writes decimal text (T: uint8_t, uint16_t, uint32_t, int16_t, int32_t); an
     // existing key keeps its place. Nothing without a tree.
@@ -83,6 +94,13 @@ class Implcfg {
     HRESULT writeFile(const char* filePath);
 
   private:
+    template <class T>
+    std::optional<T> lookupInt(const char* name, const T* min, const T* max) const;
+    void attachRegistry();
+    // Every value of the tree to the registry, named by its whole dotted
+    // key: blobs ("x" text) as bytes, decimal 32-bit text as a word, other
+    // text left out. Nothing is deleted. 0 or the first write's failure.
+    HRESULT saveRegistry();
     HRESULT writeImage(SettingsMemory* memory, int64_t address, bool automatic);
     HRESULT writeStore(SettingsMemory* memory, bool automatic);
     void readFile();
@@ -92,6 +110,7 @@ class Implcfg {
 
     mutable std::mutex mutex_;
     std::unique_ptr<boost::property_tree::ptree> tree_;
+    std::unique_ptr<ValueStore> store_;  // the registry key ('r' only)
     // The store held data that could not be read (not merely missing).
     bool storeUnreadable_ = false;
     // The INI text known to be in camera memory at `storedAddress_`.

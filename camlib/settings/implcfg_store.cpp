@@ -1,16 +1,19 @@
 // How the settings tree reaches and leaves its store: the settings image in
-// camera memory, INI files and JSON files.
+// camera memory, INI files, JSON files and the registry.
 #include <boost/property_tree/ptree.hpp>
 #include <cctype>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/log.h"
+#include "settings/hex_blob.h"
 #include "settings/implcfg.h"
 #include "settings/integer_text.h"
 #include "settings/settings_image.h"
 #include "settings/settings_memory.h"
 #include "settings/settings_text.h"
+#include "settings/value_store.h"
 
 namespace vandrel {
 namespace {
@@ -34,6 +37,26 @@ bool FitsMemory(const SettingsMemory& memory, uint32_t address, size_t length) {
         if (Overlaps(address, length, range)) return false;
     }
     return true;
+}
+
+// Every node with a name and a value, named by its whole dotted key, in tree
+// order (a node before its children).
+void FlattenTree(const ptree& tree, const std::string& prefix,
+                 std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, child] : tree) {
+        if (key.empty()) continue;
+        const std::string name = prefix.empty() ? key : prefix + "." + key;
+        if (!child.data().empty()) values.emplace_back(name, child.data());
+        FlattenTree(child, name, values);
+    }
+}
+
+// A decimal 32-bit number (white space around it allowed) as a registry word:
+// a negative one as its two's complement.
+std::optional<uint32_t> RegistryWordOf(const std::string& text) {
+    const std::optional<int64_t> value = ParseSignedText(text, INT32_MIN, UINT32_MAX);
+    if (!value) return std::nullopt;
+    return static_cast<uint32_t>(*value);
 }
 
 bool IsJsonPath(const char* path) {
@@ -215,6 +238,7 @@ HRESULT Implcfg::writeStore(SettingsMemory* memory, bool automatic) {
     VLOG_DEBUG("%s: %c, %s", "dump", KindChar(kind), path.c_str());
     if (!hasTree()) return E_INVALIDARG;
     if (kind == 'e') return writeImage(memory, -1, automatic);
+    if (kind == 'r') return saveRegistry();
     if (path.empty() || (kind != 'i' && kind != 'j')) return E_INVALIDARG;
     if (automatic) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -232,6 +256,32 @@ HRESULT Implcfg::writeStore(SettingsMemory* memory, bool automatic) {
     std::lock_guard<std::mutex> lock(mutex_);
     storeUnreadable_ = false;
     return S_OK;
+}
+
+HRESULT Implcfg::saveRegistry() {
+    std::vector<std::pair<std::string, std::string>> values;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!tree_ || !store_) return E_INVALIDARG;
+        FlattenTree(*tree_, std::string(), values);
+    }
+    HRESULT first = S_OK;
+    for (const auto& [name, text] : values) {
+        HRESULT written;
+        if (text[0] == 'x') {
+            written = store_->WriteBlob(name, DecodeHexBlob(text));
+        } else if (const std::optional<uint32_t> word = RegistryWordOf(text)) {
+            written = store_->WriteWord(name, *word);
+        } else {
+            continue;
+        }
+        if (written < 0) {
+            VLOG_ERROR("%s: %s, hr = 0x%08x", "saveRegistry", name.c_str(),
+                       static_cast<unsigned>(written));
+            if (first >= 0) first = written;
+        }
+    }
+    return first;
 }
 
 HRESULT Implcfg::writeFile(const char* filePath) {

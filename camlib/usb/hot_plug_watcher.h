@@ -25,6 +25,11 @@ class HotPlugWatcher {
     static std::unique_ptr<HotPlugWatcher> Start(Relevant relevant, Notify notify);
     // Stops the thread (after at most one wait) and releases what it holds.
     virtual ~HotPlugWatcher() = default;
+    // Tells the thread to end and waits at most `waitMs` for the exit signal
+    // it sets as its last act, then lets it go without a join (the Windows
+    // unload). True when it ended; otherwise the watcher must be kept, since
+    // its thread may still use it.
+    virtual bool StopWithin(uint32_t waitMs) = 0;
 
     // The calling thread is the watcher's own (its notification runs there).
     virtual bool OnWatcherThread() const = 0;

@@ -3,10 +3,10 @@
 
 #include <atomic>
 #include <system_error>
-#include <thread>
 
 #include "base/clock.h"
 #include "base/log.h"
+#include "base/signalled_thread.h"
 #include "usb/event_pump.h"
 #include "usb/hot_plug_watcher.h"
 #include "usb/libusb_handles.h"
@@ -25,6 +25,7 @@ class LibusbHotPlugWatcher final : public HotPlugWatcher {
     // when the context, the callback or the thread could not be had.
     bool Run();
     bool OnWatcherThread() const override;
+    bool StopWithin(uint32_t waitMs) override;
 
   private:
     static int LIBUSB_CALL OnHotPlug(libusb_context* context, libusb_device* device,
@@ -38,7 +39,7 @@ class LibusbHotPlugWatcher final : public HotPlugWatcher {
     std::atomic<bool> run_{false};
     std::atomic<int> pending_{0};
     std::atomic<uint32_t> lastEventMs_{0};
-    std::thread thread_;
+    SignalledThread thread_;
 };
 
 LibusbHotPlugWatcher::LibusbHotPlugWatcher(Relevant relevant, Notify notify)
@@ -65,7 +66,7 @@ bool LibusbHotPlugWatcher::Run() {
     }
     run_ = true;
     try {
-        thread_ = std::thread([this] { Loop(); });
+        thread_.Start([this] { Loop(); });
     } catch (const std::system_error& e) {
         VLOG_ERROR("%s: ex = %s", "HotPlug", e.what());
         run_ = false;
@@ -77,13 +78,19 @@ bool LibusbHotPlugWatcher::Run() {
 LibusbHotPlugWatcher::~LibusbHotPlugWatcher() {
     run_ = false;
     pending_ = 0;
-    if (thread_.joinable()) thread_.join();
+    thread_.Join();
     if (context_ && callback_ != -1) libusb_hotplug_deregister_callback(context_.get(), callback_);
     callback_ = -1;
 }
 
 bool LibusbHotPlugWatcher::OnWatcherThread() const {
-    return thread_.get_id() == std::this_thread::get_id();
+    return thread_.IsCurrent();
+}
+
+bool LibusbHotPlugWatcher::StopWithin(uint32_t waitMs) {
+    run_ = false;
+    pending_ = 0;
+    return thread_.EndWithin(waitMs);
 }
 
 // Arrival and departure count alike; a device of product id 0 never does.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/device_record.h"
 #include "vandrelcam.h"
 
 namespace vandrel {
@@ -21,6 +22,6 @@ using UsbModelLookup =
 
 // Appends the connected cameras in device-list order, at most VANDRELCAM_MAX
 // records in all.
-void EnumUsb(std::vector<OrvixcamDeviceV2>& list, const UsbModelLookup& lookup);
+void EnumUsb(DeviceList& list, const UsbModelLookup& lookup);
 
 }  // namespace vandrel

@@ -21,7 +21,7 @@ OrvixcamDeviceV2 MakeRecord(libusb_device* device, const libusb_device_descripto
 
 }  // namespace
 
-void EnumUsb(std::vector<OrvixcamDeviceV2>& list, const UsbModelLookup& lookup) {
+void EnumUsb(DeviceList& list, const UsbModelLookup& lookup) {
     libusb_context* created = nullptr;
     if (libusb_init(&created) < 0) {
         VLOG_ERROR("%s: libusb_init failed", "EnumUsb");

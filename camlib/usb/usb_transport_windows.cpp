@@ -1,34 +1,27 @@
-// The Windows tree's USB transport until the Windows USB transport comes: a
-// bus with no camera on it. Enumeration lists none, an open finds no device
-// (an identifier that does not parse is refused as on Linux), a replug has
-// nothing to reset and no hot-plug watcher runs. Every operation of an open
-// device answers as CUsb does when its device is not open.
+// The Windows tree's USB transport until the Windows USB transport comes: an
+// open finds no device (an identifier of no Windows form is refused) and no
+// hot-plug watcher runs. Every operation of an open device
+// answers as CUsb does when its device is not open. (The device list and
+// replug of the Windows tree go through the Windows layer's device
+// inventory and configuration manager: api/open/*_windows.cpp.)
 #include "base/log.h"
 #include "usb/cusb.h"
 #include "usb/frame_read.h"
 #include "usb/hot_plug_watcher.h"
-#include "usb/usb_enum.h"
-#include "usb/usb_identifier.h"
-#include "usb/usb_replug.h"
+#include "win/camera_id_forms.h"
+#include "win/utf16.h"
 
 namespace vandrel {
 namespace {
 
-// What an open of `identifier` meets on an empty bus.
+// What an open of `identifier` meets on an empty bus: no such device for an
+// identifier of a Windows form, a refusal for any other.
 HRESULT OpenOnEmptyBus(const char* identifier) {
-    UsbIdentifier id;
-    return ParseUsbIdentifier(identifier, id) ? E_FAIL : E_INVALIDARG;
+    const win::WideString id = win::WidenUtf8(identifier ? identifier : "");
+    return win::ParseWinUsbId(id) || win::ParseDriverId(id) ? E_FAIL : E_INVALIDARG;
 }
 
 }  // namespace
-
-void EnumUsb(std::vector<OrvixcamDeviceV2>&, const UsbModelLookup&) {}
-
-HRESULT ReplugById(const char* identifier) {
-    const HRESULT opened = OpenOnEmptyBus(identifier);
-    VLOG_ERROR("%s: open failed, hr = 0x%08x", "replug", static_cast<unsigned>(opened));
-    return opened;
-}
 
 std::unique_ptr<HotPlugWatcher> HotPlugWatcher::Start(Relevant, Notify) {
     return nullptr;

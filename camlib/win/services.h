@@ -3,6 +3,7 @@
 // Win32 bodies (win32/win32_services.h), native tests the fakes of sim/win.
 #include "win/clock.h"
 #include "win/debug_output.h"
+#include "win/device_inventory.h"
 #include "win/device_io.h"
 #include "win/events.h"
 #include "win/files.h"
@@ -23,6 +24,7 @@ struct WinServices {
     Files& files;
     SystemInfo& system;
     Threads& threads;
+    DeviceInventory& inventory;
 };
 
 }  // namespace vandrel::win

@@ -100,6 +100,16 @@ constexpr DWORD kRegBinary = 3;
 constexpr DWORD kRegDword = 4;
 constexpr DWORD kRegQword = 11;
 
+// HRESULTs the layer answers.
+constexpr HRESULT kSOk = 0;
+constexpr HRESULT kENotImpl = static_cast<HRESULT>(0x80004001);
+constexpr HRESULT kEPointer = static_cast<HRESULT>(0x80004003);
+constexpr HRESULT kEFail = static_cast<HRESULT>(0x80004005);
+constexpr HRESULT kEAccessDenied = static_cast<HRESULT>(0x80070005);
+constexpr HRESULT kEOutOfMemory = static_cast<HRESULT>(0x8007000E);
+constexpr HRESULT kEInvalidArg = static_cast<HRESULT>(0x80070057);
+constexpr HRESULT kEBusy = static_cast<HRESULT>(0x800700AA);
+
 // A Win32 error as an HRESULT: 0x8007 in the upper half, the 16-bit code in
 // the lower; 0 stays 0, and a value that already has bit 31 set stays as it is.
 constexpr HRESULT HResultFromWin32(DWORD error) {

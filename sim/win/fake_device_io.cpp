@@ -27,6 +27,11 @@ void FakeDeviceIo::AnswerControl(const WideString& path, DWORD code, ControlAnsw
     devices_[path].answers[code] = std::move(answer);
 }
 
+void FakeDeviceIo::QueueControlAnswer(const WideString& path, DWORD code, ControlAnswer answer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    devices_[path].queued[code].push_back(std::move(answer));
+}
+
 size_t FakeDeviceIo::PendingReads(const WideString& path) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = devices_.find(path);
@@ -77,11 +82,19 @@ DWORD FakeDeviceIo::Control(Handle device, DWORD code, const void* in, DWORD inS
     if (!d) return win::kErrorInvalidHandle;
     const auto* bytes = static_cast<const BYTE*>(in);
     d->controls.emplace_back(code, std::vector<BYTE>(bytes, bytes + (bytes ? inSize : 0)));
-    const auto answer = d->answers.find(code);
-    if (answer == d->answers.end()) return win::kErrorInvalidFunction;
-    if (answer->second.error) return answer->second.error;
-    const auto n = std::min<DWORD>(outSize, static_cast<DWORD>(answer->second.output.size()));
-    if (n && out) std::memcpy(out, answer->second.output.data(), n);
+    ControlAnswer answer;
+    auto& queued = d->queued[code];
+    if (!queued.empty()) {
+        answer = std::move(queued.front());
+        queued.pop_front();
+    } else {
+        const auto standing = d->answers.find(code);
+        if (standing == d->answers.end()) return win::kErrorInvalidFunction;
+        answer = standing->second;
+    }
+    if (answer.error) return answer.error;
+    const auto n = std::min<DWORD>(outSize, static_cast<DWORD>(answer.output.size()));
+    if (n && out) std::memcpy(out, answer.output.data(), n);
     if (returned) *returned = n;
     return 0;
 }

@@ -52,6 +52,9 @@ class FakeDeviceIo final : public win::DeviceIo {
     // pending until cancelled.
     void ScriptRead(const WideString& path, ReadStep step);
     void AnswerControl(const WideString& path, DWORD code, ControlAnswer answer);
+    // Answers the next calls of `code`, one each in order, before its
+    // standing answer of AnswerControl.
+    void QueueControlAnswer(const WideString& path, DWORD code, ControlAnswer answer);
 
     // Completes the oldest pending read of the device; false when none.
     bool CompleteNext(const WideString& path);
@@ -84,6 +87,7 @@ class FakeDeviceIo final : public win::DeviceIo {
     struct Device {
         std::deque<ReadStep> script;
         std::map<DWORD, ControlAnswer> answers;
+        std::map<DWORD, std::deque<ControlAnswer>> queued;
         std::vector<std::pair<DWORD, std::vector<BYTE>>> controls;
         std::deque<Transfer> transfers;  // started, not yet collected
         DWORD openError = 0;

@@ -74,6 +74,11 @@ void FakeRegistry::FailSet(const WideString& name, LONG error) {
     setFailures_[Folded(name)] = error;
 }
 
+void FakeRegistry::OnQuery(std::function<void(const WideString& name)> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queryHook_ = std::move(hook);
+}
+
 size_t FakeRegistry::OpenKeys() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return handles_.size();
@@ -117,6 +122,12 @@ LONG FakeRegistry::Reach(RegKey handle, const WideString& folded,
 
 LONG FakeRegistry::QueryValue(RegKey key, const WCHAR* name, DWORD* type, BYTE* data, DWORD* size) {
     journal_.Add("registry.query " + win::NarrowUtf8(TextOf(name)));
+    std::function<void(const WideString&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hook = queryHook_;
+    }
+    if (hook) hook(TextOf(name));
     std::lock_guard<std::mutex> lock(mutex_);
     Key* k = nullptr;
     const WideString folded = Folded(TextOf(name));

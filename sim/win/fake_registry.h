@@ -2,6 +2,7 @@
 // An in-memory registry with the system's rules for value types and sizes
 // (names of keys and values compare without case), and failure injection:
 // keys that cannot be opened, values whose reads or writes fail.
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -43,6 +44,9 @@ class FakeRegistry final : public win::Registry {
     void FailOpen(RegRoot root, const WideString& path, LONG error);
     void FailQuery(const WideString& name, LONG error);
     void FailSet(const WideString& name, LONG error);
+    // Runs at the start of every value query with the value's name (the
+    // registry's lock not held: it may change values).
+    void OnQuery(std::function<void(const WideString& name)> hook);
 
     // Keys opened and not yet closed.
     size_t OpenKeys() const;
@@ -71,6 +75,7 @@ class FakeRegistry final : public win::Registry {
     std::map<KeyName, LONG> openFailures_;
     std::map<WideString, LONG> queryFailures_;
     std::map<WideString, LONG> setFailures_;
+    std::function<void(const WideString&)> queryHook_;
     std::map<uintptr_t, KeyName> handles_;
     uintptr_t nextHandle_ = 0x1000;
 };

@@ -276,6 +276,23 @@ TEST(Engine, StopJoinsAndAnUnstartedEngineStopsQuietly) {
     t.engine->Stop();
 }
 
+// The unload's stop under the Windows loader lock: neither thread is joined;
+// each is woken and its exit signal seen within the bound.
+TEST(Engine, StopWithinEndsBothThreadsWithoutAJoin) {
+    GNet never(std::make_unique<nettest::TestAdapters>(), nullptr, nullptr);
+    EXPECT_TRUE(never.StopWithin(0)) << "nothing started, nothing to wait for";
+    REQUIRE_PRIVATE_NETWORK();
+    TestEngine t;
+    ASSERT_TRUE(WaitUntil([&] { return t.engine->counters().watching.load(); }, 3000))
+        << "the watcher thread runs";
+    EXPECT_TRUE(t.engine->StopWithin(10000)) << "both exit signals seen";
+    EXPECT_FALSE(t.engine->running());
+    const uint32_t passes = t.engine->counters().passes.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(t.engine->counters().passes.load(), passes) << "the engine thread makes no pass";
+    EXPECT_TRUE(t.engine->StopWithin(0)) << "a second stop finds nothing";
+}
+
 }  // namespace
 }  // namespace vandrel
 

@@ -237,6 +237,7 @@ TEST_F(SimLibraryTest, TheCameraRecordsItsFramesByItself) {
     const vntest::VideoFile file = vntest::ReadSer(path);
     ASSERT_TRUE(file.ok);
     EXPECT_EQ(file.width, 640);
+    EXPECT_EQ(file.colour, 101);  // the camera's own frames, blue first
     EXPECT_GE(file.headerFrames, 3);
     for (size_t i = 1; i < file.stamps.size(); ++i) EXPECT_GT(file.stamps[i], file.stamps[i - 1]);
     Vandrelnam_Close(h);

@@ -94,16 +94,16 @@ VideoFile ReadMp4(const std::string& path) {
     file.height = codec->height;
     SwsContext* scale =
         sws_getContext(file.width, file.height, codec->pix_fmt, file.width, file.height,
-                       AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
+                       AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
     AVPacket* packet = av_packet_alloc();
     AVFrame* picture = av_frame_alloc();
     auto drain = [&] {
         while (avcodec_receive_frame(codec, picture) == 0) {
-            std::vector<uint8_t> bgr(static_cast<size_t>(file.width) * 3 * file.height);
-            uint8_t* planes[1] = {bgr.data()};
+            std::vector<uint8_t> rgb(static_cast<size_t>(file.width) * 3 * file.height);
+            uint8_t* planes[1] = {rgb.data()};
             const int stride[1] = {file.width * 3};
             sws_scale(scale, picture->data, picture->linesize, 0, file.height, planes, stride);
-            file.frames.push_back(std::move(bgr));
+            file.frames.push_back(std::move(rgb));
             file.stamps.push_back(av_rescale_q(picture->best_effort_timestamp, stream->time_base,
                                                AVRational{1, 1000}));
         }

@@ -1,6 +1,7 @@
 #pragma once
 // The tests' own readers of the two video files the writer makes: SER read
-// field by field, MP4 through libavformat and libavcodec, both to packed BGR.
+// field by field (its bytes as stored, in the order its colour id names), MP4
+// through libavformat and libavcodec to packed RGB.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ struct VideoFile {
     int colour = 0;  // SER colour id
     int depth = 0;   // SER bits per plane
     int32_t headerFrames = 0;
-    std::vector<std::vector<uint8_t>> frames;  // packed BGR rows
+    std::vector<std::vector<uint8_t>> frames;  // packed rows, three bytes a pixel
     std::vector<int64_t> stamps;               // SER: 100 ns ticks; MP4: milliseconds
 };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "vandrelnam.h"
 #include "video_file_reader.h"
@@ -71,7 +72,7 @@ TEST_F(VideoWriterTest, SerHoldsEveryFramePackedWithItsStamp) {
         WriteFrames(writer, c.width, c.height, kFrames, c.firstMs, 40);
         const vntest::VideoFile file = vntest::ReadSer(path);
         ASSERT_TRUE(file.ok);
-        EXPECT_EQ(file.colour, 101);  // BGR
+        EXPECT_EQ(file.colour, 100);  // RGB, the order of the program's frames
         EXPECT_EQ(file.depth, 8);
         EXPECT_EQ(file.width, c.width);
         EXPECT_EQ(file.height, c.height);
@@ -172,11 +173,71 @@ TEST_F(VideoWriterTest, ABadOpenGivesNullAndLeavesNoFile) {
     EXPECT_LT(Vandrelnam_CloseVideo(nullptr), 0);
 }
 
-// Frames written faster than the encoder takes them are dropped, never
-// queued without bound; each write is either written or counted dropped.
-TEST_F(VideoWriterTest, AFullQueueDropsAndCountsFrames) {
-    constexpr int kWidth = 1280, kHeight = 720, kWrites = 60;
+// The program's frames are red first, whichever camera gave them: a red
+// frame is red in the file, not blue.
+TEST_F(VideoWriterTest, TheProgramsRedFirstFramesKeepTheirColours) {
+    constexpr int kWidth = 64, kHeight = 48;
+    std::vector<uint8_t> red(vntest::PaddedRow(kWidth) * kHeight, 0);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = &red[vntest::PaddedRow(kWidth) * y + 3 * x];
+            p[0] = 210;  // red
+            p[1] = 40;
+            p[2] = 20;  // blue
+        }
+    for (const char* name : {"red.mp4", "red.ser"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Path(name);
+        HOrvixnamVideo writer =
+            Vandrelnam_OpenVideo(kWidth, kHeight, 25, 10000000, 100, path.c_str(), 0);
+        ASSERT_NE(writer, nullptr);
+        for (int n = 0; n < 3; ++n) {
+            ASSERT_EQ(Vandrelnam_WriteVideo(writer, red.data(), 40u * n), 0);
+            WaitWritten(writer, n + 1);
+        }
+        ASSERT_EQ(Vandrelnam_CloseVideo(writer), 0);
+        const bool mp4 = std::string(name).find(".mp4") != std::string::npos;
+        const vntest::VideoFile file = mp4 ? vntest::ReadMp4(path) : vntest::ReadSer(path);
+        ASSERT_TRUE(file.ok);
+        ASSERT_EQ(file.frames.size(), 3u);
+        if (!mp4) {
+            EXPECT_EQ(file.colour, 100);
+        }
+        // Decoded (MP4) or stored (SER) red first, as written.
+        const uint8_t* middle = &file.frames.back()[(kHeight / 2 * kWidth + kWidth / 2) * 3];
+        EXPECT_NEAR(middle[0], 210, 8);
+        EXPECT_NEAR(middle[1], 40, 8);
+        EXPECT_NEAR(middle[2], 20, 8);
+    }
+}
+
+// An encoder that falls behind for a while costs no frame: the frames wait
+// in a queue that grows beyond the first slots.
+TEST_F(VideoWriterTest, ABurstLongerThanTheFirstSlotsIsKeptWhole) {
+    constexpr int kWidth = 1280, kHeight = 720, kWrites = 24;
     const std::string path = Path("burst.mp4");
+    HOrvixnamVideo writer =
+        Vandrelnam_OpenVideo(kWidth, kHeight, 25, 10000000, 100, path.c_str(), 0);
+    ASSERT_NE(writer, nullptr);
+    for (int n = 0; n < kWrites; ++n) {
+        const auto frame = NumberedFrame(kWidth, kHeight, n);
+        EXPECT_EQ(Vandrelnam_WriteVideo(writer, frame.data(), 20u * n), 0) << "frame " << n;
+    }
+    uint32_t written = 0, dropped = 0;
+    ASSERT_EQ(Vandrelnam_VideoStats(writer, &written, &dropped), 0);
+    EXPECT_EQ(dropped, 0u);
+    ASSERT_EQ(Vandrelnam_CloseVideo(writer), 0);
+    const vntest::VideoFile file = vntest::ReadMp4(path);
+    ASSERT_EQ(file.frames.size(), size_t(kWrites));
+    for (int n = 0; n < kWrites; ++n) EXPECT_EQ(file.stamps[n], 20 * n) << "frame " << n;
+}
+
+// Frames written faster than the encoder takes them for longer than the
+// queue's memory allows are dropped, never queued without bound; each write
+// is either written or counted dropped.
+TEST_F(VideoWriterTest, AFullQueueDropsAndCountsFrames) {
+    constexpr int kWidth = 1280, kHeight = 720, kWrites = 200;
+    const std::string path = Path("flood.mp4");
     HOrvixnamVideo writer =
         Vandrelnam_OpenVideo(kWidth, kHeight, 25, 10000000, 100, path.c_str(), 0);
     ASSERT_NE(writer, nullptr);
@@ -186,6 +247,7 @@ TEST_F(VideoWriterTest, AFullQueueDropsAndCountsFrames) {
         accepted += Vandrelnam_WriteVideo(writer, frame.data(), n) == 0;
     uint32_t written = 0, dropped = 0;
     ASSERT_EQ(Vandrelnam_VideoStats(writer, &written, &dropped), 0);
+    EXPECT_GT(dropped, 0u);
     EXPECT_EQ(dropped, uint32_t(kWrites - accepted));
     ASSERT_EQ(Vandrelnam_CloseVideo(writer), 0);
     EXPECT_EQ(vntest::ReadMp4(path).frames.size(), size_t(accepted));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/win/fake_registry.h"
+#include "tests/win/value_bytes.h"
 #include "win/registry_values.h"
 
 namespace vandrel::win {
@@ -13,11 +14,7 @@ using winsim::FakeRegistry;
 
 const WideString kPath = VWTEXT("SYSTEM");
 
-std::vector<BYTE> Bytes(std::initializer_list<int> values) {
-    std::vector<BYTE> out;
-    for (int v : values) out.push_back(static_cast<BYTE>(v));
-    return out;
-}
+using test::Bytes;
 
 TEST(RegistryValues, DwordNeedsTypeAndSizeExactly) {
     struct Row {

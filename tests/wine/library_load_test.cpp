@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "vandrelcam.h"
+#include "win/library_startup.h"
 #include "win/switch_guards.h"
 
 namespace {
@@ -108,14 +110,12 @@ TEST(WineLibrary, SwitchesAndTheMarkerLogTakeEffectAtLoad) {
 
     const auto enumerate = library.Entry<decltype(Vandrelcam_EnumV2)>("Vandrelcam_EnumV2");
     const auto open = library.Entry<decltype(Vandrelcam_Open)>("Vandrelcam_Open");
-    const auto replug = library.Entry<decltype(Vandrelcam_Replug)>("Vandrelcam_Replug");
     const auto gige = library.Entry<decltype(DllGigeEnable)>("DllGigeEnable");
-    ASSERT_TRUE(enumerate && open && replug && gige);
+    ASSERT_TRUE(enumerate && open && gige);
     OrvixcamDeviceV2 devices[VANDRELCAM_MAX] = {};
     EXPECT_EQ(enumerate(devices), 0u);
     EXPECT_EQ(open(nullptr), nullptr);
-    EXPECT_EQ(open("zx-1-2-1351-4660"), nullptr);
-    EXPECT_EQ(replug("zx-1-2-1351-4660"), E_FAIL) << "no such device";
+    EXPECT_EQ(open(L"zx-1-2-1351-4660"), nullptr) << "no identifier form of Windows";
     EXPECT_EQ(gige(nullptr, nullptr), S_OK) << "the first enable starts the engine";
     EXPECT_EQ(gige(nullptr, nullptr), 1);
     EXPECT_EQ(enumerate(devices), 0u) << "and it finds no network camera";
@@ -128,6 +128,68 @@ TEST(WineLibrary, SwitchesAndTheMarkerLogTakeEffectAtLoad) {
     }
     for (const char* start : {"]cpu: ", "]mem: ", "]os: win, ", "]cpu = "})
         EXPECT_NE(log.find(start), std::string::npos) << start << " in\n" << log;
+}
+
+// FreeLibrary runs the unload under the loader lock: the network engine is
+// told to stop and nothing waits on a thread's exit; no thread is left
+// running past its bounded wait (the stop would log it).
+TEST(WineLibrary, FreeLibraryStopsTheNetworkEngineWithoutJoiningIt) {
+    PrivateLibrary library;
+    std::ofstream(library.Beside("vandrelcam.log")).close();
+    ASSERT_TRUE(library.Load());
+    const auto gige = library.Entry<decltype(DllGigeEnable)>("DllGigeEnable");
+    ASSERT_NE(gige, nullptr);
+    EXPECT_EQ(gige(nullptr, nullptr), S_OK);
+
+    library.Unload();
+
+    const std::string log = ReadLines(library.Beside("vandrelcam.log"));
+    EXPECT_NE(log.find("]gige_init\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("]init\n"), std::string::npos) << "the socket layer bound\n" << log;
+    EXPECT_NE(log.find("]gige_fini\n"), std::string::npos) << "the stop is logged\n" << log;
+    EXPECT_EQ(log.find("threads still running, left"), std::string::npos) << log;
+}
+
+// A machine without cameras: every enumeration answers 0 with its wide
+// records untouched, replug and the device-stack dump find no device node.
+TEST(WineLibrary, TheDeviceListOfAMachineWithoutCameras) {
+    static_assert(sizeof(OrvixcamDeviceV2) == 264, "the wide record");
+    PrivateLibrary library;
+    ASSERT_TRUE(library.Load());
+    using Enumerate = unsigned(OrvixcamDeviceV2*);
+    for (const char* name :
+         {"Vandrelcam_EnumV2", "DllEnumV2", "DllEnumCamera", "Vandrelcam_EnumWithName"}) {
+        const auto enumerate = library.Entry<Enumerate>(name);
+        ASSERT_NE(enumerate, nullptr) << name;
+        OrvixcamDeviceV2 devices[VANDRELCAM_MAX];
+        std::memset(devices, 0x5A, sizeof devices);
+        EXPECT_EQ(enumerate(devices), 0u) << name;
+        EXPECT_EQ(enumerate(nullptr), 0u) << name;
+        EXPECT_EQ(reinterpret_cast<const unsigned char*>(devices)[0], 0x5A) << name;
+    }
+
+    for (const char* name : {"Vandrelcam_Replug", "DllReplug"}) {
+        const auto replug = library.Entry<decltype(Vandrelcam_Replug)>(name);
+        ASSERT_NE(replug, nullptr) << name;
+        EXPECT_EQ(replug(nullptr), E_INVALIDARG) << name;
+        EXPECT_EQ(replug(L""), E_INVALIDARG) << name;
+        // Without a configuration manager (it may be a stub here) or without a node.
+        const HRESULT replugged = replug(L"3-1234");
+        EXPECT_TRUE(replugged == E_NOTIMPL || replugged == E_INVALIDARG) << std::hex << replugged;
+    }
+
+    const auto dump = library.Entry<decltype(DllDumpStack)>("DllDumpStack");
+    ASSERT_NE(dump, nullptr);
+    wchar_t storage[VANDRELCAM_STACK_LINES][VANDRELCAM_STACK_LINE_LEN];
+    wchar_t* lines[VANDRELCAM_STACK_LINES];
+    for (size_t i = 0; i < VANDRELCAM_STACK_LINES; ++i) {
+        storage[i][0] = L'?';
+        lines[i] = storage[i];
+    }
+    dump(L"\\\\?\\usb#vid_0547&pid_1234#6&aa&0&1", lines);
+    dump(nullptr, lines);
+    dump(L"", nullptr);
+    EXPECT_EQ(storage[0][0], L'?') << "no node, no line";
 }
 
 TEST(WineLibrary, WithoutAMarkerNoLogFileIsMade) {

@@ -73,6 +73,7 @@ int CameraHandle::Record(const char* path) {
     int width = 0, height = 0;
     if (!camera_->Size(width, height)) return -1;
     VideoFormat format;
+    format.order = PixelOrder::Bgr;  // the camera's frames, as _PullImage gives them
     format.width = width;
     format.height = height;
     std::unique_ptr<VideoWriter> writer = VideoWriter::Open(path, format);

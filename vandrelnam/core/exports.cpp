@@ -193,7 +193,9 @@ VANDRELNAM_API HOrvixnamVideo Vandrelnam_OpenVideo(int32_t width, int32_t height
 VANDRELNAM_API int32_t Vandrelnam_WriteVideo(HOrvixnamVideo writer, const void* frame,
                                              uint32_t ms) {
     if (!writer || !frame) return kBadArgument;
-    return writer->writer->Write(static_cast<const uint8_t*>(frame), ms) ? 0 : kFailed;
+    return Guarded([&] {
+        return writer->writer->Write(static_cast<const uint8_t*>(frame), ms) ? 0 : kFailed;
+    });
 }
 
 VANDRELNAM_API int32_t Vandrelnam_CloseVideo(HOrvixnamVideo writer) {

@@ -1,5 +1,5 @@
-// H.264 in MP4 through libavformat, libavcodec and libswscale: BGR frames
-// become 4:2:0 pictures (odd widths and heights lose their last column or
+// H.264 in MP4 through libavformat, libavcodec and libswscale: RGB or BGR
+// frames become 4:2:0 pictures (odd widths and heights lose their last column or
 // row), stamped in milliseconds from the first frame. The encoder runs on as
 // many threads as it chooses for the frame size.
 extern "C" {
@@ -67,8 +67,10 @@ class Mp4Encoder : public VideoEncoder {
         picture_->width = width_;
         picture_->height = height_;
         if (av_frame_get_buffer(picture_.get(), 0) < 0) return Fail();
-        scale_.reset(sws_getContext(width_, height_, AV_PIX_FMT_BGR24, width_, height_,
-                                    AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr));
+        const AVPixelFormat source =
+            format.order == PixelOrder::Rgb ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_BGR24;
+        scale_.reset(sws_getContext(width_, height_, source, width_, height_, AV_PIX_FMT_YUV420P,
+                                    SWS_POINT, nullptr, nullptr, nullptr));
         return scale_ ? true : Fail();
     }
 

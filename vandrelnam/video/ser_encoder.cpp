@@ -1,7 +1,7 @@
 // SER files: a 178-byte header, the frames packed (rows without padding,
-// BGR), then one 64-bit time stamp per frame. Stamps count 100 ns ticks from
-// the year 1 (the format's clock); the first frame carries the time the file
-// was opened, later ones their distance from it.
+// in the order they came, which the header's colour id names), then one 64-bit time stamp per
+// frame. Stamps count 100 ns ticks from the year 1 (the format's clock); the first frame carries
+// the time the file was opened, later ones their distance from it.
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +13,7 @@
 namespace vandrelnam {
 namespace {
 
+constexpr int kSerColourRgb = 100;
 constexpr int kSerColourBgr = 101;
 constexpr size_t kSerHeaderSize = 178;
 constexpr size_t kFrameCountOffset = 38;
@@ -94,7 +95,7 @@ class SerEncoder : public VideoEncoder {
         uint8_t header[kSerHeaderSize] = {};
         std::memcpy(header, "LUCAM-RECORDER", 14);
         PutInt32(header + 14, 0);  // LuID
-        PutInt32(header + 18, kSerColourBgr);
+        PutInt32(header + 18, format_.order == PixelOrder::Rgb ? kSerColourRgb : kSerColourBgr);
         PutInt32(header + 22, 0);  // little-endian samples (8-bit: no matter)
         PutInt32(header + 26, format_.width);
         PutInt32(header + 30, format_.height);

@@ -1,14 +1,20 @@
 #pragma once
-// One kind of video file: opened with the frame size, fed 24-bit BGR frames
-// (rows padded to 4 bytes) with their stamps in milliseconds from the first
-// frame, finished once. The writer calls Write and Finish on its own thread.
+// One kind of video file: opened with the frame size and byte order, fed
+// 24-bit frames (rows padded to 4 bytes) with their stamps in milliseconds
+// from the first frame, finished once. The writer calls Write and Finish on
+// its own thread.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace vandrelnam {
 
+// The order of a pixel's three bytes: the program's frames are red first,
+// a network camera's own frames blue first.
+enum class PixelOrder { Rgb, Bgr };
+
 struct VideoFormat {
+    PixelOrder order = PixelOrder::Rgb;
     int width = 0;
     int height = 0;
     int fps = 25;

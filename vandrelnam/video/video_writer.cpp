@@ -1,5 +1,8 @@
 #include "video/video_writer.h"
 
+#include <algorithm>
+#include <new>
+
 #include "video/frame_copy.h"
 
 namespace vandrelnam {
@@ -14,10 +17,11 @@ std::unique_ptr<VideoWriter> VideoWriter::Open(const std::string& path, const Vi
 VideoWriter::VideoWriter(std::unique_ptr<VideoEncoder> encoder, const VideoFormat& format)
     : encoder_(std::move(encoder)),
       frameBytes_(PaddedRow(format.width) * static_cast<size_t>(format.height)),
-      slots_(kSlots) {
-    for (Slot& slot : slots_) {
-        slot.pixels.resize(frameBytes_);
-        free_.push_back(&slot);
+      slotLimit_(std::max(kFirstSlots, std::min(kMostSlots, kQueueBudgetBytes / frameBytes_))) {
+    for (size_t i = 0; i < kFirstSlots; ++i) {
+        slots_.push_back(std::make_unique<Slot>());
+        slots_.back()->pixels.resize(frameBytes_);
+        free_.push_back(slots_.back().get());
     }
     thread_ = std::thread(&VideoWriter::Run, this);
 }
@@ -35,16 +39,25 @@ bool VideoWriter::Write(const uint8_t* frame, uint32_t ms) {
             haveFirst_ = true;
             firstMs_ = ms;
         }
-        if (free_.empty()) {
+        slot = TakeSlot();
+        if (!slot) {
             ++dropped_;
             return false;
         }
-        slot = free_.front();
-        free_.pop_front();
         ++copying_;
         slot->stamp = ms - firstMs_;  // unsigned: a clock that wraps still counts on
     }
-    // The slot is the caller's alone until it is queued.
+    // The slot is the caller's alone until it is queued; a new one gets its
+    // memory here, outside the lock.
+    try {
+        slot->pixels.resize(frameBytes_);
+    } catch (const std::bad_alloc&) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(slot);
+        --copying_;
+        ++dropped_;
+        return false;
+    }
     CopyToSlot(slot->pixels.data(), frame, frameBytes_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -53,6 +66,17 @@ bool VideoWriter::Write(const uint8_t* frame, uint32_t ms) {
     }
     wake_.notify_one();
     return true;
+}
+
+VideoWriter::Slot* VideoWriter::TakeSlot() {
+    if (!free_.empty()) {
+        Slot* slot = free_.front();
+        free_.pop_front();
+        return slot;
+    }
+    if (slots_.size() >= slotLimit_) return nullptr;
+    slots_.push_back(std::make_unique<Slot>());
+    return slots_.back().get();
 }
 
 void VideoWriter::Run() {

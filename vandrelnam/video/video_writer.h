@@ -1,8 +1,10 @@
 #pragma once
 // A video file written off the caller's thread: Write copies the frame into
-// one of a fixed set of slots and returns; the writer's thread encodes the
-// slots in order. With every slot taken the frame is dropped and counted.
-// Close writes what is queued, completes the file and joins the thread.
+// a free slot and returns; the writer's thread encodes the slots in order.
+// While the encoder lags the queue grows, up to a memory budget, so a
+// moment's delay costs no frame; with every slot of the budget taken the
+// frame is dropped and counted. Close writes what is queued, completes the
+// file and joins the thread.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -18,7 +20,10 @@ namespace vandrelnam {
 
 class VideoWriter {
   public:
-    static constexpr size_t kSlots = 8;
+    // Slots made at open, and the most the queue may hold in memory.
+    static constexpr size_t kFirstSlots = 8;
+    static constexpr size_t kQueueBudgetBytes = size_t{128} << 20;
+    static constexpr size_t kMostSlots = 1024;
 
     // Null when the file cannot be made; the file exists when it returns.
     static std::unique_ptr<VideoWriter> Open(const std::string& path, const VideoFormat& format);
@@ -34,6 +39,8 @@ class VideoWriter {
     uint32_t written() const;
     uint32_t dropped() const;
     size_t frameBytes() const { return frameBytes_; }
+    // How many frames may wait for the encoder at once.
+    size_t queueLimit() const { return slotLimit_; }
 
   private:
     struct Slot {
@@ -42,10 +49,14 @@ class VideoWriter {
     };
     VideoWriter(std::unique_ptr<VideoEncoder> encoder, const VideoFormat& format);
     void Run();
+    // A free slot, a new one while the budget allows, else null (the frame
+    // is dropped). Called with the lock held.
+    Slot* TakeSlot();
 
     std::unique_ptr<VideoEncoder> encoder_;
     size_t frameBytes_;
-    std::vector<Slot> slots_;
+    size_t slotLimit_;
+    std::vector<std::unique_ptr<Slot>> slots_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Slot*> free_;

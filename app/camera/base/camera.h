@@ -271,8 +271,10 @@ class ZxCamera : public QObject {
     // Writes one frame while recording, stamped in milliseconds from the
     // start of the recording (the first frame 0, every later one later).
     void doImageRecord(void* data, int width, int height);
-    // "<record>: hh:mm:ss" while recording, else null.
+    // "<record>: hh:mm:ss" while recording, else null; with ", <dropped>: n"
+    // once the writer could not take a frame.
     QString recordInfo() const;
+    quint32 recordDroppedFrames() const { return recordDropped; }
     // The frame rate the writer is opened with: the measured rate rounded,
     // the library's before any measurement, at least 1.
     int writerFps() const;
@@ -333,6 +335,8 @@ class ZxCamera : public QObject {
     // The recording's own clock and its last stamp (guarded by videoMutex).
     QElapsedTimer recordClock;
     qint64 lastStamp = -1;
+    // Frames of this recording the writer could not take (its queue full).
+    quint32 recordDropped = 0;
 
   signals:
     void sendEvent(eEvent event, int value);
@@ -371,6 +375,9 @@ class ZxCamera : public QObject {
     // result, copied whole whatever size a queued report names, is never
     // taller.
     int m_edfMaxRows = 0;
+    // Automatic exposure was on when processing started: it comes back when
+    // processing stops.
+    bool m_autoExpBeforeProcessing = false;
 
     void switchLightOffLater();
     qint64 autoCapElapsedMs() const;

@@ -44,7 +44,8 @@ void ZxCamera::quickSaveFrame(QImage image) {
             showSaveFailure(path);
             return;
         }
-        if (layer) exif->save(path, g_mw->getResolution(), shapes);
+        // Measurements the file could not keep are a failed save too.
+        if (layer && !exif->save(path, g_mw->getResolution(), shapes)) showSaveFailure(path);
         return;
     }
     // A still at another resolution: the shapes belong to the preview, so
@@ -56,5 +57,5 @@ void ZxCamera::quickSaveFrame(QImage image) {
     const double previewRatio = getResolutionRatio(static_cast<unsigned>(preview));
     const double ratio =
         previewRatio != 0.0 ? getResolutionRatio(static_cast<unsigned>(snap)) / previewRatio : 0.0;
-    exif->save(path, g_mw->getResolution() * ratio, QList<ZxShape*>());
+    if (!exif->save(path, g_mw->getResolution() * ratio, QList<ZxShape*>())) showSaveFailure(path);
 }

@@ -51,8 +51,11 @@ void ZxCamera::doProcess(eAdvMode mode) {
         started = startEdf();
     else if (mode == AdvStitch)
         started = startStitching();
-    // The panels show auto exposure as off while an engine runs.
-    if (started) emit sendEvent(EventAutoExposure, 0);
+    // Auto exposure is off while an engine runs; the user's choice is kept
+    // for when it stops.
+    if (!started) return;
+    m_autoExpBeforeProcessing = curParams.autoExp.enabled && curParams.autoExp.value != 0;
+    emit sendEvent(EventAutoExposure, 0);
 }
 
 bool ZxCamera::startEdf() {
@@ -127,6 +130,10 @@ void ZxCamera::stopProcess() {
     if (dfc) {
         emit sendEvent(EventDfcLost, 0);
         dfc.reset();
+    }
+    if (m_autoExpBeforeProcessing) {
+        m_autoExpBeforeProcessing = false;
+        emit sendEvent(EventAutoExposure, 1);
     }
 }
 

@@ -15,6 +15,13 @@ namespace {
 // The writer's bit rate and quality, as every recording passes them.
 constexpr int kVideoBitrate = 10000000;
 constexpr int kVideoQuality = 100;
+
+// The frames the writer could not take, as the status texts tell them.
+QString droppedText(quint32 dropped) {
+    return QStringLiteral("%1: %2")
+        .arg(g_ml ? g_ml->value("ids_recorddrop") : QString())
+        .arg(dropped);
+}
 }  // namespace
 
 int ZxCamera::writerFps() const {
@@ -50,6 +57,7 @@ void ZxCamera::doRecVideo(int width, int height) {
         recordStart = QTime::currentTime();
         recordClock.start();
         lastStamp = -1;
+        recordDropped = 0;
         recording = true;
     }
     videoPath = path;
@@ -60,10 +68,14 @@ void ZxCamera::stopRec() {
     QMutexLocker lock(&videoMutex);
     recording = false;
     if (!videoHandle) return;
-    if (g_lib && g_lib->nam_CloseVideo)
-        g_lib->nam_CloseVideo(static_cast<HOrvixnamVideo>(videoHandle));
+    // A file the writer could not complete is told as a failed recording.
+    const bool complete = g_lib && g_lib->nam_CloseVideo &&
+                          g_lib->nam_CloseVideo(static_cast<HOrvixnamVideo>(videoHandle)) == 0;
     videoHandle = nullptr;
-    emit stopedRecVideo(0, videoPath);
+    const QString info = recordDropped == 0
+                             ? videoPath
+                             : QStringLiteral("%1 (%2)").arg(videoPath, droppedText(recordDropped));
+    emit stopedRecVideo(complete ? 0 : 1, info);
 }
 
 void ZxCamera::doImageRecord(void* data, int, int) {
@@ -71,15 +83,17 @@ void ZxCamera::doImageRecord(void* data, int, int) {
     if (!recording || !videoHandle || !data || !g_lib || !g_lib->nam_WriteVideo) return;
     const qint64 stamp = lastStamp < 0 ? 0 : std::max(recordClock.elapsed(), lastStamp + 1);
     lastStamp = stamp;
-    g_lib->nam_WriteVideo(static_cast<HOrvixnamVideo>(videoHandle), data,
-                          static_cast<uint32_t>(stamp));
+    if (g_lib->nam_WriteVideo(static_cast<HOrvixnamVideo>(videoHandle), data,
+                              static_cast<uint32_t>(stamp)) != 0)
+        ++recordDropped;
 }
 
 QString ZxCamera::recordInfo() const {
     if (!recording || !recordClock.isValid()) return QString();
     unsigned h = 0, m = 0, s = 0, ms = 0, us = 0;
     formatTime(static_cast<unsigned long long>(recordClock.elapsed()) * 1000ULL, h, m, s, ms, us);
-    return QString::asprintf("%s: %.2d:%.2d:%.2d",
-                             (g_ml ? g_ml->value("ids_record") : QString()).toUtf8().constData(),
-                             int(h), int(m), int(s));
+    const QString time = QString::asprintf(
+        "%s: %.2d:%.2d:%.2d", (g_ml ? g_ml->value("ids_record") : QString()).toUtf8().constData(),
+        int(h), int(m), int(s));
+    return recordDropped == 0 ? time : time + QStringLiteral(", ") + droppedText(recordDropped);
 }

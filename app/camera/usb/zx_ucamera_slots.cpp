@@ -94,8 +94,9 @@ void ZxUCamera::onAutoExpStateChanged(int state) {
     if (!handle) return;
     const bool on = state == Qt::Checked;
     if (g_lib->Vandrelcam_put_AutoExpoEnable(handle, on) >= 0) curParams.autoExp.value = on;
-    if (!g_mw || !g_mw->curView() || g_mw->curView()->type() != ViewVideo) return;
-    if (auto* live = qobject_cast<ZxVideoView*>(g_mw->curView()))
+    // The live view's exposure rectangle follows the state even while
+    // another tab (a processing view) is current.
+    if (auto* live = g_mw ? qobject_cast<ZxVideoView*>(g_mw->videoView()) : nullptr)
         live->hideAuxRect(AuxRectExposure, !on);
 }
 

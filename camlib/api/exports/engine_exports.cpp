@@ -1,6 +1,7 @@
 // Exports of the library-wide services: the USB hot-plug watcher, the
 // network-camera engine start and the firmware update.
 #include "api/exports/export_table.h"
+#include "api/exports/id_argument.h"
 #include "api/library/hot_plug.h"
 #include "api/library/library_path.h"
 #include "api/open/camera_id.h"
@@ -26,16 +27,17 @@ VANDRELCAM_API HRESULT Vandrelcam_GigeEnable(PVANDRELCAM_HOTPLUG_CALLBACK funHot
     return DllGigeEnable(funHotPlug, ctxHotPlug);
 }
 
-VANDRELCAM_API HRESULT Vandrelcam_Update(const char* id, const char* filePath,
+VANDRELCAM_API HRESULT Vandrelcam_Update(const VANDRELCAM_IDCHAR* idText, const char* filePath,
                                          PVANDRELCAM_PROGRESS_CALLBACK funProgress,
                                          void* ctxProgress) {
-    VANDREL_TRACE(Vandrelcam_Update, id ? id : "", filePath ? filePath : "",
+    const IdArgument id(idText);
+    VANDREL_TRACE(Vandrelcam_Update, id.text(), filePath ? filePath : "",
                   reinterpret_cast<void*>(funProgress), ctxProgress);
-    if (!id || !filePath) return E_POINTER;
-    if (!*id || !*filePath) return E_INVALIDARG;
+    if (!id.get() || !filePath) return E_POINTER;
+    if (!*id.get() || !*filePath) return E_INVALIDARG;
     // The key-stream setting of update files lies beside the library.
     const std::string keyFile = FolderOf(OwnLibraryPath()) + kScrambleKeyFileName;
-    return RunFirmwareUpdate(NormalizeId(id), filePath, funProgress, ctxProgress, keyFile);
+    return RunFirmwareUpdate(NormalizeId(id.get()), filePath, funProgress, ctxProgress, keyFile);
 }
 
 }  // extern "C"

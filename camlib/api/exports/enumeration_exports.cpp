@@ -1,5 +1,6 @@
 // Exports of enumeration, open and the cameras known by identifier.
 #include "api/exports/export_table.h"
+#include "api/exports/id_argument.h"
 #include "api/open/camera_by_id.h"
 #include "api/open/enumeration.h"
 #include "api/open/open_road.h"
@@ -30,14 +31,16 @@ VANDRELCAM_API unsigned Vandrelcam_Enum(OrvixcamDeviceLegacy arr[VANDRELCAM_MAX]
     return EnumLegacy(arr);
 }
 
-VANDRELCAM_API HVandrelcam Vandrelcam_Open(const char* id) {
-    VANDREL_TRACE(Vandrelcam_Open, id ? id : "");
-    return HandleOfCamera(OpenCamera(id));
+VANDRELCAM_API HVandrelcam Vandrelcam_Open(const VANDRELCAM_IDCHAR* idText) {
+    const IdArgument id(idText);
+    VANDREL_TRACE(Vandrelcam_Open, id.text());
+    return HandleOfCamera(OpenCamera(id.get()));
 }
 
-VANDRELCAM_API HVandrelcam DllOpen(const char* id) {
-    VANDREL_TRACE(DllOpen, id ? id : "");
-    return HandleOfCamera(OpenCamera(id));
+VANDRELCAM_API HVandrelcam DllOpen(const VANDRELCAM_IDCHAR* idText) {
+    const IdArgument id(idText);
+    VANDREL_TRACE(DllOpen, id.text());
+    return HandleOfCamera(OpenCamera(id.get()));
 }
 
 VANDRELCAM_API HVandrelcam Vandrelcam_OpenByIndex(unsigned index) {
@@ -45,57 +48,61 @@ VANDRELCAM_API HVandrelcam Vandrelcam_OpenByIndex(unsigned index) {
     return HandleOfCamera(OpenByIndex(index));
 }
 
-VANDRELCAM_API HRESULT Vandrelcam_get_Name(const char* id, char name[VANDRELCAM_NAME_LEN]) {
-    return GetNameOfCamera(id, name);
+VANDRELCAM_API HRESULT Vandrelcam_get_Name(const VANDRELCAM_IDCHAR* id,
+                                           char name[VANDRELCAM_NAME_LEN]) {
+    return GetNameOfCamera(IdArgument(id).get(), name);
 }
 
-VANDRELCAM_API HRESULT DllgetName(const char* id, char name[VANDRELCAM_NAME_LEN]) {
+VANDRELCAM_API HRESULT DllgetName(const VANDRELCAM_IDCHAR* id, char name[VANDRELCAM_NAME_LEN]) {
     if (!name) return E_POINTER;
-    return GetNameById(id, name);
+    return GetNameById(IdArgument(id).get(), name);
 }
 
 namespace {
 
-HRESULT PutName(const char* id, const char* name) {
-    if (!id || !*id || !name) return E_INVALIDARG;
-    VANDREL_TRACE(Vandrelcam_put_Name, id, name);
-    return PutNameOfCamera(id, name);
+HRESULT PutName(const IdArgument& id, const char* name) {
+    if (!id.get() || !*id.get() || !name) return E_INVALIDARG;
+    VANDREL_TRACE(Vandrelcam_put_Name, id.get(), name);
+    return PutNameOfCamera(id.get(), name);
 }
 
-HRESULT Replug(const char* id) {
-    VANDREL_TRACE(Vandrelcam_Replug, id ? id : "");
-    if (!id || !*id) return E_INVALIDARG;
-    return ReplugCamera(id);
+HRESULT Replug(const IdArgument& id) {
+    VANDREL_TRACE(Vandrelcam_Replug, id.text());
+    if (!id.get() || !*id.get()) return E_INVALIDARG;
+    return ReplugCamera(id.get());
 }
 
 }  // namespace
 
-VANDRELCAM_API HRESULT Vandrelcam_put_Name(const char* id, const char* name) {
-    return PutName(id, name);
+VANDRELCAM_API HRESULT Vandrelcam_put_Name(const VANDRELCAM_IDCHAR* id, const char* name) {
+    return PutName(IdArgument(id), name);
 }
 
-VANDRELCAM_API HRESULT DllputName(const char* id, const char* name) {
-    return PutName(id, name);
+VANDRELCAM_API HRESULT DllputName(const VANDRELCAM_IDCHAR* id, const char* name) {
+    return PutName(IdArgument(id), name);
 }
 
-VANDRELCAM_API HRESULT Vandrelcam_Replug(const char* id) {
-    return Replug(id);
+VANDRELCAM_API HRESULT Vandrelcam_Replug(const VANDRELCAM_IDCHAR* id) {
+    return Replug(IdArgument(id));
 }
 
-VANDRELCAM_API HRESULT DllReplug(const char* id) {
-    return Replug(id);
+VANDRELCAM_API HRESULT DllReplug(const VANDRELCAM_IDCHAR* id) {
+    return Replug(IdArgument(id));
 }
 
-VANDRELCAM_API HRESULT DllGigeReadId(const char* id, char kind, unsigned length, void* buffer) {
-    if (!id || !*id) return E_INVALIDARG;
-    return ReadNetworkId(id, kind, length, buffer);
+VANDRELCAM_API HRESULT DllGigeReadId(const VANDRELCAM_IDCHAR* idText, char kind, unsigned length,
+                                     void* buffer) {
+    const IdArgument id(idText);
+    if (!id.get() || !*id.get()) return E_INVALIDARG;
+    return ReadNetworkId(id.get(), kind, length, buffer);
 }
 
-VANDRELCAM_API HRESULT DllGigeWriteId(const char* id, char kind, unsigned length,
+VANDRELCAM_API HRESULT DllGigeWriteId(const VANDRELCAM_IDCHAR* idText, char kind, unsigned length,
                                       const void* data) {
-    if (!id || !*id) return E_INVALIDARG;
-    VANDREL_TRACE(DllGigeWriteId, id, kind, length, data);
-    return WriteNetworkId(id, kind, length, data);
+    const IdArgument id(idText);
+    if (!id.get() || !*id.get()) return E_INVALIDARG;
+    VANDREL_TRACE(DllGigeWriteId, id.get(), kind, length, data);
+    return WriteNetworkId(id.get(), kind, length, data);
 }
 
 }  // extern "C"

@@ -289,19 +289,29 @@ struct ExportRow {
     X(DllGigeWrite, DllGigeWrite, "GigeWrite", joined)                                             \
     X(DllGigeVendor, DllGigeVendor, "GigeVendor", joined)
 
+// The exports of the Windows builds alone (their module definition lists them
+// after the common ones; the Linux version script does not), in the order of
+// the public header's Windows section.
+#define VANDREL_WINDOWS_EXPORT_TABLE(X) X(DllDumpStack, NoTrace, "", joined)
+
 #define VANDREL_EXPORT_STATE_joined true
 #define VANDREL_EXPORT_STATE_pending false
 #define VANDREL_DEFINE_EXPORT_ROW(name, trace, operation, state)         \
     constexpr ExportRow kExport_##name{#name, kTrace_##trace, operation, \
                                        VANDREL_EXPORT_STATE_##state};
 VANDREL_EXPORT_TABLE(VANDREL_DEFINE_EXPORT_ROW)
+VANDREL_WINDOWS_EXPORT_TABLE(VANDREL_DEFINE_EXPORT_ROW)
 #undef VANDREL_DEFINE_EXPORT_ROW
 
 #define VANDREL_LIST_EXPORT_ROW(name, trace, operation, state) kExport_##name,
 constexpr ExportRow kExportTable[] = {VANDREL_EXPORT_TABLE(VANDREL_LIST_EXPORT_ROW)};
-#undef VANDREL_LIST_EXPORT_ROW
 constexpr std::size_t kExportCount = sizeof kExportTable / sizeof kExportTable[0];
 static_assert(kExportCount == 236, "the library exports 236 functions");
+constexpr ExportRow kWindowsExportTable[] = {VANDREL_WINDOWS_EXPORT_TABLE(VANDREL_LIST_EXPORT_ROW)};
+constexpr std::size_t kWindowsExportCount =
+    sizeof kWindowsExportTable / sizeof kWindowsExportTable[0];
+static_assert(kWindowsExportCount == 1, "the Windows builds export 1 function more");
+#undef VANDREL_LIST_EXPORT_ROW
 
 // ---- What an export body takes from its row ----
 

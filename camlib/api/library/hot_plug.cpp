@@ -67,6 +67,20 @@ void HotPlugStop() {
     s.StopWatcher();
 }
 
+bool HotPlugStopWithin(uint32_t waitMs) {
+    HotPlugState& s = State();
+    if (s.watcher && s.watcher->OnWatcherThread()) return false;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.watcher) return true;
+    const bool ended = s.watcher->StopWithin(waitMs);
+    if (!ended) {
+        VLOG_ERROR("%s: thread still running, left", "HotPlug");
+        s.watcher = nullptr;  // kept for the thread that may still use it
+    }
+    s.StopWatcher();
+    return ended;
+}
+
 bool HotPlugRunning() {
     HotPlugState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);

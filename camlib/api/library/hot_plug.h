@@ -12,6 +12,11 @@ namespace vandrel {
 void HotPlug(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context);
 // Stops the watcher and forgets the callback; the unload hook runs it too.
 void HotPlugStop();
+// The unload's stop where no thread may be joined (the Windows loader lock):
+// the watcher's thread is told to end and waited for, at most `waitMs`, then
+// let go; a watcher whose thread may still run is kept, never freed. The
+// callback is forgotten either way. True when the thread ended.
+bool HotPlugStopWithin(uint32_t waitMs);
 // A watcher runs (tests).
 bool HotPlugRunning();
 

@@ -17,9 +17,18 @@ void LibraryLoad() {
 // The hot-plug watcher stops first, then the platform's transports (the
 // network engine's threads); both end before the log closes, so their last
 // lines are written.
-void LibraryUnload() {
-    HotPlugStop();
-    PlatformShutDown();
+void LibraryUnload(UnloadThreads threads, uint32_t waitMs) {
+    switch (threads) {
+        case UnloadThreads::kJoin:
+            HotPlugStop();
+            break;
+        case UnloadThreads::kSignal:
+            HotPlugStopWithin(waitMs);
+            break;
+        case UnloadThreads::kLeave:
+            break;
+    }
+    PlatformShutDown(threads, waitMs);
     CloseLogFile();
 }
 

@@ -9,8 +9,17 @@ void PlatformStartUp() {
     LogSystemInfo(OwnLibraryPath());
 }
 
-void PlatformShutDown() {
-    gige_fini();
+void PlatformShutDown(UnloadThreads threads, uint32_t waitMs) {
+    switch (threads) {
+        case UnloadThreads::kJoin:
+            gige_fini();
+            break;
+        case UnloadThreads::kSignal:
+            GigeStopWithin(waitMs);
+            break;
+        case UnloadThreads::kLeave:
+            break;
+    }
 }
 
 }  // namespace vandrel

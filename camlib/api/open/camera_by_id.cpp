@@ -9,7 +9,6 @@
 #include "api/open/network_engine.h"
 #include "base/log.h"
 #include "usb/usb_names.h"
-#include "usb/usb_replug.h"
 
 namespace vandrel {
 namespace {
@@ -49,8 +48,6 @@ HRESULT GetNameOfCamera(const char* id, char name[VANDRELCAM_NAME_LEN]) {
 HRESULT PutNameOfCamera(const char* id, const char* name) {
     return PutNameById(NormalizeId(id).c_str(), name);
 }
-
-HRESULT ReplugCamera(const char* id) { return ReplugById(NormalizeId(id).c_str()); }
 
 HRESULT ReadNetworkId(const char* id, char kind, unsigned length, void* buffer) {
     const std::string normalized = NormalizeId(id);

@@ -9,7 +9,10 @@ namespace vandrel {
 // The stored name into a 64-byte buffer (always terminated).
 HRESULT GetNameOfCamera(const char* id, char name[VANDRELCAM_NAME_LEN]);
 HRESULT PutNameOfCamera(const char* id, const char* name);
-// Resets the USB port of the camera: 1 (one device reset), or an HRESULT.
+// Replugs the camera. Linux (camera_replug_linux.cpp): its USB port reset,
+// 1 (one device reset) or an HRESULT. Windows (camera_replug_windows.cpp):
+// its device node disabled and enabled, then the camera reset once, 0 or an
+// HRESULT.
 HRESULT ReplugCamera(const char* id);
 // Kind 'I' (49-byte address record) or 'M' (6-byte hardware address).
 HRESULT ReadNetworkId(const char* id, char kind, unsigned length, void* buffer);

@@ -9,7 +9,6 @@
 #include "api/models/model_catalog.h"
 #include "api/open/network_engine.h"
 #include "base/log.h"
-#include "usb/usb_enum.h"
 #include "usb/usb_names.h"
 
 namespace vandrel {
@@ -19,16 +18,16 @@ constexpr size_t kNameCapacity = VANDRELCAM_NAME_LEN - 1;
 
 // Names and identifiers may come from a device or the network: keep them
 // inside their fields whatever they held.
-void TerminateTexts(OrvixcamDeviceV2& record) {
+void TerminateTexts(DeviceRecord& record) {
     record.displayname[kNameCapacity] = '\0';
     record.id[kNameCapacity] = '\0';
 }
 
-uint64_t FlagsOf(const OrvixcamDeviceV2& record) {
+uint64_t FlagsOf(const DeviceRecord& record) {
     return record.model ? record.model->flag : 0;
 }
 
-void ReplaceWithStoredName(OrvixcamDeviceV2& record) {
+void ReplaceWithStoredName(DeviceRecord& record) {
     char stored[VANDRELCAM_NAME_LEN] = {};
     if (GetNameById(record.id, stored) != S_OK) return;
     stored[kNameCapacity] = '\0';
@@ -38,14 +37,14 @@ void ReplaceWithStoredName(OrvixcamDeviceV2& record) {
 
 // The name followed by the suffix; the name is shortened so that the suffix
 // always fits and duplicates stay apart.
-void AppendSuffix(OrvixcamDeviceV2& record, const std::string& suffix) {
+void AppendSuffix(DeviceRecord& record, const std::string& suffix) {
     const size_t keep = suffix.size() < kNameCapacity ? kNameCapacity - suffix.size() : 0;
     std::string name(record.displayname, std::min(std::strlen(record.displayname), keep));
     name += suffix;
     std::snprintf(record.displayname, sizeof record.displayname, "%s", name.c_str());
 }
 
-std::string DuplicateSuffix(const OrvixcamDeviceV2& record, unsigned position) {
+std::string DuplicateSuffix(const DeviceRecord& record, unsigned position) {
     if (FlagsOf(record) & MF_NETWORK) {
         if (NetworkEngine* engine = RunningNetworkEngine()) {
             std::string address;
@@ -74,72 +73,61 @@ void NumberDuplicates(DeviceList& list) {
 
 }  // namespace
 
-void EnumUsbCameras(DeviceList& list) {
-    const ModelCatalog& catalog = Catalog();
-    EnumUsb(list,
-            [&catalog](uint16_t vendorId, uint16_t productId, std::vector<UsbModelRow>& rows) {
-                std::vector<ModelRow> matching;
-                catalog.Matching(vendorId, productId, matching);
-                for (const ModelRow& row : matching) rows.push_back({row.displayName, row.info});
-            });
-}
-
-unsigned EnumBottomHalf(OrvixcamDeviceV2* array, bool withNames, bool dropAccessories,
-                        DeviceList& list) {
+unsigned EnumBottomHalf(bool withNames, bool dropAccessories, DeviceList& list) {
     if (NetworkEngine* engine = RunningNetworkEngine()) engine->AppendGigeCameras(list);
     if (list.size() > VANDRELCAM_MAX) list.resize(VANDRELCAM_MAX);
-    for (OrvixcamDeviceV2& record : list) TerminateTexts(record);
+    for (DeviceRecord& record : list) TerminateTexts(record);
     VLOG_DEBUG("%s: %u", "EnumBottomHalf", static_cast<unsigned>(list.size()));
 
     if (dropAccessories) {
-        list.erase(std::remove_if(
-                       list.begin(), list.end(),
-                       [](const OrvixcamDeviceV2& r) { return (FlagsOf(r) & MF_ACCESSORY) != 0; }),
-                   list.end());
+        list.erase(
+            std::remove_if(list.begin(), list.end(),
+                           [](const DeviceRecord& r) { return (FlagsOf(r) & MF_ACCESSORY) != 0; }),
+            list.end());
     }
     if (list.empty()) {
         VLOG_DEBUG("%s: empty", "EnumBottomHalf");
         return 0;
     }
     if (withNames)
-        for (OrvixcamDeviceV2& record : list) ReplaceWithStoredName(record);
+        for (DeviceRecord& record : list) ReplaceWithStoredName(record);
     if (list.size() >= 2) NumberDuplicates(list);
-    if (array) std::copy(list.begin(), list.end(), array);
     VLOG_DEBUG("%s: %u", "EnumBottomHalf", static_cast<unsigned>(list.size()));
     return static_cast<unsigned>(list.size());
 }
 
-unsigned EnumDevices(OrvixcamDeviceV2* array) {
-    DeviceList list;
-    EnumUsbCameras(list);
-    return EnumBottomHalf(array, false, false, list);
-}
-
-unsigned EnumCameras(OrvixcamDeviceV2* array, bool withNames, bool dropAccessories) {
+DeviceList ListCameras(bool withNames, bool dropAccessories) {
     try {
         DeviceList list;
         EnumUsbCameras(list);
-        return EnumBottomHalf(array, withNames, dropAccessories, list);
+        EnumBottomHalf(withNames, dropAccessories, list);
+        return list;
     } catch (const std::exception& e) {
         VLOG_ERROR("%s: ex = %s", "EnumBottomHalf", e.what());
-        return 0;
+        return {};
     }
+}
+
+unsigned EnumCameras(OrvixcamDeviceV2* array, bool withNames, bool dropAccessories) {
+    const DeviceList list = ListCameras(withNames, dropAccessories);
+    if (array)
+        for (size_t i = 0; i < list.size(); ++i) ToPublicRecord(list[i], array[i]);
+    return static_cast<unsigned>(list.size());
 }
 
 unsigned EnumLegacy(OrvixcamDeviceLegacy* array) {
     try {
-        OrvixcamDeviceV2 records[VANDRELCAM_MAX] = {};
-        const unsigned count = EnumDevices(records);
-        if (!array) return count;
+        const DeviceList list = ListCameras(false, false);
+        if (!array) return static_cast<unsigned>(list.size());
         const ModelCatalog& catalog = Catalog();
-        for (unsigned i = 0; i < count; ++i) {
+        for (size_t i = 0; i < list.size(); ++i) {
             OrvixcamDeviceLegacy& out = array[i];
-            std::memcpy(out.displayname, records[i].displayname, sizeof out.displayname);
-            std::memcpy(out.id, records[i].id, sizeof out.id);
-            const std::optional<ModelRow> row = catalog.RowOf(records[i].model);
+            std::memcpy(out.displayname, list[i].displayname, sizeof out.displayname);
+            std::memcpy(out.id, list[i].id, sizeof out.id);
+            const std::optional<ModelRow> row = catalog.RowOf(list[i].model);
             out.model = row ? row->legacy : nullptr;
         }
-        return count;
+        return static_cast<unsigned>(list.size());
     } catch (const std::exception& e) {
         VLOG_ERROR("%s: ex = %s", "Enum", e.what());
         return 0;

@@ -5,26 +5,30 @@
 // and every name in it is NUL-terminated.
 #include <vector>
 
+#include "base/device_record.h"
 #include "vandrelcam.h"
 
 namespace vandrel {
 
-using DeviceList = std::vector<OrvixcamDeviceV2>;
-
-// Appends one record per connected USB device and matching model row.
+// Appends one record per connected USB camera: each connected device with
+// each matching model row (Linux: usb_cameras_linux.cpp); the cameras on the
+// camera driver, then the WinUSB cameras (Windows: usb_cameras_windows.cpp).
 void EnumUsbCameras(DeviceList& list);
 
 // Completes `list` (network cameras, accessories dropped when asked, stored
-// names when asked, " #n" or "(address)" on duplicate names) and copies it
-// into `array` (room for VANDRELCAM_MAX records) when given; the count.
-unsigned EnumBottomHalf(OrvixcamDeviceV2* array, bool withNames, bool dropAccessories,
-                        DeviceList& list);
+// names when asked, " #n" or "(address)" on duplicate names); the count.
+unsigned EnumBottomHalf(bool withNames, bool dropAccessories, DeviceList& list);
 
-// Every camera, accessories included, without stored names.
-unsigned EnumDevices(OrvixcamDeviceV2* array);
+// The USB cameras and then the bottom half; empty on any failure inside.
+DeviceList ListCameras(bool withNames, bool dropAccessories);
 
-// The enumeration exports: 0 on any failure inside.
+// The enumeration exports: the list copied into `array` (room for
+// VANDRELCAM_MAX records) when given; the count, 0 on any failure inside.
 unsigned EnumCameras(OrvixcamDeviceV2* array, bool withNames, bool dropAccessories);
 unsigned EnumLegacy(OrvixcamDeviceLegacy* array);
+
+// A record as the C interface hands it out: the same record where its texts
+// are narrow; on Windows its texts widened (public_records_*.cpp).
+void ToPublicRecord(const DeviceRecord& record, OrvixcamDeviceV2& out);
 
 }  // namespace vandrel

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/device_record.h"
 #include "vandrelcam.h"
 
 namespace vandrel {
@@ -40,7 +41,7 @@ class NetworkEngine {
     virtual ~NetworkEngine() = default;
 
     // Appends the device record of every discovered camera, in map order.
-    virtual void AppendGigeCameras(std::vector<OrvixcamDeviceV2>& list) = 0;
+    virtual void AppendGigeCameras(DeviceList& list) = 0;
     // "~key" or "#address" (the last camera with that address); null when unknown.
     virtual std::shared_ptr<NetCamera> LookupCamera(const char* id) = 0;
     // 0 and the camera's address text, or 0x80070057 when the id is unknown.
@@ -71,6 +72,10 @@ void SetRunningNetworkEngine(NetworkEngine* engine);
 // socket engine (network_engine_linux.cpp); Windows, until its network
 // transport comes: an engine without adapters (network_engine_windows.cpp).
 HRESULT EnableNetworkEngine(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context);
+// The Windows unload's stop of the engine at FreeLibrary (Windows tree): its
+// threads are told to end and waited for, at most `waitMs` each, never
+// joined under the loader lock. Nothing when it never started.
+void StopNetworkEngineWithin(uint32_t waitMs);
 // The socket engine's seam (Linux tree), served by an engine: the process's
 // own, or one a test runs.
 std::unique_ptr<NetworkEngine> MakeNetworkEngineSeam(GNet& engine);

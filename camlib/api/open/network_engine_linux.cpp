@@ -35,9 +35,7 @@ class EngineSeam : public NetworkEngine {
   public:
     explicit EngineSeam(GNet& engine) : engine_(engine) {}
 
-    void AppendGigeCameras(std::vector<OrvixcamDeviceV2>& list) override {
-        engine_.AppendGigeCameras(list);
-    }
+    void AppendGigeCameras(DeviceList& list) override { engine_.AppendGigeCameras(list); }
     std::shared_ptr<NetCamera> LookupCamera(const char* id) override {
         std::shared_ptr<GCam> camera = engine_.FindCamera(id);
         if (!camera) return nullptr;

@@ -9,9 +9,9 @@
 #include "api/open/camera_id.h"
 #include "api/open/enumeration.h"
 #include "api/open/network_engine.h"
+#include "api/open/usb_model_of_id.h"
 #include "base/log.h"
 #include "settings/implcfg.h"
-#include "usb/usb_identifier.h"
 
 namespace vandrel {
 namespace {
@@ -45,14 +45,7 @@ BaseImpl* OpenNetworkCamera(const OpenRequest& request) {
 }
 
 BaseImpl* OpenUsbCamera(const OpenRequest& request) {
-    UsbIdentifier usb;
-    if (!ParseUsbIdentifier(request.id.c_str(), usb)) {
-        VLOG_ERROR("%s: failed to parse id, %s", "OpenInternal", request.id.c_str());
-        return nullptr;
-    }
-    std::vector<ModelRow> rows;
-    Catalog().Matching(usb.vendorId, usb.productId, rows);
-    const ModelRow* row = rows.empty() ? nullptr : &rows.front();
+    const std::optional<ModelRow> row = UsbModelOfId(request.id);
     if (!row || !row->factory) {
         VLOG_ERROR("%s: h = nullptr", "OpenInternal");
         return nullptr;
@@ -90,15 +83,14 @@ BaseImpl* OpenInternal(const char* id) {
 }
 
 BaseImpl* OpenHelper(char marker) {
-    OrvixcamDeviceV2 records[VANDRELCAM_MAX] = {};
-    const unsigned count = EnumCameras(records, false, false);
-    if (count == 0) {
+    const DeviceList list = ListCameras(false, false);
+    if (list.empty()) {
         VLOG_ERROR("%s: no device found", "OpenHelper");
         return nullptr;
     }
-    if (!marker) return OpenInternal(records[0].id);
+    if (!marker) return OpenInternal(list[0].id);
     char id[128];
-    std::snprintf(id, sizeof id, "%c%s", marker, records[0].id);
+    std::snprintf(id, sizeof id, "%c%s", marker, list[0].id);
     return OpenInternal(id);
 }
 
@@ -109,9 +101,8 @@ BaseImpl* OpenCamera(const char* id) {
 }
 
 BaseImpl* OpenByIndex(unsigned index) {
-    OrvixcamDeviceV2 records[VANDRELCAM_MAX] = {};
-    const unsigned count = EnumCameras(records, false, false);
-    return index < count ? OpenInternal(records[index].id) : nullptr;
+    const DeviceList list = ListCameras(false, false);
+    return index < list.size() ? OpenInternal(list[index].id) : nullptr;
 }
 
 }  // namespace vandrel

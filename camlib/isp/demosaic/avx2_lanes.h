@@ -35,6 +35,9 @@ VANDREL_LANE Lanes32 operator-(Lanes32 a, Lanes32 b) {
 VANDREL_LANE Lanes32 operator>>(Lanes32 a, int s) {
     return {_mm256_srai_epi32(a.v, s)};
 }
+VANDREL_LANE Lanes32 Abs(Lanes32 a) {
+    return {_mm256_abs_epi32(a.v)};
+}
 VANDREL_LANE Lanes32 AbsDiff(Lanes32 a, Lanes32 b) {
     return {_mm256_abs_epi32(_mm256_sub_epi32(a.v, b.v))};
 }
@@ -105,6 +108,9 @@ VANDREL_LANE Lanes16 operator-(Lanes16 a, Lanes16 b) {
 }
 VANDREL_LANE Lanes16 operator>>(Lanes16 a, int s) {
     return {_mm256_srai_epi16(a.v, s)};
+}
+VANDREL_LANE Lanes16 Abs(Lanes16 a) {
+    return {_mm256_abs_epi16(a.v)};
 }
 VANDREL_LANE Lanes16 AbsDiff(Lanes16 a, Lanes16 b) {
     return {_mm256_abs_epi16(_mm256_sub_epi16(a.v, b.v))};

@@ -10,17 +10,35 @@ namespace vandrel {
 namespace {
 
 // Writes the channels a site lacks from the sums of the neighbours that sampled
-// them. sum / count in whole numbers equals the truncated double-precision
-// quotient here: sums stay far below 2^53 and a quotient's fraction is a multiple
-// of 1 / count, never within rounding of the next whole number.
+// them, limited to max. sum / count in whole numbers equals the truncated
+// double-precision quotient here: sums stay far below 2^53 and a quotient's
+// fraction is a multiple of 1 / count, never within rounding of the next whole
+// number.
+// An edge pixel has at most three neighbours of a channel, whose sum stays
+// below 2^32: the division by 3 is a multiplication (exact below 2^32).
+inline uint32_t MeanOf(uint32_t sum, uint32_t count) {
+    switch (count) {
+        case 1:
+            return sum;
+        case 2:
+            return sum >> 1;
+        case 3:
+            return static_cast<uint32_t>((uint64_t{sum} * 0xAAAAAAABu) >> 33);
+        case 4:
+            return sum >> 2;
+        default:
+            return sum / count;
+    }
+}
+
 template <typename T>
-void StoreMeans(T* pixel, int own, T ownSample, const uint64_t* sum, const uint32_t* count,
+void StoreMeans(T* pixel, int own, T ownSample, const uint32_t* sum, const uint32_t* count,
                 uint32_t max) {
     pixel[own] = ownSample;
     for (int ch = 0; ch < 3; ++ch) {
         if (ch == own || count[ch] == 0) continue;
-        pixel[ch] = sum[ch] > uint64_t{max} * count[ch] ? static_cast<T>(max)
-                                                        : static_cast<T>(sum[ch] / count[ch]);
+        const uint32_t mean = MeanOf(sum[ch], count[ch]);
+        pixel[ch] = static_cast<T>(mean < max ? mean : max);
     }
 }
 
@@ -34,7 +52,7 @@ void FillEdgePixel(const uint8_t* map, const T* mid, const T* up, const T* down,
     const int horizontal = map[((x + 1) & 1) * 2 + (y & 1)];
     const int vertical = map[(x & 1) * 2 + ((y + 1) & 1)];
     const int diagonal = map[((x + 1) & 1) * 2 + ((y + 1) & 1)];
-    uint64_t sum[3] = {0, 0, 0};
+    uint32_t sum[3] = {0, 0, 0};
     uint32_t count[3] = {0, 0, 0};
     auto add = [&](int ch, uint32_t v) {
         sum[ch] += v;
@@ -71,7 +89,7 @@ inline void FillInnerPixel(const T* mid, const T* up, const T* down, T* pixel, b
     } else {
         const uint32_t diagonal = uint32_t{up[-1]} + up[1] + down[-1] + down[1];
         pixel[rowColour] = mid[0];
-        pixel[1] = static_cast<T>(std::min((l + r + u + d) >> 2, max));
+        pixel[1] = static_cast<T>(InnerRingGreen(l, r, u, d, max));
         pixel[otherColour] = static_cast<T>(std::min(diagonal >> 2, max));
     }
 }

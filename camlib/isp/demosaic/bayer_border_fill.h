@@ -7,6 +7,22 @@
 
 namespace vandrel {
 
+// The green the fill gives a site without one on the ring's inner round (column
+// 1 or width - 2, row 1 or height - 2, not on the frame's edge): the mean of its
+// four straight neighbours, all green, limited to `max`. Methods that read the
+// ring's greens work them out from the mosaic with this, so that a band of rows
+// needs no other band's output.
+inline uint32_t InnerRingGreen(uint32_t left, uint32_t right, uint32_t up, uint32_t down,
+                               uint32_t max) {
+    const uint32_t mean = (left + right + up + down) >> 2;
+    return mean < max ? mean : max;
+}
+template <typename T>
+uint32_t InnerRingGreenAt(const T* raw, int width, int x, int y, uint32_t max) {
+    const T* p = raw + static_cast<ptrdiff_t>(y) * width + x;
+    return InnerRingGreen(p[-1], p[1], p[-width], p[width], max);
+}
+
 // Writes the ring (rows 0, 1, h-2, h-1 and columns 0, 1, w-2, w-1) of a c-channel
 // output (c 3 or 4, padded rows, row order by `upsideDown`). Averaged channels are
 // limited to 2^depth - 1; a site's own sample is copied as it is. Writes nothing

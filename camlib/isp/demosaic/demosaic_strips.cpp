@@ -116,7 +116,8 @@ DemosaicStripPlan PlanDemosaicStrips(const DemosaicParams& params, uint8_t code,
             return plan;
         case kDemosaicEdge:
             plan.method = kDemosaicEdge;
-            plan.phases = kEdgePhases;
+            plan.phases = DemosaicEdgePhases(params.simdEnabled);
+            plan.lastPhaseLocal = plan.phases == 1;
             return plan;
         case kDemosaicHomogeneity:
             if (!params.homogeneityScratch) break;

@@ -1,12 +1,15 @@
 #if defined(_WIN32)
 #include "win/win32/core_startup_hooks.h"
 
+#include "api/open/network_engine.h"
+
 namespace vandrel::win {
 
-// The USB handle table comes with the Windows USB transport; the network
-// engine's bounded stop with the core's unload hook.
+// The USB handle table comes with the Windows USB transport.
 StartupHooks CoreStartupHooks() {
-    return StartupHooks{};
+    StartupHooks hooks;
+    hooks.stopNetworkEngine = &StopNetworkEngineWithin;
+    return hooks;
 }
 
 }  // namespace vandrel::win

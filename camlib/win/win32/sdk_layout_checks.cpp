@@ -1,11 +1,18 @@
-// Our own Win32 declarations (win/win_types.h, win/device_io.h) checked
-// against the system's, so that the Win32 bodies may pass them straight on.
+// Our own Win32 declarations (win/win_types.h, win/device_io.h,
+// win/config_manager.h) checked against the system's, so that the Win32
+// bodies may pass them straight on.
 #if defined(_WIN32)
 #include <windows.h>
+// clang-format off: after windows.h
+#include <cfgmgr32.h>
+#include <devpropdef.h>
+// clang-format on
 
 #include <cstddef>
 #include <type_traits>
 
+#include "vandrelcam.h"
+#include "win/config_manager.h"
 #include "win/device_io.h"
 #include "win/win_types.h"
 
@@ -63,6 +70,18 @@ static_assert(kRegNone == REG_NONE && kRegSz == REG_SZ && kRegExpandSz == REG_EX
 static_assert(kRegBinary == REG_BINARY && kRegDword == REG_DWORD && kRegQword == REG_QWORD);
 static_assert(HResultFromWin32(ERROR_BUSY) == static_cast<HRESULT>(0x800700AA));
 static_assert(HResultFromWin32(ERROR_GEN_FAILURE) == static_cast<HRESULT>(0x8007001F));
+
+static_assert(sizeof(DevPropKey) == sizeof(DEVPROPKEY));
+static_assert(offsetof(DevPropKey, fmtid) == offsetof(DEVPROPKEY, fmtid));
+static_assert(offsetof(DevPropKey, pid) == offsetof(DEVPROPKEY, pid));
+static_assert(SameWord<DevInst, ::DEVINST>() && SameWord<ConfigResult, ::CONFIGRET>());
+static_assert(kCmSuccess == CR_SUCCESS && kCmNoSuchValue == CR_NO_SUCH_VALUE &&
+              kCmBufferSmall == CR_BUFFER_SMALL);
+static_assert(kCmListPresent == CM_GETIDLIST_FILTER_PRESENT &&
+              kCmDisableUiNotOk == CM_DISABLE_UI_NOT_OK);
+
+// The public enumeration record is the wide one, 264 bytes.
+static_assert(sizeof(OrvixcamDeviceV2) == 264 && offsetof(OrvixcamDeviceV2, model) == 256);
 
 }  // namespace
 }  // namespace vandrel::win

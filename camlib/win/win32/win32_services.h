@@ -3,6 +3,7 @@
 // live as long as the process (a thread left running at unload may still
 // reach them).
 #if defined(_WIN32)
+#include "win/config_manager.h"
 #include "win/services.h"
 
 namespace vandrel::win {
@@ -19,6 +20,9 @@ DebugOutput& Win32DebugOutput();
 Files& Win32Files();
 SystemInfo& Win32SystemInfo();
 Threads& Win32Threads();
+DeviceInventory& Win32DeviceInventory();
+// The configuration manager bound by name once per process; null when it is missing.
+ConfigManager* Win32ConfigManager();
 
 }  // namespace vandrel::win
 #endif

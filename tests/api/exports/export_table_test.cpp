@@ -39,6 +39,16 @@ TEST(ExportTable, ListsTheHeaderInItsOrder) {
     for (size_t i = 0; i < kExportCount; ++i) EXPECT_EQ(kExportTable[i].name, declared[i]) << i;
 }
 
+TEST(ExportTable, ListsTheWindowsSectionOfTheHeaderApart) {
+    const std::vector<std::string> declared = test::DeclaredExports("VANDRELCAM_WINDOWS_API");
+    ASSERT_EQ(declared.size(), kWindowsExportCount);
+    for (size_t i = 0; i < kWindowsExportCount; ++i)
+        EXPECT_EQ(kWindowsExportTable[i].name, declared[i]) << i;
+    const std::set<std::string> defined = DefinedSymbols(VANDRELCAM_SO_PATH);
+    for (const ExportRow& row : kWindowsExportTable)
+        EXPECT_EQ(defined.count(row.name), 0u) << row.name << " is the Windows builds' alone";
+}
+
 TEST(ExportTable, TheLibraryDefinesExactlyTheTablesNames) {
     std::set<std::string> table;
     for (const ExportRow& row : kExportTable) table.insert(row.name);

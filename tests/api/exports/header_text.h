@@ -29,10 +29,11 @@ inline std::string PublicHeaderCode() {
     return code;
 }
 
-// Names of the functions declared with VANDRELCAM_API, in header order.
-inline std::vector<std::string> DeclaredExports() {
+// Names of the functions declared with VANDRELCAM_API (or, asked for, with
+// VANDRELCAM_WINDOWS_API: the Windows builds' own), in header order.
+inline std::vector<std::string> DeclaredExports(const char* api = "VANDRELCAM_API") {
     const std::string code = PublicHeaderCode();
-    const std::string marker = "\nVANDRELCAM_API ";
+    const std::string marker = std::string("\n") + api + " ";
     std::vector<std::string> names;
     for (size_t at = code.find(marker); at != std::string::npos; at = code.find(marker, at + 1)) {
         size_t paren = code.find('(', at);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "api/library/library_init.h"
 #include "api/models/model_table.h"
 #include "sim/usb/usbsim.h"
 #include "usb/model_ids.h"
@@ -112,6 +113,29 @@ TEST_F(HotPlugService, TheUnloadStopStopsTheWatcher) {
     PlugModel09(3);
     Settle();
     EXPECT_EQ(calls.count, 0);
+}
+
+// The Windows unload: at FreeLibrary the watcher's thread is told to end and
+// seen to end within the bound, never joined; at process exit it is left.
+TEST_F(HotPlugService, TheBoundedUnloadStopEndsTheWatcherWithoutAJoin) {
+    Calls calls;
+    Vandrelcam_HotPlug(&Calls::Count, &calls);
+    EXPECT_TRUE(HotPlugStopWithin(10000));
+    EXPECT_FALSE(HotPlugRunning());
+    EXPECT_TRUE(HotPlugStopWithin(0)) << "nothing left to stop";
+    PlugModel09(3);
+    Settle();
+    EXPECT_EQ(calls.count, 0);
+}
+
+TEST_F(HotPlugService, AnUnloadAtProcessExitLeavesTheWatcher) {
+    Calls calls;
+    Vandrelcam_HotPlug(&Calls::Count, &calls);
+    LibraryUnload(UnloadThreads::kLeave);
+    EXPECT_TRUE(HotPlugRunning());
+    PlugModel09(3);
+    Settle();
+    EXPECT_EQ(calls.count, 1) << "the watcher still tells the host";
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ class ProbeView : public ZxView {
     QString fixedPath;  // what getSavePath answers, when not null
     bool saveResult = true;
     QStringList savedTo;
+    ZxMeasureManager* manager = new ZxMeasureManager(this);
+    ZxMeasureManager* getMManager() const override { return manager; }
 
     eViewType type() const override { return ViewImage; }
     void present(void*, int, int) override {}
@@ -294,9 +296,10 @@ TEST_F(ViewTest, TheSaveDialogAsksAboutFormatsWithoutTheLayer) {
          1},
         {"bmp, cancel", {chooseFile(in("c.bmp")), apptest::pressButton(MsgCancel)}, "", "*.jpg", 1},
         {"bmp, closed", {chooseFile(in("c.bmp")), apptest::pressEscape()}, "", "*.jpg", 1},
-        {"no suffix, choose again, tif",
-         {chooseFile(in("d")), apptest::pressButton(MsgChooseAgain), chooseFile(in("d.tif"))},
-         in("d.tif"),
+        {"no suffix: the filter's", {chooseFile(in("d"), "*.tif")}, in("d.tif"), "*.tif", 0},
+        {"bmp, choose again, tif",
+         {chooseFile(in("e.bmp")), apptest::pressButton(MsgChooseAgain), chooseFile(in("e.tif"))},
+         in("e.tif"),
          "*.jpg",
          1},
         {"cancelled", {viewtest::cancelDialog()}, "", "*.jpg", 0},
@@ -307,6 +310,7 @@ TEST_F(ViewTest, TheSaveDialogAsksAboutFormatsWithoutTheLayer) {
         MainWindow window(nullptr);
         window.setWorkDir(dir.path());
         ProbeView view;
+        apptest::addPlacedShape(*view.manager, {Rect, QPointF(10, 10)});
         ScriptedDialogs dialogs(c.answers);
         const QString name = view.saveImage(false, true);
         EXPECT_EQ(dialogs.answered(), c.answers.size());
@@ -320,6 +324,13 @@ TEST_F(ViewTest, TheSaveDialogAsksAboutFormatsWithoutTheLayer) {
         EXPECT_EQ(name, c.saved.isEmpty() ? QString() : QFileInfo(c.saved).fileName());
         EXPECT_EQ(window.imgFmt(), c.imgFmt);
     }
+    // Without measurements there is nothing the format could lose.
+    MainWindow window(nullptr);
+    window.setWorkDir(dir.path());
+    ProbeView plain;
+    ScriptedDialogs dialogs({chooseFile(in("f.fits"))});
+    EXPECT_EQ(plain.saveImage(false, true), QStringLiteral("f.fits"));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
 // Quick save takes the next capture name and hands back the whole path; a
@@ -386,9 +397,10 @@ TEST_F(ViewTest, AnImageViewSavesInPlaceOrAsksForANewName) {
     fromFits.setFilePath(fits);
     fromFits.present(picture);
     EXPECT_FALSE(fromFits.supportMeasure());
-    ScriptedDialogs asked({chooseFile(copy), apptest::pressButton(MsgContinue)});
+    // No measurements to lose: no question about the format.
+    ScriptedDialogs asked({chooseFile(copy)});
     EXPECT_EQ(fromFits.saveImage(false, false), QStringLiteral("frame-copy.fits"));
-    EXPECT_EQ(asked.kinds(), (QStringList{"QFileDialog", "ZxMessageBox"}));
+    EXPECT_EQ(asked.kinds(), (QStringList{"QFileDialog"}));
     // Written through the widget as FITS: three 8-bit planes.
     int width = 0, height = 0, planes = 0, bitpix = 0;
     void* data = CFits::io().read(copy.toUtf8().constData(), &width, &height, &planes, &bitpix);

@@ -69,15 +69,21 @@ VANDREL_ISP_BENCH(DemosaicBasic) {
     }
     // LibRaw's bilinear development of the large frame, for scale: it includes its
     // whole processing chain, not only the interpolation.
+    // The two sides do different work: the table shows both times, no ratio.
+    Comparison whole{"demosaic basic 12in16 -> RGB48", "LibRaw dcraw_process q0 (whole chain)",
+                     kFrameLarge, 8.0};
+    whole.oursStages = {"bilinear demosaic"};
+    whole.referenceStages = {"unpack", "scaling", "bilinear demosaic", "colour conversion",
+                             "gamma"};
     AddComparison(
-        {"demosaic basic 12in16 -> RGB48", "LibRaw dcraw_process q0 (whole chain)", kFrameLarge,
-         8.0},
-        [](benchmark::State& s) { DemosaicUshortBody(s, kFrameLarge, true); },
+        whole, [](benchmark::State& s) { DemosaicUshortBody(s, kFrameLarge, true); },
         [](benchmark::State& s) {
             std::vector<uint16_t> raw = SceneSamples(kFrameLarge, 12);
             for (auto _ : s) {
-                benchmark::DoNotOptimize(
-                    LibRawDevelop(raw, kFrameLarge, 12, LIBRAW_OPENBAYER_RGGB, 0));
+                if (!LibRawDevelop(raw, kFrameLarge, 12, LIBRAW_OPENBAYER_RGGB, 0)) {
+                    s.SkipWithError("LibRaw refused the frame");
+                    break;
+                }
             }
         });
 }

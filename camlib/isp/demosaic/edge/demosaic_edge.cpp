@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "base/simd_switches.h"
 #include "isp/demosaic/bayer_border_fill.h"
 #include "isp/demosaic/bayer_view.h"
 #include "isp/demosaic/border_rows.h"
@@ -122,17 +123,32 @@ int32_t InterpolateEdge(int32_t g0, int32_t g1, int32_t g2, int32_t c0, int32_t 
 
 namespace {
 
+// The vector forms: 16-bit lanes where every term fits them (bytes, samples of
+// up to 12 bits), 512 bits wide where the processor has AVX-512, else 256.
 void VectorInterior(const EdgeFrame& f, const uint16_t*) {
-    DemosaicEdgeInteriorUshortAvx2(f);
+    if (f.max > 4095) {
+        DemosaicEdgeInteriorUshortAvx2(f);
+    } else if (g_simdAvx512Vbmi) {
+        DemosaicEdgeInteriorUshort12Avx512(f);
+    } else {
+        DemosaicEdgeInteriorUshort12Avx2(f);
+    }
 }
 void VectorInterior(const EdgeFrame& f, const uint8_t*) {
-    DemosaicEdgeInteriorByteAvx2(f);
+    if (g_simdAvx512Vbmi) {
+        DemosaicEdgeInteriorByteAvx512(f);
+    } else {
+        DemosaicEdgeInteriorByteAvx2(f);
+    }
 }
 
+// The interior rows `rows` with image row originY at originRow.
 template <typename T>
-void VectorRows(const BayerView<T>& v, RowRange rows) {
-    EdgeFrame f{v.raw,      v.Row(0),   v.RowStep(), v.width,
-                v.height,   v.channels, v.max,       {v.map[0], v.map[1], v.map[2], v.map[3]},
+void VectorRows(const BayerView<T>& v, T* originRow, ptrdiff_t rowStep, int originY,
+                RowRange rows) {
+    EdgeFrame f{v.raw,      originRow, rowStep,
+                originY,    v.width,   v.height,
+                v.channels, v.max,     {v.map[0], v.map[1], v.map[2], v.map[3]},
                 rows.begin, rows.end};
     VectorInterior(f, v.raw);
 }
@@ -144,35 +160,54 @@ void DemosaicEdgeTier(SimdTier tier, const BayerView<T>& v) {
         return;
     }
     if (!v.HasInterior()) return;
-    VectorRows(v, RowRange{});
+    VectorRows(v, v.Row(0), v.RowStep(), 0, RowRange{});
 }
 
-// Phase 0: the ring's part of the band and, for the plain form, the greens of
-// its interior rows (from raw samples alone). Phase 1: the rest of the
-// interior rows, reading greens of the rows next to the band.
+// The 256-bit (or 512-bit) form or the plain one; there is no 128-bit form.
+SimdTier Tier(bool simdEnabled) {
+    return PickSimdTier(simdEnabled, false) == SimdTier::Avx2 ? SimdTier::Avx2 : SimdTier::Plain;
+}
+
+// The plain form in two phases: phase 0 the ring's part of the band and the
+// greens of its interior rows (from raw samples alone), phase 1 the rest of
+// the interior rows, reading greens of the rows next to the band. The vector
+// forms read only raw samples: phase 0 does the band whole.
 template <typename T>
 void EdgePhase(SimdTier tier, uint8_t code, const uint8_t* channelMap, const BayerView<T>& v,
                int phase, RowRange band) {
     const RowRange rows = band.Within(v.height);
     if (rows.Empty() || v.width <= 3 || v.height <= 3) return;
     const int first = rows.First(2), last = rows.Last(v.height - 3);
+    if (tier == SimdTier::Avx2) {
+        if (phase != 0) return;
+        FillBorderRows(v, code, channelMap, rows);
+        if (v.HasInterior()) VectorRows(v, v.Row(rows.begin), v.RowStep(), rows.begin, rows);
+        return;
+    }
     if (phase == 0) {
         FillBorderRows(v, code, channelMap, rows);
-        if (tier == SimdTier::Avx2 || !v.HasInterior()) return;
+        if (!v.HasInterior()) return;
         for (int y = first; y <= last; ++y) GreenRow(v, y);
         return;
     }
     if (!v.HasInterior()) return;
-    if (tier == SimdTier::Avx2) {
-        VectorRows(v, rows);
-        return;
-    }
     for (int y = first; y <= last; ++y) ColourRow(v, y);
 }
 
-// The 256-bit form or the plain one; there is no 128-bit form.
-SimdTier Tier(bool simdEnabled) {
-    return PickSimdTier(simdEnabled, false) == SimdTier::Avx2 ? SimdTier::Avx2 : SimdTier::Plain;
+// A band of rows whole, into any rows: the vector forms only.
+template <typename T>
+void EdgeBand(const BayerView<T>& v, uint8_t code, const uint8_t* channelMap, T* rowBase,
+              ptrdiff_t rowStep, RowRange band) {
+    const RowRange rows = band.Within(v.height);
+    if (rows.Empty() || v.width <= 3 || v.height <= 3) return;
+    if constexpr (sizeof(T) == 2) {
+        InterpolateBayerRowsUshort(code, channelMap, v.raw, rowBase, rowStep, v.width, v.height,
+                                   v.depth, v.channels, rows.begin, rows.end);
+    } else {
+        InterpolateBayerRowsByte(code, channelMap, v.raw, rowBase, rowStep, v.width, v.height,
+                                 v.depth, v.channels, rows.begin, rows.end);
+    }
+    if (v.HasInterior()) VectorRows(v, rowBase, rowStep, rows.begin, rows);
 }
 
 }  // namespace
@@ -209,6 +244,28 @@ void DemosaicEdgeBytePhase(uint8_t code, const uint8_t* channelMap, int width, i
         Tier(simdEnabled), code, channelMap,
         BayerView<uint8_t>(code, channelMap, raw, out, width, height, depth, channels, upsideDown),
         phase, RowRange{yBegin, yEnd});
+}
+
+int DemosaicEdgePhases(bool simdEnabled) {
+    return Tier(simdEnabled) == SimdTier::Avx2 ? 1 : kEdgePhases;
+}
+
+void DemosaicEdgeUshortRows(uint8_t code, const uint8_t* channelMap, int width, int height,
+                            const uint16_t* raw, uint16_t* rowBase, ptrdiff_t rowStep, int depth,
+                            int channels, int yBegin, int yEnd) {
+    if (Tier(true) != SimdTier::Avx2) return;
+    EdgeBand(
+        BayerView<uint16_t>(code, channelMap, raw, rowBase, width, height, depth, channels, true),
+        code, channelMap, rowBase, rowStep, RowRange{yBegin, yEnd});
+}
+
+void DemosaicEdgeByteRows(uint8_t code, const uint8_t* channelMap, int width, int height,
+                          const uint8_t* raw, uint8_t* rowBase, ptrdiff_t rowStep, int depth,
+                          int channels, int yBegin, int yEnd) {
+    if (Tier(true) != SimdTier::Avx2) return;
+    EdgeBand(
+        BayerView<uint8_t>(code, channelMap, raw, rowBase, width, height, depth, channels, true),
+        code, channelMap, rowBase, rowStep, RowRange{yBegin, yEnd});
 }
 
 void DemosaicEdgeUshort(uint8_t code, const uint8_t* channelMap, int width, int height,

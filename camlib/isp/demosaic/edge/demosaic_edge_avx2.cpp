@@ -1,7 +1,7 @@
-// The edge-directed demosaic of 16-bit samples with 256-bit vectors: eight
-// pixels of each site kind of a row at a time, in 32-bit lanes, over vertical
-// strips of the frame (bytes have their own form in 16-bit lanes,
-// demosaic_edge_byte_avx2.cpp).
+// The edge-directed demosaic of 16-bit samples of more than 12 bits with
+// 256-bit vectors: eight pixels of each site kind of a row at a time, in
+// 32-bit lanes, over vertical strips of the frame (bytes and samples of up to
+// 12 bits have their own forms in 16-bit lanes, edge_rows16.h).
 // The greens of three rows of a strip live in a small ring on the stack, split
 // by column parity, so that the colour passes read them as whole vectors.
 // Each formula is written once (edge_terms.h) for single values and for vectors; the
@@ -57,32 +57,30 @@ VANDREL_INLINE __m256i ProductQuotientSingle(__m256i n1, __m256i n2, __m256i d) 
 namespace avx2_lanes {
 namespace {
 
-VANDREL_INLINE Vec Interpolate(Vec g0, Vec g1, Vec g2, Vec c0, Vec c2, bool single) {
-    const __m256i rising =
-        _mm256_and_si256(_mm256_cmpgt_epi32(g1.v, g0.v), _mm256_cmpgt_epi32(g2.v, g1.v));
-    const __m256i falling =
-        _mm256_and_si256(_mm256_cmpgt_epi32(g1.v, g2.v), _mm256_cmpgt_epi32(g0.v, g1.v));
-    const __m256i between = _mm256_or_si256(rising, falling);
-    const Vec curvature = Quarter(Twice(g1) - g0 - g2);
-    const Vec mean{_mm256_srai_epi32(_mm256_add_epi32(c0.v, c2.v), 1)};
-    const Vec outside = curvature + mean;
+// InterpolateEdge from the green steps rise = g1 - g0 and next = g2 - g1, the
+// first colour c0 and the colour step c2 - c0: g1 lies strictly between when
+// both steps are non-zero and of one sign.
+VANDREL_INLINE Vec Interpolate(Vec rise, Vec next, Vec c0, Vec step, bool single) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i between =
+        _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_min_epi32(rise.v, next.v), zero),
+                        _mm256_cmpgt_epi32(zero, _mm256_max_epi32(rise.v, next.v)));
+    const Vec outside = Quarter(rise - next) + (step >> 1);
     // Lanes not strictly between may divide by zero; their quotients are not used.
-    const __m256i dc = _mm256_sub_epi32(c2.v, c0.v);
-    const __m256i dg = _mm256_sub_epi32(g1.v, g0.v);
-    const __m256i span = _mm256_sub_epi32(g2.v, g0.v);
+    const __m256i span = _mm256_add_epi32(rise.v, next.v);
     __m256i quotient;
     if (single) {
-        quotient = ProductQuotientSingle(dc, dg, span);
+        quotient = ProductQuotientSingle(step.v, rise.v, span);
     } else {
-        const __m128i low = ProductQuotient(_mm256_castsi256_si128(dc), _mm256_castsi256_si128(dg),
-                                            _mm256_castsi256_si128(span));
+        const __m128i low =
+            ProductQuotient(_mm256_castsi256_si128(step.v), _mm256_castsi256_si128(rise.v),
+                            _mm256_castsi256_si128(span));
         const __m128i high =
-            ProductQuotient(_mm256_extracti128_si256(dc, 1), _mm256_extracti128_si256(dg, 1),
-                            _mm256_extracti128_si256(span, 1));
+            ProductQuotient(_mm256_extracti128_si256(step.v, 1),
+                            _mm256_extracti128_si256(rise.v, 1), _mm256_extracti128_si256(span, 1));
         quotient = _mm256_set_m128i(high, low);
     }
-    const Vec along{_mm256_add_epi32(c0.v, quotient)};
-    return {_mm256_blendv_epi8(outside.v, along.v, between)};
+    return c0 + Vec{_mm256_blendv_epi8(outside.v, quotient, between)};
 }
 
 }  // namespace
@@ -192,7 +190,8 @@ void GreenRow(const Frame<T>& f, GreenRing& ring, int y, int xEnd) {
             }
             x += 16;
         } else {
-            ring.Set(x, y, GreenOf(f, x, y));
+            // The colours read columns 1 .. width - 2 only.
+            if (x >= 1 && x <= f.width - 2) ring.Set(x, y, GreenOf(f, x, y));
             ++x;
         }
     }
@@ -230,14 +229,14 @@ void ColourRow(const Frame<T>& f, const GreenRing& ring, int y, int xBegin, int 
                 const VecGreen g{ring, x, y, set};
                 if (((x + set - firstGreen) & 1) == 0) {
                     Vec a, b;
-                    GreenSiteColours(r, g, max, single, a, b);
+                    GreenSiteColours(r, g, single, a, b);
                     channel[set][1] = r(0, 0);
-                    channel[set][rowColour] = a;
-                    channel[set][otherColour] = b;
+                    channel[set][rowColour] = Limit(a, max);
+                    channel[set][otherColour] = Limit(b, max);
                 } else {
                     channel[set][rowColour] = r(0, 0);
                     channel[set][1] = g(0, 0);
-                    channel[set][otherColour] = ColourSiteOther(r, g, max, single);
+                    channel[set][otherColour] = Limit(ColourSiteOther(r, g, single), max);
                 }
             }
             __m256i ordered[3][2];
@@ -269,9 +268,11 @@ void ColourRow(const Frame<T>& f, const GreenRing& ring, int y, int xBegin, int 
             const OneGreen g{ring, x, y};
             int a, b = 0;
             if (((x - firstGreen) & 1) == 0) {
-                GreenSiteColours(r, g, f.max, single, a, b);
+                GreenSiteColours(r, g, single, a, b);
+                a = Limit(a, f.max);
+                b = Limit(b, f.max);
             } else {
-                a = ColourSiteOther(r, g, f.max, single);
+                a = Limit(ColourSiteOther(r, g, single), f.max);
             }
             write(x, r(0, 0), g(0, 0), a, b);
             ++x;

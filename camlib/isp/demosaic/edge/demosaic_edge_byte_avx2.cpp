@@ -2,19 +2,19 @@
 // 16-bit lanes: sixteen pixels of each site kind of a row at a time, twice as
 // many as the 32-bit lanes of the wide-sample form, over vertical strips of the
 // frame. With samples of at most 8 bits every estimate, gradient and
-// curvature stays within 16 bits; only the quotient of InterpolateEdge widens,
-// to single precision (exact here, see Interpolate). The greens of three rows
+// curvature stays within 16 bits; the interpolation and the pixel stores are
+// those of edge_lanes16_avx2.h. The greens of three rows
 // of a strip live in a small ring on the stack, split by column parity, so
 // that the colour passes read them as whole vectors.
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "isp/demosaic/avx2_lanes.h"
 #include "isp/demosaic/edge/demosaic_edge.h"
 #include "isp/demosaic/edge/edge_frame.h"
+#include "isp/demosaic/edge/edge_lanes16_avx2.h"
 #include "isp/demosaic/edge/edge_strips.h"
 #include "isp/demosaic/edge/edge_terms.h"
 
@@ -24,7 +24,6 @@ namespace {
 using namespace edge_terms;
 
 #define VANDREL_INLINE inline __attribute__((always_inline))
-#define VANDREL_INLINE_LAMBDA __attribute__((always_inline))
 
 constexpr int kLanes = 16;                     // pixels of one site kind per vector
 constexpr int kStep = 2 * kLanes;              // columns per vector step
@@ -34,53 +33,6 @@ constexpr int kRingEntries = kStrip / 2 + 32;  // per row and parity, with room 
 // ---- vectors of sixteen 16-bit lanes
 
 using Vec = avx2_lanes::Lanes16;
-
-// (n1 * n2) / d truncated, lane by lane. The product of two 16-bit lanes is
-// widened to 32 bits and divided in single precision: for byte data
-// |n1 n2| <= 255^2 < 2^24 and |d| <= 255 convert exactly, and where the
-// quotient is used it lies below 255 in magnitude, so its rounding error
-// (under 255 2^-24) stays far below the 1/|d| >= 1/255 between a quotient that
-// is no whole number and the next one. The lanes leave and return in the same
-// order: unpack and pack pair up alike.
-VANDREL_INLINE __m256i ProductQuotient(__m256i n1, __m256i n2, __m256i d) {
-    const __m256i low = _mm256_mullo_epi16(n1, n2), high = _mm256_mulhi_epi16(n1, n2);
-    const __m256i dHigh = _mm256_srai_epi16(d, 15);
-    auto divide = [](__m256i product, __m256i divisor) {
-        return _mm256_cvttps_epi32(
-            _mm256_div_ps(_mm256_cvtepi32_ps(product), _mm256_cvtepi32_ps(divisor)));
-    };
-    const __m256i first = divide(_mm256_unpacklo_epi16(low, high), _mm256_unpacklo_epi16(d, dHigh));
-    const __m256i second =
-        divide(_mm256_unpackhi_epi16(low, high), _mm256_unpackhi_epi16(d, dHigh));
-    return _mm256_packs_epi32(first, second);
-}
-
-}  // namespace
-
-// The edge terms (edge_terms.h) find the interpolation of these lanes beside
-// their arithmetic.
-namespace avx2_lanes {
-namespace {
-
-VANDREL_INLINE Vec Interpolate(Vec g0, Vec g1, Vec g2, Vec c0, Vec c2, bool) {
-    const __m256i rising =
-        _mm256_and_si256(_mm256_cmpgt_epi16(g1.v, g0.v), _mm256_cmpgt_epi16(g2.v, g1.v));
-    const __m256i falling =
-        _mm256_and_si256(_mm256_cmpgt_epi16(g1.v, g2.v), _mm256_cmpgt_epi16(g0.v, g1.v));
-    const __m256i between = _mm256_or_si256(rising, falling);
-    const Vec curvature = Quarter(Twice(g1) - g0 - g2);
-    const Vec mean{_mm256_srai_epi16(_mm256_add_epi16(c0.v, c2.v), 1)};
-    const Vec outside = curvature + mean;
-    // Lanes not strictly between may divide by zero; their quotients are not used.
-    const __m256i quotient = ProductQuotient(
-        _mm256_sub_epi16(c2.v, c0.v), _mm256_sub_epi16(g1.v, g0.v), _mm256_sub_epi16(g2.v, g0.v));
-    return {_mm256_blendv_epi8(outside.v, _mm256_add_epi16(c0.v, quotient), between)};
-}
-
-}  // namespace
-}  // namespace avx2_lanes
-
-namespace {
 
 // ---- the frame
 
@@ -153,12 +105,14 @@ void GreenRow(const Frame& f, GreenRing& ring, int y, int xEnd) {
     const int last = (xEnd < f.width - 3 ? xEnd : f.width - 3) - (kStep - 1);  // last step start
     const int first = x > 2 ? x : 2;  // x - base is even here
     if (interiorRow && first <= last) {
-        for (; x < first; ++x) ring.Set(x, y, GreenOf(f, x, y));
+        for (; x < first; ++x)
+            if (x >= 1) ring.Set(x, y, GreenOf(f, x, y));
         // Steps start on even columns: set 0 is green when column 0 is.
         x = f.Site(0, y) == 1 ? GreenSteps<0>(f, ring, y, x, last)
                               : GreenSteps<1>(f, ring, y, x, last);
     }
-    for (; x <= xEnd; ++x) ring.Set(x, y, GreenOf(f, x, y));
+    for (; x <= xEnd; ++x)
+        if (x >= 1 && x <= f.width - 2) ring.Set(x, y, GreenOf(f, x, y));
 }
 
 // Passes 2 and 3, and the green, on one set of sixteen pixels: channel values
@@ -167,12 +121,15 @@ template <int Set, bool Green, int RowColour, typename Raw, typename G>
 VANDREL_INLINE void SiteColours(const Raw& r, const G& g, Vec max, Vec (&channel)[3][2]) {
     constexpr int kOther = 2 - RowColour;
     if (Green) {
-        GreenSiteColours(r, g, max, true, channel[RowColour][Set], channel[kOther][Set]);
+        Vec h, v;
+        GreenSiteColours(r, g, true, h, v);
+        channel[RowColour][Set] = Min(h, max);
+        channel[kOther][Set] = Min(v, max);
         channel[1][Set] = r(0, 0);
     } else {
         channel[RowColour][Set] = r(0, 0);
         channel[1][Set] = g(0, 0);
-        channel[kOther][Set] = ColourSiteOther(r, g, max, true);
+        channel[kOther][Set] = Min(ColourSiteOther(r, g, true), max);
     }
 }
 
@@ -188,11 +145,7 @@ VANDREL_INLINE void ColourStep(const Frame& f, const int16_t* const (&rows)[3][2
                                              max, channel);
     SiteColours<1, GreenSet == 1, RowColour>(VecRaw{centre, f.width, 1}, VecGreen<1>{rows, half},
                                              max, channel);
-    using avx2_lanes::MergeBytes;
-    const __m256i bytes[3] = {MergeBytes(channel[0][0].v, channel[0][1].v),
-                              MergeBytes(channel[1][0].v, channel[1][1].v),
-                              MergeBytes(channel[2][0].v, channel[2][1].v)};
-    avx2_lanes::StoreBytePixels(f.Pixel(x, y), f.channels, bytes);
+    edge_lanes16_avx2::StorePixels(f.Pixel(x, y), f.channels, channel);
 }
 
 // The whole steps of columns xBegin .. xEnd - 1 (xBegin even); returns the
@@ -234,12 +187,12 @@ void ColourRow(const Frame& f, const GreenRing& ring, int y, int xBegin, int xEn
         px[1] = static_cast<uint8_t>(g(0, 0));
         if (((x - firstGreen) & 1) == 0) {
             int a, b;
-            GreenSiteColours(r, g, f.max, true, a, b);
-            px[rowColour] = static_cast<uint8_t>(a);
-            px[otherColour] = static_cast<uint8_t>(b);
+            GreenSiteColours(r, g, true, a, b);
+            px[rowColour] = static_cast<uint8_t>(Limit(a, f.max));
+            px[otherColour] = static_cast<uint8_t>(Limit(b, f.max));
         } else {
             px[rowColour] = static_cast<uint8_t>(r(0, 0));
-            px[otherColour] = static_cast<uint8_t>(ColourSiteOther(r, g, f.max, true));
+            px[otherColour] = static_cast<uint8_t>(Limit(ColourSiteOther(r, g, true), f.max));
         }
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What the vector form of the edge-directed demosaic needs of a frame: plain
+// What the vector forms of the edge-directed demosaic need of a frame: plain
 // data only, so that no inline function is shared between translation units
 // built with different instruction flags.
 #include <climits>
@@ -10,8 +10,9 @@ namespace vandrel {
 
 struct EdgeFrame {
     const void* raw;    // width x height samples, rows from the top
-    void* firstRow;     // output row of image row 0, the border fill already written
+    void* originRow;    // output row of image row `originY`
     ptrdiff_t rowStep;  // samples from image row y to row y + 1 (negative bottom-up)
+    int originY;
     int width;
     int height;
     int channels;    // 3 or 4
@@ -21,10 +22,15 @@ struct EdgeFrame {
     int yEnd = INT_MAX;
 };
 
-// The interior of the frame (width and height at least 5) in 256-bit vectors,
-// within the frame's rows. It reads the output only on the border fill's ring.
-// The processor must have AVX2.
+// The interior rows of the frame (width and height at least 5) in vectors,
+// within the frame's rows. They read only the raw samples, never the output.
+// 32-bit lanes for 16-bit samples of any depth; 16-bit lanes for bytes and for
+// 16-bit samples of up to 12 bits (max <= 4095). The processor must have AVX2,
+// or AVX-512 F and BW for the *Avx512 forms.
 void DemosaicEdgeInteriorUshortAvx2(const EdgeFrame& frame);
+void DemosaicEdgeInteriorUshort12Avx2(const EdgeFrame& frame);
 void DemosaicEdgeInteriorByteAvx2(const EdgeFrame& frame);
+void DemosaicEdgeInteriorUshort12Avx512(const EdgeFrame& frame);
+void DemosaicEdgeInteriorByteAvx512(const EdgeFrame& frame);
 
 }  // namespace vandrel

@@ -3,11 +3,12 @@
 // 32-bit lanes, bytes in 16-bit lanes) share around their vectors: the frame,
 // the ring that holds the greens of three rows of a strip, the single-pixel
 // reads and the walk over the interior strip by strip. Each form brings its
-// own green and colour rows. Internal linkage keeps each form's copy built
-// with its own flags.
+// own green and colour rows. Nothing reads the output. Internal linkage keeps each form's copy
+// built with its own flags.
 #include <cstddef>
 #include <cstdint>
 
+#include "isp/demosaic/bayer_border_fill.h"
 #include "isp/demosaic/edge/edge_frame.h"
 #include "isp/demosaic/edge/edge_terms.h"
 
@@ -18,15 +19,17 @@ namespace {
 template <typename T>
 struct Frame {
     const T* raw;
-    T* firstRow;
+    T* originRow;
     ptrdiff_t rowStep;
+    int originY;
     int width, height, channels, max;
     const uint8_t* map;
 
     static Frame Of(const EdgeFrame& frame) {
         return {static_cast<const T*>(frame.raw),
-                static_cast<T*>(frame.firstRow),
+                static_cast<T*>(frame.originRow),
                 frame.rowStep,
+                frame.originY,
                 frame.width,
                 frame.height,
                 frame.channels,
@@ -35,7 +38,7 @@ struct Frame {
     }
     int Raw(int x, int y) const { return raw[static_cast<ptrdiff_t>(y) * width + x]; }
     T* Pixel(int x, int y) const {
-        return firstRow + rowStep * y + static_cast<ptrdiff_t>(x) * channels;
+        return originRow + rowStep * (y - originY) + static_cast<ptrdiff_t>(x) * channels;
     }
     int Site(int x, int y) const { return map[(x & 1) * 2 + (y & 1)]; }
 };
@@ -68,12 +71,15 @@ struct OneGreen {
     int operator()(int dx, int dy) const { return ring.Get(x + dx, y + dy); }
 };
 
-// The green of one pixel: the border fill's on the frame's ring, the raw
-// sample at a green site, else the estimate.
+// The green of one pixel the colours read (1 <= x <= width - 2, 1 <= y <=
+// height - 2): the border fill's on the frame's ring, worked out from the
+// mosaic, the raw sample at a green site, else the estimate.
 template <typename T>
 int GreenOf(const Frame<T>& f, int x, int y) {
-    if (x < 2 || x > f.width - 3 || y < 2 || y > f.height - 3) return f.Pixel(x, y)[1];
     if (f.Site(x, y) == 1) return f.Raw(x, y);
+    if (x < 2 || x > f.width - 3 || y < 2 || y > f.height - 3)
+        return static_cast<int>(
+            InnerRingGreenAt(f.raw, f.width, x, y, static_cast<uint32_t>(f.max)));
     return edge_terms::GreenEstimate(OneRaw<T>{f, x, y}, f.max);
 }
 

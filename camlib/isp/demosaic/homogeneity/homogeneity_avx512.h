@@ -4,17 +4,7 @@
 // permute takes a plane apart or puts the pixels together. Only the
 // *_avx512.cpp files include it, all built with the same vector flags, so its
 // inline functions are the same code in each.
-#if defined(__GNUC__) && !defined(__clang__)
-// The 512-bit intrinsics of this compiler start many operations from an
-// undefined register, which its flow analysis takes for a value read before
-// it is set: the warning says nothing about the code that uses them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
+#include "isp/avx512_intrinsics.h"
 
 #include <cstdint>
 

@@ -25,6 +25,7 @@
 #include "files/fits.h"
 #include "files/image_files.h"
 #include "measure/exiv2_manager.h"
+#include "measure/measure_manager.h"
 #include "measure/shapes/shape.h"
 #include "panels/capture/save_panel.h"
 #include "shell/main_window.h"
@@ -59,6 +60,10 @@ struct FrameCamera : ZxCamera {
         if (autoCapOn && !capTimer) doImageAutoCap();
         doQuickSave(frameBuf.data(), w, h);
         doImageSnap(frameBuf.data(), w, h);
+    }
+    // The same frame again to the recorder alone, as fast as it copies.
+    void recordAgain() {
+        doImageRecord(frameBuf.data(), frameHeader.biWidth, frameHeader.biHeight);
     }
     QImage current() const {
         return createImage(frameBuf.data(), frameHeader.biWidth, frameHeader.biHeight,
@@ -352,6 +357,58 @@ TEST_F(CameraFramesTest, AFailedQuickSaveIsToldWithItsPath) {
         ASSERT_EQ(responder.texts().size(), 1) << type;
         EXPECT_TRUE(responder.texts()[0].contains(QStringLiteral("/proc/"))) << type;
     }
+}
+
+// The image is written but its measurements are not: a JPEG's metadata
+// holds at most 64 KiB, and this many shapes need more. The user is told as
+// of any failed save.
+TEST_F(CameraFramesTest, AQuickSaveWhoseLayerCannotBeWrittenIsTold) {
+    FrameCamera* camera = open(QSize(400, 300));
+    ZxView* live = window->videoView();
+    ASSERT_NE(live, nullptr);
+    ZxMeasureManager* manager = live->getMManager();
+    while (ZxExiv2Manager::getMeasureSize(manager->getShapeListRef()) < 80 * 1024)
+        apptest::addPlacedShape(*manager,
+                                {Rect, QPointF(50 + manager->getShapeListRef().size() % 300,
+                                               50 + manager->getShapeListRef().size() % 200)});
+    saveTo(0, 0);
+    window->setWithLayer(true);
+    apptest::ModalResponder responder(apptest::pressButton(MsgOk));
+    camera->askQuickSave();
+    camera->frame(0);
+    const QStringList made = files("*.jpg");
+    ASSERT_EQ(made.size(), 1) << "the pixels are written";
+    ASSERT_EQ(responder.texts().size(), 1);
+    EXPECT_TRUE(responder.texts()[0].contains(path(made[0]))) << responder.texts()[0].toStdString();
+}
+
+// A writer whose queue is full drops the frame; the record status and the
+// stop message count what was lost.
+TEST_F(CameraFramesTest, FramesTheWriterCannotTakeAreCountedAndShown) {
+    // Frames so large that the writer's queue holds only its first slots.
+    FrameCamera* camera = open(QSize(2400, 2400));
+    saveTo(0, 0);
+    QSignalSpy stopped(camera, &ZxCamera::stopedRecVideo);
+    camera->doRecVideo(2400, 2400);
+    ASSERT_TRUE(camera->isRecording());
+    // Handing over is a copy, encoding a frame this large takes many times
+    // longer, so the queue fills well within the bound; filling the frame
+    // each time (slow in instrumented builds) would let the encoder keep up.
+    camera->frame(0);
+    for (int n = 0; n < 400 && camera->recordDroppedFrames() == 0; ++n) camera->recordAgain();
+    ASSERT_GT(camera->recordDroppedFrames(), 0u);
+    const QString dropped = QStringLiteral("%1: %2")
+                                .arg(g_ml->value("ids_recorddrop"))
+                                .arg(camera->recordDroppedFrames());
+    EXPECT_TRUE(camera->recordInfo().endsWith(QStringLiteral(", ") + dropped))
+        << camera->recordInfo().toStdString();
+    camera->doRecVideo(2400, 2400);
+    ASSERT_EQ(stopped.count(), 1);
+    EXPECT_EQ(stopped[0][0].toInt(), 0);
+    EXPECT_TRUE(
+        stopped[0][1].toString().endsWith(QStringLiteral("(") + dropped + QStringLiteral(")")))
+        << stopped[0][1].toString().toStdString();
+    EXPECT_EQ(files("*.mp4").size(), 1);
 }
 
 TEST(CameraImageFiles, FitsIsChosenByTheExtensionInAnyCase) {

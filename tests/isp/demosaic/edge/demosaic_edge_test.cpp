@@ -8,6 +8,8 @@
 
 #include "isp/demosaic/demosaic_cases.h"
 #include "isp/demosaic/demosaic_oracle.h"
+#include "isp/frame_pitch.h"
+#include "isp/simd_switch_guard.h"
 
 namespace vandrel {
 namespace {
@@ -126,42 +128,167 @@ TEST(DemosaicEdge, SmallFramesWriteTheBorderOrNothing) {
 namespace vandrel {
 namespace {
 
-TEST(DemosaicEdge, VectorFormGivesThePlainResult) {
-    const auto tiers = isp_test::AvailableTiers(false);
-    if (std::find(tiers.begin(), tiers.end(), SimdTier::Avx2) == tiers.end()) {
-        GTEST_SKIP() << "no AVX2";
+// The vector forms: 256 bits wide, and 512 where the processor has AVX-512
+// (elsewhere that pass is skipped).
+template <typename Check>
+void ForEachVectorWidth(Check check) {
+    test::SimdSwitchGuard guard;
+    if (!guard.hasAvx2()) GTEST_SKIP() << "no AVX2";
+    for (bool avx512 : {false, true}) {
+        if (avx512 && !guard.hasAvx512()) continue;
+        guard.Pretend(true, guard.hasSse41(), avx512);
+        SCOPED_TRACE(avx512 ? "512-bit forms" : "256-bit forms");
+        check();
     }
-    uint32_t seed = 200;
-    // Widths around a vector's 16 and 32 pixels and past the column strips.
-    for (int w : {5, 18, 19, 33, 50, 531, 1100, 4200}) {
-        for (int code = 0; code < 4; ++code) {
+}
+
+// One vector form against the plain one on a frame; `range` bounds the
+// random samples, `depth` the output.
+template <typename T>
+void ExpectPlainResult(int w, int h, int code, int c, bool bgr, bool upsideDown, uint32_t range,
+                       int depth, uint32_t seed) {
+    const auto raw = isp_test::RandomSamples<T>(static_cast<size_t>(w) * h, range, seed);
+    const size_t pitch = sizeof(T) == 1 ? BytePitch(w, c) : UshortPitch(w, c);
+    std::vector<T> plain(pitch * h, 7), wide(plain);
+    const uint8_t* map = BayerChannelMapFor(bgr);
+    if constexpr (sizeof(T) == 1) {
+        DemosaicEdgeByteTier(SimdTier::Plain, code, map, w, h, raw.data(), plain.data(), depth, c,
+                             upsideDown);
+        DemosaicEdgeByteTier(SimdTier::Avx2, code, map, w, h, raw.data(), wide.data(), depth, c,
+                             upsideDown);
+    } else {
+        DemosaicEdgeUshortTier(SimdTier::Plain, code, map, w, h, raw.data(), plain.data(), depth, c,
+                               upsideDown);
+        DemosaicEdgeUshortTier(SimdTier::Avx2, code, map, w, h, raw.data(), wide.data(), depth, c,
+                               upsideDown);
+    }
+    ASSERT_EQ(plain, wide) << w << " x " << h << " code " << code << " channels " << c << " range "
+                           << range << " depth " << depth;
+}
+
+// The depths each sample width takes: bytes of 8 and 6 bits; 16-bit samples
+// in 16-bit lanes (up to 12 bits) and in 32-bit lanes (above).
+struct DepthCase {
+    bool bytes;
+    uint32_t range;
+    int depth;
+};
+constexpr DepthCase kDepths[] = {
+    {true, 255, 8},    {true, 3, 8},   {true, 63, 6},     {false, 4095, 12},
+    {false, 1023, 10}, {false, 3, 12}, {false, 8191, 13}, {false, 65535, 16},
+};
+
+TEST(DemosaicEdge, VectorFormsGiveThePlainResult) {
+    ForEachVectorWidth([] {
+        uint32_t seed = 200;
+        // Widths around the 256- and 512-bit steps (32 and 64 pixels) and past
+        // the column strips; heights with and without a whole row band.
+        for (int w : {5, 18, 33, 34, 50, 65, 66, 131, 531, 1100, 2100}) {
             for (int variant = 0; variant < 4; ++variant) {
-                const int h = 5 + variant;
+                const int h = variant < 2 ? 5 + variant : 11 + 2 * variant;
                 const int c = variant & 1 ? 4 : 3;
                 const bool bgr = variant & 2;
-                const bool upsideDown = (code + variant) & 1;
-                const uint8_t* map = BayerChannelMapFor(bgr);
-                for (uint32_t range : {3u, 255u}) {
-                    const auto raw = isp_test::RandomSamples<uint8_t>(w * h, range, seed++);
-                    std::vector<uint8_t> plain(BytePitch(w, c) * h, 7), wide(plain);
-                    DemosaicEdgeByteTier(SimdTier::Plain, code, map, w, h, raw.data(), plain.data(),
-                                         8, c, upsideDown);
-                    DemosaicEdgeByteTier(SimdTier::Avx2, code, map, w, h, raw.data(), wide.data(),
-                                         8, c, upsideDown);
-                    ASSERT_EQ(plain, wide) << w << " code " << code << " variant " << variant;
-                }
-                for (uint32_t range : {3u, 4095u, 65535u}) {
-                    const int depth = range == 65535 ? 16 : 12;
-                    const auto raw = isp_test::RandomSamples<uint16_t>(w * h, range, seed++);
-                    std::vector<uint16_t> plain(UshortPitch(w, c) * h, 7), wide(plain);
-                    DemosaicEdgeUshortTier(SimdTier::Plain, code, map, w, h, raw.data(),
-                                           plain.data(), depth, c, upsideDown);
-                    DemosaicEdgeUshortTier(SimdTier::Avx2, code, map, w, h, raw.data(), wide.data(),
-                                           depth, c, upsideDown);
-                    ASSERT_EQ(plain, wide) << w << " code " << code << " range " << range;
+                for (int code = 0; code < 4; ++code) {
+                    const bool upsideDown = (code + variant) & 1;
+                    for (const DepthCase& d : kDepths) {
+                        if (d.bytes) {
+                            ExpectPlainResult<uint8_t>(w, h, code, c, bgr, upsideDown, d.range,
+                                                       d.depth, seed++);
+                        } else {
+                            ExpectPlainResult<uint16_t>(w, h, code, c, bgr, upsideDown, d.range,
+                                                        d.depth, seed++);
+                        }
+                        if (HasFatalFailure()) return;
+                    }
                 }
             }
         }
+    });
+}
+
+// Extremes the random frames rarely reach: steps of the full range next to
+// flat runs, where the interpolation's product and the estimates are largest.
+TEST(DemosaicEdge, VectorFormsGiveThePlainResultAtTheExtremes) {
+    ForEachVectorWidth([] {
+        for (const DepthCase& d : kDepths) {
+            const int w = 97, h = 9;
+            std::vector<uint16_t> raw(w * h);
+            for (int i = 0; i < w * h; ++i)
+                raw[i] = static_cast<uint16_t>(((i / 3) % 3 == 0) ? d.range : (i % 7 == 0) ? 0 : 1);
+            for (int code = 0; code < 4; ++code) {
+                const uint8_t* map = BayerChannelMapFor(false);
+                if (d.bytes) {
+                    const std::vector<uint8_t> bytes(raw.begin(), raw.end());
+                    std::vector<uint8_t> plain(BytePitch(w, 3) * h), wide(plain);
+                    DemosaicEdgeByteTier(SimdTier::Plain, code, map, w, h, bytes.data(),
+                                         plain.data(), d.depth, 3, true);
+                    DemosaicEdgeByteTier(SimdTier::Avx2, code, map, w, h, bytes.data(), wide.data(),
+                                         d.depth, 3, true);
+                    ASSERT_EQ(plain, wide) << d.depth << " code " << code;
+                } else {
+                    std::vector<uint16_t> plain(UshortPitch(w, 3) * h), wide(plain);
+                    DemosaicEdgeUshortTier(SimdTier::Plain, code, map, w, h, raw.data(),
+                                           plain.data(), d.depth, 3, true);
+                    DemosaicEdgeUshortTier(SimdTier::Avx2, code, map, w, h, raw.data(), wide.data(),
+                                           d.depth, 3, true);
+                    ASSERT_EQ(plain, wide) << d.depth << " code " << code;
+                }
+            }
+        }
+    });
+}
+
+// Bands of rows: the phases over any split, and the vector forms' bands
+// written into buffers of their own (nothing of the frame's output around
+// them is read), give the whole-frame result.
+TEST(DemosaicEdge, BandsGiveTheWholeFrameResult) {
+    test::SimdSwitchGuard guard;
+    const int w = 70, h = 23, c = 3;
+    const auto raw = isp_test::RandomSamples<uint16_t>(w * h, 4095, 77);
+    const uint8_t* map = BayerChannelMapFor(false);
+    for (bool simd : {false, true}) {
+        if (simd && !guard.hasAvx2()) continue;
+        for (bool upsideDown : {false, true}) {
+            std::vector<uint16_t> whole(UshortPitch(w, c) * h, 7);
+            DemosaicEdgeUshort(2, map, w, h, raw.data(), whole.data(), 12, c, upsideDown, simd);
+            for (int rows : {1, 3, 7, 23}) {
+                std::vector<uint16_t> banded(whole.size(), 9);
+                for (int phase = 0; phase < DemosaicEdgePhases(simd); ++phase)
+                    for (int y = 0; y < h; y += rows)
+                        DemosaicEdgeUshortPhase(2, map, w, h, raw.data(), banded.data(), 12, c,
+                                                upsideDown, simd, phase, y, y + rows);
+                ASSERT_EQ(banded, whole) << "bands of " << rows << " simd " << simd;
+                if (!simd) continue;
+                // Each band alone in a buffer of garbage, bottom-up like the
+                // frame when upsideDown is clear.
+                const size_t pitch = UshortPitch(w, c);
+                for (int y = 0; y < h; y += rows) {
+                    const int n = std::min(rows, h - y);
+                    std::vector<uint16_t> band(pitch * n, 0xBEEF);
+                    const ptrdiff_t step =
+                        upsideDown ? static_cast<ptrdiff_t>(pitch) : -static_cast<ptrdiff_t>(pitch);
+                    uint16_t* first = band.data() + (upsideDown ? 0 : pitch * (n - 1));
+                    DemosaicEdgeUshortRows(2, map, w, h, raw.data(), first, step, 12, c, y, y + n);
+                    for (int k = 0; k < n; ++k) {
+                        const uint16_t* got = first + step * k;
+                        const uint16_t* want =
+                            whole.data() + pitch * (upsideDown ? y + k : h - 1 - (y + k));
+                        ASSERT_TRUE(std::equal(got, got + w * c, want))
+                            << "row " << y + k << " of a band of " << rows;
+                    }
+                }
+            }
+        }
+    }
+    // Bytes, whose 256-bit form reads the mosaic directly.
+    if (!guard.hasAvx2()) return;
+    const auto bytes = isp_test::RandomSamples<uint8_t>(w * h, 255, 78);
+    std::vector<uint8_t> whole(BytePitch(w, c) * h), band(BytePitch(w, c) * 5, 0x5A);
+    DemosaicEdgeByte(1, map, w, h, bytes.data(), whole.data(), 8, c, true, true);
+    DemosaicEdgeByteRows(1, map, w, h, bytes.data(), band.data(), BytePitch(w, c), 8, c, 9, 14);
+    for (int k = 0; k < 5; ++k) {
+        const auto got = band.begin() + BytePitch(w, c) * k;
+        EXPECT_TRUE(std::equal(got, got + w * c, whole.begin() + BytePitch(w, c) * (9 + k))) << k;
     }
 }
 
