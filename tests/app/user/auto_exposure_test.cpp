@@ -48,14 +48,14 @@ TEST_P(AutoExposureUserTest, SettlesWithinItsBandAndStaysThere) {
     ASSERT_TRUE(waitFrames(1));
 
     auto range = entry<decltype(&Vandrelcam_get_AutoExpoRange)>("Vandrelcam_get_AutoExpoRange");
-    auto target = entry<decltype(&Vandrelcam_get_AutoExpoTarget)>("Vandrelcam_get_AutoExpoTarget");
-    ASSERT_TRUE(range && target);
+    ASSERT_TRUE(range);
     unsigned maxTime = 0, minTime = 0;
-    unsigned short maxGain = 0, minGain = 0, wanted = 0;
+    unsigned short maxGain = 0, minGain = 0;
     ASSERT_GE(range(handle(), &maxTime, &minTime, &maxGain, &minGain), 0);
-    ASSERT_GE(target(handle(), &wanted), 0);
+    const unsigned short wanted = exposureTarget();
+    ASSERT_GT(wanted, 0);
 
-    const Settling s = settle(kHold, kBound);
+    const Settling s = settleExposure(kHold, kBound);
     const QString where =
         QString::asprintf("%u us, gain %hu after %d frames (%u..%u us, %hu..%hu)", s.held.time,
                           s.held.gain, s.frames, minTime, maxTime, minGain, maxGain);

@@ -2,10 +2,8 @@
 // dragged with the mouse onto the bright cup rim at the top of the picture
 // or onto the dark shadow at its bottom, automatic exposure brings the
 // picture inside it to the target, not the picture at its mirror image.
-#include <QApplication>
 #include <QImage>
-#include <QLibrary>
-#include <QMouseEvent>
+#include <QLineF>
 #include <QPushButton>
 
 #include "panels/exposure/exp_panel.h"
@@ -19,40 +17,19 @@ using namespace usertest;
 
 class ExposureRectUserTest : public SceneWindowTest {
   protected:
-    // Where image point `p` of the live view is on its drawing widget.
-    QPoint onWidget(const QPointF& p) const {
-        ZxPresentWidget* w = liveView()->presentWidget();
-        const QPointF centre = w->centerToImageCrood();
-        const double scale = w->getScale();
-        return QPoint(qRound((w->width() - 1) / 2 + (p.x() - centre.x()) * scale),
-                      qRound((w->height() - 1) / 2 + (p.y() - centre.y()) * scale));
-    }
-    // A move of the mouse over the widget with `buttons` held, as the window
-    // system sends it (QTest only moves the cursor, which sends no move on
-    // the offscreen screen).
-    static void moveMouse(QWidget* w, const QPoint& at, Qt::MouseButtons buttons) {
-        QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, buttons,
-                         Qt::NoModifier);
-        QApplication::sendEvent(w, &move);
-    }
     // The exposure rectangle dragged by its body until its centre is at
-    // `centre` (image pixels): over it, press, move, release.
+    // `centre` (image pixels): the mouse comes over it from aside (the hover
+    // picks the part a press takes), press, move, release.
     void dragExposureRect(const QPointF& centre) {
         ZxPresentWidget* w = liveView()->presentWidget();
-        const QPointF from = QRectF(w->aeRect()->getAuxRect()).center();
-        moveMouse(w, onWidget(from), Qt::NoButton);
-        QTest::mousePress(w, Qt::LeftButton, {}, onWidget(from));
-        const QPointF step = (centre - from) / 4;
-        for (int i = 1; i <= 4; ++i) moveMouse(w, onWidget(from + step * i), Qt::LeftButton);
-        QTest::mouseRelease(w, Qt::LeftButton, {}, onWidget(centre));
-    }
-    unsigned short target() const {
-        using Target = decltype(&Vandrelcam_get_AutoExpoTarget);
-        auto get =
-            reinterpret_cast<Target>(g_lib->camLib->resolve("Vandrelcam_get_AutoExpoTarget"));
-        unsigned short t = 0;
-        if (get) get(handle(), &t);
-        return t;
+        const auto at = [&](QPointF p) { return widgetPoint(*w, p); };
+        const QPointF grip = QRectF(w->aeRect()->getAuxRect()).center();
+        QTest::mouseMove(w, at(grip + QPointF(40, 40)));
+        QTest::mouseMove(w, at(grip));
+        QTest::mousePress(w, Qt::LeftButton, {}, at(grip));
+        const QPointF step = (centre - grip) / 4;
+        for (int i = 1; i <= 4; ++i) QTest::mouseMove(w, at(grip + step * i));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, at(centre));
     }
 };
 
@@ -61,7 +38,7 @@ TEST_F(ExposureRectUserTest, AutomaticExposureMeasuresWhereTheRectangleIsDragged
     startProgram();
     ZxUCamera* camera = clickFirstCamera();
     ASSERT_NE(camera, nullptr);
-    ASSERT_TRUE(settle(10, 60).settled);
+    ASSERT_TRUE(settleExposure(10, 60).settled);
     // The exposure panel opened shows the rectangle while automatic
     // exposure is on.
     ZxExpPanel* exposurePanel = panel->curExpPanel();
@@ -70,26 +47,29 @@ TEST_F(ExposureRectUserTest, AutomaticExposureMeasuresWhereTheRectangleIsDragged
         QTest::mouseClick(exposurePanel->navBar()->collapseButton(), Qt::LeftButton);
     ZxAuxRect* rect = liveView()->presentWidget()->aeRect();
     ASSERT_FALSE(rect->m_hidden);
-    const double wanted = target();
+    const double wanted = exposureTarget();
     ASSERT_GT(wanted, 0);
 
     struct Place {
         const char* what;
         QPointF centre;  // of the 320 x 240 rectangle on the 1280 x 960 frame
+        const char* shot;
     };
     // The cup's rim above and the shadow below, at each other's mirror place.
-    for (const Place& place : {Place{"bright rim at the top", {640, 150}},
-                               Place{"dark shadow at the bottom", {640, 810}}}) {
+    for (const Place& place :
+         {Place{"bright rim at the top", {640, 150}, "user_exposure_rect_top.png"},
+          Place{"dark shadow at the bottom", {640, 810}, "user_exposure_rect_bottom.png"}}) {
         SCOPED_TRACE(place.what);
         dragExposureRect(place.centre);
         const QRect shown = rect->getAuxRect();
         ASSERT_LT(QLineF(QRectF(shown).center(), place.centre).length(), 4.0)
             << "the rectangle did not follow the mouse";
-        const Settling s = settle(10, 60);
+        const Settling s = settleExposure(10, 60);
         ASSERT_TRUE(s.settled) << s.held.time << " us, gain " << s.held.gain;
         const double luma = meanLuma(liveImage(), shown);
         EXPECT_GT(luma, 0.75 * wanted) << s.held.time << " us, gain " << s.held.gain;
         EXPECT_LT(luma, 1.75 * wanted) << s.held.time << " us, gain " << s.held.gain;
+        shoot(place.shot);
     }
 }
 

@@ -4,75 +4,34 @@
 // plugged by name as scripts/run plugs them before the program starts. Tests
 // act through the real widgets (a click on a camera's line, keys on a box)
 // and read what the live view shows.
-#include <gtest/gtest.h>
-
-#include <QApplication>
 #include <QImage>
-#include <QTest>
-#include <memory>
+#include <QLibrary>
 #include <string>
 
 #include "camera/base/lib_loader.h"
-#include "camera/control/ctrl_panel.h"
 #include "camera/usb/zx_ucamera.h"
-#include "panels/cam_list_label.h"
-#include "panels/cam_list_panel.h"
-#include "shell/main_window.h"
-#include "sim/usb/usbsim.h"
-#include "tests/app/support/app_test_support.h"
-#include "views/present_widget.h"
-#include "views/video_view.h"
+#include "tests/app/user/user_window_fixture.h"
+#include "vandrelcam.h"
 
 namespace usertest {
 
-namespace usbsim = vandrel::usbsim;
-using Access = MainWindowTestAccess;
-
-class SceneWindowTest : public ::testing::Test {
+class SceneWindowTest : public UserWindowTest {
   protected:
-    void SetUp() override {
-        usbsim::Reset();
-        apptest::clearStore();
-    }
-    void TearDown() override {
-        if (panel) panel->closeDevice();
-        window.reset();
-        usbsim::Reset();
-        apptest::clearStore();
-    }
-
     // The camera of that name on the bus before the program starts.
-    void plug(const std::string& name) {
-        ASSERT_TRUE(usbsim::PlugNamed(name, ++m_address)) << name;
-    }
+    void plug(const std::string& name) { plugCamera(name, ++m_address); }
     void startProgram() {
-        window = std::make_unique<MainWindow>(nullptr);
-        window->resize(1100, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        panel = Access::ctrlPanel(*window);
+        startWindow();
+        panel = &ctrlPanel();
     }
 
-    // The lines of the camera list, in order, as shown.
-    QList<ZxLabel*> cameraLines() const {
-        QList<ZxLabel*> lines;
-        for (ZxLabel* label : panel->camListPanel()->findChildren<ZxLabel*>())
-            if (label->isVisible()) lines << label;
-        return lines;
-    }
     // A click on the first camera's line, as a user opens a camera; the
-    // opened USB camera once its first frames are shown. A list made again
-    // (the library reports plugging late) shows its lines a moment later.
+    // opened USB camera once its first frames are shown.
     ZxUCamera* clickFirstCamera() {
-        EXPECT_TRUE(apptest::waitFor([&] { return !cameraLines().isEmpty(); }, 5000))
-            << "no camera is listed";
-        const QList<ZxLabel*> lines = cameraLines();
-        if (lines.isEmpty()) return nullptr;
-        QTest::mouseClick(lines.first(), Qt::LeftButton);
+        if (!openCamera(0)) return nullptr;
         auto* camera = dynamic_cast<ZxUCamera*>(panel->camera());
         EXPECT_NE(camera, nullptr) << "no USB camera opened";
         if (!camera) return nullptr;
-        EXPECT_TRUE(apptest::waitFor([&] { return framesDelivered() >= 2; }, 60000))
+        EXPECT_TRUE(waitFor([&] { return framesDelivered() >= 2; }, 60000))
             << "no frame within 60 s";
         return camera;
     }
@@ -91,7 +50,7 @@ class SceneWindowTest : public ::testing::Test {
     // Runs the event loop until `count` more frames came (or `ms` passed).
     bool waitFrames(unsigned count, int ms = 60000) {
         const unsigned until = framesDelivered() + count;
-        return apptest::waitFor([&] { return framesDelivered() >= until; }, ms);
+        return waitFor([&] { return framesDelivered() >= until; }, ms);
     }
 
     // The exposure the library now sets, and whether its automatic exposure
@@ -120,7 +79,7 @@ class SceneWindowTest : public ::testing::Test {
         bool settled = false;
         bool inBand = false;
     };
-    Settling settle(int hold, int bound) {
+    Settling settleExposure(int hold, int bound) {
         Settling s;
         s.held = exposure();
         int still = 0;
@@ -145,13 +104,16 @@ class SceneWindowTest : public ::testing::Test {
     // What the live view shows now, pixel for pixel.
     QImage liveImage() const {
         ZxVideoView* view = liveView();
-        if (!view) return QImage();
-        const QSize size = view->getCanvasSize();
-        QImage image(size, QImage::Format_RGB32);
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x)
-                image.setPixel(x, y, view->presentWidget()->getImageValue(x, y));
-        return image;
+        return view ? liveFrame(*view).convertToFormat(QImage::Format_RGB32) : QImage();
+    }
+    // The target automatic exposure brings the exposure rectangle to.
+    unsigned short exposureTarget() const {
+        using Target = decltype(&Vandrelcam_get_AutoExpoTarget);
+        auto get =
+            reinterpret_cast<Target>(g_lib->camLib->resolve("Vandrelcam_get_AutoExpoTarget"));
+        unsigned short t = 0;
+        if (get) get(handle(), &t);
+        return t;
     }
 
     // Mean luma of the picture inside `rect` (right and bottom exclusive).
@@ -166,9 +128,7 @@ class SceneWindowTest : public ::testing::Test {
         return r.isEmpty() ? -1 : sum / (double(r.width()) * r.height());
     }
 
-    std::unique_ptr<MainWindow> window;
     ZxCtrlPanel* panel = nullptr;
-    apptest::ModalResponder responder{apptest::acceptDialog()};
 
   private:
     uint8_t m_address = 0;
