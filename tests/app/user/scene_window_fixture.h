@@ -18,7 +18,9 @@ namespace usertest {
 class SceneWindowTest : public UserWindowTest {
   protected:
     // The camera of that name on the bus before the program starts.
-    void plug(const std::string& name) { plugCamera(name, ++m_address); }
+    void plug(const std::string& name) {
+        ASSERT_TRUE(usbsim::PlugNamed(name, ++m_address)) << name;
+    }
     void startProgram() {
         startWindow();
         panel = &ctrlPanel();

@@ -41,24 +41,57 @@
 #include "shell/exe_main.h"
 #include "shell/main_window.h"
 #include "shell/tab_widget.h"
+#include "sim/usb/profiles/direct_cmos_profile.h"
+#include "sim/usb/profiles/sony_fpga_profile.h"
+#include "sim/usb/profiles/uvc_profile.h"
 #include "sim/usb/usbsim.h"
 #include "tests/app/support/app_test_support.h"
 #include "tests/app/support/event_loop.h"
 #include "tests/app/support/screenshot_support.h"
+#include "usb/model_ids.h"
 #include "views/present_widget.h"
 #include "views/video_view.h"
 
 namespace usertest {
 
 namespace usbsim = vandrel::usbsim;
+namespace modelids = vandrel::modelids;
 using Access = MainWindowTestAccess;
 using apptest::settle;
 using apptest::waitFor;
 
-// A simulated camera a user may find, by the name the simulator's
-// environment list gives it ("Model09", "uvc-0547ab01"), showing the scene.
+// The simulated cameras a user may find, by the names the simulator's
+// environment list uses.
 inline void plugCamera(const std::string& name, uint8_t address) {
-    ASSERT_TRUE(usbsim::PlugNamed(name, address)) << "no simulated camera " << name;
+    usbsim::PlugSpec spec;
+    spec.bus = 1;
+    spec.address = address;
+    if (name.rfind("uvc-", 0) == 0) {
+        // "uvc-<vendor><product>": a video-class camera.
+        const unsigned long ids = std::stoul(name.substr(4, 8), nullptr, 16);
+        spec.vendorId = uint16_t(ids >> 16);
+        spec.productId = uint16_t(ids & 0xFFFF);
+        spec.profile = std::make_shared<usbsim::UvcProfile>();
+        usbsim::Plug(spec).SetJournalling(false);
+        return;
+    }
+    modelids::Model model = modelids::kModel09;
+    for (modelids::Model m : {modelids::kModel09, modelids::kModel21})
+        if (name == modelids::Identity(m).designation) model = m;
+    const modelids::ModelIdentity& identity = modelids::Identity(model);
+    const bool usb3 = identity.usb3[0] != 0;
+    spec.productId = usb3 ? identity.usb3[0] : identity.usb2[0];
+    spec.speed = usb3 ? LIBUSB_SPEED_SUPER : LIBUSB_SPEED_HIGH;
+    if (model == modelids::kModel21) {
+        auto profile = std::make_shared<usbsim::SonyFpgaProfile>(model);
+        profile->ShowScene();
+        spec.profile = profile;
+    } else {
+        auto profile = std::make_shared<usbsim::DirectCmosProfile>(model);
+        profile->ShowScene();
+        spec.profile = profile;
+    }
+    usbsim::Plug(spec).SetJournalling(false);
 }
 
 // A left click where a user would click: the middle of the widget, after
