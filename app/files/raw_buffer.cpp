@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 long long rawRowBytes(int width) {
     return (static_cast<long long>(width) * 24 + 31) / 32 * 4;
@@ -12,13 +11,10 @@ void vFlipData(void* buffer, int width, int height) {
     if (!buffer || width <= 0 || height <= 1) return;
     const size_t row = static_cast<size_t>(rawRowBytes(width));
     auto* bytes = static_cast<uint8_t*>(buffer);
-    std::vector<uint8_t> keep(row);
+    // Swapped in place: live frames pass here, and their road allocates nothing.
     for (int i = 0; i < height / 2; ++i) {
         uint8_t* top = bytes + row * i;
-        uint8_t* bottom = bytes + row * (height - 1 - i);
-        std::copy(top, top + row, keep.data());
-        std::copy(bottom, bottom + row, top);
-        std::copy(keep.begin(), keep.end(), bottom);
+        std::swap_ranges(top, top + row, bytes + row * (height - 1 - i));
     }
 }
 

@@ -132,11 +132,21 @@ int32_t CameraSums(const PlPipeline& p, const AeFrameView& f, const Geometry& g)
     return v;
 }
 
+// Which way the frame's rows lie in the delivered picture. The demosaic
+// turns a raw (or GMCY) frame into the bottom-up image, so the camera's first
+// row is the picture's top, unless the pipeline shows the picture upside
+// down; a YUV frame is copied into the image row for row, its first row
+// at the picture's bottom.
+bool BottomUp(const PlPipeline& p, Measure m) {
+    return m == Measure::kYuv || p.upsideDown != 0;
+}
+
 int32_t SampleMeasure(PlPipeline& p, const AeFrameView& f, const Geometry& g, Measure m) {
     const bool packed = f.pixelFormat == kFormatRaw12Pack;
-    const MeasureFrame<uint8_t> bytes{f.data, g.width, g.height};
-    const MeasureFrame<uint16_t> words{reinterpret_cast<const uint16_t*>(f.data), g.width,
-                                       g.height};
+    const bool bottomUp = BottomUp(p, m);
+    const MeasureFrame<uint8_t> bytes{f.data, g.width, g.height, bottomUp};
+    const MeasureFrame<uint16_t> words{reinterpret_cast<const uint16_t*>(f.data), g.width, g.height,
+                                       bottomUp};
     const uint32_t percent = p.settings.aePercent;
     uint32_t* histogram = p.aeHistogram.data();
     if (m == Measure::kPercent) {
@@ -187,14 +197,16 @@ bool MeasureBrightness(PlPipeline& p, const AeFrameView& f, int32_t& brightness)
             const YuvLayout layout =
                 f.pixelFormat == kFormatVuyy ? YuvLayout::kVuyy : YuvLayout::kUyvy;
             const uint32_t mean = GetAverageIntensityYuv(
-                MeasureFrame<uint8_t>{f.data, g.width, g.height}, rc, layout, p.yScale);
+                MeasureFrame<uint8_t>{f.data, g.width, g.height, BottomUp(p, m)}, rc, layout,
+                p.yScale);
             VLOG_VERBOSE("%s = %llu", "GetAverageIntensityYuv",
                          static_cast<unsigned long long>(mean));
             v = static_cast<int32_t>(std::min<uint32_t>(mean, 255));
             break;
         }
         case Measure::kGmcy:
-            v = GetAverageIntensityGmcy(MeasureFrame<uint8_t>{f.data, g.width, g.height}, rc);
+            v = GetAverageIntensityGmcy(
+                MeasureFrame<uint8_t>{f.data, g.width, g.height, BottomUp(p, m)}, rc);
             VLOG_VERBOSE("%s = %u", "GetAverageIntensityGmcy",
                          static_cast<unsigned>(std::max(v, 0)));
             if (v < 0) return false;

@@ -15,13 +15,23 @@
 namespace vandrel {
 namespace {
 
-// The visited window after binning, with the frame's row count for the
-// bottom-up row order.
+// The visited window after binning, with the frame's row count for frames
+// stored bottom row first.
 struct SumWindow {
     int left = 0, top = 0, right = 0, bottom = 0;
     int frameHeight = 0;
     bool Empty() const { return left >= right || top >= bottom; }
 };
+
+// How a frame's memory holds the picture's rows (rectangles are top-down).
+// The demosaic turns a raw or grey camera frame into the bottom-up image, so
+// the camera's first row is the picture's top unless the pipeline shows the
+// picture upside down; the pipeline's RGB images are bottom-up.
+enum class RowOrder : uint8_t { kTopFirst, kBottomFirst };
+
+RowOrder CameraRows(const PlPipeline& p) {
+    return p.upsideDown ? RowOrder::kBottomFirst : RowOrder::kTopFirst;
+}
 
 SumWindow WindowOf(const BalanceFrame& f, const BalanceArea& a) {
     SumWindow w;
@@ -35,9 +45,9 @@ SumWindow WindowOf(const BalanceFrame& f, const BalanceArea& a) {
 
 // Rows of the window that lie inside the frame's memory.
 template <typename Row>
-void ForEachRow(const SumWindow& w, int frameRows, Row&& row) {
+void ForEachRow(const SumWindow& w, int frameRows, RowOrder order, Row&& row) {
     for (int y = w.top; y < w.bottom; ++y) {
-        const int r = MemoryRow(y, w.frameHeight);
+        const int r = order == RowOrder::kTopFirst ? y : MemoryRow(y, w.frameHeight);
         if (r >= 0 && r < frameRows) row(r);
     }
 }
@@ -145,7 +155,7 @@ BalanceSums SumRawArea(const PlPipeline& p, const BalanceFrame& f, const Balance
     uint64_t sum[3] = {}, count[3] = {};
     const T* raw = static_cast<const T*>(f.samples);
     const uint8_t* map = p.BayerChannelMap + 4 * (f.orderCode & 3);
-    ForEachRow(w, f.height, [&](int r) {
+    ForEachRow(w, f.height, CameraRows(p), [&](int r) {
         const T* row = raw + static_cast<size_t>(r) * f.width;
         for (int x = w.left; x < w.right; ++x) {
             const uint8_t pos = map[(x & 1) * 2 + (r & 1)];
@@ -164,7 +174,7 @@ BalanceSums SumBitmapArea(const PlPipeline& p, const BalanceFrame& f, const Bala
     uint64_t sum[3] = {}, count[3] = {};
     const auto* image = static_cast<const uint8_t*>(f.samples);
     const size_t pitch = BytePitch(static_cast<size_t>(f.width), f.channels);
-    ForEachRow(w, f.height, [&](int r) {
+    ForEachRow(w, f.height, RowOrder::kBottomFirst, [&](int r) {
         const uint8_t* px = image + r * pitch + static_cast<size_t>(w.left) * f.channels;
         for (int x = w.left; x < w.right; ++x, px += f.channels)
             for (int c = 0; c < 3; ++c) sum[c] += px[c];
@@ -175,13 +185,13 @@ BalanceSums SumBitmapArea(const PlPipeline& p, const BalanceFrame& f, const Bala
 }
 
 template <typename T>
-BalanceSums SumMonoArea(const BalanceFrame& f, const BalanceArea& a) {
+BalanceSums SumMonoArea(const PlPipeline& p, const BalanceFrame& f, const BalanceArea& a) {
     BalanceSums s;
     const SumWindow w = WindowOf(f, a);
     if (w.Empty()) return s;
     uint64_t sum = 0;
     const T* grey = static_cast<const T*>(f.samples);
-    ForEachRow(w, f.height, [&](int r) {
+    ForEachRow(w, f.height, CameraRows(p), [&](int r) {
         const T* row = grey + static_cast<size_t>(r) * f.width;
         for (int x = w.left; x < w.right; ++x) sum += row[x];
         s.count[0] += static_cast<uint32_t>(w.right - w.left);
@@ -222,7 +232,7 @@ void BlackBalanceOnceMono(PlPipeline& p, const BalanceFrame& f) {
             TakeMonoBlackResult(
                 p, static_cast<double>(TrailerI64(f.trailerBb, trailer::kMonoBlackSum)), a.Area());
         } else {
-            const BalanceSums s = SumMonoArea<T>(f, a);
+            const BalanceSums s = SumMonoArea<T>(p, f, a);
             TakeMonoBlackResult(p, s.sum[0], s.count[0]);
         }
     }
@@ -295,8 +305,10 @@ template BalanceSums SumRawArea<uint8_t>(const PlPipeline&, const BalanceFrame&,
                                          const BalanceArea&);
 template BalanceSums SumRawArea<uint16_t>(const PlPipeline&, const BalanceFrame&,
                                           const BalanceArea&);
-template BalanceSums SumMonoArea<uint8_t>(const BalanceFrame&, const BalanceArea&);
-template BalanceSums SumMonoArea<uint16_t>(const BalanceFrame&, const BalanceArea&);
+template BalanceSums SumMonoArea<uint8_t>(const PlPipeline&, const BalanceFrame&,
+                                          const BalanceArea&);
+template BalanceSums SumMonoArea<uint16_t>(const PlPipeline&, const BalanceFrame&,
+                                           const BalanceArea&);
 template void BlackBalanceOnceRaw<uint8_t>(PlPipeline&, const BalanceFrame&);
 template void BlackBalanceOnceRaw<uint16_t>(PlPipeline&, const BalanceFrame&);
 template void WhiteBalanceOnceRaw<uint8_t>(PlPipeline&, const BalanceFrame&);

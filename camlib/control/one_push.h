@@ -31,8 +31,9 @@ struct BalanceSums {
 
 // What a measurement sees of the frame being processed.
 struct BalanceFrame {
-    const void* samples = nullptr;  // raw frame, grey frame or RGB image (bottom-up)
-    int width = 0;                  // binned frame size
+    const void* samples =
+        nullptr;    // raw or grey frame as the camera sent it, or RGB image (bottom-up)
+    int width = 0;  // binned frame size
     int height = 0;
     uint8_t channels = 1;   // RGB image: samples per pixel
     uint8_t orderCode = 0;  // raw colour: the frame's Bayer code
@@ -47,7 +48,7 @@ template <typename T>
 BalanceSums SumRawArea(const PlPipeline& p, const BalanceFrame& f, const BalanceArea& a);
 BalanceSums SumBitmapArea(const PlPipeline& p, const BalanceFrame& f, const BalanceArea& a);
 template <typename T>
-BalanceSums SumMonoArea(const BalanceFrame& f, const BalanceArea& a);
+BalanceSums SumMonoArea(const PlPipeline& p, const BalanceFrame& f, const BalanceArea& a);
 
 // The measurements: each clears its request and reports in every case.
 template <typename T>

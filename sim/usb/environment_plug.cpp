@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -15,7 +14,8 @@
 #include "sim/usb/profiles/uvc_profile.h"
 #include "sim/usb/usbsim.h"
 
-namespace vandrel::usbsim::detail {
+namespace vandrel::usbsim {
+namespace detail {
 namespace {
 
 constexpr const char* kVariable = "VANDREL_USBSIM_CAMERAS";
@@ -46,7 +46,7 @@ bool Named(const std::string& name, const modelids::Model (&models)[N], modelids
 }
 
 // A video-class camera with the named tunnel (UvcCameraName).
-bool PlugUvc(const std::string& name, uint8_t address) {
+bool PlugUvc(const std::string& name, uint8_t address, Device& device) {
     UvcCameraName camera;
     if (!ParseUvcCameraName(name, camera)) return false;
     auto profile = std::make_shared<UvcProfile>();
@@ -57,7 +57,49 @@ bool PlugUvc(const std::string& name, uint8_t address) {
     spec.vendorId = camera.vendorId;
     spec.productId = camera.productId;
     spec.profile = profile;
-    Plug(spec).SetJournalling(false);
+    device = Plug(spec);
+    return true;
+}
+
+// A camera of the model table's designation ("Model09"), showing the scene.
+bool PlugModel(const std::string& name, uint8_t address, Device& device) {
+    modelids::Model model;
+    const bool bridge = Named(name, kBridgeModels, model);
+    const bool sensor = !bridge && Named(name, kSensorModels, model);
+    const bool sony = !bridge && !sensor && Named(name, kSonyModels, model);
+    const bool model23 = !bridge && !sensor && !sony && Named(name, kModel23Models, model);
+    if (!bridge && !sensor && !sony && !model23 && !Named(name, kDirectModels, model)) return false;
+    const modelids::ModelIdentity& identity = modelids::Identity(model);
+    const bool usb3 = identity.usb3[0] != 0;
+    PlugSpec spec;
+    spec.bus = 1;
+    spec.address = address;
+    spec.productId = usb3 ? identity.usb3[0] : identity.usb2[0];
+    spec.speed = usb3 ? LIBUSB_SPEED_SUPER : LIBUSB_SPEED_HIGH;
+    // Host programs show and save what they get.
+    if (bridge) {
+        auto profile = std::make_shared<BridgeProfile>(model, usb3);
+        profile->ShowScene();
+        spec.profile = profile;
+        spec.revision = kBridgeRevision;
+    } else if (sensor) {
+        auto profile = std::make_shared<DirectSensorProfile>(model);
+        profile->ShowScene();
+        spec.profile = profile;
+    } else if (sony) {
+        auto profile = std::make_shared<SonyFpgaProfile>(model);
+        profile->ShowScene();
+        spec.profile = profile;
+    } else if (model23) {
+        auto profile = std::make_shared<Model23Profile>();
+        profile->ShowScene();
+        spec.profile = profile;
+    } else {
+        auto profile = std::make_shared<DirectCmosProfile>(model);
+        profile->ShowScene();
+        spec.profile = profile;
+    }
+    device = Plug(spec);
     return true;
 }
 
@@ -67,50 +109,10 @@ void PlugListed(const char* list) {
     uint8_t address = 1;
     while (std::getline(names, name, ',')) {
         if (name.empty()) continue;
-        if (PlugUvc(name, address)) {
+        if (PlugNamed(name, address))
             ++address;
-            continue;
-        }
-        modelids::Model model;
-        const bool bridge = Named(name, kBridgeModels, model);
-        const bool sensor = !bridge && Named(name, kSensorModels, model);
-        const bool sony = !bridge && !sensor && Named(name, kSonyModels, model);
-        const bool model23 = !bridge && !sensor && !sony && Named(name, kModel23Models, model);
-        if (!bridge && !sensor && !sony && !model23 && !Named(name, kDirectModels, model)) {
+        else
             std::fprintf(stderr, "%s: no simulated camera %s\n", kVariable, name.c_str());
-            continue;
-        }
-        const modelids::ModelIdentity& identity = modelids::Identity(model);
-        const bool usb3 = identity.usb3[0] != 0;
-        PlugSpec spec;
-        spec.bus = 1;
-        spec.address = address++;
-        spec.productId = usb3 ? identity.usb3[0] : identity.usb2[0];
-        spec.speed = usb3 ? LIBUSB_SPEED_SUPER : LIBUSB_SPEED_HIGH;
-        // Host programs show and save what they get.
-        if (bridge) {
-            auto profile = std::make_shared<BridgeProfile>(model, usb3);
-            profile->ShowScene();
-            spec.profile = profile;
-            spec.revision = kBridgeRevision;
-        } else if (sensor) {
-            auto profile = std::make_shared<DirectSensorProfile>(model);
-            profile->ShowScene();
-            spec.profile = profile;
-        } else if (sony) {
-            auto profile = std::make_shared<SonyFpgaProfile>(model);
-            profile->ShowScene();
-            spec.profile = profile;
-        } else if (model23) {
-            auto profile = std::make_shared<Model23Profile>();
-            profile->ShowScene();
-            spec.profile = profile;
-        } else {
-            auto profile = std::make_shared<DirectCmosProfile>(model);
-            profile->ShowScene();
-            spec.profile = profile;
-        }
-        Plug(spec).SetJournalling(false);
     }
 }
 
@@ -124,4 +126,15 @@ void PlugFromEnvironmentOnce() {
     });
 }
 
-}  // namespace vandrel::usbsim::detail
+}  // namespace detail
+
+bool PlugNamed(const std::string& name, uint8_t address, Device* plugged) {
+    Device device;
+    if (!detail::PlugUvc(name, address, device) && !detail::PlugModel(name, address, device))
+        return false;
+    device.SetJournalling(false);
+    if (plugged) *plugged = device;
+    return true;
+}
+
+}  // namespace vandrel::usbsim

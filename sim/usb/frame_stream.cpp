@@ -88,7 +88,12 @@ bool FrameStream::StartFrame() {
     offset_ = 0;
     ++stats_.framesStarted;
     if (scene_) scene_->BeginFrame(frame_, core_);
-    if (trailer_ && !trailerData_.empty()) trailer_(frame_, trailerData_.data());
+    if (trailer_ && !trailerData_.empty()) {
+        const FrameBytes bytes = [this](size_t offset, uint8_t* out, size_t length) {
+            Render(offset, out, length);
+        };
+        trailer_(frame_, bytes, trailerData_.data());
+    }
     if (core_ && core_->HwEventOn(proto::kHwEventExposureStart))
         core_->PostEventRecord(proto::kEventExposureStart, frame_);
     return true;
@@ -114,6 +119,13 @@ void FrameStream::AfterLastData(size_t sent, size_t capacity) {
     phase_ = zeroLength ? Phase::kZeroLength : Phase::kIdle;
 }
 
+void FrameStream::Render(size_t offset, uint8_t* out, size_t length) const {
+    if (scene_)
+        scene_->Render(frame_, offset, out, length);
+    else
+        pattern_->Render(frame_, offset, out, length);
+}
+
 void FrameStream::OverlayTrailer(uint8_t* buffer, size_t length) const {
     if (trailerData_.empty()) return;
     const size_t start = frameLength_ - trailerData_.size();
@@ -126,10 +138,7 @@ BulkFill FrameStream::Send(uint8_t* buffer, size_t capacity, size_t nominal, int
     const int64_t wanted = static_cast<int64_t>(nominal) + change;
     const auto deliver = static_cast<size_t>(std::max<int64_t>(wanted, 0));
     const size_t length = std::min(deliver, capacity);
-    if (length && scene_)
-        scene_->Render(frame_, offset_, buffer, length);
-    else if (length)
-        pattern_->Render(frame_, offset_, buffer, length);
+    if (length) Render(offset_, buffer, length);
     OverlayTrailer(buffer, length);
     stats_.bytes += length;
     BulkFill fill;

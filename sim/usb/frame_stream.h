@@ -50,6 +50,10 @@ struct StreamFault {
     int32_t bytes = -1;
 };
 
+// Bytes [offset, offset + length) of the frame being sent, as they go out
+// (before the trailer is laid over them).
+using FrameBytes = std::function<void(size_t offset, uint8_t* out, size_t length)>;
+
 struct FrameStreamSpec {
     uint32_t frameLength = 0;
     Packetisation packetisation = Packetisation::kPlain;
@@ -62,10 +66,10 @@ struct FrameStreamSpec {
     SceneLight sceneLight;
     std::shared_ptr<SceneFrames> scene;
     // The last `trailerBytes` of every frame are the camera's own: `trailer`
-    // writes them (frame number, the bytes) as the frame starts, over the
-    // pattern or the scene.
+    // writes them as the frame starts (its number, what its bytes will be,
+    // the trailer), over the pattern or the scene.
     uint32_t trailerBytes = 0;
-    std::function<void(uint32_t frame, uint8_t* trailer)> trailer;
+    std::function<void(uint32_t frame, const FrameBytes& bytes, uint8_t* trailer)> trailer;
     uint32_t frameIntervalUs =
         0;                // pacing: a frame starts no earlier than this after the last; 0 = none
     int64_t frames = -1;  // frames to send, then silence until Release; -1 = no end
@@ -109,6 +113,8 @@ class VANDREL_USBSIM_API FrameStream : public BulkSource {
     void EndFrame();
     void AfterLastData(size_t sent, size_t capacity);
     BulkFill Send(uint8_t* buffer, size_t capacity, size_t nominal, int32_t change);
+    // Bytes of the frame being sent, from the scene or the pattern.
+    void Render(size_t offset, uint8_t* out, size_t length) const;
     // Copies the part of the frame's trailer that falls in this block.
     void OverlayTrailer(uint8_t* buffer, size_t length) const;
 
@@ -117,7 +123,7 @@ class VANDREL_USBSIM_API FrameStream : public BulkSource {
     const std::shared_ptr<const FramePattern> pattern_;
     const std::shared_ptr<SceneFrames> scene_;
     const std::chrono::microseconds interval_;
-    const std::function<void(uint32_t, uint8_t*)> trailer_;
+    const std::function<void(uint32_t, const FrameBytes&, uint8_t*)> trailer_;
     std::vector<uint8_t> trailerData_;  // the trailer of the frame being sent
 
     mutable std::mutex mutex_;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sim/usb/bulk_source.h"
@@ -121,6 +122,12 @@ class VANDREL_USBSIM_API Device {
 // Puts a camera on the bus. Devices list in plug order; a bus and address may
 // be reused once the device there is unplugged.
 VANDREL_USBSIM_API Device Plug(const PlugSpec& spec);
+// Puts the camera a host program's list names on the bus as
+// VANDREL_USBSIM_CAMERAS does ("Model09", "uvc-0547ab01-dralix"): its
+// frames show the scene, its journal is off. False for a name that no
+// simulated camera has.
+VANDREL_USBSIM_API bool PlugNamed(const std::string& name, uint8_t address,
+                                  Device* plugged = nullptr);
 // Unplugs every device and clears the global faults (test set-up).
 VANDREL_USBSIM_API void Reset();
 

@@ -5,6 +5,7 @@
 // misplaced rectangle shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -19,13 +20,17 @@ namespace {
 constexpr int kW = 64, kH = 48;
 constexpr PlRect kAe{25, 19, 37, 28};
 
-// Image row y of a frame `h` rows high is memory row h - 1 - y.
+// Picture row y of a raw frame is memory row y: the demosaic turns the
+// camera's first row into the picture's top. `bottomUp` stores it the other
+// way round, as a YUV frame or an upside-down picture has it.
 template <typename T>
-std::vector<T> FrameWith(int w, int h, const PlRect& rect, T inside, T outside) {
+std::vector<T> FrameWith(int w, int h, const PlRect& rect, T inside, T outside,
+                         bool bottomUp = false) {
     std::vector<T> v(static_cast<size_t>(w) * h, outside);
-    for (int y = rect.top; y < rect.bottom; ++y)
-        for (int x = rect.left; x < rect.right; ++x)
-            v[static_cast<size_t>(h - 1 - y) * w + x] = inside;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        const int row = bottomUp ? h - 1 - y : y;
+        for (int x = rect.left; x < rect.right; ++x) v[static_cast<size_t>(row) * w + x] = inside;
+    }
     return v;
 }
 
@@ -83,11 +88,12 @@ TEST(AeMeasure, ByPixelFormatAndPercent) {
     auto halves = [] {
         std::vector<uint8_t> v = FrameWith<uint8_t>(kW, kH, kAe, 60, 250);
         for (int y = 24; y < 28; ++y)
-            for (int x = kAe.left; x < kAe.right; ++x)
-                v[static_cast<size_t>(kH - 1 - y) * kW + x] = 180;
+            for (int x = kAe.left; x < kAe.right; ++x) v[static_cast<size_t>(y) * kW + x] = 180;
         return v;
     };
-    // Two bytes a pixel; the luma bytes carry `y`, the others 250.
+    // Two bytes a pixel; the luma bytes carry `y`, the others 250. The frame
+    // is copied into the bottom-up picture as it is: its first row is the
+    // picture's bottom.
     auto yuv = [](uint8_t y, bool vuyy) {
         return [y, vuyy] {
             std::vector<uint8_t> v(static_cast<size_t>(kW) * kH * 2, 250);
@@ -126,6 +132,36 @@ TEST(AeMeasure, ByPixelFormatAndPercent) {
         if (c.measured) {
             EXPECT_EQ(b, c.expected) << c.name;
         }
+    }
+}
+
+// The rectangle is where the user sees it: a raw frame's first row is the
+// picture's top, unless the pipeline shows the picture upside down.
+TEST(AeMeasure, RawRowsAsThePictureShowsThem) {
+    struct Case {
+        const char* name;
+        bool upsideDown;
+        bool storedBottomUp;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"upright, camera rows top first", false, false, 77},
+        {"upright, the rectangle's mirror place is not read", false, true, 250},
+        {"upside down, camera rows bottom first", true, true, 77},
+        {"upside down, the rectangle's mirror place is not read", true, false, 250},
+    };
+    // Near the top, far from its mirror place.
+    constexpr PlRect kHigh{4, 2, 12, 8};
+    for (const Case& c : cases) {
+        Rig rig(kFormatRaw8);
+        ASSERT_NE(rig.p, nullptr);
+        rig.p->upsideDown = c.upsideDown ? 1 : 0;
+        const int32_t rect[4] = {kHigh.left, kHigh.top, kHigh.right, kHigh.bottom};
+        std::copy(rect, rect + 4, rig.p->aeRect);
+        const auto frame = FrameWith<uint8_t>(kW, kH, kHigh, 77, 250, c.storedBottomUp);
+        int32_t b = -1;
+        ASSERT_TRUE(rig.Measure(frame.data(), kFormatRaw8, b)) << c.name;
+        EXPECT_EQ(b, c.expected) << c.name;
     }
 }
 

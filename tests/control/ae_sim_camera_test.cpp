@@ -82,7 +82,7 @@ double RectangleLevel(const usbsim::SceneFrames& scene, const int32_t rect[4], d
     double sum = 0;
     for (int32_t y = rect[1]; y < rect[3]; ++y)
         for (int32_t x = rect[0]; x < rect[2]; ++x)
-            sum += scene.Level(static_cast<size_t>(g.height - 1 - y) * g.width + x, exposure);
+            sum += scene.Level(static_cast<size_t>(y) * g.width + x, exposure);
     return sum / ((rect[2] - rect[0]) * (rect[3] - rect[1]));
 }
 

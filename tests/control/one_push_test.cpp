@@ -95,20 +95,30 @@ TEST(OneShotBlackBalance, UnmeasurableRectangleStillReports) {
     EXPECT_EQ(p.wbRequest.load(), 0);
 }
 
+// The rectangle is read where the picture shows it: the camera's first row
+// is the picture's top, or its bottom when the picture is shown upside down.
 TEST(OneShotBlackBalance, RectangleInsideTheRegionIsMovedIntoIt) {
-    ControlOwner owner(ColourModel(8));
-    MakePipeline(owner, kFormatRaw8);
-    PlPipeline& p = *owner.Live();
-    const int32_t roi[4] = {100, 100, 300, 200};
-    FrameBuffers b(kPixels);
-    std::fill(b.frame.begin(), b.frame.end(), 3);
-    // Region rows 20..29 from the top: memory rows 79..70 of 100.
-    for (int r = 70; r < 80; ++r) std::fill_n(b.frame.data() + r * 200 + 50, 20, 40);
-    const int32_t rect[4] = {150, 120, 170, 130};
-    std::copy(rect, rect + 4, p.abbRect);
-    p.bbRequest = 1;
-    Process(owner, b, kFormatRaw8, roi);
-    EXPECT_EQ(owner.blacks, (std::vector<Offsets>{{40, 40, 40}}));
+    struct Case {
+        bool upsideDown;
+        int firstRow;  // of the region's rows 20..29 from the top, in memory
+    };
+    for (const Case c : {Case{false, 20}, Case{true, 70}}) {
+        SCOPED_TRACE(c.upsideDown);
+        ControlOwner owner(ColourModel(8));
+        MakePipeline(owner, kFormatRaw8);
+        PlPipeline& p = *owner.Live();
+        p.upsideDown = c.upsideDown ? 1 : 0;
+        const int32_t roi[4] = {100, 100, 300, 200};
+        FrameBuffers b(kPixels);
+        std::fill(b.frame.begin(), b.frame.end(), 3);
+        for (int r = c.firstRow; r < c.firstRow + 10; ++r)
+            std::fill_n(b.frame.data() + r * 200 + 50, 20, 40);
+        const int32_t rect[4] = {150, 120, 170, 130};
+        std::copy(rect, rect + 4, p.abbRect);
+        p.bbRequest = 1;
+        Process(owner, b, kFormatRaw8, roi);
+        EXPECT_EQ(owner.blacks, (std::vector<Offsets>{{40, 40, 40}}));
+    }
 }
 
 PlModelInfo HardwareStatsModel(bool mono) {

@@ -10,6 +10,7 @@
 #include "common/build_constants.h"
 #include "common/map_loader.h"
 #include "common/window_host.h"
+#include "files/raw_buffer.h"
 #include "views/view.h"
 
 namespace {
@@ -186,14 +187,18 @@ void ZxUCamera::onEventCome(uint event, uint /*param*/) {
 
 // The size of the queued frame first, without taking it: a frame of another
 // size than the buffer's (a setter changed it) gets a buffer that fits
-// before it is copied.
+// before it is copied. The library stores its images bottom row first; the
+// buffer keeps the top row first, as the views, images and recordings read it.
 bool ZxUCamera::pullFrame() {
     unsigned w = 0, h = 0;
     if (g_lib->Vandrelcam_PullImage(handle, nullptr, 24, &w, &h) != 0) return false;
     if (int(w) != frameHeader.biWidth || int(h) != frameHeader.biHeight)
         setFrameSize(int(w), int(h));
-    return g_lib->Vandrelcam_PullImage(handle, frameBuf.data(), 24, &w, &h) == 0 &&
-           int(w) == frameHeader.biWidth && int(h) == frameHeader.biHeight;
+    if (g_lib->Vandrelcam_PullImage(handle, frameBuf.data(), 24, &w, &h) != 0 ||
+        int(w) != frameHeader.biWidth || int(h) != frameHeader.biHeight)
+        return false;
+    vFlipData(frameBuf.data(), int(w), int(h));
+    return true;
 }
 
 void ZxUCamera::updateRates() {
@@ -233,9 +238,11 @@ void ZxUCamera::onStill() {
     } catch (const std::bad_alloc&) {
         return;
     }
-    if (g_lib->Vandrelcam_PullStillImage(handle, still.data(), 24, nullptr, nullptr) == 0 &&
-        curParams.previewRes.value != curParams.snapRes.value)
-        deliverStill(still.data(), int(w), int(h));
+    if (g_lib->Vandrelcam_PullStillImage(handle, still.data(), 24, nullptr, nullptr) != 0 ||
+        curParams.previewRes.value == curParams.snapRes.value)
+        return;
+    vFlipData(still.data(), int(w), int(h));  // top row first, as a live frame
+    deliverStill(still.data(), int(w), int(h));
 }
 
 void ZxUCamera::deliverStill(void* data, int width, int height) {

@@ -9,11 +9,11 @@
 namespace vandrel {
 namespace {
 
-// Memory row of image row y.
+// Picture row y (top-down) in the frame's memory.
 template <typename T>
 const T* RowOf(const MeasureFrame<T>& frame, int32_t y, size_t rowElements) {
-    const auto memoryRow = static_cast<size_t>(frame.height - 1 - y);
-    return frame.data + memoryRow * rowElements;
+    const int32_t memoryRow = frame.bottomUp ? frame.height - 1 - y : y;
+    return frame.data + static_cast<size_t>(memoryRow) * rowElements;
 }
 
 uint64_t ScaleToByte(uint64_t value, uint8_t bits) {

@@ -4,9 +4,11 @@
 // of its brightest samples, from YUV luma, from GMCY bytes or from the sums
 // the camera sends behind the pixels.
 //
-// Every measure reads the frame as it came from the camera: rows unpadded and
-// stored bottom-up, so image row y (top-down) is memory row height - 1 - y.
-// The rectangle must lie inside the frame and be non-empty.
+// Every measure reads the frame as it came from the camera, rows unpadded.
+// The rectangle is given top-down, as it lies in the delivered picture, and
+// the frame says in which order its memory holds the picture's rows, so the
+// measure reads where the rectangle is seen. The rectangle must lie inside
+// the frame and be non-empty.
 #include <cstdint>
 
 namespace vandrel {
@@ -22,12 +24,14 @@ struct MeasureRect {
     }
 };
 
-// A raw frame of width x height samples.
+// A raw frame of width x height samples. Its first row in memory is the
+// picture's top row, or its bottom row when `bottomUp` is set.
 template <typename T>
 struct MeasureFrame {
     const T* data = nullptr;
     int32_t width = 0;
     int32_t height = 0;
+    bool bottomUp = false;
 };
 
 // Mean of the brightest `percent` (1 to 99) per cent of the rectangle's

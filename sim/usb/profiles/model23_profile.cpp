@@ -168,8 +168,10 @@ bool Model23Profile::Streams(const CameraCore& core) const {
     return core.ControlRegister(kRegStream) != 0 || TriggerMode(core);
 }
 
-void Model23Profile::WriteTrailer(uint8_t* trailer) const {
+void Model23Profile::WriteTrailer(const CameraCore& core, const SonyFrame& frame,
+                                  const FrameBytes& bytes, uint8_t* trailer) const {
     std::fill(trailer, trailer + kTrailerBytes, 0);
+    WriteIspSums(core, bytes, SonyIspFrame(frame, kSceneRGGB), trailer);
     const double us =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - epoch_)
             .count();
@@ -200,13 +202,18 @@ FrameStreamSpec Model23Profile::StreamSpec(const CameraCore& core) const {
     look.colorOrder = kSceneRGGB;
     look.exposure = [this](const CameraCore& c) { return SceneExposure(c); };
     look.fullScaleUs = kFullScaleUs;
+    const SonyFrame frame = FrameOf(core);
     // Triggered frames wait for their pulses.
     return SonyFrameStream(
-        FrameOf(core),
+        frame,
         TriggerMode(core)  ? 0
         : frames == 0xFFFF ? -1
                            : frames,
-        kTrailerBytes, [this](uint32_t, uint8_t* t) { WriteTrailer(t); }, look);
+        kTrailerBytes,
+        [this, &core, frame](uint32_t, const FrameBytes& bytes, uint8_t* t) {
+            WriteTrailer(core, frame, bytes, t);
+        },
+        look);
 }
 
 }  // namespace vandrel::usbsim

@@ -16,8 +16,9 @@
 //     registers must agree), 2 bytes a pixel while 0x0200 = 1, packed as
 //     0x5A00 says (whole 1024-byte packets of a line in the low byte, the last
 //     packet's 16-byte units in the high byte) in 0x5C00 packets, then a
-//     68-byte trailer with the sequence number (u32, 20 from the end) and the
-//     timestamp counter (u64, 12 from the end, 100.04 ticks a microsecond). A
+//     68-byte trailer: its image processor's sums (isp_statistics.h), the
+//     sequence number (u32, 20 from the end) and the timestamp counter (u64,
+//     12 from the end, 100.04 ticks a microsecond). A
 //     window or packet layout that disagrees sends nothing;
 //   - in trigger mode (0xEC00 = 1) sends 0xEC03 frames (at least 1) for each
 //     software pulse (0xEC0A going from 0 to 1);
@@ -87,7 +88,8 @@ class VANDREL_USBSIM_API Model23Profile : public StreamingProfile {
     // The readout mode the sensor registers select (0 full, 1 bin 2, 2 bin 3), or -1.
     int SensorMode() const;
     bool Streams(const CameraCore& core) const;
-    void WriteTrailer(uint8_t* trailer) const;
+    void WriteTrailer(const CameraCore& core, const SonyFrame& frame, const FrameBytes& bytes,
+                      uint8_t* trailer) const;
     void OnPulseRegister(CameraCore& core, uint16_t value);
 
     uint16_t identity_ = 0x183A;

@@ -203,16 +203,19 @@ bool SonyFpgaProfile::Streams(const CameraCore& core) const {
     return model_ != Model::kModel22 || core.ControlRegister(kRegFrameMemory) == 1;
 }
 
-void SonyFpgaProfile::WriteTrailer(uint32_t, uint8_t* trailer) const {
-    const uint32_t bytes = TrailerBytes();
-    std::fill(trailer, trailer + bytes, 0);
-    if (model_ != Model::kModel21 || bytes != 60) return;
+void SonyFpgaProfile::WriteTrailer(const CameraCore& core, const SonyFrame& frame,
+                                   const FrameBytes& bytes, uint8_t* trailer) const {
+    const uint32_t length = TrailerBytes();
+    std::fill(trailer, trailer + length, 0);
+    if (model_ != Model::kModel21) return;  // Model22 has no image processor
+    WriteIspSums(core, bytes, SonyIspFrame(frame, kSceneGBRG), trailer);
+    if (length != 60) return;
     const double us =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - epoch_)
             .count();
     const double ticksPerUs = fpgaVersion_ <= 1279 ? 85.092 : 98.18;
-    PutLittleEndian(trailer + bytes - 12, static_cast<uint64_t>(us * ticksPerUs), 8);
-    PutLittleEndian(trailer + bytes - 4, ++sequence_, 4);
+    PutLittleEndian(trailer + length - 12, static_cast<uint64_t>(us * ticksPerUs), 8);
+    PutLittleEndian(trailer + length - 4, ++sequence_, 4);
 }
 
 SceneGeometry SonyFpgaProfile::SceneGeometryOf(const CameraCore& core) const {
@@ -237,9 +240,13 @@ FrameStreamSpec SonyFpgaProfile::StreamSpec(const CameraCore& core) const {
     look.colorOrder = model_ == Model::kModel21 ? kSceneGBRG : kSceneRGGB;
     look.exposure = [this](const CameraCore& c) { return SceneExposure(c); };
     look.fullScaleUs = kFullScaleUs;
+    const SonyFrame frame = FrameOf(core);
     return SonyFrameStream(
-        FrameOf(core), frames == 0xFFFF ? -1 : frames, TrailerBytes(),
-        [this](uint32_t frame, uint8_t* t) { WriteTrailer(frame, t); }, look);
+        frame, frames == 0xFFFF ? -1 : frames, TrailerBytes(),
+        [this, &core, frame](uint32_t, const FrameBytes& bytes, uint8_t* t) {
+            WriteTrailer(core, frame, bytes, t);
+        },
+        look);
 }
 
 }  // namespace vandrel::usbsim

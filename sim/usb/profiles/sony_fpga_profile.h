@@ -17,7 +17,8 @@
 //     bin 3, matching the binning register 0x2000), 0xA400 rows, 2 bytes a
 //     pixel while 0x0200 = 1, then a trailer of 60 bytes (FPGA versions 513
 //     to 4095: the timestamp counter, u64 at 12 from the end, and the
-//     sequence number, u32 at the end, least significant byte first) or 52;
+//     sequence number, u32 at the end, least significant byte first) or 52,
+//     either starting with its image processor's sums (isp_statistics.h);
 //   - Model22: frames from its frame memory (on while 0xE800 = 1; writing it
 //     restarts the frames) of the window 0xA200 x 4 by 0xA400 inside the
 //     readout mode of 0x2000 (full, crop, bin 2, bin 3; the sensor's mode
@@ -95,8 +96,9 @@ class VANDREL_USBSIM_API SonyFpgaProfile : public StreamingProfile {
     // The readout mode the sensor registers select (0 full ... 3 bin 3), or -1.
     int SensorMode() const;
     bool Streams(const CameraCore& core) const;
-    // The trailer of the frame starting now (sequence numbers count frames).
-    void WriteTrailer(uint32_t frame, uint8_t* trailer) const;
+    // The trailer of `frame` starting now (sequence numbers count frames).
+    void WriteTrailer(const CameraCore& core, const SonyFrame& frame, const FrameBytes& bytes,
+                      uint8_t* trailer) const;
 
     modelids::Model model_;
     uint16_t identity_;

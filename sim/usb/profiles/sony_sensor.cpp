@@ -65,8 +65,19 @@ SceneGeometry SonySceneGeometry(const SonyFrame& f, uint8_t colorOrder) {
     return g;
 }
 
+IspFrame SonyIspFrame(const SonyFrame& f, uint8_t colorOrder) {
+    const SceneGeometry g = SonySceneGeometry(f, colorOrder);
+    IspFrame frame;
+    frame.width = g.width;
+    frame.height = g.height;
+    frame.bytesPerSample = g.bytesPerSample;
+    frame.bits = g.bits;
+    frame.colorOrder = colorOrder;
+    return frame;
+}
+
 FrameStreamSpec SonyFrameStream(const SonyFrame& frame, int64_t frames, uint32_t trailerBytes,
-                                std::function<void(uint32_t, uint8_t*)> trailer,
+                                std::function<void(uint32_t, const FrameBytes&, uint8_t*)> trailer,
                                 const SonyStreamLook& look) {
     FrameStreamSpec spec;
     const uint32_t pixelBytes = frame.PixelBytes();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/usb/frame_stream.h"
+#include "sim/usb/profiles/isp_statistics.h"
 #include "sim/usb/sim_export.h"
 
 namespace vandrel::usbsim {
@@ -75,9 +76,11 @@ struct SonyStreamLook {
 // The stream of `frames` frames (-1: no end) of `frame` followed by the
 // trailer of `trailerBytes` that `trailer` writes.
 FrameStreamSpec SonyFrameStream(const SonyFrame& frame, int64_t frames, uint32_t trailerBytes,
-                                std::function<void(uint32_t, uint8_t*)> trailer,
+                                std::function<void(uint32_t, const FrameBytes&, uint8_t*)> trailer,
                                 const SonyStreamLook& look);
 SceneGeometry SonySceneGeometry(const SonyFrame& frame, uint8_t colorOrder);
+// The frame as the image processor reads its samples.
+IspFrame SonyIspFrame(const SonyFrame& frame, uint8_t colorOrder);
 
 void PutLittleEndian(uint8_t* out, uint64_t value, size_t bytes);
 

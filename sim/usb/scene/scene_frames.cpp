@@ -6,19 +6,6 @@
 namespace vandrel::usbsim {
 namespace {
 
-// Which photograph channel (0 R, 1 G, 2 B) sits at frame pixel (x, y).
-int ChannelAt(uint8_t order, uint32_t x, uint32_t y) {
-    // The 2x2 cell row by row. The codes' letters name it column by column:
-    // "GBRG" is G R over B G.
-    static constexpr int kCells[4][4] = {
-        {1, 0, 2, 1},  // GBRG
-        {0, 1, 1, 2},  // RGGB
-        {2, 1, 1, 0},  // BGGR
-        {1, 2, 0, 1},  // GRBG
-    };
-    return kCells[order & 3][(y & 1) * 2 + (x & 1)];
-}
-
 // Bilinear sample of `photo` at (u, v) in photograph pixels; channel -1 is luma.
 double Sample(const ScenePhoto& photo, double u, double v, int channel) {
     const double x = std::clamp(u - 0.5, 0.0, photo.width - 1.0);
@@ -53,6 +40,18 @@ double UnitNoise(uint32_t hash) {
 
 }  // namespace
 
+int SceneChannelAt(uint8_t order, uint32_t x, uint32_t y) {
+    // The 2x2 cell row by row. The codes' letters name it column by column:
+    // "GBRG" is G R over B G.
+    static constexpr int kCells[4][4] = {
+        {1, 0, 2, 1},  // GBRG
+        {0, 1, 1, 2},  // RGGB
+        {2, 1, 1, 0},  // BGGR
+        {1, 2, 0, 1},  // GRBG
+    };
+    return kCells[order & 3][(y & 1) * 2 + (x & 1)];
+}
+
 bool SceneGeometry::operator==(const SceneGeometry& o) const {
     return width == o.width && height == o.height && sensorWidth == o.sensorWidth &&
            sensorHeight == o.sensorHeight && x0 == o.x0 && y0 == o.y0 && stepX == o.stepX &&
@@ -77,7 +76,7 @@ SceneRadiance::SceneRadiance(const ScenePhoto& photo, const SceneGeometry& geome
             const double sx = geometry.x0 + (x + 0.5) * geometry.stepX;
             const int channel = mono    ? -1
                                 : plane ? geometry.colorOrder - kSceneRed
-                                        : ChannelAt(geometry.colorOrder, x, y);
+                                        : SceneChannelAt(geometry.colorOrder, x, y);
             const double value =
                 Sample(photo, (sx + offsetX) / scale, (sy + offsetY) / scale, channel);
             radiance_[size_t{y} * geometry.width + x] =

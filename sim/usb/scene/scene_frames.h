@@ -35,6 +35,10 @@ enum SceneColorOrder : uint8_t {
     kSceneBlue
 };
 
+// Which photograph channel (0 R, 1 G, 2 B) the colour filter `order` puts at
+// frame pixel (x, y), rows counted from the top.
+VANDREL_USBSIM_API int SceneChannelAt(uint8_t order, uint32_t x, uint32_t y);
+
 struct SceneGeometry {
     uint32_t width = 0, height = 0;              // pixels of a frame
     uint32_t sensorWidth = 0, sensorHeight = 0;  // the pixel array the photograph covers

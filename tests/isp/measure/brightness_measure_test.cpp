@@ -1,6 +1,6 @@
 // The automatic exposure's brightness measures against values worked out by
-// hand on small frames whose rows differ, so that reading the rows top-down
-// instead of bottom-up, or the wrong columns, gives another answer.
+// hand on small frames whose rows differ, so that reading the rows bottom-up
+// instead of top-down, or the wrong columns, gives another answer.
 #include "isp/measure/brightness_measure.h"
 
 #include <gtest/gtest.h>
@@ -22,22 +22,26 @@ std::vector<T> Frame(int width, int height, F value) {
     return v;
 }
 
-// Image rows are memory rows counted from the bottom: image row 0 of a
-// 4-row frame is memory row 3.
-TEST(BrightnessMeasure, PlainAverageReadsTheImageRowsBottomUp) {
+// Image rows are the camera's rows as it sent them, the top row first: the
+// demosaic puts image row 0 at the top of the picture.
+TEST(BrightnessMeasure, PlainAverageReadsTheImageRowsTopDown) {
     // Memory row r holds 10 x (r + 1); column 0 is 0.
     const auto bytes = Frame<uint8_t>(4, 4, [](int r, int x) { return x == 0 ? 0 : 10 * (r + 1); });
     const MeasureFrame<uint8_t> f{bytes.data(), 4, 4};
-    // Image rows 0 and 1 = memory rows 3 and 2 (40 and 30), columns 1..3.
-    EXPECT_EQ(GetAverageIntensityByte(f, {1, 0, 4, 2}), 35u);
+    // Image rows 0 and 1 = memory rows 0 and 1 (10 and 20), columns 1..3.
+    EXPECT_EQ(GetAverageIntensityByte(f, {1, 0, 4, 2}), 15u);
+    EXPECT_EQ(GetAverageIntensityByte(f, {1, 3, 4, 4}), 40u);  // the bottom row
+    // Stored bottom row first: image rows 0 and 1 = memory rows 3 and 2.
+    EXPECT_EQ(GetAverageIntensityByte({bytes.data(), 4, 4, true}, {1, 0, 4, 2}), 35u);
     EXPECT_EQ(GetAverageIntensityByte(f, {0, 3, 1, 4}), 0u);   // column 0 only
     EXPECT_EQ(GetAverageIntensityByte(f, {0, 0, 4, 4}), 18u);  // (3 x 100) / 16 = 18.75
 
     // 12-bit samples scale down by 16, after the mean: (4000 + 4015) / 2 / 16 = 250.
     const auto words = Frame<uint16_t>(
         2, 2, [](int r, int x) { return static_cast<uint16_t>(r == 1 ? 4000 + 15 * x : 0); });
-    EXPECT_EQ(GetAverageIntensityUshort({words.data(), 2, 2}, {0, 0, 2, 1}, 12), 250u);
-    EXPECT_EQ(GetAverageIntensityUshort({words.data(), 2, 2}, {0, 0, 2, 1}, 8), 4007u);
+    EXPECT_EQ(GetAverageIntensityUshort({words.data(), 2, 2}, {0, 1, 2, 2}, 12), 250u);
+    EXPECT_EQ(GetAverageIntensityUshort({words.data(), 2, 2}, {0, 1, 2, 2}, 8), 4007u);
+    EXPECT_EQ(GetAverageIntensityUshort({words.data(), 2, 2}, {0, 0, 2, 1}, 12), 0u);
 }
 
 TEST(BrightnessMeasure, BrightestPercentTakesTheTopSamplesAndAPartOfTheLastBin) {
@@ -138,11 +142,12 @@ TEST(BrightnessMeasure, GmcyBytesFromTwiceTheLeftEdgeWithinTheRow) {
     // A row of 10 bytes 0, 10, 20, ... 90.
     const auto bytes = Frame<uint8_t>(10, 2, [](int r, int x) { return (r + 1) * 10 * x / 2; });
     // The centre fifth of 10: left 4, right 6: bytes 8 and 9 of each row.
-    // Row 1 (memory 0): 40, 45; row... image row 0 = memory row 1: 80, 90.
-    EXPECT_EQ(GetAverageIntensityGmcy({bytes.data(), 10, 2}, {4, 0, 6, 1}), (80 + 90) * 3 / 2 / 2);
+    // Image row 0 = memory row 0: 40, 45; image row 1: 80, 90.
+    EXPECT_EQ(GetAverageIntensityGmcy({bytes.data(), 10, 2}, {4, 0, 6, 1}), (40 + 45) * 3 / 2 / 2);
+    EXPECT_EQ(GetAverageIntensityGmcy({bytes.data(), 10, 2}, {4, 1, 6, 2}), (80 + 90) * 3 / 2 / 2);
     // A span reaching past the row is cut at its end: left 4, right 8 reads
     // bytes 8 and 9 only.
-    EXPECT_EQ(GetAverageIntensityGmcy({bytes.data(), 10, 2}, {4, 0, 8, 1}), (80 + 90) * 3 / 2 / 2);
+    EXPECT_EQ(GetAverageIntensityGmcy({bytes.data(), 10, 2}, {4, 1, 8, 2}), (80 + 90) * 3 / 2 / 2);
     // Nothing of the row left: no measure.
     EXPECT_EQ(GetAverageIntensityGmcy({bytes.data(), 10, 2}, {5, 0, 8, 1}), -1);
 }
