@@ -67,60 +67,97 @@ bool PlugUvc(const std::string& name, uint8_t address) {
     return true;
 }
 
-void PlugListed(const char* list) {
-    std::stringstream names(list);
-    std::string name;
-    uint8_t address = 1;
-    while (std::getline(names, name, ',')) {
-        if (name.empty()) continue;
-        if (PlugUvc(name, address)) {
-            ++address;
-            continue;
-        }
-        modelids::Model model;
-        const bool bridge = Named(name, kBridgeModels, model);
-        const bool sensor = !bridge && Named(name, kSensorModels, model);
-        const bool sony = !bridge && !sensor && Named(name, kSonyModels, model);
-        const bool model23 = !bridge && !sensor && !sony && Named(name, kModel23Models, model);
-        if (!bridge && !sensor && !sony && !model23 && !Named(name, kDirectModels, model)) {
-            std::fprintf(stderr, "%s: no simulated camera %s\n", kVariable, name.c_str());
-            continue;
-        }
-        const modelids::ModelIdentity& identity = modelids::Identity(model);
-        const bool usb3 = identity.usb3[0] != 0;
-        PlugSpec spec;
-        spec.bus = 1;
-        spec.address = address++;
-        spec.productId = usb3 ? identity.usb3[0] : identity.usb2[0];
-        spec.speed = usb3 ? LIBUSB_SPEED_SUPER : LIBUSB_SPEED_HIGH;
-        // Host programs show and save what they get.
-        if (bridge) {
-            auto profile = std::make_shared<BridgeProfile>(model, usb3);
-            profile->ShowScene();
-            spec.profile = profile;
-            spec.revision = kBridgeRevision;
-        } else if (sensor) {
-            auto profile = std::make_shared<DirectSensorProfile>(model);
-            profile->ShowScene();
-            spec.profile = profile;
-        } else if (sony) {
-            auto profile = std::make_shared<SonyFpgaProfile>(model);
-            profile->ShowScene();
-            spec.profile = profile;
-        } else if (model23) {
-            auto profile = std::make_shared<Model23Profile>();
-            profile->ShowScene();
-            spec.profile = profile;
-        } else {
-            auto profile = std::make_shared<DirectCmosProfile>(model);
-            profile->ShowScene();
-            spec.profile = profile;
-        }
-        Plug(spec).SetJournalling(false);
+// What a listed camera's frames show: the photograph (the default), or
+// with ":pattern" the exact ramp pattern, for host programs that check what
+// they receive.
+enum class Look { kScene, kPattern };
+
+bool LookNamed(const std::string& text, Look& look) {
+    if (text.empty())
+        look = Look::kScene;
+    else if (text == "pattern")
+        look = Look::kPattern;
+    else
+        return false;
+    return true;
+}
+
+template <typename Profile>
+std::shared_ptr<Profile> Showing(std::shared_ptr<Profile> profile, Look look) {
+    if (look == Look::kPattern)
+        profile->SetPattern(PatternKind::kRamp);
+    else
+        profile->ShowScene();
+    return profile;
+}
+
+// One camera model of the list on the given address; false for a name no
+// simulated model bears.
+bool PlugModel(const std::string& name, Look look, uint8_t address) {
+    modelids::Model model;
+    const bool bridge = Named(name, kBridgeModels, model);
+    const bool sensor = !bridge && Named(name, kSensorModels, model);
+    const bool sony = !bridge && !sensor && Named(name, kSonyModels, model);
+    const bool model23 = !bridge && !sensor && !sony && Named(name, kModel23Models, model);
+    if (!bridge && !sensor && !sony && !model23 && !Named(name, kDirectModels, model)) return false;
+    const modelids::ModelIdentity& identity = modelids::Identity(model);
+    const bool usb3 = identity.usb3[0] != 0;
+    PlugSpec spec;
+    spec.bus = 1;
+    spec.address = address;
+    spec.productId = usb3 ? identity.usb3[0] : identity.usb2[0];
+    spec.speed = usb3 ? LIBUSB_SPEED_SUPER : LIBUSB_SPEED_HIGH;
+    if (bridge) {
+        spec.profile = Showing(std::make_shared<BridgeProfile>(model, usb3), look);
+        spec.revision = kBridgeRevision;
+    } else if (sensor) {
+        spec.profile = Showing(std::make_shared<DirectSensorProfile>(model), look);
+    } else if (sony) {
+        spec.profile = Showing(std::make_shared<SonyFpgaProfile>(model), look);
+    } else if (model23) {
+        spec.profile = Showing(std::make_shared<Model23Profile>(), look);
+    } else {
+        spec.profile = Showing(std::make_shared<DirectCmosProfile>(model), look);
     }
+    Plug(spec).SetJournalling(false);
+    return true;
+}
+
+// One entry, "name" or "name:look"; whether a camera was plugged.
+bool PlugEntry(const std::string& entry, uint8_t address) {
+    const size_t colon = entry.find(':');
+    const std::string name = entry.substr(0, colon);
+    const std::string lookText = colon == std::string::npos ? "" : entry.substr(colon + 1);
+    Look look;
+    if (!LookNamed(lookText, look)) {
+        std::fprintf(stderr, "%s: no look %s for %s\n", kVariable, lookText.c_str(), name.c_str());
+        return false;
+    }
+    // Video-class cameras make their own frames: they have no other look.
+    if (look == Look::kScene && PlugUvc(name, address)) return true;
+    if (PlugModel(name, look, address)) return true;
+    std::fprintf(stderr, "%s: no simulated camera %s\n", kVariable, entry.c_str());
+    return false;
 }
 
 }  // namespace
+}  // namespace vandrel::usbsim::detail
+
+namespace vandrel::usbsim {
+
+void PlugListed(const char* list) {
+    using namespace detail;
+    std::stringstream entries(list ? list : "");
+    std::string entry;
+    uint8_t address = 1;
+    while (std::getline(entries, entry, ',')) {
+        if (!entry.empty() && PlugEntry(entry, address)) ++address;
+    }
+}
+
+}  // namespace vandrel::usbsim
+
+namespace vandrel::usbsim::detail {
 
 void PlugFromEnvironmentOnce() {
     static std::once_flag once;

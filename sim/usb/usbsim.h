@@ -121,6 +121,10 @@ class VANDREL_USBSIM_API Device {
 // Puts a camera on the bus. Devices list in plug order; a bus and address may
 // be reused once the device there is unplugged.
 VANDREL_USBSIM_API Device Plug(const PlugSpec& spec);
+// Plugs the cameras of a list as VANDREL_USBSIM_CAMERAS names them
+// ("Model09,Model06:pattern"), from address 1 on; what the environment plugs
+// at the first libusb_init, for tests of that list.
+VANDREL_USBSIM_API void PlugListed(const char* list);
 // Unplugs every device and clears the global faults (test set-up).
 VANDREL_USBSIM_API void Reset();
 
