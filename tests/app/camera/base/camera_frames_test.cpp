@@ -61,6 +61,10 @@ struct FrameCamera : ZxCamera {
         doQuickSave(frameBuf.data(), w, h);
         doImageSnap(frameBuf.data(), w, h);
     }
+    // The frame last made, handed to the recording alone.
+    void recordAgain() {
+        doImageRecord(frameBuf.data(), frameHeader.biWidth, frameHeader.biHeight);
+    }
     QImage current() const {
         return createImage(frameBuf.data(), frameHeader.biWidth, frameHeader.biHeight,
                            QImage::Format_RGB888);
@@ -381,13 +385,22 @@ TEST_F(CameraFramesTest, AQuickSaveWhoseLayerCannotBeWrittenIsTold) {
 // A writer whose queue is full drops the frame; the record status and the
 // stop message count what was lost.
 TEST_F(CameraFramesTest, FramesTheWriterCannotTakeAreCountedAndShown) {
+#ifdef __SANITIZE_THREAD__
+    // The drops need hand-overs faster than the encoder; under the thread
+    // checker the writer's own slot copy is instrumented and the encoder is
+    // not, so the copy is the slower one and nothing is dropped.
+    GTEST_SKIP() << "the hand-over is slower than the encoder under ThreadSanitizer";
+#endif
     // Frames so large that the writer's queue holds only its first slots.
     FrameCamera* camera = open(QSize(2400, 2400));
     saveTo(0, 0);
     QSignalSpy stopped(camera, &ZxCamera::stopedRecVideo);
     camera->doRecVideo(2400, 2400);
     ASSERT_TRUE(camera->isRecording());
-    for (int n = 0; n < 20; ++n) camera->frame(n % 4);  // far faster than any encoder
+    // One frame made, then handed over again and again: a copy each, far
+    // faster than the encoder, however slow making a frame is on this build.
+    camera->frame(0);
+    for (int n = 0; n < 20; ++n) camera->recordAgain();
     ASSERT_GT(camera->recordDroppedFrames(), 0u);
     const QString dropped = QStringLiteral("%1: %2")
                                 .arg(g_ml->value("ids_recorddrop"))
