@@ -85,7 +85,7 @@ TEST_F(UcamTriggerTest, ACountingCameraRunsItsSequenceAndLoop) {
     // Loop: frames keep coming until stopped.
     const unsigned before = cam.shownFrameCount();
     cam.onEventTrigger(TriggerLoop);
-    ASSERT_TRUE(waitFor([&] { return cam.shownFrameCount() >= before + 4; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return cam.shownFrameCount() >= before + 4; }));
     const qint64 stop = LibraryTrace::instance().mark();
     cam.onEventTrigger(TriggerStop);
     const auto stops = LibraryTrace::instance().linesSince(stop, "Vandrelcam_Trigger");
