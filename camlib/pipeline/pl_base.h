@@ -8,6 +8,7 @@
 // pipeline callbacks in pl_base_callbacks.cpp; the exposure time and gain on
 // their way to the device in control/exposure_procs.cpp and
 // control/exposure_setters.cpp.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -324,7 +325,9 @@ class PlBase : public PlOwner, public Preset {
     uint8_t ispActive = 0;
     uint16_t blackLevel = 0;
     uint16_t fanSpeed = 0;
-    uint16_t speed = 0;
+    // Read by the host's thread (get_Speed) while a still capture's end on
+    // the delivery thread puts the video speed back.
+    std::atomic<uint16_t> speed{0};
     uint8_t denoise = 0;
     uint8_t bandwidth = 100;
     uint8_t overclock = 0;

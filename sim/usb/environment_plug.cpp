@@ -14,8 +14,7 @@
 #include "sim/usb/profiles/uvc_profile.h"
 #include "sim/usb/usbsim.h"
 
-namespace vandrel::usbsim {
-namespace detail {
+namespace vandrel::usbsim::detail {
 namespace {
 
 constexpr const char* kVariable = "VANDREL_USBSIM_CAMERAS";
@@ -61,8 +60,33 @@ bool PlugUvc(const std::string& name, uint8_t address, Device& device) {
     return true;
 }
 
-// A camera of the model table's designation ("Model09"), showing the scene.
-bool PlugModel(const std::string& name, uint8_t address, Device& device) {
+// What a listed camera's frames show: the photograph (the default), or
+// with ":pattern" the exact ramp pattern, for host programs that check what
+// they receive.
+enum class Look { kScene, kPattern };
+
+bool LookNamed(const std::string& text, Look& look) {
+    if (text.empty())
+        look = Look::kScene;
+    else if (text == "pattern")
+        look = Look::kPattern;
+    else
+        return false;
+    return true;
+}
+
+template <typename Profile>
+std::shared_ptr<Profile> Showing(std::shared_ptr<Profile> profile, Look look) {
+    if (look == Look::kPattern)
+        profile->SetPattern(PatternKind::kRamp);
+    else
+        profile->ShowScene();
+    return profile;
+}
+
+// One camera model on the given address; false for a name no simulated
+// model bears.
+bool PlugModel(const std::string& name, Look look, uint8_t address, Device& device) {
     modelids::Model model;
     const bool bridge = Named(name, kBridgeModels, model);
     const bool sensor = !bridge && Named(name, kSensorModels, model);
@@ -76,47 +100,44 @@ bool PlugModel(const std::string& name, uint8_t address, Device& device) {
     spec.address = address;
     spec.productId = usb3 ? identity.usb3[0] : identity.usb2[0];
     spec.speed = usb3 ? LIBUSB_SPEED_SUPER : LIBUSB_SPEED_HIGH;
-    // Host programs show and save what they get.
     if (bridge) {
-        auto profile = std::make_shared<BridgeProfile>(model, usb3);
-        profile->ShowScene();
-        spec.profile = profile;
+        spec.profile = Showing(std::make_shared<BridgeProfile>(model, usb3), look);
         spec.revision = kBridgeRevision;
     } else if (sensor) {
-        auto profile = std::make_shared<DirectSensorProfile>(model);
-        profile->ShowScene();
-        spec.profile = profile;
+        spec.profile = Showing(std::make_shared<DirectSensorProfile>(model), look);
     } else if (sony) {
-        auto profile = std::make_shared<SonyFpgaProfile>(model);
-        profile->ShowScene();
-        spec.profile = profile;
+        spec.profile = Showing(std::make_shared<SonyFpgaProfile>(model), look);
     } else if (model23) {
-        auto profile = std::make_shared<Model23Profile>();
-        profile->ShowScene();
-        spec.profile = profile;
+        spec.profile = Showing(std::make_shared<Model23Profile>(), look);
     } else {
-        auto profile = std::make_shared<DirectCmosProfile>(model);
-        profile->ShowScene();
-        spec.profile = profile;
+        spec.profile = Showing(std::make_shared<DirectCmosProfile>(model), look);
     }
     device = Plug(spec);
     return true;
 }
 
-void PlugListed(const char* list) {
-    std::stringstream names(list);
-    std::string name;
-    uint8_t address = 1;
-    while (std::getline(names, name, ',')) {
-        if (name.empty()) continue;
-        if (PlugNamed(name, address))
-            ++address;
-        else
-            std::fprintf(stderr, "%s: no simulated camera %s\n", kVariable, name.c_str());
+// One entry, "name" or "name:look"; whether a camera was plugged (what
+// kept it off the bus is told on stderr).
+bool PlugEntry(const std::string& entry, uint8_t address, Device& device) {
+    const size_t colon = entry.find(':');
+    const std::string name = entry.substr(0, colon);
+    const std::string lookText = colon == std::string::npos ? "" : entry.substr(colon + 1);
+    Look look;
+    if (!LookNamed(lookText, look)) {
+        std::fprintf(stderr, "%s: no look %s for %s\n", kVariable, lookText.c_str(), name.c_str());
+        return false;
     }
+    // Video-class cameras make their own frames: they have no other look.
+    if (look == Look::kScene && PlugUvc(name, address, device)) return true;
+    if (PlugModel(name, look, address, device)) return true;
+    std::fprintf(stderr, "%s: no simulated camera %s\n", kVariable, entry.c_str());
+    return false;
 }
 
 }  // namespace
+}  // namespace vandrel::usbsim::detail
+
+namespace vandrel::usbsim::detail {
 
 void PlugFromEnvironmentOnce() {
     static std::once_flag once;
@@ -126,15 +147,25 @@ void PlugFromEnvironmentOnce() {
     });
 }
 
-}  // namespace detail
+}  // namespace vandrel::usbsim::detail
+
+namespace vandrel::usbsim {
 
 bool PlugNamed(const std::string& name, uint8_t address, Device* plugged) {
     Device device;
-    if (!detail::PlugUvc(name, address, device) && !detail::PlugModel(name, address, device))
-        return false;
+    if (!detail::PlugEntry(name, address, device)) return false;
     device.SetJournalling(false);
     if (plugged) *plugged = device;
     return true;
+}
+
+void PlugListed(const char* list) {
+    std::stringstream entries(list ? list : "");
+    std::string entry;
+    uint8_t address = 1;
+    while (std::getline(entries, entry, ',')) {
+        if (!entry.empty() && PlugNamed(entry, address)) ++address;
+    }
 }
 
 }  // namespace vandrel::usbsim

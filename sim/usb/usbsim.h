@@ -123,11 +123,16 @@ class VANDREL_USBSIM_API Device {
 // be reused once the device there is unplugged.
 VANDREL_USBSIM_API Device Plug(const PlugSpec& spec);
 // Puts the camera a host program's list names on the bus as
-// VANDREL_USBSIM_CAMERAS does ("Model09", "uvc-0547ab01-dralix"): its
-// frames show the scene, its journal is off. False for a name that no
-// simulated camera has.
+// VANDREL_USBSIM_CAMERAS does ("Model09", "Model06:pattern",
+// "uvc-0547ab01-dralix"): its frames show the scene, or with ":pattern" the
+// exact ramp pattern; its journal is off. False (told on stderr) for a name
+// that no simulated camera has, or a look it cannot show.
 VANDREL_USBSIM_API bool PlugNamed(const std::string& name, uint8_t address,
                                   Device* plugged = nullptr);
+// Plugs the cameras of a list as VANDREL_USBSIM_CAMERAS names them
+// ("Model09,Model06:pattern"), from address 1 on; what the environment plugs
+// at the first libusb_init, for tests of that list.
+VANDREL_USBSIM_API void PlugListed(const char* list);
 // Unplugs every device and clears the global faults (test set-up).
 VANDREL_USBSIM_API void Reset();
 

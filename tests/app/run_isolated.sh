@@ -10,7 +10,10 @@ mkdir -m 700 "$home/run"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run"
 export QT_QPA_PLATFORM=offscreen
 # Leak checks (sanitizer builds) leave out what Qt's offscreen platform keeps.
-export LSAN_OPTIONS="suppressions=$(dirname "$(readlink -f "$0")")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+here=$(dirname "$(readlink -f "$0")")
+export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Thread checks (ThreadSanitizer trees) leave out what Qt's own locks order.
+export TSAN_OPTIONS="suppressions=$here/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 if unshare -n true 2>/dev/null; then
     unshare -n "$@"
 elif unshare -rn true 2>/dev/null; then

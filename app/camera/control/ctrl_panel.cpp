@@ -262,7 +262,21 @@ void ZxCtrlPanel::enumNCamList() {
     if (m_entries.size() == 1 && m_entries[0].type == CamEntryNone) m_entries.clear();
     // Only the first network camera is listed.
     m_netListed = m_netDevices[0];
+    dropUsbEntryOf(recordText(m_netListed.id));
     m_entries.append({recordText(m_netListed.name), CamEntryNetwork, 0});
+}
+
+// The camera library lists its network engine's cameras among its own, and
+// the network library lists them again: the one listed as the network
+// camera is shown once, as that.
+void ZxCtrlPanel::dropUsbEntryOf(const QString& networkId) {
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const ZxCtrlCamEntry& entry = m_entries[i];
+        if (entry.type == CamEntryUsb && recordText(m_usbDevices[entry.index].id) == networkId) {
+            m_entries.remove(i);
+            return;
+        }
+    }
 }
 
 void ZxCtrlPanel::showCamList() {

@@ -197,6 +197,8 @@ class ZxCtrlPanel : public QWidget {
     void enumUCamList();
     void enumSCamList();
     void enumNCamList();
+    // Takes the camera library's entry of the listed network camera away.
+    void dropUsbEntryOf(const QString& networkId);
     void showCamList();
     // The network library's list into netDevices; false without the library.
     bool enumNetworkDevices();

@@ -44,6 +44,8 @@ ZxUCamera::ZxUCamera(const OrvixcamDeviceV2& dev, QObject* parent)
     device.displayname[sizeof device.displayname - 1] = '\0';
     device.id[sizeof device.id - 1] = '\0';
     setFpsInfo(QString());  // the measured text, not a fixed one
+    connect(this, &ZxUCamera::whiteBalanceMeasured, this, &ZxUCamera::storeWhiteBalance,
+            Qt::QueuedConnection);
 }
 
 ZxUCamera::~ZxUCamera() {

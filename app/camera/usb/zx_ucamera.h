@@ -61,6 +61,11 @@ class ZxUCamera : public ZxCamera {
     // The one-shot white balance's result: handed to the GUI thread.
     static void whiteBalanceCallback(int temperature, int tint, void* context);
 
+  signals:
+    // The one-shot white balance's result, emitted on the library's thread
+    // and queued to storeWhiteBalance.
+    void whiteBalanceMeasured(int temperature, int tint);
+
   public slots:
     void onAuxRectChanged(const QRect& rect, eAuxRectType type) override;
     void onLevelChanged(ushort* low, ushort* high) override;

@@ -106,11 +106,8 @@ void ZxUCamera::onWBClicked(bool) {
 }
 
 void ZxUCamera::whiteBalanceCallback(int temperature, int tint, void* context) {
-    auto* self = static_cast<ZxUCamera*>(context);
-    if (!self) return;
-    QMetaObject::invokeMethod(
-        self, [self, temperature, tint] { self->storeWhiteBalance(temperature, tint); },
-        Qt::QueuedConnection);
+    if (auto* self = static_cast<ZxUCamera*>(context))
+        emit self->whiteBalanceMeasured(temperature, tint);
 }
 
 void ZxUCamera::storeWhiteBalance(int temperature, int tint) {

@@ -35,7 +35,10 @@ std::string productString(libusb_device* device, uint8_t index) {
 
 }  // namespace
 
-UvcLibusbDeviceSource::UvcLibusbDeviceSource() : m_receiver(std::make_unique<QObject>()) {
+UvcLibusbDeviceSource::UvcLibusbDeviceSource() : m_receiver(std::make_unique<UvcChangeRelay>()) {
+    QObject::connect(
+        m_receiver.get(), &UvcChangeRelay::changed, m_receiver.get(), [this] { notifyChange(); },
+        Qt::QueuedConnection);
     if (libusb_init(&m_context) < 0) {
         m_context = nullptr;
         return;
@@ -76,9 +79,7 @@ void UvcLibusbDeviceSource::setChangeListener(std::function<void()> listener) {
 int LIBUSB_CALL UvcLibusbDeviceSource::onHotplug(libusb_context*, libusb_device*,
                                                  libusb_hotplug_event, void* self) {
     // libusb forbids most calls from here; the GUI thread re-lists instead.
-    auto* source = static_cast<UvcLibusbDeviceSource*>(self);
-    QMetaObject::invokeMethod(
-        source->m_receiver.get(), [source] { source->notifyChange(); }, Qt::QueuedConnection);
+    emit static_cast<UvcLibusbDeviceSource*>(self)->m_receiver->changed();
     return 0;
 }
 

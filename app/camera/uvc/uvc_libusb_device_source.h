@@ -12,6 +12,14 @@
 
 #include "camera/uvc/uvc_device_source.h"
 
+// Lives on the constructing thread: a change emitted on the event thread is
+// queued to it through a connection made before that thread starts.
+class UvcChangeRelay : public QObject {
+    Q_OBJECT
+  signals:
+    void changed();
+};
+
 class UvcLibusbDeviceSource : public UvcDeviceSource {
   public:
     UvcLibusbDeviceSource();
@@ -38,7 +46,6 @@ class UvcLibusbDeviceSource : public UvcDeviceSource {
     bool m_registered = false;
     std::atomic<int> m_stop{0};
     std::thread m_events;
-    // Lives on the constructing thread; queued calls to it reach the listener.
-    std::unique_ptr<QObject> m_receiver;
+    std::unique_ptr<UvcChangeRelay> m_receiver;
     std::function<void()> m_listener;
 };

@@ -52,6 +52,10 @@ ZxHotplug::~ZxHotplug() {
     m_source->setChangeListener({});
     quit();
     wait();
+    // wait() has ordered what the thread read of this object as it started
+    // before the object goes, but inside Qt, out of the thread checker's
+    // sight; the mark run() leaves last carries that order where it sees it.
+    (void)m_ran.load(std::memory_order_acquire);
 }
 
 void ZxHotplug::enumCam() {

@@ -4,6 +4,7 @@
 // display names, element i of both describing one device.
 #include <QThread>
 #include <QVector>
+#include <atomic>
 #include <memory>
 
 #include "camera/uvc/uvc_device_source.h"
@@ -32,10 +33,12 @@ class ZxHotplug : public QThread {
   protected:
     // The device source follows hot plug on its own thread and hands every
     // change to the constructing thread; this thread has nothing to wait on.
-    void run() override {}
+    // It only marks its end (see the destructor).
+    void run() override { m_ran.store(true, std::memory_order_release); }
 
   private:
     std::unique_ptr<UvcDeviceSource> m_source;
+    std::atomic<bool> m_ran{false};
 };
 
 // This platform's device source: the cameras V4L2 shows.

@@ -22,6 +22,7 @@ ZxSCamera::ZxSCamera(const tagZXSCMOSDev& device, QObject* parent)
     setFpsInfo(QString());  // the measured text, not a fixed one
     // The snapshot always follows the preview resolution.
     sameSnapList = false;
+    connect(this, &ZxSCamera::frameWaiting, this, &ZxSCamera::onFrameReady, Qt::QueuedConnection);
 }
 
 ZxSCamera::~ZxSCamera() {
@@ -58,12 +59,14 @@ int ZxSCamera::openDevice() {
     if (!ZxSCameraF::m_pSCam) return 1;
     m_device.reset(ZxSCameraF::m_pSCam->createSCMOSCamera(m_entry.id));
     if (!m_device) return 1;
-    if (!m_device->startSCMOSCamera()) return 1;
-    setParams(loadParamsCfg());
-    startDelivery();
+    // The capture thread reads both from its first frame on: they are set
+    // before it starts.
     m_capture = m_device->captureObject();
     connect(m_device.get(), &ZxSCMOS::imageCome, this, &ZxSCamera::onImageCome,
             Qt::DirectConnection);
+    if (!m_device->startSCMOSCamera()) return 1;
+    setParams(loadParamsCfg());
+    startDelivery();
     initResList();
     loadAuxRect();
     m_monitor = std::make_unique<QTimer>();
@@ -109,8 +112,7 @@ void ZxSCamera::onImageCome(void* data, int width, int height) {
     const auto exchange = [capture](std::vector<uchar>& back) {
         return capture && capture->exchangeFrameBuffer(back);
     };
-    if (m_handOff.offer(data, width, height, exchange))
-        QMetaObject::invokeMethod(this, &ZxSCamera::onFrameReady, Qt::QueuedConnection);
+    if (m_handOff.offer(data, width, height, exchange)) emit frameWaiting();
 }
 
 void ZxSCamera::onFrameReady() {

@@ -121,6 +121,11 @@ class ZxSCamera : public ZxCamera {
     // The 500 ms poll of what the device changes itself.
     void onMonitor();
 
+  signals:
+    // A frame waits in the hand-over: emitted on the capture thread, queued
+    // to onFrameReady through a connection made before any capture starts.
+    void frameWaiting();
+
   protected:
     int _real2ExpSlider(qint64 microseconds) override;
     qint64 _expSlider2Real(int position) override;

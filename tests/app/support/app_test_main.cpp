@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <opencv2/core.hpp>
 
 #include "camera/base/lib_loader.h"
 #include "common/build_constants.h"
@@ -12,6 +13,11 @@
 #include "shell/app_resources.h"
 
 int main(int argc, char** argv) {
+#if defined(__SANITIZE_THREAD__)
+    // OpenCV's worker pool is not built with ThreadSanitizer; under it OpenCV
+    // works on the calling threads, where the engines' own joins order the work.
+    cv::setNumThreads(1);
+#endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     g_langcnt = 19;

@@ -17,15 +17,31 @@
 
 namespace apptest {
 
-bool waitFor(const std::function<bool()>& done, int ms) {
+namespace {
+
+// Under ThreadSanitizer the program's own code runs several times slower
+// while the libraries it waits on do not: conditions get longer to come true.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kWaitScale = 4;
+#else
+constexpr int kWaitScale = 1;
+#endif
+
+bool runEventsUntil(const std::function<bool()>& done, qint64 ms) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
 
+}  // namespace
+
+bool waitFor(const std::function<bool()>& done, int ms) {
+    return runEventsUntil(done, qint64{ms} * kWaitScale);
+}
+
 void spin(int ms) {
-    waitFor([] { return false; }, ms);
+    runEventsUntil([] { return false; }, ms);
 }
 
 ModalResponder::ModalResponder(Answer answer) : m_answer(std::move(answer)) {

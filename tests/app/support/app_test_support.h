@@ -43,7 +43,8 @@ class ModalResponder : public QObject {
     QList<QList<unsigned>> m_buttons;
 };
 
-// Runs the event loop until `done` holds or `ms` passed; whether it held.
+// Runs the event loop until `done` holds or `ms` passed (four times that
+// under ThreadSanitizer); whether it held.
 bool waitFor(const std::function<bool()>& done, int ms = 10000);
 // Runs the event loop for `ms`.
 void spin(int ms);

@@ -385,6 +385,12 @@ TEST_F(CameraFramesTest, AQuickSaveWhoseLayerCannotBeWrittenIsTold) {
 // A writer whose queue is full drops the frame; the record status and the
 // stop message count what was lost.
 TEST_F(CameraFramesTest, FramesTheWriterCannotTakeAreCountedAndShown) {
+#ifdef __SANITIZE_THREAD__
+    // The drops need hand-overs faster than the encoder; under the thread
+    // checker the writer's own slot copy is instrumented and the encoder is
+    // not, so the copy is the slower one and nothing is dropped.
+    GTEST_SKIP() << "the hand-over is slower than the encoder under ThreadSanitizer";
+#endif
     // Frames so large that the writer's queue holds only its first slots.
     FrameCamera* camera = open(QSize(2400, 2400));
     saveTo(0, 0);

@@ -11,6 +11,9 @@
 #include <QThread>
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "camera/base/camera.h"
@@ -204,17 +207,30 @@ TEST_F(CameraProcessTest, TheDepthOfFieldResultIsCopiedIntoABufferThatGrows) {
     ASSERT_NE(camera->edfEngine(), nullptr);
     auto* view = qobject_cast<ZxEdfView*>(window->curView());
     ASSERT_NE(view, nullptr);
-    QSignalSpy results(camera, &ZxCamera::showEdfImage);
+    // The engine reports on its own thread: the first report's stride and
+    // height, kept under a lock this thread reads them under.
+    std::mutex firstMutex;
+    std::optional<std::pair<int, int>> first;
+    const QMetaObject::Connection watch = QObject::connect(
+        camera, &ZxCamera::showEdfImage, [&](int, void*, int stride, int, int height, int) {
+            std::lock_guard<std::mutex> lock(firstMutex);
+            if (!first) first = std::make_pair(stride, height);
+        });
+    const auto firstReport = [&] {
+        std::lock_guard<std::mutex> lock(firstMutex);
+        return first;
+    };
     for (int n = 0; n < 3; ++n) {
         camera->fill(n);
         camera->push();
     }
     // Waits without an event loop: the engine holds a 64 x 48 result whose
     // own report is still queued.
-    for (int k = 0; k < 200 && results.count() == 0; ++k) QThread::msleep(20);
-    ASSERT_GT(results.count(), 0);
-    const int stride = results.first()[2].toInt();
-    ASSERT_EQ(results.first()[4].toInt(), 48);
+    for (int k = 0; k < 200 && !firstReport(); ++k) QThread::msleep(20);
+    QObject::disconnect(watch);
+    ASSERT_TRUE(firstReport());
+    const int stride = firstReport()->first;
+    ASSERT_EQ(firstReport()->second, 48);
     // A report naming fewer rows than the result holds: the whole result is
     // copied, and the buffer has room for it.
     emit camera->showEdfImage(0, nullptr, stride, 64, 10, 16);

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "camera/uvc/uvc_generator_backend.h"
 #include "camera/uvc/uvc_pixel_convert.h"
@@ -217,6 +218,27 @@ TEST(UvcCaptureTest, BgraBecomesRgbAndTheDestinationPaddingIsKept) {
     bgraToRgb888(nullptr, 12, 2, 2, dst, 8);  // nothing to convert, nothing touched
     bgraToRgb888(src, 12, 0, 2, dst, 8);
     EXPECT_TRUE(std::equal(std::begin(dst), std::end(dst), std::begin(expected)));
+}
+
+// Rows long enough for every vector width, with a tail none of them covers.
+TEST(UvcCaptureTest, EveryProcessorFormConvertsAsThePlainOne) {
+    constexpr int kWidth = 203, kHeight = 3, kSrcRow = kWidth * 4 + 20, kDstRow = kWidth * 3 + 7;
+    std::vector<uint8_t> src(size_t{kSrcRow} * kHeight);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    std::vector<uint8_t> expected(size_t{kDstRow} * kHeight, 0xEE);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                expected[size_t{y} * kDstRow + 3 * x + c] =
+                    src[size_t{y} * kSrcRow + 4 * x + 2 - c];
+    const std::vector<BgraToRgbVariant> variants = bgraToRgb888Variants();
+    ASSERT_FALSE(variants.empty());
+    for (const BgraToRgbVariant& variant : variants) {
+        SCOPED_TRACE(variant.name);
+        std::vector<uint8_t> dst(expected.size(), 0xEE);
+        variant.convert(src.data(), kSrcRow, kWidth, kHeight, dst.data(), kDstRow);
+        EXPECT_EQ(dst, expected);
+    }
 }
 
 TEST(UvcCaptureTest, TheProbesSwitchTheAutomaticModesOn) {
