@@ -149,8 +149,9 @@ void MeasureCellDelegate::paintText(QPainter* painter, const QStyleOptionViewIte
     painter->drawText(rect, int(alignment | Qt::AlignVCenter), text);
 }
 
-// As the point editor lays out "(", x, ",", y and ")": stretches 1, 4, 0, 4
-// and 1 inside its margins; (0, 0) shows "--" alone.
+// As the point editor lays out "(", x, ",", y and ")": each part as wide as
+// its text, the room left shared by stretches 1, 4, 0, 4 and 1 inside its
+// margins; (0, 0) shows "--" alone.
 void MeasureCellDelegate::paintPoint(QPainter* painter, const QStyleOptionViewItem& option,
                                      const QPointF& point) const {
     const QRect inner = option.rect.adjusted(kPointMargin, 0, -kPointMargin, 0);
@@ -158,18 +159,27 @@ void MeasureCellDelegate::paintPoint(QPainter* painter, const QStyleOptionViewIt
         paintText(painter, option, InfoBaseItem::numberText(-1), inner, Qt::AlignCenter);
         return;
     }
-    const int comma = option.fontMetrics.horizontalAdvance(QLatin1Char(','));
-    const int unit = qMax(0, inner.width() - comma) / 10;
-    const int top = inner.top();
-    const int height = inner.height();
-    const QRect open(inner.left(), top, unit, height);
-    const QRect x(open.right() + 1, top, 4 * unit, height);
-    const QRect separator(x.right() + 1, top, comma, height);
-    const QRect y(separator.right() + 1, top, 4 * unit, height);
-    const QRect close(y.right() + 1, top, inner.right() - y.right(), height);
-    paintText(painter, option, QStringLiteral("("), open, Qt::AlignRight);
-    paintText(painter, option, InfoBaseItem::numberText(point.x()), x, Qt::AlignCenter);
-    paintText(painter, option, QStringLiteral(","), separator, Qt::AlignLeft);
-    paintText(painter, option, InfoBaseItem::numberText(point.y()), y, Qt::AlignCenter);
-    paintText(painter, option, QStringLiteral(")"), close, Qt::AlignLeft);
+    struct Part {
+        QString text;
+        int stretch;
+        Qt::Alignment alignment;
+    };
+    const Part parts[] = {
+        {QStringLiteral("("), 1, Qt::AlignRight},
+        {InfoBaseItem::numberText(point.x()), 4, Qt::AlignCenter},
+        {QStringLiteral(","), 0, Qt::AlignLeft},
+        {InfoBaseItem::numberText(point.y()), 4, Qt::AlignCenter},
+        {QStringLiteral(")"), 1, Qt::AlignLeft},
+    };
+    int used = 0;
+    for (const Part& part : parts) used += option.fontMetrics.horizontalAdvance(part.text);
+    const int room = qMax(0, inner.width() - used);
+    int left = inner.left();
+    for (const Part& part : parts) {
+        const int width =
+            option.fontMetrics.horizontalAdvance(part.text) + room * part.stretch / 10;
+        paintText(painter, option, part.text, QRect(left, inner.top(), width, inner.height()),
+                  part.alignment);
+        left += width;
+    }
 }
