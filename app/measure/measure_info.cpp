@@ -131,7 +131,8 @@ bool ZxMeasureInfo::takesPress(int row, int column) const {
 void ZxMeasureInfo::closeEditor() {
     if (!m_editorIndex.isValid()) return;
     QPointer<QWidget> editor = m_table->cellWidget(m_editorIndex.row(), m_editorIndex.column());
-    // Hiding a field being typed in ends its editing: the edit is told first.
+    // Hiding a field being typed in ends its editing: the edit is told first,
+    // and what it sets off may remove the row.
     if (editor) editor->hide();
     if (m_editorIndex.isValid())
         m_table->removeCellWidget(m_editorIndex.row(), m_editorIndex.column());
