@@ -14,6 +14,10 @@
 //   64                             signed 64-bit
 //   -32, -64                       32-bit and 64-bit float
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "files/byte_plane.h"
 
 class CFits {
   public:
@@ -53,6 +57,13 @@ class CFits {
     template <typename T>
     static void takePlane(const T* source, T* plane, size_t first, size_t count, int planes,
                           int k) {
+        if constexpr (std::is_same_v<T, uint8_t>) {
+            // Colour images, the common case, take the fast road.
+            if (planes == 3) {
+                takeRgbPlane(source + first * 3, plane, count, k);
+                return;
+            }
+        }
         const T* from = source + first * planes + k;
         for (size_t i = 0; i < count; ++i) plane[i] = from[i * planes];
     }

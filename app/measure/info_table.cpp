@@ -1,6 +1,8 @@
 #include "measure/info_table.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QLayout>
 #include <QMouseEvent>
 
 #include "measure/measure_item.h"
@@ -32,6 +34,35 @@ InfoTable::InfoTable(const QStringList& labels, const bool& horizontal, QWidget*
     connect(&m_clickTimer, &QTimer::timeout, this, &InfoTable::onSingleClicked);
 }
 
+ZxMeasureItem* InfoTable::editorOf(const QModelIndex& index) {
+    if (m_editors) return m_editors->editorAt(index.row(), index.column());
+    return qobject_cast<ZxMeasureItem*>(cellWidget(index.row(), index.column()));
+}
+
+void InfoTable::placeEditor(int row, int column, QWidget* editor) {
+    editor->setGeometry(visualRect(model()->index(row, column)));
+    if (editor->layout()) editor->layout()->activate();
+}
+
+void InfoTable::forward(QMouseEvent* event, QWidget* target) {
+    QMouseEvent copy(event->type(), target->mapFrom(viewport(), event->pos()), event->windowPos(),
+                     event->screenPos(), event->button(), event->buttons(), event->modifiers());
+    QApplication::sendEvent(target, &copy);
+}
+
+bool InfoTable::pressIntoEditor(QMouseEvent* event, const QModelIndex& index) {
+    m_pressTarget.clear();
+    if (!m_editors || !m_editors->takesPress(index.row(), index.column())) return false;
+    ZxMeasureItem* editor = m_editors->editorAt(index.row(), index.column());
+    if (!editor) return false;
+    placeEditor(index.row(), index.column(), editor);
+    QWidget* target = editor->childAt(editor->mapFrom(viewport(), event->pos()));
+    if (!target) target = editor->editor();
+    m_pressTarget = target;
+    forward(event, target);
+    return true;
+}
+
 void InfoTable::mousePressEvent(QMouseEvent* event) {
     m_pressPos = event->pos();
     m_pressIndex = indexAt(m_pressPos);
@@ -39,7 +70,18 @@ void InfoTable::mousePressEvent(QMouseEvent* event) {
         setCurrentCell(-1, -1);
         return;
     }
+    if (pressIntoEditor(event, m_pressIndex)) return;
     if (event->button() == Qt::LeftButton) m_clickTimer.start(m_clickInterval);
+}
+
+void InfoTable::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_pressTarget) {
+        QTableWidget::mouseReleaseEvent(event);
+        return;
+    }
+    QPointer<QWidget> target = m_pressTarget;
+    m_pressTarget.clear();
+    forward(event, target);
 }
 
 void InfoTable::mouseDoubleClickEvent(QMouseEvent* /*event*/) {
@@ -51,9 +93,10 @@ void InfoTable::mouseDoubleClickEvent(QMouseEvent* /*event*/) {
 void InfoTable::onSingleClicked() {
     m_clickTimer.stop();
     if (m_pressIndex.isValid() && m_pressIndex.row() == currentRow()) {
-        auto* cell =
-            qobject_cast<ZxMeasureItem*>(cellWidget(m_pressIndex.row(), m_pressIndex.column()));
-        if (cell) cell->beginEdit(m_pressPos - visualRect(m_pressIndex).topLeft());
+        if (ZxMeasureItem* cell = editorOf(m_pressIndex)) {
+            placeEditor(m_pressIndex.row(), m_pressIndex.column(), cell);
+            cell->beginEdit(m_pressPos - visualRect(m_pressIndex).topLeft());
+        }
     } else {
         setCurrentIndex(m_pressIndex);
     }

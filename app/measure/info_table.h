@@ -5,9 +5,24 @@
 // owner's calls, never by itself.
 #include <QModelIndex>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QTableWidget>
 #include <QTimer>
+
+class ZxMeasureItem;
+
+// Where a table draws its cells instead of holding an editor in each: it
+// opens the editor of a cell when the cell is edited.
+class CellEditors {
+  public:
+    virtual ~CellEditors() = default;
+    // The editor of the cell, opened there if it is not open yet.
+    virtual ZxMeasureItem* editorAt(int row, int column) = 0;
+    // Whether a press on the cell belongs to its editor (a button or a box
+    // that takes input) rather than to the grid.
+    virtual bool takesPress(int row, int column) const = 0;
+};
 
 class InfoTable : public QTableWidget {
     Q_OBJECT
@@ -19,6 +34,10 @@ class InfoTable : public QTableWidget {
     void setClickInterval(int ms) { m_clickInterval = ms; }
     int clickInterval() const { return m_clickInterval; }
     QTimer& clickTimer() { return m_clickTimer; }
+    // Borrowed; without it every cell holds its own editor.
+    void setCellEditors(CellEditors* editors) { m_editors = editors; }
+    // The editor laid over its cell now, not at the next layout pass.
+    void placeEditor(int row, int column, QWidget* editor);
 
   signals:
     void tableCellSingleClicked(QModelIndex index);
@@ -27,11 +46,20 @@ class InfoTable : public QTableWidget {
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private slots:
     void onSingleClicked();
 
   private:
+    ZxMeasureItem* editorOf(const QModelIndex& index);
+    // Opens the pressed cell's editor and hands it the press, as if it had
+    // been there; false when the press belongs to the grid.
+    bool pressIntoEditor(QMouseEvent* event, const QModelIndex& index);
+    void forward(QMouseEvent* event, QWidget* target);
+
+    CellEditors* m_editors = nullptr;
+    QPointer<QWidget> m_pressTarget;  // the editor's widget that took the last press
     QTimer m_clickTimer;
     QModelIndex m_pressIndex;
     QPoint m_pressPos;

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QPixmap>
+#include <iterator>
 
 #include "common/full_width.h"
 #include "measure/dialog_runner.h"
@@ -63,18 +64,49 @@ VisibleItem::VisibleItem(bool selected, QWidget* parent) : CButtonItem(selected,
     VisibleItem::setSelected(selected);
 }
 
+QIcon VisibleItem::stateIcon(bool selected) {
+    static const QIcon shown = imageIcon("visible");
+    static const QIcon hidden = imageIcon("unvisible");
+    return selected ? shown : hidden;
+}
+
 void VisibleItem::setSelected(const bool& selected) {
     m_selected = selected;
-    setIcon(imageIcon(selected ? "visible" : "unvisible"));
+    setIcon(stateIcon(selected));
 }
 
 LockItem::LockItem(bool selected, QWidget* parent) : CButtonItem(selected, parent) {
     LockItem::setSelected(selected);
 }
 
+QIcon LockItem::stateIcon(bool selected) {
+    static const QIcon locked = imageIcon("lock");
+    static const QIcon unlocked = imageIcon("unlock");
+    return selected ? locked : unlocked;
+}
+
 void LockItem::setSelected(const bool& selected) {
     m_selected = selected;
-    setIcon(imageIcon(selected ? "lock" : "unlock"));
+    setIcon(stateIcon(selected));
+}
+
+QStringList labelEntryTexts(tagShapeLabel offered, QList<tagShapeLabel>* bits) {
+    QStringList texts{QStringLiteral("None"), QStringLiteral("All support")};
+    bits->clear();
+    for (const LabelEntry& entry : kLabelEntries) {
+        if (!(offered & entry.bit)) continue;
+        texts.append(labelEntryText(entry));
+        bits->append(entry.bit);
+    }
+    return texts;
+}
+
+int labelEntryIndex(tagShapeLabel offered, tagShapeLabel shown, const QList<tagShapeLabel>& bits) {
+    if (shown == 0) return 0;
+    if (shown == offered) return 1;
+    for (int k = 0; k < bits.size(); ++k)
+        if (shown & bits[k]) return k + 2;
+    return bits.size() + 2;
 }
 
 LabelItem::LabelItem(QWidget* parent) : QComboBox(parent) {
@@ -89,32 +121,15 @@ void LabelItem::setShapeLabel(const tagShapeLabel& offered) {
     // Rebuilding the entries chooses nothing by itself.
     const bool blocked = blockSignals(true);
     while (count() > 1) removeItem(count() - 1);
-    addItem(QStringLiteral("All support"));
     m_shapeLabel = offered;
-    m_entryBits.clear();
-    for (const LabelEntry& entry : kLabelEntries) {
-        if (!(offered & entry.bit)) continue;
-        addItem(labelEntryText(entry));
-        m_entryBits.append(entry.bit);
-    }
+    addItems(labelEntryTexts(offered, &m_entryBits).mid(1));
     blockSignals(blocked);
 }
 
 void LabelItem::setShowLabel(const tagShapeLabel& shown) {
     if (shown == m_showLabel) return;
     m_showLabel = shown;
-    int index = count();
-    if (shown == 0) {
-        index = 0;
-    } else if (shown == m_shapeLabel) {
-        index = 1;
-    } else {
-        for (int k = 0; k < m_entryBits.size(); ++k) {
-            if (!(shown & m_entryBits[k])) continue;
-            index = k + 2;
-            break;
-        }
-    }
+    const int index = labelEntryIndex(m_shapeLabel, shown, m_entryBits);
     if (index == currentIndex())
         onCurrentIndexChanged(index);
     else
@@ -138,45 +153,67 @@ PenWidthItem::PenWidthItem(int width, QWidget* parent) : QSpinBox(parent) {
             &PenWidthItem::penWidthDidChange);
 }
 
-PenColorItem::PenColorItem(QColor color, QWidget* parent)
-    : QComboBox(parent),
-      m_colorNames({"red",    "brown",  "darkred",  "orangered", "pink",       "deeppink",
-                    "purple", "indigo", "yellow",   "gold",      "darkgreen",  "forestgreen",
-                    "green",  "lime",   "darkblue", "blue",      "mediumblue", "lightblue",
-                    "gray",   "black",  "white"}) {
+PenColorItem::PenColorItem(QColor color, QWidget* parent) : QComboBox(parent) {
     setIconSize(QSize(64, 16));
-    for (const QString& name : qAsConst(m_colorNames)) {
-        QPixmap swatch(64, 14);
-        swatch.fill(QColor(name));
-        addItem(QIcon(swatch), QString());
-    }
+    for (int i = 0; i < palette().size(); ++i) addItem(swatch(i), QString());
     connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &PenColorItem::penColorDidChange);
-    setCurrentIndex(getColorFromQColor(color));
+    setCurrentIndex(paletteIndexOf(color));
+}
+
+const QStringList& PenColorItem::palette() {
+    static const QStringList names{
+        "red",      "brown",  "darkred",    "orangered", "pink",        "deeppink", "purple",
+        "indigo",   "yellow", "gold",       "darkgreen", "forestgreen", "green",    "lime",
+        "darkblue", "blue",   "mediumblue", "lightblue", "gray",        "black",    "white"};
+    return names;
+}
+
+QIcon PenColorItem::swatch(int index) {
+    // Made once: the table draws one in every row.
+    static const QList<QIcon> swatches = [] {
+        QList<QIcon> icons;
+        for (const QString& name : palette()) {
+            QPixmap swatch(64, 14);
+            swatch.fill(QColor(name));
+            icons.append(QIcon(swatch));
+        }
+        return icons;
+    }();
+    return swatches.value(index);
 }
 
 bool PenColorItem::compareColors(QColor a, QColor b) {
     return a.red() == b.red() && a.green() == b.green() && a.blue() == b.blue();
 }
 
-int PenColorItem::getColorFromQColor(QColor color) const {
-    for (int i = 0; i < m_colorNames.size(); ++i)
-        if (compareColors(QColor(m_colorNames[i]), color)) return i;
+int PenColorItem::paletteIndexOf(const QColor& color) {
+    for (int i = 0; i < palette().size(); ++i)
+        if (compareColors(QColor(palette()[i]), color)) return i;
     return 0;
 }
 
 void PenColorItem::setPenColor(const QColor& color) {
-    setCurrentIndex(getColorFromQColor(color));
+    setCurrentIndex(paletteIndexOf(color));
 }
 
 QColor PenColorItem::penColor() const {
     const int index = currentIndex();
-    return QColor(m_colorNames.value(index < 0 ? 0 : index));
+    return QColor(palette().value(index < 0 ? 0 : index));
+}
+
+QIcon PenStyleItem::styleIcon(int style) {
+    static const QList<QIcon> icons = [] {
+        QList<QIcon> list;
+        for (const char* name : kStyleIcons) list.append(imageIcon(name));
+        return list;
+    }();
+    return icons.value(style);
 }
 
 PenStyleItem::PenStyleItem(ePenStyle style, QWidget* parent) : QComboBox(parent) {
     setIconSize(QSize(64, 16));
-    for (const char* name : kStyleIcons) addItem(imageIcon(name), QString());
+    for (int i = 0; i < int(std::size(kStyleIcons)); ++i) addItem(styleIcon(i), QString());
     connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &PenStyleItem::penStyleDidChange);
     setCurrentIndex(style);
@@ -195,14 +232,22 @@ void InfoBaseItem::resizeEvent(QResizeEvent* event) {
     m_edit->setGeometry(rect());
 }
 
+QString InfoBaseItem::stringText(const QString& s, bool editable) {
+    return s.isNull() && !editable ? QStringLiteral("--") : s;
+}
+
+QString InfoBaseItem::numberText(double v) {
+    return v < 0 ? QStringLiteral("--") : QString("%1").arg(v, 0, 'f', 2);
+}
+
 void InfoBaseItem::setString(const QString& s) {
     m_string = s;
-    setText(s.isNull() && !m_editable ? QStringLiteral("--") : s);
+    setText(stringText(s, m_editable));
 }
 
 void InfoBaseItem::setNumber(const double& v) {
     m_number = v;
-    setText(v < 0 ? QStringLiteral("--") : QString("%1").arg(v, 0, 'f', 2));
+    setText(numberText(v));
 }
 
 void InfoBaseItem::setEditState(bool editing) {

@@ -4,6 +4,7 @@
 // choice, the pen's width, colour and style, and values shown as text and
 // edited in place (one-line and multi-line texts, numbers, points).
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QList>
 #include <QPointF>
@@ -39,6 +40,7 @@ class VisibleItem : public CButtonItem {
     Q_OBJECT
   public:
     VisibleItem(bool selected, QWidget* parent);
+    static QIcon stateIcon(bool selected);
     void setSelected(const bool& selected) override;
 };
 
@@ -47,8 +49,17 @@ class LockItem : public CButtonItem {
     Q_OBJECT
   public:
     LockItem(bool selected, QWidget* parent);
+    static QIcon stateIcon(bool selected);
     void setSelected(const bool& selected) override;
 };
+
+// The texts of the label box for a shape offering `offered`: "None", "All
+// support", then one entry per label item offered, whose bits go to `bits`
+// (those of entry 2 onwards).
+QStringList labelEntryTexts(tagShapeLabel offered, QList<tagShapeLabel>* bits);
+// The entry that shows `shown` among those entries; the count of entries
+// when none does.
+int labelEntryIndex(tagShapeLabel offered, tagShapeLabel shown, const QList<tagShapeLabel>& bits);
 
 // "None", "All support", then one entry per label item the shape offers.
 class LabelItem : public QComboBox {
@@ -86,25 +97,27 @@ class PenColorItem : public QComboBox {
     Q_OBJECT
   public:
     PenColorItem(QColor color, QWidget* parent);
-    void setPenColor(const QColor& color);
+    static const QStringList& palette();
     // The first palette entry with the colour's red, green and blue, else 0.
-    int getColorFromQColor(QColor color) const;
+    static int paletteIndexOf(const QColor& color);
+    static QIcon swatch(int index);
+    void setPenColor(const QColor& color);
+    int getColorFromQColor(QColor color) const { return paletteIndexOf(color); }
     static bool compareColors(QColor a, QColor b);
     // The palette colour of the current entry.
     QColor penColor() const;
-    const QStringList& colorNames() const { return m_colorNames; }
+    const QStringList& colorNames() const { return palette(); }
 
   signals:
     void penColorDidChange();
-
-  private:
-    QStringList m_colorNames;
 };
 
 class PenStyleItem : public QComboBox {
     Q_OBJECT
   public:
     PenStyleItem(ePenStyle style, QWidget* parent);
+    // The line drawn for a style; a null icon outside the five.
+    static QIcon styleIcon(int style);
 
   signals:
     void penStyleDidChange();
@@ -116,6 +129,9 @@ class InfoBaseItem : public QLabel {
     Q_OBJECT
   public:
     InfoBaseItem(eItemType type, QWidget* parent);
+    // What the label shows for a text and for a number.
+    static QString stringText(const QString& s, bool editable);
+    static QString numberText(double v);
     void setString(const QString& s);
     void setNumber(const double& v);
     void setEditState(bool editing);

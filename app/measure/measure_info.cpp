@@ -1,8 +1,10 @@
 #include "measure/measure_info.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelection>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <cmath>
@@ -10,7 +12,9 @@
 #include "measure/dialog_runner.h"
 #include "measure/info_dialog.h"
 #include "measure/info_table.h"
+#include "measure/measure_cell_delegate.h"
 #include "measure/measure_item.h"
+#include "measure/measure_table_cell.h"
 #include "measure/multi_keys.h"
 #include "measure/shapes/measure_env.h"
 #include "measure/shapes/measure_vocabulary.h"
@@ -19,8 +23,6 @@
 int g_iMulti = 0;
 
 namespace {
-
-constexpr int kColumns = 19;
 
 bool isZero(const QPointF& p) {
     return p.x() == 0 && p.y() == 0;
@@ -41,22 +43,27 @@ QPointF clampToImage(const QPointF& p) {
     return QPointF(qBound(0.0, p.x(), ZxShape::m_fW * r), qBound(0.0, p.y(), ZxShape::m_fH * r));
 }
 
-// Whether the cell of a column can be edited for the row.
-bool editableCell(int column, const tagShapeItem& item) {
-    switch (column) {
-        case 2:
-            return false;
-        case 5:
-            return !item.text.isNull();
-        case 6:
-            return !isZero(item.center);
-        case 7:
-            return !isZero(item.start);
-        case 8:
-            return !isZero(item.end);
+// The kinds whose editors take a press themselves: buttons and boxes.
+bool pressKind(eItemType kind) {
+    switch (kind) {
+        case ItemVisible:
+        case ItemLock:
+        case ItemLabel:
+        case ItemPenWidth:
+        case ItemPenColor:
+        case ItemPenStyle:
+            return true;
         default:
-            return column < 9 || column > 15;
+            return false;
     }
+}
+
+// The height of a row: that of the tallest editor.
+int editorRowHeight(const QList<eItemType>& kinds) {
+    int height = 0;
+    for (eItemType kind : kinds)
+        height = qMax(height, ZxMeasureItem(kind, nullptr).sizeHint().height());
+    return height;
 }
 
 }  // namespace
@@ -74,11 +81,17 @@ bool tagShapeItem::operator==(const tagShapeItem& o) const {
 
 ZxMeasureInfo::ZxMeasureInfo(QWidget* parent) : QWidget(parent) {
     m_columns = getInfoList(true);
+    for (const QString& column : qAsConst(m_columns)) m_kinds.append(itemType(column));
     m_table = new InfoTable(m_columns, true, nullptr);
+    m_delegate = new MeasureCellDelegate(m_rows, m_kinds, m_table);
+    m_table->setItemDelegate(m_delegate);
+    m_table->setCellEditors(this);
     m_dialog = new InfoDialog(this);
-    // Each column as wide as its cells need at least.
-    for (int i = 0; i < m_columns.size(); ++i)
-        m_table->setColumnWidth(i, ZxMeasureItem::minimumWidthOf(itemType(m_columns[i])));
+    // Each column as wide as its cells need at least, each row as high.
+    for (int i = 0; i < m_kinds.size(); ++i)
+        m_table->setColumnWidth(i, ZxMeasureItem::minimumWidthOf(m_kinds[i]));
+    static const int rowHeight = editorRowHeight(m_kinds);
+    if (rowHeight > 0) m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(5);
     layout->setContentsMargins(5, 5, 5, 5);
@@ -87,24 +100,66 @@ ZxMeasureInfo::ZxMeasureInfo(QWidget* parent) : QWidget(parent) {
     connect(m_table, &InfoTable::tableCellDoubleClicked, this, &ZxMeasureInfo::onCellDoubleClicked);
 }
 
-ZxMeasureItem* ZxMeasureInfo::cell(int row, int column) const {
+ZxMeasureItem* ZxMeasureInfo::cell(int row, int column) {
+    return editorAt(row, column);
+}
+
+ZxMeasureItem* ZxMeasureInfo::openEditor(int row, int column) const {
+    if (!m_editorIndex.isValid() || m_editorIndex.row() != row || m_editorIndex.column() != column)
+        return nullptr;
     return qobject_cast<ZxMeasureItem*>(m_table->cellWidget(row, column));
+}
+
+ZxMeasureItem* ZxMeasureInfo::editorAt(int row, int column) {
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_kinds.size()) return nullptr;
+    if (ZxMeasureItem* open = openEditor(row, column)) return open;
+    closeEditor();
+    auto* editor = new ZxMeasureItem(m_kinds[column], nullptr);
+    fillEditor(*editor, column, m_rows[row]);
+    m_table->setCellWidget(row, column, editor);
+    m_editorIndex = m_table->model()->index(row, column);
+    return editor;
+}
+
+bool ZxMeasureInfo::takesPress(int row, int column) const {
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_kinds.size()) return false;
+    const tagShapeItem& item = m_rows[row];
+    return pressKind(m_kinds[column]) &&
+           cellEnabled(m_kinds[column], editableCell(column, item), item.lock);
+}
+
+void ZxMeasureInfo::closeEditor() {
+    if (!m_editorIndex.isValid()) return;
+    QPointer<QWidget> editor = m_table->cellWidget(m_editorIndex.row(), m_editorIndex.column());
+    // Hiding a field being typed in ends its editing: the edit is told first,
+    // and what it sets off may remove the row.
+    if (editor) editor->hide();
+    if (m_editorIndex.isValid())
+        m_table->removeCellWidget(m_editorIndex.row(), m_editorIndex.column());
+    m_editorIndex = QPersistentModelIndex();
+    if (editor) editor->deleteLater();
+}
+
+void ZxMeasureInfo::fillEditor(ZxMeasureItem& editor, int column, const tagShapeItem& item) {
+    // Filling moves boxes, which would tell a change nobody made.
+    disconnect(&editor, &ZxMeasureItem::contentChanged, this, &ZxMeasureInfo::onContentChanged);
+    fillCell(editor, column, item);
+    connect(&editor, &ZxMeasureItem::contentChanged, this, &ZxMeasureInfo::onContentChanged);
+}
+
+void ZxMeasureInfo::refreshRow(int row) {
+    if (ZxMeasureItem* open =
+            m_editorIndex.row() == row ? openEditor(row, m_editorIndex.column()) : nullptr)
+        fillEditor(*open, m_editorIndex.column(), m_rows[row]);
+    const QRect first = m_table->visualRect(m_table->model()->index(row, 0));
+    m_table->viewport()->update(0, first.top(), m_table->viewport()->width(), first.height());
 }
 
 void ZxMeasureInfo::addShapeItem(const tagShapeItem& item) {
     const int row = item.index >= 0 && item.index < m_rows.size() ? item.index : m_rows.size();
     m_rows.insert(row, item);
     m_table->insertRow(row);
-    for (int i = 0; i < m_columns.size(); ++i)
-        m_table->setCellWidget(row, i, new ZxMeasureItem(itemType(m_columns[i]), nullptr));
-    fillTableItems(row, 0, item);
-    // Only the new row is measured, and resized only when it must be: every
-    // resize lays out the cell widgets of all rows again.
-    int height = 0;
-    for (int i = 0; i < m_columns.size(); ++i)
-        height = qMax(height, m_table->cellWidget(row, i)->sizeHint().height());
-    if (height > 0 && height != m_table->rowHeight(row)) m_table->setRowHeight(row, height);
-    // Scrolling lays out every row's cells: once for the rows added in one go.
+    // Scrolling lays out every row: once for the rows added in one go.
     if (!m_scrollPending) {
         m_scrollPending = true;
         QTimer::singleShot(0, this, [this] {
@@ -114,48 +169,10 @@ void ZxMeasureInfo::addShapeItem(const tagShapeItem& item) {
     }
 }
 
-void ZxMeasureInfo::fillTableItems(const int& row, const int& firstColumn,
-                                   const tagShapeItem& item) {
-    QList<ZxMeasureItem*> cells;
-    for (int i = 0; i < kColumns; ++i) {
-        ZxMeasureItem* c = cell(row, firstColumn + i);
-        if (c)
-            disconnect(c, &ZxMeasureItem::contentChanged, this, &ZxMeasureInfo::onContentChanged);
-        cells.append(c);
-    }
-    const auto at = [&](int column) { return cells[column]; };
-    for (int column = 0; column < kColumns; ++column)
-        if (at(column)) at(column)->setEditable(editableCell(column, item));
-    if (at(0)) at(0)->setContent(item.visible);
-    if (at(1)) at(1)->setContent(item.lock);
-    if (at(2)) at(2)->setContent(typeToString(static_cast<eShapeType>(item.type)));
-    if (at(3)) at(3)->setContent(item.name);
-    if (at(4)) {
-        at(4)->setLabelContent(item.shapeLabel);
-        at(4)->setContent(item.showLabel);
-    }
-    if (at(5)) at(5)->setContent(item.text);
-    if (at(6)) at(6)->setContent(item.center);
-    if (at(7)) at(7)->setContent(item.start);
-    if (at(8)) at(8)->setContent(item.end);
-    const double measures[] = {item.diameter, item.perimeter, item.area, item.length,
-                               item.angle,    item.distance,  item.width};
-    for (int i = 0; i < 7; ++i)
-        if (at(9 + i)) at(9 + i)->setContent(measures[i]);
-    if (at(16)) at(16)->setContent(item.penWidth);
-    if (at(17)) at(17)->setContent(item.color);
-    if (at(18)) at(18)->setContent(static_cast<ePenStyle>(item.penStyle));
-    for (ZxMeasureItem* c : cells) {
-        if (!c) continue;
-        c->setLock(item.lock);
-        connect(c, &ZxMeasureItem::contentChanged, this, &ZxMeasureInfo::onContentChanged);
-    }
-}
-
 void ZxMeasureInfo::updateShapeItem(const tagShapeItem& item) {
     if (item.index < 0 || item.index >= m_rows.size()) return;
     m_rows[item.index] = item;
-    fillTableItems(item.index, 0, item);
+    refreshRow(item.index);
 }
 
 void ZxMeasureInfo::rmShapeItem(const int& row) {
@@ -236,13 +253,15 @@ void ZxMeasureInfo::setShapeItemStates(const QList<bool>& states) {
 }
 
 void ZxMeasureInfo::setLockState(int row, bool lock) {
-    for (int column = 0; column < m_table->columnCount(); ++column)
-        if (ZxMeasureItem* c = cell(row, column)) c->setLock(lock);
+    if (row < 0 || row >= m_rows.size()) return;
+    m_rows[row].lock = lock;
+    refreshRow(row);
 }
 
 void ZxMeasureInfo::modifyShapeItemByIndex(const int& row, const int& column) {
     if (row < 0 || row >= m_rows.size()) return;
-    ZxMeasureItem* c = cell(row, column);
+    // Only the open editor can hold an edit.
+    ZxMeasureItem* c = openEditor(row, column);
     if (!c) return;
     tagShapeItem item = m_rows[row];
     item.index = row;
@@ -371,15 +390,12 @@ void ZxMeasureInfo::onCellDoubleClicked(QModelIndex index) {
 
 void ZxMeasureInfo::onContentChanged() {
     auto* c = qobject_cast<ZxMeasureItem*>(sender());
-    if (!c) return;
+    if (!c || !m_editorIndex.isValid()) return;
+    // The open editor's cell, wherever rows added or removed have moved it.
+    const int row = m_editorIndex.row();
+    const int column = m_editorIndex.column();
+    if (openEditor(row, column) != c) return;
     m_table->setFocus();
-    // The cell that told, wherever the grid has laid it out by now.
-    for (int row = 0; row < m_table->rowCount(); ++row) {
-        for (int column = 0; column < m_table->columnCount(); ++column) {
-            if (m_table->cellWidget(row, column) != c) continue;
-            m_table->setCurrentCell(row, column);
-            modifyShapeItemByIndex(row, column);
-            return;
-        }
-    }
+    m_table->setCurrentCell(row, column);
+    modifyShapeItemByIndex(row, column);
 }

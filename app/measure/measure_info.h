@@ -1,28 +1,31 @@
 #pragma once
 // The measurement table: one row per shape of the current view, one column
-// per property and measure, each cell an editor. The table never touches a
-// shape: it keeps a copy of each row and tells every change the user makes
-// as a table message, which the main window turns into manager calls.
+// per property and measure. Cells are drawn from the rows; only the cell
+// being edited holds an editor, so a table of many shapes stays light. The
+// table never touches a shape: it keeps a copy of each row and tells every
+// change the user makes as a table message, which the main window turns
+// into manager calls.
 #include <QList>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QWidget>
 
+#include "measure/info_table.h"
 #include "measure/shapes/measure_types.h"
 #include "measure/shapes/shape_item.h"
 
 class InfoDialog;
-class InfoTable;
+class MeasureCellDelegate;
 class QKeyEvent;
 class ZxMeasureItem;
 
-class ZxMeasureInfo : public QWidget {
+class ZxMeasureInfo : public QWidget, private CellEditors {
     Q_OBJECT
   public:
     explicit ZxMeasureInfo(QWidget* parent = nullptr);
 
     void addShapeItem(const tagShapeItem& item);
-    void fillTableItems(const int& row, const int& firstColumn, const tagShapeItem& item);
     void updateShapeItem(const tagShapeItem& item);
     // A negative row removes every row.
     void rmShapeItem(const int& row);
@@ -35,6 +38,7 @@ class ZxMeasureInfo : public QWidget {
     tagShapeItem getShapeItem(int row) const;
     // One flag per column; a list of another length changes nothing.
     void setShapeItemStates(const QList<bool>& states);
+    // The row shown locked or not, as if its row had come so.
     void setLockState(int row, bool lock);
     void modifyShapeItemByIndex(const int& row, const int& column);
     void modifyShapeItem(tagShapeItem item);
@@ -50,7 +54,11 @@ class ZxMeasureInfo : public QWidget {
     int anchorRow() const { return m_anchorRow; }
     InfoTable* table() const { return m_table; }
     InfoDialog* dialog() const { return m_dialog; }
-    ZxMeasureItem* cell(int row, int column) const;
+    // The editor of a cell, opened over it (the one open before is closed);
+    // null outside the table.
+    ZxMeasureItem* cell(int row, int column);
+    // The open editor's cell, or an invalid index.
+    QModelIndex editedCell() const { return m_editorIndex; }
 
   signals:
     void postTableMsg(eMMsg msg, int value);
@@ -65,7 +73,19 @@ class ZxMeasureInfo : public QWidget {
     void onContentChanged();
 
   private:
+    ZxMeasureItem* editorAt(int row, int column) override;
+    bool takesPress(int row, int column) const override;
+    // The editor open at the cell, else null.
+    ZxMeasureItem* openEditor(int row, int column) const;
+    void closeEditor();
+    // The row drawn again and the open editor, if it is in the row, refilled.
+    void refreshRow(int row);
+    void fillEditor(ZxMeasureItem& editor, int column, const tagShapeItem& item);
+
     InfoTable* m_table;
+    MeasureCellDelegate* m_delegate;
+    QList<eItemType> m_kinds;
+    QPersistentModelIndex m_editorIndex;
     InfoDialog* m_dialog;
     QStringList m_columns;
     int m_anchorRow = -1;

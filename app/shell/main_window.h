@@ -48,6 +48,9 @@ QString buildAboutText(const QString& domain);
 class MainWindow : public QMainWindow, public MeasureEnv, public WindowHost {
     Q_OBJECT
   public:
+    // Tabs a loop trigger may keep open unless a setting says otherwise:
+    // enough to look back over, few enough that an hour of it fits memory.
+    static constexpr int kDefaultTriggerTabLimit = 20;
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -80,6 +83,7 @@ class MainWindow : public QMainWindow, public MeasureEnv, public WindowHost {
     const QString& imgFmt() const override { return m_imgFmt; }
     int panelWidth() const { return m_panelWidth; }
     eTriggerShowMode triggerShowMode() const { return m_triggerShowMode; }
+    int triggerTabLimit() const { return m_triggerTabLimit; }
     int calibrationIndex() const { return m_calibrationIndex; }
     bool withLayer() const override { return m_withLayer; }
     ZxView* curView() const override { return m_curView; }
@@ -208,6 +212,9 @@ class MainWindow : public QMainWindow, public MeasureEnv, public WindowHost {
     void announceToLibraries();
     // Saves one trigger image under the trigger dialog's next name.
     void saveTriggerImage(const QImage& image);
+    // Before a triggered image opens its tab: at the limit, the oldest
+    // triggered image tab that holds no measurement closes.
+    void boundTriggerTabs();
     void setTimeLapseLook(bool running);
 
     friend struct MainWindowTestAccess;
@@ -251,6 +258,10 @@ class MainWindow : public QMainWindow, public MeasureEnv, public WindowHost {
     QList<bool> m_measureStates;
     QList<tagShapeProperty> m_shapeProps;
     eTriggerShowMode m_triggerShowMode = TriggerShowLive;
+    // The most triggered image tabs open at once (setting
+    // "Trigger_TabLimit"), and those open, the oldest first.
+    int m_triggerTabLimit = kDefaultTriggerTabLimit;
+    QList<QPointer<ZxView>> m_triggerTabs;
     QList<Calibration> m_calibrations;
     int m_calibrationIndex = 1;
     QToolButton* m_infoBtn = nullptr;

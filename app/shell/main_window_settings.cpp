@@ -71,6 +71,8 @@ void MainWindow::loadSettings() {
     m_imgFmt = readText(s, QStringLiteral("DefaultImgFmt"), QStringLiteral("*.jpg"));
     m_triggerShowMode =
         static_cast<eTriggerShowMode>(readInt(s, QStringLiteral("Trigger_ShowMode"), 0));
+    m_triggerTabLimit =
+        qMax(1, readInt(s, QStringLiteral("Trigger_TabLimit"), kDefaultTriggerTabLimit));
     m_calibrationIndex = readInt(s, QStringLiteral("CalibrationIndex"), 1);
     m_withLayer = readBool(s, QStringLiteral("MeasureWithLayer"), true);
     m_panelWidth = readInt(s, QStringLiteral("PanelWidth"), DpiScale(320));
@@ -137,6 +139,7 @@ void MainWindow::saveSettings() {
     store.setValue(QStringLiteral("DefaultWorkDir"), m_workDir);
     store.setValue(QStringLiteral("DefaultImgFmt"), m_imgFmt);
     store.setValue(QStringLiteral("Trigger_ShowMode"), static_cast<int>(m_triggerShowMode));
+    store.setValue(QStringLiteral("Trigger_TabLimit"), m_triggerTabLimit);
     store.setValue(QStringLiteral("CalibrationIndex"), m_measureBar->magnifyIndex());
     store.setValue(QStringLiteral("MeasureWithLayer"), m_withLayer);
     store.setValue(QStringLiteral("PanelWidth"), m_panelWidth);

@@ -12,6 +12,7 @@
 #include "panels/capture/trigger_option_dlg.h"
 #include "shell/main_window.h"
 #include "shell/status_bar_item.h"
+#include "shell/tab_widget.h"
 #include "views/image_view.h"
 #include "views/video_view.h"
 
@@ -51,9 +52,11 @@ void MainWindow::onMultiTrigger(QImage image) {
             if (auto* live = qobject_cast<ZxVideoView*>(videoView())) live->present(image);
             break;
         case TriggerShowNewTab: {
+            boundTriggerTabs();
             ZxImageView* view = createImageView(true);
             addViewTab(view, QString(), image.width(), image.height(), 0, true);
             view->present(image);
+            m_triggerTabs.append(view);
             break;
         }
         case TriggerShowSave:
@@ -61,6 +64,19 @@ void MainWindow::onMultiTrigger(QImage image) {
             break;
         default:
             break;
+    }
+}
+
+void MainWindow::boundTriggerTabs() {
+    m_triggerTabs.removeAll(nullptr);  // tabs the user closed
+    if (m_triggerTabs.size() < m_triggerTabLimit) return;
+    // A tab the user measured on is work of theirs: it stays.
+    for (int i = 0; i < m_triggerTabs.size(); ++i) {
+        ZxView* view = m_triggerTabs[i];
+        if (view->hasMeasurements()) continue;
+        m_triggerTabs.removeAt(i);
+        m_tabWidget->discardView(view);
+        return;
     }
 }
 

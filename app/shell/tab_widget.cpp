@@ -101,6 +101,11 @@ void ZxTabWidget::closeView(int index, ZxView* view, bool save) {
     delete view;
 }
 
+void ZxTabWidget::discardView(ZxView* view) {
+    const int index = indexOf(view);
+    if (index >= 0) closeView(index, view, false);
+}
+
 void ZxTabWidget::setToSave(const bool& unsaved) {
     const int index = currentIndex();
     QString title = tabText(index);

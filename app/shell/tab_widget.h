@@ -14,6 +14,9 @@ class ZxTabWidget : public QTabWidget {
     // Closes every view tab but the one at `keep` (-1 keeps none), asking
     // whether to save; false when the user cancelled.
     bool closeAll(int keep);
+    // Closes the view's tab without asking or saving; nothing for a view
+    // without a tab here.
+    void discardView(ZxView* view);
     // Adds or removes the unsaved marker of the current tab's title.
     void setToSave(const bool& unsaved);
 

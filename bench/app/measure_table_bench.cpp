@@ -1,13 +1,15 @@
 // The measurement table and the manager where a busy session loads them:
-// - filling the table with 500 rows (19 editor cells each, loaded and
-//   connected) beside a plain QTableWidget given the same 500 x 19 cells
-//   without their contents; ns per row;
+// - filling the table with 500 rows (19 drawn cells each) and showing them,
+//   beside a plain QTableWidget given the same 500 x 19 cells as plain text
+//   items; ns per row (target: 500 rows in 300 ms);
 // - a row edit applied to one of 500 shapes (one undo step) with the row
-//   refreshed, as the main window does on the manager's update; ns per edit;
+//   refreshed, as the main window does on the manager's update, beside the
+//   same row's 19 plain items set again; ns per edit (target: 10 ms);
 // - a mouse move over 200 shapes in the select tool (the cursor's hit tests)
 //   and one step of a drag of a selected shape; ns per move.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QTableWidget>
 #include <QUndoStack>
 #include <memory>
@@ -16,7 +18,6 @@
 #include "bench_application.h"
 #include "harness.h"
 #include "measure/measure_info.h"
-#include "measure/measure_item.h"
 #include "measure/measure_manager.h"
 #include "measure/shapes/measure_vocabulary.h"
 #include "measure/shapes/shape.h"
@@ -55,38 +56,81 @@ QList<tagShapeItem> Rows() {
     return rows;
 }
 
+// The row's 19 values as plain text items, the reference table's cells.
+void SetPlainRow(QTableWidget& table, int row, const tagShapeItem& item) {
+    const auto point = [](const QPointF& p) {
+        return QStringLiteral("(%1,%2)").arg(p.x(), 0, 'f', 2).arg(p.y(), 0, 'f', 2);
+    };
+    const QString texts[] = {item.visible ? "1" : "0",
+                             item.lock ? "1" : "0",
+                             QString::number(item.type),
+                             item.name,
+                             QString::number(item.showLabel),
+                             item.text,
+                             point(item.center),
+                             point(item.start),
+                             point(item.end),
+                             QString::number(item.diameter, 'f', 2),
+                             QString::number(item.perimeter, 'f', 2),
+                             QString::number(item.area, 'f', 2),
+                             QString::number(item.length, 'f', 2),
+                             QString::number(item.angle, 'f', 2),
+                             QString::number(item.distance, 'f', 2),
+                             QString::number(item.width, 'f', 2),
+                             QString::number(item.penWidth),
+                             item.color.name(),
+                             QString::number(item.penStyle)};
+    for (int column = 0; column < table.columnCount(); ++column)
+        table.setItem(row, column, new QTableWidgetItem(texts[column]));
+}
+
+// Shown and painted once, as the window would on its next frame.
+void Draw(QWidget& widget) {
+    widget.show();
+    QCoreApplication::sendPostedEvents();
+    QPixmap frame(widget.size());
+    widget.render(&frame);
+    widget.hide();
+}
+
 VANDREL_ISP_BENCH(MeasureTableAndManager) {
     AddComparison(
-        {"measurement table: fill 500 rows",
-         "QTableWidget with the same 500 x 19 cells",
+        {"measurement table: fill 500 rows and draw them",
+         "QTableWidget with the same 500 x 19 cells as plain text items",
          {kRows, 1},
          0},
         [](benchmark::State& state) {
             const QList<tagShapeItem> rows = Rows();
             for (auto _ : state) {
                 ZxMeasureInfo table;
+                table.resize(1600, 800);
                 for (const tagShapeItem& row : rows) table.addShapeItem(row);
+                Draw(table);
                 benchmark::DoNotOptimize(table.rowCount());
             }
         },
         [](benchmark::State& state) {
             EnsureApplication();
             const QStringList columns = getInfoList(true);
+            const QList<tagShapeItem> rows = Rows();
             for (auto _ : state) {
                 QTableWidget table;
+                table.resize(1600, 800);
                 table.setColumnCount(columns.size());
                 table.setHorizontalHeaderLabels(columns);
                 for (int row = 0; row < kRows; ++row) {
                     table.insertRow(row);
-                    for (int i = 0; i < columns.size(); ++i)
-                        table.setCellWidget(row, i,
-                                            new ZxMeasureItem(itemType(columns[i]), nullptr));
+                    SetPlainRow(table, row, rows[row]);
                 }
+                Draw(table);
                 benchmark::DoNotOptimize(table.rowCount());
             }
         });
     AddComparison(
-        {"row edit of 1 in 500 shapes with its row refreshed", "", {1, 1}, 0},
+        {"row edit of 1 in 500 shapes with its row refreshed",
+         "the same row's 19 plain text items set again",
+         {1, 1},
+         0},
         [](benchmark::State& state) {
             std::unique_ptr<ZxMeasureManager> manager = FilledManager(kRows);
             ZxMeasureInfo table;
@@ -100,10 +144,31 @@ VANDREL_ISP_BENCH(MeasureTableAndManager) {
                 row.name = QString::number(++n);
                 manager->updateShapeWithInfo(row);
                 table.updateShapeItem(manager->getInfo(index));
+                QCoreApplication::sendPostedEvents();
                 if (manager->undoStack()->count() > 1000) manager->undoStack()->clear();
             }
         },
-        nullptr);
+        [](benchmark::State& state) {
+            std::unique_ptr<ZxMeasureManager> manager = FilledManager(kRows);
+            QList<tagShapeItem> rows;
+            manager->getShapeItemList(rows);
+            QTableWidget table;
+            table.setColumnCount(getInfoList(true).size());
+            for (int row = 0; row < kRows; ++row) {
+                table.insertRow(row);
+                SetPlainRow(table, row, rows[row]);
+            }
+            int n = 0;
+            for (auto _ : state) {
+                const int index = (n * 37) % kRows;
+                tagShapeItem row = manager->getInfo(index);
+                row.name = QString::number(++n);
+                manager->updateShapeWithInfo(row);
+                SetPlainRow(table, index, manager->getInfo(index));
+                QCoreApplication::sendPostedEvents();
+                if (manager->undoStack()->count() > 1000) manager->undoStack()->clear();
+            }
+        });
     AddComparison(
         {"mouse move over 200 shapes, select tool", "", {1, 1}, 0},
         [](benchmark::State& state) {

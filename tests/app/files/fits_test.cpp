@@ -317,4 +317,23 @@ TEST(FitsPlanesTest, SplitAndMergeHandleAnyPlaneCount) {
     }
 }
 
+// The fast road of a colour image's split gives the plain one's bytes, for
+// every plane, at any length (whole steps of 16 pixels and the rest) and
+// from a source at any alignment.
+TEST(FitsPlanesTest, TheRgbPlaneRoadGivesThePlainResult) {
+    std::vector<uint8_t> source(3 * 1000 + 1);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 37 + i / 7);
+    for (const size_t count : {0, 1, 15, 16, 17, 47, 999}) {
+        for (const size_t offset : {0, 1}) {
+            for (int k = 0; k < 3; ++k) {
+                std::vector<uint8_t> plain(count + 1, 0xA5);
+                std::vector<uint8_t> fast(count + 1, 0xA5);
+                takeRgbPlanePlain(source.data() + offset, plain.data(), count, k);
+                takeRgbPlane(source.data() + offset, fast.data(), count, k);
+                ASSERT_EQ(fast, plain) << count << " pixels from " << offset << ", plane " << k;
+            }
+        }
+    }
+}
+
 }  // namespace

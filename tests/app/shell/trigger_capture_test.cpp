@@ -5,14 +5,19 @@
 // OEM capture panel or the time-lapse dialog with the switch between them.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
+
+#include <fstream>
 #include <memory>
 
 #include "camera/base/camera.h"
@@ -21,6 +26,8 @@
 #include "common/map_loader.h"
 #include "common/message_box.h"
 #include "common/printf_text.h"
+#include "measure/measure_manager.h"
+#include "measure/shapes/shape_factory.h"
 #include "panels/capture/auto_capture_dlg.h"
 #include "panels/capture/capture_panel.h"
 #include "panels/capture/save_panel.h"
@@ -57,6 +64,16 @@ SSParam imageParams(const QString& folder, int type, const QString& prefix = QSt
     params.imagePrefix = prefix;
     params.imageType = type;  // 1 PNG, 3 FITS
     return params;
+}
+
+// The process's resident memory in bytes, after handing freed heap back.
+size_t residentBytes() {
+    malloc_trim(0);
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * size_t(sysconf(_SC_PAGESIZE));
 }
 
 IOParam someIo() {
@@ -219,6 +236,94 @@ TEST_F(TriggerTest, InModeOneEachImageOpensInANewUnsavedTab) {
                   i == 0 ? first : second);
     }
     EXPECT_EQ(window->curView(), tabs()->widget(tabCount + 1));
+}
+
+// Past the limit each new image closes the oldest triggered tab that holds
+// no measurement; a measured one stays, and other tabs are never touched.
+TEST_F(TriggerTest, InModeOneTheOldestUnmeasuredTabClosesAtTheLimit) {
+    ZxCamera* camera = openCamera();
+    chooseShowMode(TriggerShowNewTab);
+    const int limit = window->triggerTabLimit();
+    ASSERT_EQ(limit, MainWindow::kDefaultTriggerTabLimit);
+    const int tabCount = tabs()->count();
+    const auto widthAt = [&](int tab) {
+        return qobject_cast<ZxImageView*>(tabs()->widget(tab))->getCanvasSize().width();
+    };
+    // Image k is 10 + k pixels wide.
+    for (int k = 0; k < limit; ++k) emit camera->multiTriggerd(patternImage(10 + k, 8));
+    settle();
+    ASSERT_EQ(tabs()->count(), tabCount + limit) << "the first images open tabs as ever";
+    auto* oldest = qobject_cast<ZxImageView*>(tabs()->widget(tabCount));
+    oldest->getMManager()->addShape(ZxShapeFactory::createShape(Rect).release());
+    emit camera->multiTriggerd(patternImage(10 + limit, 8));
+    emit camera->multiTriggerd(patternImage(11 + limit, 8));
+    settle();
+    ASSERT_EQ(tabs()->count(), tabCount + limit);
+    EXPECT_EQ(tabs()->widget(tabCount), oldest) << "the measured tab stays";
+    EXPECT_EQ(widthAt(tabCount + 1), 13) << "images 1 and 2 closed";
+    EXPECT_EQ(widthAt(tabCount + limit - 1), 11 + limit);
+    EXPECT_EQ(window->curView(), tabs()->widget(tabCount + limit - 1));
+    // A tab the user closed leaves room: nothing closes for the next image.
+    {
+        apptest::ModalResponder no(apptest::pressButton(MsgNo));
+        tabs()->closeWidgetAt(tabCount + 3);
+        EXPECT_EQ(no.answered(), 1);
+    }
+    ASSERT_EQ(tabs()->count(), tabCount + limit - 1);
+    emit camera->multiTriggerd(patternImage(12 + limit, 8));
+    settle();
+    EXPECT_EQ(tabs()->count(), tabCount + limit);
+    EXPECT_EQ(widthAt(tabCount + 1), 13);
+}
+
+// The limit is a setting, read at start-up; below 1 it is 1.
+TEST_F(TriggerTest, TheTabLimitIsASetting) {
+    for (const auto& [stored, limit] : {std::pair{3, 3}, std::pair{0, 1}}) {
+        SCOPED_TRACE(stored);
+        window.reset();
+        QSettings(QString::fromLatin1(get__APP_ORG_NAME()), QString::fromLatin1(get__CFG_NAME()))
+            .setValue(QStringLiteral("Trigger_TabLimit"), stored);
+        window = std::make_unique<MainWindow>(nullptr);
+        window->show();
+        settle();
+        EXPECT_EQ(window->triggerTabLimit(), limit);
+        ZxCamera* camera = openCamera();
+        chooseShowMode(TriggerShowNewTab);
+        const int tabCount = tabs()->count();
+        for (int k = 0; k < 5; ++k) emit camera->multiTriggerd(patternImage(16, 8));
+        settle();
+        EXPECT_EQ(tabs()->count(), tabCount + limit);
+        window->hide();
+        Access::ctrlPanel(*window)->closeCamera();
+    }
+}
+
+// An hour of loop trigger: 10,000 images keep the resident memory where the
+// first images put it.
+TEST_F(TriggerTest, TenThousandTriggeredImagesKeepResidentMemoryFlat) {
+    ZxCamera* camera = openCamera();
+    chooseShowMode(TriggerShowNewTab);
+    const QImage image = patternImage(320, 240);
+    const auto trigger = [&](int count) {
+        for (int k = 0; k < count; ++k) {
+            emit camera->multiTriggerd(image);
+            // What the program's own event loop does between frames: a
+            // closed tab's close button goes later.
+            if (k % 50 == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    trigger(2 * window->triggerTabLimit() + 100);
+    const size_t settled = residentBytes();
+    const int widgets = QApplication::allWidgets().size();
+    trigger(10000);
+    const size_t after = residentBytes();
+    EXPECT_LE(tabs()->count(), window->triggerTabLimit() + 1);
+    EXPECT_EQ(QApplication::allWidgets().size(), widgets) << "every closed tab's widgets went";
+    // Twenty images of this size are 6 MB; a leak of one per image would be 3 GB.
+    EXPECT_LT(double(after), double(settled) + 24e6)
+        << "from " << settled / 1e6 << " MB to " << after / 1e6 << " MB";
 }
 
 TEST_F(TriggerTest, InModeTwoAFitsImageOfOddWidthReadsBackInAstropyWithItsPixels) {

@@ -2,15 +2,20 @@
 // chosen on the bar (from its drop-down where it has one), its points
 // clicked on the view, and a row in the measurement table with the shape's
 // measure; on an opened image and on the live view.
+#include <QApplication>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QTextEdit>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "measure/info_table.h"
 #include "measure/measure_bar.h"
 #include "measure/measure_info.h"
+#include "measure/measure_item.h"
 #include "measure/measure_manager.h"
+#include "measure/shapes/shape.h"
 #include "measure/text_edit_dialog.h"
 #include "measure/zx_action.h"
 #include "tests/app/user/user_window_fixture.h"
@@ -335,6 +340,73 @@ TEST_F(MeasureToolsTest, ALineAndItsRow) {
     ASSERT_EQ(table().rowCount(), 1);
     EXPECT_NEAR(table().rows()[0].length, distance(taken[0], taken[1]), 0.01);
     shoot("user_measure_line.png");
+}
+
+// The table as a user works it: rows for the drawn shapes, a click on a
+// row's visibility button hides its shape, a click on the pen width's up
+// arrow widens its pen, and a name typed into the name cell (a click to
+// choose the row, another to edit) renames the shape; each edit reaches the
+// shape and only the edited cell holds an editor.
+TEST_F(MeasureToolsTest, TableCellsEditedByClicks) {
+    const QImage photo(QStringLiteral(VANDREL_SOURCE_DIR "/sim/usb/scenes/coffee.png"));
+    const QString path = QDir(imageDir()).filePath(QStringLiteral("coffee.png"));
+    ASSERT_TRUE(photo.save(path));
+    startWindow();
+    showTable();
+    window->onShowImage(QFileInfo(path));
+    auto* image = qobject_cast<ZxImageView*>(window->curView());
+    ASSERT_NE(image, nullptr);
+    const ToolCase lines[] = {
+        {ActArbLine, ArbLine, {{120, 300}, {400, 120}}, Gesture::Presses, lengthOf, none},
+        {ActArbLine, ArbLine, {{100, 80}, {300, 90}}, Gesture::Presses, lengthOf, none},
+    };
+    for (const ToolCase& line : lines) {
+        chooseTool(ActArbLine);
+        draw(*image->presentWidget(), line);
+    }
+    ASSERT_EQ(table().rowCount(), 2);
+    ZxMeasureManager& manager = *image->getMManager();
+    InfoTable& grid = *table().table();
+    const auto cellCentre = [&](int row, int column) {
+        return grid.visualRect(grid.model()->index(row, column)).center();
+    };
+    const auto editors = [&] { return grid.viewport()->findChildren<ZxMeasureItem*>().size(); };
+    EXPECT_EQ(editors(), 0) << "rows are drawn, not made of editors";
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(0, 0));
+    settle();
+    EXPECT_FALSE(table().rows()[0].visible);
+    EXPECT_FALSE(manager.m_shapes[0]->m_visible);
+    EXPECT_TRUE(manager.m_shapes[1]->m_visible);
+
+    const int width = table().rows()[1].penWidth;
+    grid.scrollTo(grid.model()->index(1, 16));  // the pen's columns are at the far right
+    settle();
+    const QRect widthCell = grid.visualRect(grid.model()->index(1, 16));
+    const QPoint upArrow(widthCell.right() - 4, widthCell.top() + widthCell.height() / 4);
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, Qt::NoModifier, upArrow);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, Qt::NoModifier, upArrow);
+    settle();
+    EXPECT_EQ(table().rows()[1].penWidth, width + 1);
+    EXPECT_EQ(manager.getInfo(1).penWidth, width + 1);
+
+    grid.setClickInterval(50);
+    grid.scrollTo(grid.model()->index(1, 0));
+    settle();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(1, 3));
+    ASSERT_TRUE(waitFor([&] { return grid.currentRow() == 1 && !grid.clickTimer().isActive(); }));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(1, 3));
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }));
+    QWidget* field = QApplication::focusWidget();
+    EXPECT_EQ(qobject_cast<QLineEdit*>(field)->text(), QStringLiteral("L2"));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("grain"));
+    shoot("user_measure_table_edit.png");
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(table().rows()[1].name, QStringLiteral("grain"));
+    EXPECT_EQ(manager.getInfo(1).name, QStringLiteral("grain"));
+    EXPECT_LE(editors(), 1) << "one editor at most, the edited cell's";
 }
 
 }  // namespace
