@@ -56,6 +56,10 @@ class FakeDeviceIo final : public win::DeviceIo {
     // standing answer of AnswerControl.
     void QueueControlAnswer(const WideString& path, DWORD code, ControlAnswer answer);
 
+    // An I/O control of `code` (answered as scripted) also cancels the
+    // device's running reads, as the driver's pipe abort does.
+    void CancelReadsOnControl(const WideString& path, DWORD code);
+
     // Completes the oldest pending read of the device; false when none.
     bool CompleteNext(const WideString& path);
     size_t PendingReads(const WideString& path) const;
@@ -91,7 +95,9 @@ class FakeDeviceIo final : public win::DeviceIo {
         std::vector<std::pair<DWORD, std::vector<BYTE>>> controls;
         std::deque<Transfer> transfers;  // started, not yet collected
         DWORD openError = 0;
+        std::vector<DWORD> cancelling;  // control codes that cancel the reads
     };
+    void CancelLocked(Device& d);
     Device* DeviceOf(Handle handle);
     void Finish(Transfer& t, DWORD error);
 
