@@ -55,6 +55,8 @@ HRESULT CUsb::bOpenUSB(bool legacyStart) {
     const HRESULT checked = bCheckSelf();
     if (checked < 0) return checked;
     if (bridgeFlag_) SendHostOsVersion();
+    const HRESULT setUp = SetUpInterface();
+    if (setUp < 0) return setUp;
 
     if (revision_ >= usbproto::kNewFirmwareRevision) {
         VLOG_DEBUG("%s", "bNewOpen");

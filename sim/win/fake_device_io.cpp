@@ -79,6 +79,10 @@ Handle FakeDeviceIo::Open(const win::WCHAR* path, DWORD* error) {
     return reinterpret_cast<Handle>(id);
 }
 
+Handle FakeDeviceIo::OpenForReports(const win::WCHAR* path, DWORD* error) {
+    return Open(path, error);
+}
+
 DWORD FakeDeviceIo::Control(Handle device, DWORD code, const void* in, DWORD inSize, void* out,
                             DWORD outSize, DWORD* returned) {
     std::lock_guard<std::mutex> lock(mutex_);

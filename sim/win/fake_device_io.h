@@ -68,6 +68,8 @@ class FakeDeviceIo final : public win::DeviceIo {
     std::vector<std::pair<DWORD, std::vector<BYTE>>> Controls(const WideString& path) const;
 
     Handle Open(const win::WCHAR* path, DWORD* error) override;
+    // The same devices (and failures) as Open.
+    Handle OpenForReports(const win::WCHAR* path, DWORD* error) override;
     DWORD Control(Handle device, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
                   DWORD* returned) override;
     DWORD Read(Handle device, void* buffer, DWORD size, DWORD* read,
