@@ -292,7 +292,13 @@ struct ExportRow {
 // The exports of the Windows builds alone (their module definition lists them
 // after the common ones; the Linux version script does not), in the order of
 // the public header's Windows section.
-#define VANDREL_WINDOWS_EXPORT_TABLE(X) X(DllDumpStack, NoTrace, "", joined)
+#define VANDREL_WINDOWS_EXPORT_TABLE(X)                                                            \
+    X(DllDumpStack, NoTrace, "", joined)                                                           \
+    X(DllST4Connect, NoTrace, "", joined)                                                          \
+    X(DllST4PlusGuide, NoTrace, "", joined)                                                        \
+    X(DllST4PlusGuideState, NoTrace, "", joined)                                                   \
+    X(HandleST4PlusGuide, NoTrace, "ST4PlusGuide", joined)                                         \
+    X(HandleST4PlusGuideState, NoTrace, "ST4PlusGuideState", joined)
 
 #define VANDREL_EXPORT_STATE_joined true
 #define VANDREL_EXPORT_STATE_pending false
@@ -310,7 +316,7 @@ static_assert(kExportCount == 236, "the library exports 236 functions");
 constexpr ExportRow kWindowsExportTable[] = {VANDREL_WINDOWS_EXPORT_TABLE(VANDREL_LIST_EXPORT_ROW)};
 constexpr std::size_t kWindowsExportCount =
     sizeof kWindowsExportTable / sizeof kWindowsExportTable[0];
-static_assert(kWindowsExportCount == 1, "the Windows builds export 1 function more");
+static_assert(kWindowsExportCount == 6, "the Windows builds export 6 functions more");
 #undef VANDREL_LIST_EXPORT_ROW
 
 // ---- What an export body takes from its row ----
