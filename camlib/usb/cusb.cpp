@@ -31,6 +31,9 @@ CUsb::CUsb(uint8_t* currentResolution, uint32_t transferSize, uint8_t bulkEndpoi
       identifier_(identifier ? std::string(identifier).substr(0, kIdentifierCapacity - 1)
                              : std::string()) {
     VLOG_DEBUG("%s: %s", "CUsb", identifier_.c_str());
+    if (transferCount > kMaxTransfers)
+        VLOG_ERROR("%s: transfer count %u above %u, %u used", "CUsb", transferCount, kMaxTransfers,
+                   kMaxTransfers);
 }
 
 CUsb::~CUsb() {

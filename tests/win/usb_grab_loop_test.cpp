@@ -115,6 +115,21 @@ GrabSettings Wait(uint32_t ms, bool noPacket = false, uint32_t retryLimit = 1) {
     return s;
 }
 
+GrabCase Case(uint32_t slots, uint32_t blockLength, uint32_t frameBytes, bool bridge,
+              std::vector<ReadStep> script, GrabSettings settings = Wait(2000), int32_t budget = 5,
+              std::optional<BYTE> removedByte = std::nullopt) {
+    GrabCase c;
+    c.slots = slots;
+    c.blockLength = blockLength;
+    c.frameBytes = frameBytes;
+    c.bridge = bridge;
+    c.script = std::move(script);
+    c.settings = settings;
+    c.budget = budget;
+    c.removedByte = removedByte;
+    return c;
+}
+
 TEST(UsbGrabFrame, ScriptedFrames) {
     struct Row {
         const char* what;
@@ -123,43 +138,21 @@ TEST(UsbGrabFrame, ScriptedFrames) {
         uint32_t packets, failed, retries;
     } rows[] = {
         {"exact multiple ends with a zero-length block",
-         {4, 100, 300, false, Blocks({100, 100, 100, 0})},
-         1,
-         3,
-         0,
+         Case(4, 100, 300, false, Blocks({100, 100, 100, 0})), 1, 3, 0, 0},
+        {"remainder as the last block", Case(4, 100, 250, false, Blocks({100, 100, 50})), 1, 3, 0,
          0},
-        {"remainder as the last block", {4, 100, 250, false, Blocks({100, 100, 50})}, 1, 3, 0, 0},
-        {"more blocks than slots",
-         {2, 100, 500, false, Blocks({100, 100, 100, 100, 100, 0})},
-         1,
-         5,
-         0,
-         0},
+        {"more blocks than slots", Case(2, 100, 500, false, Blocks({100, 100, 100, 100, 100, 0})),
+         1, 5, 0, 0},
         {"a rejected block restarts the frame at the reads in flight",
-         {2, 100, 100, false, Blocks({50, 100, 0})},
-         1,
-         2,
-         1,
-         1},
+         Case(2, 100, 100, false, Blocks({50, 100, 0})), 1, 2, 1, 1},
         {"a second rejection beyond the limit gives the frame up",
-         {2, 100, 100, false, Blocks({50, 50, 50})},
-         0,
-         2,
-         2,
-         1},
+         Case(2, 100, 100, false, Blocks({50, 50, 50})), 0, 2, 2, 1},
         {"the bridge's unit tail",
-         {4, 32768, 65536 + 16384, true, Blocks({32768, 32768, 16384})},
-         1,
-         3,
-         0,
-         0},
+         Case(4, 32768, 65536 + 16384, true, Blocks({32768, 32768, 16384})), 1, 3, 0, 0},
         {"the bridge's short tail and its zero-length block",
-         {4, 32768, 65536 + 100, true, Blocks({32768, 32768, 100, 0})},
-         1,
-         3,
-         0,
+         Case(4, 32768, 65536 + 100, true, Blocks({32768, 32768, 100, 0})), 1, 3, 0, 0},
+        {"the bridge's zero tail", Case(4, 32768, 65536, true, Blocks({32768, 32768, 0})), 1, 2, 0,
          0},
-        {"the bridge's zero tail", {4, 32768, 65536, true, Blocks({32768, 32768, 0})}, 1, 2, 0, 0},
     };
     for (const Row& row : rows) {
         GrabCase c = row.c;
@@ -174,8 +167,7 @@ TEST(UsbGrabFrame, ScriptedFrames) {
 }
 
 TEST(UsbGrabFrame, BlocksArePlacedInSubmissionOrder) {
-    const GrabOutcome out =
-        Grab({2, 100, 450, false, Blocks({100, 100, 100, 100, 50}), Wait(2000)});
+    const GrabOutcome out = Grab(Case(2, 100, 450, false, Blocks({100, 100, 100, 100, 50})));
     ASSERT_EQ(out.result, 1);
     for (uint32_t block = 0; block < 5; ++block)
         EXPECT_EQ(out.frame[block * 100], block + 1) << block;
@@ -236,8 +228,8 @@ TEST(UsbGrabFrame, FailuresAndTimeOuts) {
          1},
     };
     for (const Row& row : rows) {
-        const GrabCase c{row.slots,  100,          300,        false,
-                         row.script, row.settings, row.budget, row.removedByte};
+        const GrabCase c =
+            Case(row.slots, 100, 300, false, row.script, row.settings, row.budget, row.removedByte);
         const GrabOutcome out = Grab(c);
         EXPECT_EQ(out.result, row.result) << row.what;
         EXPECT_EQ(out.budget, row.budgetAfter) << row.what;
@@ -256,7 +248,7 @@ bool Eventually(const std::function<bool()>& ready) {
 }
 
 TEST(UsbGrabFrame, CompletedSlotIsRefilledBeforeTheNextWait) {
-    GrabCase c{2, 100, 300, false, {}, Wait(kInfinite)};
+    GrabCase c = Case(2, 100, 300, false, {}, Wait(kInfinite));
     for (DWORD n : {100u, 100u, 100u, 0u}) c.script.push_back(ReadStep::Pending(n));
     bool refilled = true;
     const GrabOutcome out = Grab(c, [&](test::UsbLinkFixture& f, std::atomic<uint8_t>&) {
@@ -275,7 +267,7 @@ TEST(UsbGrabFrame, CompletedSlotIsRefilledBeforeTheNextWait) {
 
 TEST(UsbGrabFrame, StopFromAnotherThreadAbortsAndCollectsEveryRead) {
     for (uint32_t waitMs : {kInfinite, 2000u}) {
-        GrabCase c{4, 100, 1000, false, {}, Wait(waitMs)};
+        const GrabCase c = Case(4, 100, 1000, false, {}, Wait(waitMs));
         const GrabOutcome out = Grab(c, [](test::UsbLinkFixture& f, std::atomic<uint8_t>& running) {
             Eventually([&] { return f.fakes.devices.PendingReads(kDriverDevice) == 4; });
             running = 0;
