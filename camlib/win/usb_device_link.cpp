@@ -62,8 +62,12 @@ HRESULT UsbDeviceLink::OpenWinUsb() {
         VLOG_ERROR("%s: %s", "NewHandle", "WinUsb.dll not usable");
         return kEWinUsbMissing;
     }
+    if (!services_.table) {
+        VLOG_ERROR("%s: %s", "NewHandle", "no handle table");
+        return kEUnexpected;
+    }
     const auto ids = ParseWinUsbId(path_);
-    if (!ids || !services_.table) {
+    if (!ids) {
         VLOG_ERROR("%s: failed to parse path", "NewHandle");
         return kEPathNotParsed;
     }
