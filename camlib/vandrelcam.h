@@ -1165,6 +1165,21 @@ VANDRELCAM_WINDOWS_API HRESULT Vandrelcam_get_ProcessMode(HVandrelcam h, unsigne
    Line i goes into lines[i], cut to fit VANDRELCAM_STACK_LINE_LEN; a null
    entry ends the array. Nothing is written for an unknown camera. */
 VANDRELCAM_WINDOWS_API void DllDumpStack(const wchar_t* id, wchar_t* lines[VANDRELCAM_STACK_LINES]);
+
+/* The process's guide port, without opening a camera: the first camera whose
+   model guides (ST4) and whose device opens, else the guide adapter.
+   DllST4Connect(non-zero) connects (1, or 0 when no port is found; a held
+   port is kept), DllST4Connect(0) releases (1). DllST4PlusGuide sends a pulse
+   of direction 0 to 3 (4 stops one) for nDuration ms: on a camera the
+   request's HRESULT, on the adapter 1 sent / 0 not sent; E_INVALIDARG (camera)
+   or 0 (adapter) for a direction above 4; E_UNEXPECTED with no port.
+   DllST4PlusGuideState: 1 while a pulse runs, else 0. */
+VANDRELCAM_WINDOWS_API int DllST4Connect(int bConnect);
+VANDRELCAM_WINDOWS_API HRESULT DllST4PlusGuide(unsigned nDirect, unsigned nDuration);
+VANDRELCAM_WINDOWS_API int DllST4PlusGuideState(void);
+/* Vandrelcam_ST4PlusGuide and Vandrelcam_ST4PlusGuideState under a second name. */
+VANDRELCAM_WINDOWS_API HRESULT HandleST4PlusGuide(HVandrelcam h, unsigned nDirect, unsigned nDuration);
+VANDRELCAM_WINDOWS_API HRESULT HandleST4PlusGuideState(HVandrelcam h);
 #endif
 #endif
 

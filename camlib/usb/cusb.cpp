@@ -31,6 +31,9 @@ CUsb::CUsb(uint8_t* currentResolution, uint32_t transferSize, uint8_t bulkEndpoi
       identifier_(identifier ? std::string(identifier).substr(0, kIdentifierCapacity - 1)
                              : std::string()) {
     VLOG_DEBUG("%s: %s", "CUsb", identifier_.c_str());
+    if (transferCount > kMaxTransfers)
+        VLOG_ERROR("%s: transfer count %u above %u, %u used", "CUsb", transferCount, kMaxTransfers,
+                   kMaxTransfers);
 }
 
 CUsb::~CUsb() {
@@ -55,6 +58,8 @@ HRESULT CUsb::bOpenUSB(bool legacyStart) {
     const HRESULT checked = bCheckSelf();
     if (checked < 0) return checked;
     if (bridgeFlag_) SendHostOsVersion();
+    const HRESULT setUp = SetUpInterface();
+    if (setUp < 0) return setUp;
 
     if (revision_ >= usbproto::kNewFirmwareRevision) {
         VLOG_DEBUG("%s", "bNewOpen");

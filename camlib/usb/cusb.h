@@ -278,6 +278,9 @@ class CUsb : public Cam, public UsbLink {
     HRESULT AllocateTransfers();
     void ReleaseTransfers();
     void SendHostOsVersion();
+    // The transport's own interface set-up after the self-check (the
+    // Windows camera driver's); 0 or the failure that ends the open.
+    HRESULT SetUpInterface();
     int ControlTransfer(const VendorRequest& request, void* data, uint16_t length);
 
     std::recursive_mutex deviceMutex_;

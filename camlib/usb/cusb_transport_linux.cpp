@@ -100,6 +100,10 @@ void CUsb::SendHostOsVersion() {
     VenReq({kDirOut, usbproto::kReqHostOs, usbproto::kOsTagLinux, version}, nullptr, 0, nullptr);
 }
 
+HRESULT CUsb::SetUpInterface() {
+    return S_OK;  // libusb claims the interface at open
+}
+
 int CUsb::ControlTransfer(const VendorRequest& request, void* data, uint16_t length) {
     // The completion could only be handled by this very thread, which is busy
     // inside a callback of the same context.

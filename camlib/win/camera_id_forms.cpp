@@ -80,6 +80,18 @@ std::optional<uint16_t> ParseDriverId(WideView id) {
     return product;
 }
 
+std::optional<DriverIdNumbers> ScanDriverId(WideView id) {
+    constexpr size_t kMostInstanceDigits = 9;  // fits 32 bits
+    const auto product = ParseDriverId(id);
+    if (!product) return std::nullopt;
+    const size_t digits = id.find('-');
+    if (digits > kMostInstanceDigits) return std::nullopt;
+    uint32_t instance = 0;
+    for (size_t i = 0; i < digits; ++i)
+        instance = instance * 10 + static_cast<uint32_t>(id[i] - '0');
+    return DriverIdNumbers{instance, *product};
+}
+
 WideString DriverId(uint32_t instance, uint16_t productId) {
     return FormatWide(VWTEXT("%u-%04x"), instance, static_cast<unsigned>(productId));
 }

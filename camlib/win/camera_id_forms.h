@@ -37,6 +37,12 @@ WideView WinUsbInstanceText(WideView id);
 // "<instance>-<product id>": decimal digits, "-", one to four hexadecimal
 // digits and nothing after them; the product id non-zero.
 std::optional<uint16_t> ParseDriverId(WideView id);
+// The two numbers of such an identifier; the instance at most 9 digits.
+struct DriverIdNumbers {
+    uint32_t instance = 0;
+    uint16_t productId = 0;
+};
+std::optional<DriverIdNumbers> ScanDriverId(WideView id);
 // "%u-%04x".
 WideString DriverId(uint32_t instance, uint16_t productId);
 // The driver's DOS device name of that camera, "orvixcam-%u-%04x".

@@ -22,6 +22,9 @@ class DeviceIo {
     // Opens for reading and writing, without sharing, an existing device, for
     // overlapped reads. InvalidHandle() and *error on failure.
     virtual Handle Open(const WCHAR* path, DWORD* error) = 0;
+    // Opens for reading and writing, sharing reading, an existing device for
+    // plain (not overlapped) I/O, as HID reports are sent.
+    virtual Handle OpenForReports(const WCHAR* path, DWORD* error) = 0;
     // One I/O control, completed before it returns; the Win32 error (0 on
     // success) and the output byte count in *returned.
     virtual DWORD Control(Handle device, DWORD code, const void* in, DWORD inSize, void* out,

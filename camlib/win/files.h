@@ -1,5 +1,6 @@
 #pragma once
-// The file seam: whether a file exists and text files opened by wide path.
+// The file seam: whether a file exists, text files and files read as bytes,
+// opened by wide path.
 #include <cstdio>
 
 #include "win/win_types.h"
@@ -14,6 +15,9 @@ class Files {
     // The file opened for text appending ("at") or writing ("wt"); null when it
     // cannot be opened. The caller owns the stream.
     virtual std::FILE* OpenText(const WCHAR* path, bool append) = 0;
+    // The file opened for reading its bytes ("rb"); null when it cannot be
+    // opened. The caller owns the stream.
+    virtual std::FILE* OpenBinaryRead(const WCHAR* path) = 0;
 };
 
 }  // namespace vandrel::win

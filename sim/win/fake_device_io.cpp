@@ -27,6 +27,11 @@ void FakeDeviceIo::AnswerControl(const WideString& path, DWORD code, ControlAnsw
     devices_[path].answers[code] = std::move(answer);
 }
 
+void FakeDeviceIo::CancelReadsOnControl(const WideString& path, DWORD code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    devices_[path].cancelling.push_back(code);
+}
+
 void FakeDeviceIo::QueueControlAnswer(const WideString& path, DWORD code, ControlAnswer answer) {
     std::lock_guard<std::mutex> lock(mutex_);
     devices_[path].queued[code].push_back(std::move(answer));
@@ -74,6 +79,10 @@ Handle FakeDeviceIo::Open(const win::WCHAR* path, DWORD* error) {
     return reinterpret_cast<Handle>(id);
 }
 
+Handle FakeDeviceIo::OpenForReports(const win::WCHAR* path, DWORD* error) {
+    return Open(path, error);
+}
+
 DWORD FakeDeviceIo::Control(Handle device, DWORD code, const void* in, DWORD inSize, void* out,
                             DWORD outSize, DWORD* returned) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -82,6 +91,8 @@ DWORD FakeDeviceIo::Control(Handle device, DWORD code, const void* in, DWORD inS
     if (!d) return win::kErrorInvalidHandle;
     const auto* bytes = static_cast<const BYTE*>(in);
     d->controls.emplace_back(code, std::vector<BYTE>(bytes, bytes + (bytes ? inSize : 0)));
+    if (std::find(d->cancelling.begin(), d->cancelling.end(), code) != d->cancelling.end())
+        CancelLocked(*d);
     ControlAnswer answer;
     auto& queued = d->queued[code];
     if (!queued.empty()) {
@@ -185,9 +196,13 @@ DWORD FakeDeviceIo::Cancel(Handle device) {
     std::lock_guard<std::mutex> lock(mutex_);
     Device* d = DeviceOf(device);
     if (!d) return win::kErrorInvalidHandle;
-    for (Transfer& t : d->transfers)
-        if (!t.done) Finish(t, win::kErrorOperationAborted);
+    CancelLocked(*d);
     return 0;
+}
+
+void FakeDeviceIo::CancelLocked(Device& d) {
+    for (Transfer& t : d.transfers)
+        if (!t.done) Finish(t, win::kErrorOperationAborted);
 }
 
 void FakeDeviceIo::Close(Handle device) {

@@ -56,6 +56,10 @@ class FakeDeviceIo final : public win::DeviceIo {
     // standing answer of AnswerControl.
     void QueueControlAnswer(const WideString& path, DWORD code, ControlAnswer answer);
 
+    // An I/O control of `code` (answered as scripted) also cancels the
+    // device's running reads, as the driver's pipe abort does.
+    void CancelReadsOnControl(const WideString& path, DWORD code);
+
     // Completes the oldest pending read of the device; false when none.
     bool CompleteNext(const WideString& path);
     size_t PendingReads(const WideString& path) const;
@@ -64,6 +68,8 @@ class FakeDeviceIo final : public win::DeviceIo {
     std::vector<std::pair<DWORD, std::vector<BYTE>>> Controls(const WideString& path) const;
 
     Handle Open(const win::WCHAR* path, DWORD* error) override;
+    // The same devices (and failures) as Open.
+    Handle OpenForReports(const win::WCHAR* path, DWORD* error) override;
     DWORD Control(Handle device, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
                   DWORD* returned) override;
     DWORD Read(Handle device, void* buffer, DWORD size, DWORD* read,
@@ -91,7 +97,9 @@ class FakeDeviceIo final : public win::DeviceIo {
         std::vector<std::pair<DWORD, std::vector<BYTE>>> controls;
         std::deque<Transfer> transfers;  // started, not yet collected
         DWORD openError = 0;
+        std::vector<DWORD> cancelling;  // control codes that cancel the reads
     };
+    void CancelLocked(Device& d);
     Device* DeviceOf(Handle handle);
     void Finish(Transfer& t, DWORD error);
 

@@ -63,4 +63,13 @@ std::FILE* FakeFiles::OpenText(const win::WCHAR* path, bool append) {
     return std::fopen(it->second.realPath.c_str(), append ? "a" : "w");
 }
 
+std::FILE* FakeFiles::OpenBinaryRead(const win::WCHAR* path) {
+    const win::WideString name = path ? path : win::WideString();
+    journal_.Add("files.read " + win::NarrowUtf8(name));
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = files_.find(name);
+    if (it == files_.end() || it->second.failOpen) return nullptr;
+    return std::fopen(it->second.realPath.c_str(), "rb");
+}
+
 }  // namespace vandrel::winsim

@@ -27,6 +27,7 @@ class FakeFiles final : public win::Files {
 
     bool Exists(const win::WCHAR* path) override;
     std::FILE* OpenText(const win::WCHAR* path, bool append) override;
+    std::FILE* OpenBinaryRead(const win::WCHAR* path) override;
 
   private:
     struct Entry {

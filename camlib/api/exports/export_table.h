@@ -292,14 +292,20 @@ struct ExportRow {
 // The exports of the Windows builds alone (their module definition lists them
 // after the common ones; the Linux version script does not), in the order of
 // the public header's Windows section. Every build compiles the frame
-// entries' bodies; DllDumpStack exists in the Windows builds only.
+// entries' bodies; DllDumpStack and the guide port exist in the Windows
+// builds only.
 #define VANDREL_WINDOWS_EXPORT_TABLE(X)                                             \
     X(Vandrelcam_StartPullModeWithWndMsg, StartPullModeWithWndMsg, "start", joined) \
     X(Vandrelcam_StartPushModeV4, StartPushModeV4, "start", joined)                 \
     X(Vandrelcam_put_TempTintInit, put_TempTintInit, "AwbOnce", joined)             \
     X(Vandrelcam_put_ProcessMode, NoTrace, "", joined) /* a compatibility stub */   \
     X(Vandrelcam_get_ProcessMode, NoTrace, "", joined) /* a compatibility stub */   \
-    X(DllDumpStack, NoTrace, "", joined)
+    X(DllDumpStack, NoTrace, "", joined)                                            \
+    X(DllST4Connect, NoTrace, "", joined)                                           \
+    X(DllST4PlusGuide, NoTrace, "", joined)                                         \
+    X(DllST4PlusGuideState, NoTrace, "", joined)                                    \
+    X(HandleST4PlusGuide, NoTrace, "ST4PlusGuide", joined)                          \
+    X(HandleST4PlusGuideState, NoTrace, "ST4PlusGuideState", joined)
 
 #define VANDREL_EXPORT_STATE_joined true
 #define VANDREL_EXPORT_STATE_pending false

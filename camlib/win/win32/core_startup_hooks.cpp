@@ -2,12 +2,14 @@
 #include "win/win32/core_startup_hooks.h"
 
 #include "api/open/network_engine.h"
+#include "win/usb_handle_table.h"
 
 namespace vandrel::win {
 
-// The USB handle table comes with the Windows USB transport.
 StartupHooks CoreStartupHooks() {
     StartupHooks hooks;
+    hooks.createUsbHandleTable = &CreateProcessUsbHandleTable;
+    hooks.destroyUsbHandleTable = &DestroyProcessUsbHandleTable;
     hooks.stopNetworkEngine = &StopNetworkEngineWithin;
     return hooks;
 }

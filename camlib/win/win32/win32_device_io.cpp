@@ -22,6 +22,13 @@ class Win32DeviceIoBody final : public DeviceIo {
         return reinterpret_cast<Handle>(device);
     }
 
+    Handle OpenForReports(const WCHAR* path, DWORD* error) override {
+        const HANDLE device = ::CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                            nullptr, OPEN_EXISTING, 0, nullptr);
+        if (error) *error = device == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+        return reinterpret_cast<Handle>(device);
+    }
+
     // The device is open for overlapped I/O, so even a control the caller sees
     // as plain runs on an overlapped record of its own and is waited for here.
     DWORD Control(Handle device, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,

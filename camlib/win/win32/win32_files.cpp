@@ -16,6 +16,7 @@ class Win32FilesBody final : public Files {
     std::FILE* OpenText(const WCHAR* path, bool append) override {
         return ::_wfopen(path, append ? L"at" : L"wt");
     }
+    std::FILE* OpenBinaryRead(const WCHAR* path) override { return ::_wfopen(path, L"rb"); }
 };
 
 }  // namespace
