@@ -324,7 +324,7 @@ static_assert(kExportCount == 236, "the library exports 236 functions");
 constexpr ExportRow kWindowsExportTable[] = {VANDREL_WINDOWS_EXPORT_TABLE(VANDREL_LIST_EXPORT_ROW)};
 constexpr std::size_t kWindowsExportCount =
     sizeof kWindowsExportTable / sizeof kWindowsExportTable[0];
-static_assert(kWindowsExportCount == 6, "the Windows builds export 6 functions more");
+static_assert(kWindowsExportCount == 11, "the Windows builds export 11 functions more");
 #undef VANDREL_LIST_EXPORT_ROW
 
 // ---- What an export body takes from its row ----
