@@ -10,7 +10,8 @@ if(NOT TARGET PkgConfig::CFITSIO)
     pkg_check_modules(CFITSIO REQUIRED IMPORTED_TARGET cfitsio)
 endif()
 add_executable(fits_sample_writer ${CMAKE_CURRENT_SOURCE_DIR}/files/fits_sample_writer.cpp
-    ${PROJECT_SOURCE_DIR}/app/files/fits.cpp)
+    ${PROJECT_SOURCE_DIR}/app/files/fits.cpp
+    ${PROJECT_SOURCE_DIR}/app/files/byte_plane.cpp)
 target_include_directories(fits_sample_writer PRIVATE ${PROJECT_SOURCE_DIR}/app)
 target_link_libraries(fits_sample_writer PRIVATE PkgConfig::CFITSIO)
 add_test(NAME app_files_fits_files

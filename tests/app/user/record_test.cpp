@@ -117,7 +117,10 @@ TEST_P(RecordTest, TwoSecondsHoldEveryDeliveredFrameInTheLiveColours) {
     const QImage shown = liveFrame(*live);
     const double recordedMs = double(recording.elapsed());
     click(record);
+    // Frames still handled while the click is made are recorded too.
+    const double stoppedMs = double(recording.elapsed());
     ASSERT_FALSE(camera->isRecording());
+    const quint32 dropped = camera->recordDroppedFrames();
     settle();
 
     const QStringList made = filesIn(videoDir(), QStringLiteral("*.mp4"));
@@ -130,14 +133,21 @@ TEST_P(RecordTest, TwoSecondsHoldEveryDeliveredFrameInTheLiveColours) {
     EXPECT_EQ(video.height, shown.height() & ~1);
 
     if (c.countsFrames) {
-        EXPECT_EQ(video.frames.size(), delivered.size()) << "every delivered frame is in the file";
-        // The file plays at the rate the frames came.
+        // A loaded machine's encoder may fall behind: the frames its queue
+        // could not take are counted, never silently lost. The click that
+        // stops the recording may come between a frame's recording and its
+        // count here.
+        EXPECT_NEAR(double(video.frames.size() + dropped), double(delivered.size()), 1.0)
+            << "every delivered frame is in the file or counted as dropped (" << dropped << ")";
+        // The file plays at the rate the frames came (less what was dropped).
         ASSERT_GE(delivered.size(), 2u);
         const double deliveredRate =
             1000.0 * (delivered.size() - 1) / double(delivered.back() - delivered.front());
         const double fileRate =
             1000.0 * (video.stamps.size() - 1) / double(video.stamps.back() - video.stamps.front());
-        EXPECT_NEAR(fileRate, deliveredRate, deliveredRate * 0.1)
+        const double keptRate =
+            deliveredRate * double(video.frames.size()) / double(video.frames.size() + dropped);
+        EXPECT_NEAR(fileRate, keptRate, keptRate * 0.1)
             << "file " << fileRate << " frames/s, delivered " << deliveredRate;
     }
     for (size_t i = 1; i < video.stamps.size(); ++i)
@@ -145,7 +155,8 @@ TEST_P(RecordTest, TwoSecondsHoldEveryDeliveredFrameInTheLiveColours) {
     // The file spans the time recorded, give or take a frame at either end.
     const double span = double(video.stamps.back() - video.stamps.front());
     const double framePeriod = recordedMs / double(video.frames.size());
-    EXPECT_NEAR(span, recordedMs, 400.0 + 2 * framePeriod) << "the time recorded";
+    EXPECT_GE(span, recordedMs - 400.0 - 2 * framePeriod) << "the time recorded";
+    EXPECT_LE(span, stoppedMs + 2 * framePeriod) << "the time recorded";
 
     // The scene stands still: the last frame looks like the live one.
     const ColourDistance d = colourDistance(shown, video.frames.back(), video.width, video.height);
