@@ -2,7 +2,6 @@
 // The library-wide network engine: the usable adapters, the map of
 // discovered cameras, the engine thread that does all discovery traffic and
 // the watcher thread that notices adapters coming and going.
-#include <netinet/in.h>
 
 #include <atomic>
 #include <cstdint>
