@@ -1,7 +1,6 @@
 #include "net/geng.h"
 
 #include <pthread.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -41,6 +41,7 @@ bool GNet::Start() {
         running_.store(false, std::memory_order_release);
         return false;
     }
+    threadsRunning_.get_future().wait();
     started_ = true;
     return true;
 }
@@ -96,7 +97,7 @@ std::shared_ptr<GCam> GNet::FindCamera(const char* id) const {
     return found;
 }
 
-void GNet::AppendGigeCameras(std::vector<OrvixcamDeviceV2>& list) const {
+void GNet::AppendGigeCameras(DeviceList& list) const {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& [key, camera] : cameras_) list.push_back(camera->deviceRecord());
 }
@@ -310,6 +311,7 @@ void GNet::notifyproc() {
 }
 
 void GNet::notifyloop() {
+    threadsRunning_.set_value();
     VLOG_DEBUG("%s: <--", "notifyloop");
     UdpSocket watch = OpenRouteWatch();
     if (!watch.valid()) {
