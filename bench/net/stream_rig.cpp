@@ -80,8 +80,8 @@ uint64_t UdpReceiveBufferErrors() {
 
 FrameSender::FrameSender(const StreamShape& shape, uint16_t port) : shape_(shape) {
     socket_ = NewUdpSocket(false);
-    socksetopt(socket_.fd(), SO_REUSEADDR, 1);
-    socksetopt(socket_.fd(), SO_SNDBUF, kReceiveBuffer);
+    socksetopt(socket_.fd(), vandrel::SocketOption::kReuseAddress, 1);
+    socksetopt(socket_.fd(), vandrel::SocketOption::kSendBuffer, kReceiveBuffer);
     const sockaddr_in self = MakeSockAddr(kCameraIp, port);
     if (::bind(socket_.fd(), reinterpret_cast<const sockaddr*>(&self), sizeof self) != 0)
         socket_.Close();
@@ -240,7 +240,7 @@ RawReceiver::RawReceiver(uint32_t packetBytes, uint16_t cameraPort, uint32_t rin
     socket_ = socknew(MakeSockAddr("127.0.0.1", 0), false);
     socklen_t length = sizeof local_;
     ::getsockname(socket_.fd(), reinterpret_cast<sockaddr*>(&local_), &length);
-    socksetopt(socket_.fd(), SO_RCVBUF, kReceiveBuffer);
+    socksetopt(socket_.fd(), vandrel::SocketOption::kReceiveBuffer, kReceiveBuffer);
     (void)::setsockopt(socket_.fd(), SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBuffer,
                        sizeof kReceiveBuffer);
     sockconn(socket_.fd(), MakeSockAddr(kCameraIp, cameraPort));

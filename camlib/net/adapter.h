@@ -1,7 +1,5 @@
 #pragma once
 // The IPv4 adapters discovery is broadcast through, and where they come from.
-#include <netinet/in.h>
-
 #include <array>
 #include <cstdint>
 #include <memory>

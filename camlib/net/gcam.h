@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/device_record.h"
 #include "net/adapter.h"
 #include "net/description.h"
 #include "net/geng.h"
@@ -72,7 +73,7 @@ class GCam {
 
     // The user-assigned name and the device record follow the engine's
     // mutex: the engine thread changes them under it, readers copy under it.
-    const OrvixcamDeviceV2& deviceRecord() const { return record_; }
+    const DeviceRecord& deviceRecord() const { return record_; }
     const std::string& name() const { return desc_.name; }
     void Rename(const std::string& name);
     // The user-assigned name, read under the engine's mutex (any thread).
@@ -180,7 +181,7 @@ class GCam {
     uint32_t payloadSize_;
     GDesc desc_;
     const OrvixcamModelInfo* model_;
-    OrvixcamDeviceV2 record_{};
+    DeviceRecord record_{};
     UdpSocket command_;
     UdpSocket broadcastCommand_;
     std::shared_ptr<EngineLink> engineLink_;

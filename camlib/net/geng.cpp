@@ -1,8 +1,6 @@
 #include "net/geng.h"
 
-#include <arpa/inet.h>
 #include <pthread.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -100,19 +98,17 @@ void GEng::OpenSockets(const GCam& camera) {
     if (target.sin_family != AF_INET || !camera.adapter()) return;
     data_ = socknew(camera.adapter()->address, false);
     if (!data_.valid()) return;
-    socklen_t length = sizeof local_;
-    bool ok = ::getsockname(data_.fd(), reinterpret_cast<sockaddr*>(&local_), &length) == 0;
+    bool ok = socket_calls::LocalAddress(data_.fd(), local_) == 0;
     if (!ok) VLOG_ERROR("%s: getsockname", "GEng");
-    ok = ok && socksetopt(data_.fd(), SO_RCVBUF, kReceiveBufferBytes) == 0;
+    ok = ok && socksetopt(data_.fd(), SocketOption::kReceiveBuffer, kReceiveBufferBytes) == 0;
     if (ok) {
         // The system caps the plain request at its limit; a process allowed
         // to go beyond it gets the whole buffer.
         int granted = 0;
-        socklen_t size = sizeof granted;
-        ::getsockopt(data_.fd(), SOL_SOCKET, SO_RCVBUF, &granted, &size);
+        socket_calls::GetOption(data_.fd(), SocketOption::kReceiveBuffer, granted);
         if (granted < kReceiveBufferBytes)
-            (void)::setsockopt(data_.fd(), SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBufferBytes,
-                               sizeof kReceiveBufferBytes);
+            (void)socket_calls::SetOption(data_.fd(), SocketOption::kReceiveBufferForce,
+                                          kReceiveBufferBytes);
     }
     ok = ok && sockconn(data_.fd(), target) == 0;
     if (!ok) {

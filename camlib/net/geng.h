@@ -2,9 +2,6 @@
 // The stream engine of a streaming camera: its two stream sockets, the
 // packet slots and frame baskets, and the receive thread that reads every
 // datagram and hands each complete frame to the camera side.
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -136,11 +133,10 @@ class GEng final : public StreamSink {
     bool leaveRing_ = false;
     // One receive call takes the datagrams waiting, up to this many, each
     // into a slot of its own; the slots not filled stay for the next call.
-    static constexpr unsigned kReceiveBatch = 64;
+    static constexpr unsigned kReceiveBatch = socket_calls::kMaxBatch;
     unsigned batched_ = 0;
     PacketSlot* batch_[kReceiveBatch] = {};
-    iovec iovecs_[kReceiveBatch] = {};
-    mmsghdr messages_[kReceiveBatch] = {};
+    socket_calls::DatagramRoom rooms_[kReceiveBatch] = {};
     std::thread thread_;
 };
 

@@ -1,10 +1,6 @@
 // The receive thread of a stream engine: each pass takes the host's stream
 // controls, then reads what the stream brought, from the packet ring or from
 // the UDP socket, and hands every datagram to the frame baskets.
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <cerrno>
 #include <ctime>
 
 #include "base/clock.h"
@@ -55,11 +51,10 @@ bool GEng::ReadSocket() {
         SleepMs(kNoSlotSleepMs);
         return true;
     }
-    // MSG_TRUNC: each datagram's true length, so one too long is told.
-    const int n = ::recvmmsg(data_.fd(), messages_, ready, MSG_DONTWAIT | MSG_TRUNC, nullptr);
+    const int n = socket_calls::ReceiveBatch(data_.fd(), rooms_, ready);
     if (n < 0) {
-        const int error = errno;
-        if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) {
+        const int error = socket_calls::LastError();
+        if (socket_calls::IsTransient(error)) {
             WaitForData();
             return true;
         }
@@ -70,18 +65,18 @@ bool GEng::ReadSocket() {
     const unsigned received = static_cast<unsigned>(n);
     for (unsigned i = 0; i < received; ++i) {
         PacketSlot* slot = batch_[i];
-        const unsigned length = messages_[i].msg_len;
+        const size_t length = rooms_[i].length;
         if (length > packetSize_) {
             pool_.Give(slot);
             OnOversize();
             continue;
         }
-        reassembler_.OnDatagram(slot, length, paused_);
+        reassembler_.OnDatagram(slot, static_cast<unsigned>(length), paused_);
     }
     // The slots not filled move up for the next call.
     for (unsigned i = received; i < ready; ++i) {
         batch_[i - received] = batch_[i];
-        iovecs_[i - received].iov_base = batch_[i]->packet;
+        rooms_[i - received].data = batch_[i]->packet;
     }
     batched_ = ready - received;
     // Fewer than asked: the socket is empty, no second call needed to learn it.
@@ -94,17 +89,16 @@ unsigned GEng::FillBatch() {
         PacketSlot* slot = pool_.Take();
         if (!slot) break;
         batch_[batched_] = slot;
-        iovecs_[batched_] = {slot->packet, packetSize_};
-        messages_[batched_].msg_hdr.msg_iov = &iovecs_[batched_];
-        messages_[batched_].msg_hdr.msg_iovlen = 1;
+        rooms_[batched_] = {slot->packet, packetSize_, 0};
         ++batched_;
     }
     return batched_;
 }
 
 void GEng::WaitForData() {
-    pollfd p{data_.fd(), POLLIN, 0};
-    if (::poll(&p, 1, kDataWaitMs) > 0)
+    const int fd = data_.fd();
+    uint8_t readable = 0;
+    if (socket_calls::WaitReadable(&fd, &readable, 1, kDataWaitMs) > 0)
         GatherBurst();
     else if (stats_.recv.Get() == 0)
         SendStartPacket(np::kStart);

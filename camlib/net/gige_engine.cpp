@@ -79,7 +79,7 @@ std::shared_ptr<GCam> LookupCamera(const char* id) {
     return engine->FindCamera(id);
 }
 
-void AppendGigeCameras(std::vector<OrvixcamDeviceV2>& list) {
+void AppendGigeCameras(DeviceList& list) {
     if (GNet* engine = GlobalEngine()) engine->AppendGigeCameras(list);
 }
 

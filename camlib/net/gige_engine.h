@@ -39,7 +39,7 @@ void SetAdapterSourceFactory(AdapterSourceFactory factory);
 
 // Lookups on the engine: empty, or nothing appended, when it never started.
 std::shared_ptr<GCam> LookupCamera(const char* id);
-void AppendGigeCameras(std::vector<OrvixcamDeviceV2>& list);
+void AppendGigeCameras(DeviceList& list);
 // 0 and the camera's address text; 0x80070057 for an unknown id;
 // 0x8000FFFF when the engine never started.
 HRESULT GigeCameraAddress(const char* id, std::string& address);

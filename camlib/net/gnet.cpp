@@ -1,8 +1,5 @@
 #include "net/gnet.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cstring>
 #include <system_error>
@@ -44,6 +41,7 @@ bool GNet::Start() {
         running_.store(false, std::memory_order_release);
         return false;
     }
+    threadsRunning_.get_future().wait();
     started_ = true;
     return true;
 }
@@ -99,7 +97,7 @@ std::shared_ptr<GCam> GNet::FindCamera(const char* id) const {
     return found;
 }
 
-void GNet::AppendGigeCameras(std::vector<OrvixcamDeviceV2>& list) const {
+void GNet::AppendGigeCameras(DeviceList& list) const {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& [key, camera] : cameras_) list.push_back(camera->deviceRecord());
 }
@@ -144,7 +142,8 @@ void GNet::loop() {
     watcherThread_.Start([this] { notifyloop(); });
     lastDiscovery_ = ClockGetTime();
 
-    std::vector<pollfd> fds;
+    std::vector<int> fds;
+    std::vector<uint8_t> readable;
     std::vector<std::shared_ptr<GAdapter>> polledAdapters;
     std::vector<std::shared_ptr<GCam>> polledCameras;
     while (running_.load(std::memory_order_acquire)) {
@@ -153,18 +152,20 @@ void GNet::loop() {
         fds.clear();
         polledAdapters.clear();
         polledCameras.clear();
-        fds.push_back({wake_.fd(), POLLIN, 0});
+        fds.push_back(wake_.fd());
         for (const auto& adapter : adapters_) {
             if (!adapter->reply.valid()) continue;
-            fds.push_back({adapter->reply.fd(), POLLIN, 0});
+            fds.push_back(adapter->reply.fd());
             polledAdapters.push_back(adapter);
         }
         for (const auto& [key, camera] : cameras_) {
             if (camera->commandSocket() < 0) continue;
-            fds.push_back({camera->commandSocket(), POLLIN, 0});
+            fds.push_back(camera->commandSocket());
             polledCameras.push_back(camera);
         }
-        const int ready = ::poll(fds.data(), fds.size(), kPassWaitMs);
+        readable.assign(fds.size(), 0);
+        const int ready =
+            socket_calls::WaitReadable(fds.data(), readable.data(), fds.size(), kPassWaitMs);
         counters_.passes.fetch_add(1, std::memory_order_relaxed);
         if (!running_.load(std::memory_order_acquire)) break;
 
@@ -178,12 +179,12 @@ void GNet::loop() {
             CheckIdentityTimeout(now);
             SuperviseCameras(now);
         } else {
-            if (fds[0].revents & POLLIN) DrainSocket(wake_.fd());
+            if (readable[0]) DrainSocket(wake_.fd());
             size_t at = 1;
             for (const auto& adapter : polledAdapters)
-                if (fds[at++].revents & POLLIN) ReadReplySocket(adapter);
+                if (readable[at++]) ReadReplySocket(adapter);
             for (const auto& camera : polledCameras)
-                if (fds[at++].revents & POLLIN) ReadCommandSocket(*camera, now);
+                if (readable[at++]) ReadCommandSocket(*camera, now);
         }
         if (changes_.exchange(0) != 0) notifyproc();
     }
@@ -203,9 +204,7 @@ void GNet::BroadcastDiscovery() {
 void GNet::ReadReplySocket(const std::shared_ptr<GAdapter>& adapter) {
     uint8_t datagram[netproto::kMaxDatagram];
     sockaddr_in sender{};
-    socklen_t senderLength = sizeof sender;
-    const long n = ::recvfrom(adapter->reply.fd(), datagram, sizeof datagram, MSG_DONTWAIT,
-                              reinterpret_cast<sockaddr*>(&sender), &senderLength);
+    const long n = socket_calls::ReceiveFrom(adapter->reply.fd(), datagram, sizeof datagram, sender);
     if (n <= 3 || !netproto::HasMagic(datagram, static_cast<size_t>(n))) return;
     if (datagram[3] == netproto::kDiscover)
         discovery(datagram + 4, static_cast<size_t>(n) - 4, adapter, sender);
@@ -215,7 +214,7 @@ void GNet::ReadReplySocket(const std::shared_ptr<GAdapter>& adapter) {
 
 void GNet::ReadCommandSocket(GCam& camera, uint32_t now) {
     uint8_t datagram[netproto::kMaxDatagram];
-    const long n = ::recv(camera.commandSocket(), datagram, sizeof datagram, MSG_DONTWAIT);
+    const long n = socket_calls::Receive(camera.commandSocket(), datagram, sizeof datagram);
     if (n > 0) camera.onread(datagram, static_cast<size_t>(n), now);
 }
 
@@ -312,6 +311,7 @@ void GNet::notifyproc() {
 }
 
 void GNet::notifyloop() {
+    threadsRunning_.set_value();
     VLOG_DEBUG("%s: <--", "notifyloop");
     UdpSocket watch = OpenRouteWatch();
     if (!watch.valid()) {
@@ -320,10 +320,11 @@ void GNet::notifyloop() {
     }
     counters_.watching.store(true);
     while (running_.load(std::memory_order_acquire)) {
-        pollfd fds[2] = {{watch.fd(), POLLIN, 0}, {watcherWake_.fd(), POLLIN, 0}};
-        if (::poll(fds, 2, kWatcherWaitMs) <= 0) continue;
-        if (fds[1].revents & POLLIN) break;
-        if (!(fds[0].revents & POLLIN)) continue;
+        const int fds[2] = {watch.fd(), watcherWake_.fd()};
+        uint8_t readable[2] = {};
+        if (socket_calls::WaitReadable(fds, readable, 2, kWatcherWaitMs) <= 0) continue;
+        if (readable[1]) break;
+        if (!readable[0]) continue;
         if (DrainRouteWatch(watch.fd()) == 0) continue;
         const uint32_t counter = changes_.fetch_add(1) + 1;
         VLOG_DEBUG("%s: %u", "notifyloop", counter);

@@ -2,12 +2,12 @@
 // The library-wide network engine: the usable adapters, the map of
 // discovered cameras, the engine thread that does all discovery traffic and
 // the watcher thread that notices adapters coming and going.
-#include <netinet/in.h>
 
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -83,7 +83,7 @@ class GNet {
     // address; anything else or no match: empty.
     std::shared_ptr<GCam> FindCamera(const char* id) const;
     // The device record of every camera in key order.
-    void AppendGigeCameras(std::vector<OrvixcamDeviceV2>& list) const;
+    void AppendGigeCameras(DeviceList& list) const;
     // The camera's user-assigned name, read under the engine's mutex.
     std::string NameOf(const GCam& camera) const;
 
@@ -142,6 +142,10 @@ class GNet {
     std::map<std::string, std::shared_ptr<GCam>> cameras_;
     SignalledThread engineThread_;
     SignalledThread watcherThread_;  // started by the engine thread
+    // Set once the watcher runs, and so both threads: Start returns only then,
+    // so that a stop right after it (a library unloaded under the Windows
+    // loader lock, where a new thread cannot begin) finds them running.
+    std::promise<void> threadsRunning_;
     std::atomic<uint32_t> changes_{0};
     std::atomic<uint8_t> sessionIds_{0};
     RequestChannel identity_;  // its queue under mutex_

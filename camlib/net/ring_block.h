@@ -1,8 +1,12 @@
 #pragma once
 // The packets of one block of a packet-socket receive ring (TPACKET_V3), as
 // the kernel lays them out: the block's header, then each packet behind its
-// own header and link address, the offset of the next one in each.
+// own header and link address, the offset of the next one in each. The
+// Windows tree has no such ring (packet_ring_windows.cpp): its reader finds no
+// packet.
+#if !defined(_WIN32)
 #include <linux/if_packet.h>
+#endif
 
 #include <cstdint>
 
@@ -17,6 +21,7 @@ struct RingPacket {
     ChecksumState checksum = ChecksumState::kUnchecked;
 };
 
+#if !defined(_WIN32)
 class RingBlockReader {
   public:
     RingBlockReader() = default;
@@ -61,5 +66,13 @@ class RingBlockReader {
     uint32_t left_ = 0;
     uint32_t at_ = 0;
 };
+#else
+class RingBlockReader {
+  public:
+    RingBlockReader() = default;
+    RingBlockReader(const uint8_t*, uint32_t) {}
+    bool Next(RingPacket&) { return false; }
+};
+#endif
 
 }  // namespace vandrel

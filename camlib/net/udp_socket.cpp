@@ -1,17 +1,41 @@
 #include "net/udp_socket.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "base/log.h"
+#include "net/socket_calls.h"
 
 namespace vandrel {
+
+namespace sc = socket_calls;
+
+namespace {
+
+// Strict dotted decimal, four parts of 0..255 without leading zeros (as
+// inet_pton reads IPv4), into network order.
+bool ParseDotted(const char* text, uint32_t& networkOrder) {
+    uint8_t bytes[4];
+    const char* p = text;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0 && *p++ != '.') return false;
+        if (*p < '0' || *p > '9') return false;
+        if (*p == '0' && p[1] >= '0' && p[1] <= '9') return false;
+        unsigned value = 0;
+        int digits = 0;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            if (++digits > 3) return false;
+            value = value * 10 + static_cast<unsigned>(*p - '0');
+        }
+        if (value > 255) return false;
+        bytes[part] = static_cast<uint8_t>(value);
+    }
+    if (*p != 0) return false;
+    std::memcpy(&networkOrder, bytes, sizeof bytes);
+    return true;
+}
+
+}  // namespace
 
 UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
     if (this != &other) {
@@ -22,7 +46,7 @@ UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
 }
 
 void UdpSocket::Close() {
-    if (fd_ >= 0) ::close(fd_);
+    sc::Close(fd_);
     fd_ = -1;
 }
 
@@ -33,27 +57,25 @@ int UdpSocket::Release() {
 }
 
 UdpSocket NewUdpSocket(bool broadcast) {
-    UdpSocket sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
+    UdpSocket sock(sc::OpenUdp());
     if (!sock.valid()) return sock;
-    if (broadcast && socksetopt(sock.fd(), SO_BROADCAST, 1) != 0) return UdpSocket();
-    const int flags = ::fcntl(sock.fd(), F_GETFL, 0);
-    ::fcntl(sock.fd(), F_SETFL, flags | O_NONBLOCK);
+    if (broadcast && socksetopt(sock.fd(), SocketOption::kBroadcast, 1) != 0) return UdpSocket();
     return sock;
 }
 
 UdpSocket socknew(const sockaddr_in& address, bool broadcast) {
     UdpSocket sock = NewUdpSocket(broadcast);
     if (!sock.valid()) return sock;
-    if (::bind(sock.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        VLOG_ERROR("%s: errno = %u", "socknew", static_cast<unsigned>(errno));
+    if (sc::Bind(sock.fd(), address) != 0) {
+        VLOG_ERROR("%s: errno = %u", "socknew", static_cast<unsigned>(sc::LastError()));
         return UdpSocket();
     }
     return sock;
 }
 
 int sockconn(int fd, const sockaddr_in& address) {
-    const int r = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    if (r != 0) VLOG_ERROR("%s: errno = %u", "sockconn", static_cast<unsigned>(errno));
+    const int r = sc::Connect(fd, address);
+    if (r != 0) VLOG_ERROR("%s: errno = %u", "sockconn", static_cast<unsigned>(sc::LastError()));
     return r;
 }
 
@@ -62,28 +84,27 @@ long socksend(int fd, const void* data, size_t length) {
     if (length < kMinDatagram) {
         unsigned char padded[kMinDatagram] = {};
         if (length) std::memcpy(padded, data, length);
-        r = ::send(fd, padded, kMinDatagram, MSG_NOSIGNAL);
+        r = sc::Send(fd, padded, kMinDatagram);
     } else {
-        r = ::send(fd, data, length, MSG_NOSIGNAL);
+        r = sc::Send(fd, data, length);
     }
     if (r <= 0)
-        VLOG_ERROR("%s: errno = %u, len = %u", "socksend", static_cast<unsigned>(errno),
+        VLOG_ERROR("%s: errno = %u, len = %u", "socksend", static_cast<unsigned>(sc::LastError()),
                    static_cast<unsigned>(length));
     return r;
 }
 
 long socksendto(int fd, const void* data, size_t length, const sockaddr_in& target) {
-    const long r = ::sendto(fd, data, length, MSG_NOSIGNAL,
-                            reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    const long r = sc::SendTo(fd, data, length, target);
     if (r < 1)
-        VLOG_ERROR("%s: errno = %u, len = %u", "socksendto", static_cast<unsigned>(errno),
+        VLOG_ERROR("%s: errno = %u, len = %u", "socksendto", static_cast<unsigned>(sc::LastError()),
                    static_cast<unsigned>(length));
     return r;
 }
 
-int socksetopt(int fd, int option, int value) {
-    const int r = ::setsockopt(fd, SOL_SOCKET, option, &value, sizeof value);
-    if (r != 0) VLOG_ERROR("%s: errno = %u", "socksetopt", static_cast<unsigned>(errno));
+int socksetopt(int fd, SocketOption option, int value) {
+    const int r = sc::SetOption(fd, option, value);
+    if (r != 0) VLOG_ERROR("%s: errno = %u", "socksetopt", static_cast<unsigned>(sc::LastError()));
     return r;
 }
 
@@ -93,10 +114,8 @@ UdpSocket MakeLoopbackSocket() {
     sockaddr_in self{};
     self.sin_family = AF_INET;
     self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof self;
-    if (::bind(sock.fd(), reinterpret_cast<sockaddr*>(&self), sizeof self) != 0 ||
-        ::getsockname(sock.fd(), reinterpret_cast<sockaddr*>(&self), &length) != 0 ||
-        ::connect(sock.fd(), reinterpret_cast<sockaddr*>(&self), sizeof self) != 0)
+    if (sc::Bind(sock.fd(), self) != 0 || sc::LocalAddress(sock.fd(), self) != 0 ||
+        sc::Connect(sock.fd(), self) != 0)
         return UdpSocket();
     return sock;
 }
@@ -104,23 +123,22 @@ UdpSocket MakeLoopbackSocket() {
 void SendWakeByte(int fd) {
     if (fd < 0) return;
     const char wake = 't';
-    (void)::send(fd, &wake, 1, MSG_NOSIGNAL);
+    (void)sc::Send(fd, &wake, 1);
 }
 
 void DrainSocket(int fd) {
     char bytes[64];
-    while (::recv(fd, bytes, sizeof bytes, MSG_DONTWAIT) > 0) {
+    while (sc::Receive(fd, bytes, sizeof bytes) > 0) {
     }
 }
 
 sockaddr_in MakeSockAddr(const char* text, uint16_t port) {
     sockaddr_in address{};
-    in_addr parsed{};
-    if (!text || ::inet_pton(AF_INET, text, &parsed) != 1 || parsed.s_addr == INADDR_NONE)
-        return address;
+    uint32_t parsed = 0;
+    if (!text || !ParseDotted(text, parsed) || parsed == INADDR_NONE) return address;
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
-    address.sin_addr = parsed;
+    address.sin_addr.s_addr = parsed;
     return address;
 }
 
@@ -130,8 +148,10 @@ uint32_t AddrToHostOrder(const char* text) {
 }
 
 std::string DottedAddress(const sockaddr_in& address) {
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+    uint8_t b[4];
+    std::memcpy(b, &address.sin_addr.s_addr, sizeof b);
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
     return text;
 }
 

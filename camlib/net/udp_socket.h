@@ -1,13 +1,16 @@
 #pragma once
 // IPv4 UDP sockets of the network engine. Every socket is non-blocking and
 // owned by one UdpSocket, which closes it when it goes.
-#include <netinet/in.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "net/ipv4_address.h"
+#include "net/socket_calls.h"
+
 namespace vandrel {
+
+using socket_calls::SocketOption;
 
 class UdpSocket {
   public:
@@ -42,7 +45,7 @@ long socksend(int fd, const void* data, size_t length);
 // Sends a datagram to `target`; a result below 1 is logged.
 long socksendto(int fd, const void* data, size_t length, const sockaddr_in& target);
 // A socket-level option; failure logged.
-int socksetopt(int fd, int option, int value);
+int socksetopt(int fd, SocketOption option, int value);
 // A socket bound to 127.0.0.1 and connected to itself: one byte sent on it
 // wakes whoever waits on it.
 UdpSocket MakeLoopbackSocket();

@@ -21,6 +21,16 @@ using RecvFromFn = int(VANDREL_WINAPI*)(SocketHandle socket, char* data, int len
 using IoctlFn = int(VANDREL_WINAPI*)(SocketHandle socket, LONG command, ULONG* argument);
 using SetOptFn = int(VANDREL_WINAPI*)(SocketHandle socket, int level, int name, const char* value,
                                       int length);
+using GetOptFn = int(VANDREL_WINAPI*)(SocketHandle socket, int level, int name, char* value,
+                                      int* length);
+using RecvFn = int(VANDREL_WINAPI*)(SocketHandle socket, char* data, int length, int flags);
+// The time-out of select: seconds and microseconds, 32 bits each.
+struct SelectTimeout {
+    LONG seconds;
+    LONG microseconds;
+};
+using SelectFn = int(VANDREL_WINAPI*)(int ignored, SelectSet* read, SelectSet* write,
+                                      SelectSet* except, const SelectTimeout* timeout);
 
 int Length(size_t length) {
     return length > INT_MAX ? INT_MAX : static_cast<int>(length);
@@ -61,6 +71,12 @@ int BoundSockets::SetOption(SocketHandle s, int name, int value) {
                                              reinterpret_cast<const char*>(&value), sizeof value);
 }
 
+int BoundSockets::GetOption(SocketHandle s, int name, int& value) {
+    int length = sizeof value;
+    return layer_.Get<GetOptFn>(kGetSockOpt)(s, kSolSocket, name, reinterpret_cast<char*>(&value),
+                                             &length);
+}
+
 int BoundSockets::Bind(SocketHandle s, const Ipv4Endpoint& local) {
     const SocketAddressV4 a = ToSocketAddress(local);
     return layer_.Get<AddressFn>(kSocketBind)(s, &a, sizeof a);
@@ -88,6 +104,26 @@ long BoundSockets::SendTo(SocketHandle s, const void* data, size_t length, const
     const SocketAddressV4 a = ToSocketAddress(to);
     return layer_.Get<SendToFn>(kSendTo)(s, static_cast<const char*>(data), Length(length), 0, &a,
                                          sizeof a);
+}
+
+long BoundSockets::Receive(SocketHandle s, void* data, size_t length) {
+    return layer_.Get<RecvFn>(kSocketRecv)(s, static_cast<char*>(data), Length(length), 0);
+}
+
+int BoundSockets::WaitReadable(const SocketHandle* sockets, uint8_t* readable, size_t count,
+                               int timeoutMs) {
+    if (count > kSelectSetSize) return kSocketError;
+    SelectSet set{};
+    for (size_t i = 0; i < count; ++i) set.sockets[set.count++] = sockets[i];
+    const SelectTimeout timeout{timeoutMs / 1000, timeoutMs % 1000 * 1000};
+    const int ready = layer_.Get<SelectFn>(kSocketSelect)(0, &set, nullptr, nullptr, &timeout);
+    // select leaves in the set only the sockets that can be read.
+    for (size_t i = 0; i < count; ++i) {
+        readable[i] = 0;
+        for (uint32_t j = 0; ready > 0 && j < set.count && j < kSelectSetSize; ++j)
+            if (set.sockets[j] == sockets[i]) readable[i] = 1;
+    }
+    return ready;
 }
 
 long BoundSockets::ReceiveFrom(SocketHandle s, void* data, size_t length, Ipv4Endpoint* from) {

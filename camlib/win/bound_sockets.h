@@ -17,9 +17,21 @@ constexpr SocketHandle kInvalidSocket = ~SocketHandle{0};
 constexpr int kSocketError = -1;
 constexpr int kSolSocket = 0xFFFF;
 constexpr int kSoBroadcast = 0x0020;
+constexpr int kSoReuseAddress = 0x0004;
+constexpr int kSoSendBuffer = 0x1001;
 constexpr int kSoReceiveBuffer = 0x1002;
 constexpr LONG kFionbio = static_cast<LONG>(0x8004667Eu);
+constexpr int kWsaInterrupted = 10004;
 constexpr int kWsaWouldBlock = 10035;
+constexpr int kWsaMessageSize = 10040;
+constexpr int kWsaConnectionReset = 10054;
+
+// The socket library's set of sockets for select, in its memory layout.
+constexpr size_t kSelectSetSize = 64;
+struct SelectSet {
+    uint32_t count;
+    SocketHandle sockets[kSelectSetSize];
+};
 
 // An IPv4 address (a<<24 | b<<16 | c<<8 | d) and port, in host order.
 struct Ipv4Endpoint {
@@ -47,13 +59,19 @@ class BoundSockets {
     // A non-blocking UDP socket, kInvalidSocket on failure.
     SocketHandle OpenUdp();
     int SetOption(SocketHandle socket, int name, int value);
+    int GetOption(SocketHandle socket, int name, int& value);
     int Bind(SocketHandle socket, const Ipv4Endpoint& local);
     int Connect(SocketHandle socket, const Ipv4Endpoint& remote);
     std::optional<Ipv4Endpoint> LocalAddress(SocketHandle socket);
     // Bytes sent or received, or kSocketError.
     long Send(SocketHandle socket, const void* data, size_t length);
     long SendTo(SocketHandle socket, const void* data, size_t length, const Ipv4Endpoint& to);
+    long Receive(SocketHandle socket, void* data, size_t length);
     long ReceiveFrom(SocketHandle socket, void* data, size_t length, Ipv4Endpoint* from);
+    // Waits up to `timeoutMs` until one of `sockets` (at most kSelectSetSize)
+    // can be read: how many can, their `readable` entries 1; 0 at the
+    // time-out, kSocketError on failure.
+    int WaitReadable(const SocketHandle* sockets, uint8_t* readable, size_t count, int timeoutMs);
     void Close(SocketHandle socket);
 
   private:

@@ -57,7 +57,7 @@ sockaddr_in Address(const std::string& ip, uint16_t port) {
 UdpSocket Bound(const sockaddr_in& address, bool broadcast) {
     UdpSocket sock = vandrel::NewUdpSocket(broadcast);
     if (!sock.valid()) return sock;
-    vandrel::socksetopt(sock.fd(), SO_REUSEADDR, 1);
+    vandrel::socksetopt(sock.fd(), vandrel::SocketOption::kReuseAddress, 1);
     if (::bind(sock.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return UdpSocket();
     return sock;

@@ -42,7 +42,7 @@ class HandCamera : public ::testing::Test {
     }
     vandrel::UdpSocket Bound(const char* ip) {
         vandrel::UdpSocket s = vandrel::NewUdpSocket(true);
-        vandrel::socksetopt(s.fd(), SO_REUSEADDR, 1);
+        vandrel::socksetopt(s.fd(), vandrel::SocketOption::kReuseAddress, 1);
         const sockaddr_in a = vandrel::MakeSockAddr(ip, desc_.streamPort);
         sockaddr_in any = a;
         if (std::string(ip) == "0.0.0.0") {

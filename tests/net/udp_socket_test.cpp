@@ -99,6 +99,13 @@ TEST(SockAddr, DottedTextsAndTheirForms) {
         {"", false, 0},
         {"10.0.0.1 ", false, 0},
         {"a.b.c.d", false, 0},
+        {"01.2.3.4", false, 0},
+        {"1.2.3.4.5", false, 0},
+        {"1..2.3", false, 0},
+        {"1000.1.1.1", false, 0},
+        {" 1.2.3.4", false, 0},
+        {"1.2.3.-4", false, 0},
+        {"10.0.250.9", true, 0x0A00FA09},
     };
     for (const Case& c : cases) {
         const sockaddr_in a = MakeSockAddr(c.text, 59018);

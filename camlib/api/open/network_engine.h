@@ -68,15 +68,14 @@ NetworkEngine* RunningNetworkEngine();
 void SetRunningNetworkEngine(NetworkEngine* engine);
 
 // The enable entry: the first call starts the process's engine and
-// registers it here (0); later calls answer 1 and change nothing. Linux: the
-// socket engine (network_engine_linux.cpp); Windows, until its network
-// transport comes: an engine without adapters (network_engine_windows.cpp).
+// registers it here (0); later calls answer 1 and change nothing. Windows
+// binds its socket layer by name first (network_engine_windows.cpp).
 HRESULT EnableNetworkEngine(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context);
 // The Windows unload's stop of the engine at FreeLibrary (Windows tree): its
 // threads are told to end and waited for, at most `waitMs` each, never
 // joined under the loader lock. Nothing when it never started.
 void StopNetworkEngineWithin(uint32_t waitMs);
-// The socket engine's seam (Linux tree), served by an engine: the process's
+// The socket engine's seam, served by an engine: the process's
 // own, or one a test runs.
 std::unique_ptr<NetworkEngine> MakeNetworkEngineSeam(GNet& engine);
 // The engine's camera behind a camera that such a seam handed out; null for

@@ -22,6 +22,11 @@ static_assert(offsetof(SocketAddressV4, address) == offsetof(sockaddr_in, sin_ad
 static_assert(kSolSocket == SOL_SOCKET && kSoBroadcast == SO_BROADCAST &&
               kSoReceiveBuffer == SO_RCVBUF && kSocketError == SOCKET_ERROR);
 static_assert(kFionbio == static_cast<LONG>(FIONBIO) && kWsaWouldBlock == WSAEWOULDBLOCK);
+static_assert(kSoReuseAddress == SO_REUSEADDR && kSoSendBuffer == SO_SNDBUF);
+static_assert(kWsaInterrupted == WSAEINTR && kWsaMessageSize == WSAEMSGSIZE &&
+              kWsaConnectionReset == WSAECONNRESET);
+static_assert(sizeof(SelectSet) == sizeof(fd_set) && kSelectSetSize == FD_SETSIZE &&
+              offsetof(SelectSet, sockets) == offsetof(fd_set, fd_array));
 
 // GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_SKIP_FRIENDLY_NAME.
 constexpr ULONG kAdapterQueryFlags = 0x28;
@@ -63,6 +68,11 @@ SocketLayer& Win32SocketLayer() {
 
 HRESULT InitSocketLayer() {
     return Win32SocketLayer().Bind(Win32ModuleLoader(), Win32SystemInfo());
+}
+
+int Win32LastSocketError() {
+    // The socket library keeps its error as the thread's last error.
+    return static_cast<int>(GetLastError());
 }
 
 std::vector<AdapterFacts> Win32AdapterFacts() {

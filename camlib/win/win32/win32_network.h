@@ -13,6 +13,8 @@ SocketLayer& Win32SocketLayer();
 // The first call binds ws2_32 and the adapter query; every call answers the
 // first result.
 HRESULT InitSocketLayer();
+// The calling thread's last socket error.
+int Win32LastSocketError();
 // What the system reports of every adapter (empty before InitSocketLayer
 // succeeded, or when the query fails).
 std::vector<AdapterFacts> Win32AdapterFacts();

@@ -59,7 +59,7 @@ class HostClient {
         broadcast = vandrel::socknew(local, true);
         vandrel::sockconn(broadcast.fd(), vandrel::SockAddrOf(INADDR_BROADCAST, d.port));
         data = vandrel::socknew(local, false);
-        vandrel::socksetopt(data.fd(), SO_RCVBUF, 4 << 20);
+        vandrel::socksetopt(data.fd(), vandrel::SocketOption::kReceiveBuffer, 4 << 20);
         vandrel::sockconn(data.fd(), vandrel::MakeSockAddr(ip.c_str(), d.streamPort));
         streamBroadcast = vandrel::socknew(local, true);
         vandrel::sockconn(streamBroadcast.fd(),
