@@ -72,14 +72,17 @@ TEST(PublicHeader, LegacyRecordsShareTheLayoutOfTheirCurrentForms) {
     EXPECT_EQ(sizeof(OrvixcamModelLegacy::res), sizeof(OrvixcamModelInfo::res));
 }
 
-// 236 exports of every build and the 6 of the Windows section.
+// 236 exports of every build and the 11 of the Windows section (the guide
+// port's two handle forms are named Handle*).
 TEST(PublicHeader, DeclaresEachExportOnce) {
     const std::vector<std::string> names = test::AllDeclaredExports();
     const std::set<std::string> unique(names.begin(), names.end());
-    EXPECT_EQ(names.size(), 236u + 6u);
+    EXPECT_EQ(names.size(), 236u + 11u);
     EXPECT_EQ(unique.size(), names.size()) << "an export declared twice";
     for (const std::string& name : names)
-        EXPECT_TRUE(name.rfind("Vandrelcam_", 0) == 0 || name.rfind("Dll", 0) == 0) << name;
+        EXPECT_TRUE(name.rfind("Vandrelcam_", 0) == 0 || name.rfind("Dll", 0) == 0 ||
+                    name.rfind("Handle", 0) == 0)
+            << name;
 }
 
 std::set<std::string> LibrarySymbols() {
