@@ -321,8 +321,15 @@ TEST_F(TriggerTest, TenThousandTriggeredImagesKeepResidentMemoryFlat) {
     const size_t after = residentBytes();
     EXPECT_LE(tabs()->count(), window->triggerTabLimit() + 1);
     EXPECT_EQ(QApplication::allWidgets().size(), widgets) << "every closed tab's widgets went";
-    // Twenty images of this size are 6 MB; a leak of one per image would be 3 GB.
-    EXPECT_LT(double(after), double(settled) + 24e6)
+    // Twenty images of this size are 6 MB; a leak of one per image would be
+    // 3 GB. AddressSanitizer holds freed blocks back (256 MB by default)
+    // before it reuses them.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr double kSlack = 24e6 + 256e6;
+#else
+    constexpr double kSlack = 24e6;
+#endif
+    EXPECT_LT(double(after), double(settled) + kSlack)
         << "from " << settled / 1e6 << " MB to " << after / 1e6 << " MB";
 }
 

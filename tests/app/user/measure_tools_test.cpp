@@ -2,7 +2,9 @@
 // chosen on the bar (from its drop-down where it has one), its points
 // clicked on the view, and a row in the measurement table with the shape's
 // measure; on an opened image and on the live view.
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QTextEdit>
@@ -396,9 +398,19 @@ TEST_F(MeasureToolsTest, TableCellsEditedByClicks) {
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(1, 3));
     ASSERT_TRUE(waitFor([&] { return grid.currentRow() == 1 && !grid.clickTimer().isActive(); }));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(1, 3));
-    ASSERT_TRUE(waitFor([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }));
-    QWidget* field = QApplication::focusWidget();
-    EXPECT_EQ(qobject_cast<QLineEdit*>(field)->text(), QStringLiteral("L2"));
+    // The name cell's editor, wherever the focus is: a slow (instrumented)
+    // run may not have made the window active yet.
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        field = nullptr;
+        for (QLineEdit* edit : grid.viewport()->findChildren<QLineEdit*>())
+            if (edit->isVisible() && !qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) &&
+                !qobject_cast<QComboBox*>(edit->parentWidget()))
+                field = edit;
+        return field != nullptr;
+    })) << editors()
+        << " editors, current row " << grid.currentRow();
+    EXPECT_EQ(field->text(), QStringLiteral("L2"));
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(field, QStringLiteral("grain"));
     shoot("user_measure_table_edit.png");
