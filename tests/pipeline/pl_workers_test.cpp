@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -239,8 +240,10 @@ TEST(PlWorkersStress, StartSwitchStopWhileFramesRun) {
             }
             if (!RunReferenceFrame(owner, f)) lost.fetch_add(1);
             frames.fetch_add(1);
-            // A live frame thread waits for the next frame between frames.
-            std::this_thread::yield();
+            // A live frame thread waits for the next frame between frames
+            // (a bare yield relocks at once and, on an idle machine, starves
+            // the starting and stopping thread of the pipeline's lock).
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     const int cycles = StressCycles(1000);
