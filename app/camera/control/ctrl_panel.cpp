@@ -83,6 +83,10 @@ ZxCtrlPanel::ZxCtrlPanel(QWidget* parent)
     enablePanels(false);
     // The library's thread emits: the automatic connection queues it here.
     connect(this, &ZxCtrlPanel::eventHotPlug, this, &ZxCtrlPanel::onEventHotPlug);
+    // Connected before any camera's thread can emit: the library's thread
+    // only posts the call, the rows cross under the pending histogram's mutex.
+    connect(this, &ZxCtrlPanel::histogramMeasured, this, &ZxCtrlPanel::onHistogramReady,
+            Qt::QueuedConnection);
     enumCamList(true);
 }
 
@@ -480,18 +484,27 @@ void ZxCtrlPanel::histogramCallback(const float* a, const float* b, const float*
 
 void ZxCtrlPanel::histogramCb(const float* a, const float* b, const float* c, const float* d) {
     // Copied here, on the library's thread, into a value of this call alone;
-    // the GUI thread gets it by a queued call.
+    // the GUI thread takes it under the mutex when the queued call comes.
     QVector<float> rows(4 * kHistogramValues, 0.0f);
     const float* reversed[4] = {d, c, b, a};
     for (int row = 0; row < 4; ++row)
         if (reversed[row])
             std::copy(reversed[row], reversed[row] + kHistogramValues,
                       rows.begin() + row * kHistogramValues);
-    QMetaObject::invokeMethod(
-        this, [this, rows] { onHistogramReady(rows); }, Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> lock(m_pendingHistogramMutex);
+        m_pendingHistogram = std::move(rows);
+    }
+    emit histogramMeasured();
 }
 
-void ZxCtrlPanel::onHistogramReady(QVector<float> rows) {
+void ZxCtrlPanel::onHistogramReady() {
+    QVector<float> rows;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingHistogramMutex);
+        rows.swap(m_pendingHistogram);
+    }
+    if (rows.isEmpty()) return;  // an earlier call showed it already
     m_lastHistogram = std::move(rows);
     ++m_histogramsShown;
     showHistogram(*m_histPanel, m_lastHistogram);

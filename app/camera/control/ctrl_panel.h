@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -158,6 +159,8 @@ class ZxCtrlPanel : public QWidget {
     void warnOccured(eWarnings code);
     void openTriggerOptionDlg();
     void autoCaptureFinished();
+    // Emitted on the library's thread once a histogram is pending.
+    void histogramMeasured();
 
   public slots:
     void onQuickSaveImage();
@@ -190,7 +193,8 @@ class ZxCtrlPanel : public QWidget {
     void closeView(eViewType type);
 
   private slots:
-    void onHistogramReady(QVector<float> rows);
+    // The pending histogram, shown on the GUI thread.
+    void onHistogramReady();
 
   private:
     void enumCamList(bool skipNetwork);
@@ -278,6 +282,10 @@ class ZxCtrlPanel : public QWidget {
     long long m_expTimeStep = 1;
     bool m_triggerPanel = false;
     QVector<float> m_lastHistogram;
+    // The newest histogram the library's thread measured, not yet shown; the
+    // mutex orders its hand-over to the GUI thread.
+    std::mutex m_pendingHistogramMutex;
+    QVector<float> m_pendingHistogram;
     int m_histogramsShown = 0;
     int m_autoCapFailures = 0;
     int m_wiredRows = 0;
