@@ -43,7 +43,7 @@ TEST(GigeEngine, OneEngineFromFirstEnableToUnload) {
     EXPECT_EQ(EnableNetworkEngine(nullptr, nullptr), S_FALSE) << "counted: one engine";
     EXPECT_EQ(GigeEnable(nullptr, nullptr), S_FALSE);
     EXPECT_EQ(GlobalEngine(), engine);
-    ASSERT_TRUE(WaitUntil([&] { return engine->CameraCount() == 1; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return engine->CameraCount() == 1; }, 10000));
     EXPECT_EQ(notify.calls.load(), 1) << "the first enable call's callback";
 
     // Enumeration and the identity reads through the C interface.

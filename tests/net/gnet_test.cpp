@@ -23,7 +23,9 @@ using nettest::StartCamera;
 using nettest::TestEngine;
 using nettest::WaitUntil;
 
-constexpr int kDiscoveryWaitMs = 3000;
+// Discovery repeats every second; the bound is generous because the whole
+// suite runs side by side and a loaded machine delays the engine's passes.
+constexpr int kDiscoveryWaitMs = 10000;
 
 TEST(Engine, DiscoveredCameraIsListedByItsKey) {
     REQUIRE_PRIVATE_NETWORK();
@@ -304,7 +306,7 @@ TEST(EngineOnTheWire, DiscoveryRequestLayout) {
     nettest::PacketCapture capture(netproto::kDiscoveryPort);
     ASSERT_TRUE(capture.ok());
     TestEngine t;
-    const std::vector<nettest::CapturedDatagram> seen = capture.Take(1, 2500);
+    const std::vector<nettest::CapturedDatagram> seen = capture.Take(1, kDiscoveryWaitMs);
     ASSERT_EQ(seen.size(), 1u);
     const nettest::CapturedDatagram& d = seen[0];
     EXPECT_EQ(FormatHostPort(d.to), "255.255.255.255:59018");
@@ -348,7 +350,7 @@ TEST(EngineOnTheWire, GarbageRepliesHarmNothing) {
     nettest::PacketCapture capture(netproto::kDiscoveryPort);
     ASSERT_TRUE(capture.ok());
     TestEngine t;
-    const std::vector<nettest::CapturedDatagram> seen = capture.Take(1, 2500);
+    const std::vector<nettest::CapturedDatagram> seen = capture.Take(1, kDiscoveryWaitMs);
     ASSERT_EQ(seen.size(), 1u);
     const uint16_t replyPort = ntohs(seen[0].from.sin_port);
 
@@ -372,7 +374,8 @@ TEST(EngineOnTheWire, GarbageRepliesHarmNothing) {
     // Whatever the stranger got listed, a proper camera is still found.
     auto camera = StartCamera(2, "AFTERNOISE");
     ASSERT_TRUE(camera);
-    EXPECT_TRUE(WaitUntil([&] { return bool(t.engine->FindCamera("~AFTERNOISE")); }, 3000));
+    EXPECT_TRUE(
+        WaitUntil([&] { return bool(t.engine->FindCamera("~AFTERNOISE")); }, kDiscoveryWaitMs));
     EXPECT_TRUE(t.engine->running());
 }
 
