@@ -11,6 +11,7 @@ target_link_libraries(vandreldshow_com PUBLIC vandreldshow_core ole32 oleaut32 u
 file(GLOB dshow_server_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/server/win32/*.cpp)
 add_library(vandrelfilter SHARED ${dshow_server_sources}
             ${CMAKE_CURRENT_SOURCE_DIR}/server/win32/vandrelfilter.def)
-target_link_libraries(vandrelfilter PRIVATE vandreldshow_com user32 gdi32)
+target_link_libraries(vandrelfilter PRIVATE vandreldshow_com vandrelmui_win vandrelpages_shared_win
+                      vandrelmui_resources user32 gdi32)
 set_target_properties(vandrelfilter PROPERTIES PREFIX "" VANDREL_EXPORTS_DEF
                       ${CMAKE_CURRENT_SOURCE_DIR}/server/win32/vandrelfilter.def)
