@@ -5,7 +5,9 @@
 namespace vandrel::mui {
 namespace {
 
-bool IsOneOf(wchar_t c, const wchar_t* set) { return c != 0 && std::wcschr(set, c) != nullptr; }
+bool IsOneOf(wchar_t c, const wchar_t* set) {
+    return c != 0 && std::wcschr(set, c) != nullptr;
+}
 
 // Width or precision: digits, or '*' taking an int argument.
 std::size_t SkipNumber(const std::wstring& text, std::size_t at,

@@ -12,13 +12,14 @@ int LevelOffset(const PlotRect& plot, unsigned level) {
 }
 
 bool InStrip(const PlotRect& plot, int centre, int x, int y, int tolerance) {
-    return x >= centre - tolerance && x <= centre + tolerance && y >= plot.top &&
-           y <= plot.bottom;
+    return x >= centre - tolerance && x <= centre + tolerance && y >= plot.top && y <= plot.bottom;
 }
 
 }  // namespace
 
-int LevelX(const PlotRect& plot, unsigned level) { return plot.left + LevelOffset(plot, level); }
+int LevelX(const PlotRect& plot, unsigned level) {
+    return plot.left + LevelOffset(plot, level);
+}
 
 MarkerHit HitMarker(const PlotRect& plot, unsigned low, unsigned high, int x, int y,
                     int tolerance) {

@@ -30,8 +30,7 @@ int LevelX(const PlotRect& plot, unsigned level);
 
 // The marker within `tolerance` pixels of x, over the plot's height; the
 // low marker first.
-MarkerHit HitMarker(const PlotRect& plot, unsigned low, unsigned high, int x, int y,
-                    int tolerance);
+MarkerHit HitMarker(const PlotRect& plot, unsigned low, unsigned high, int x, int y, int tolerance);
 
 // The level of drop position x, within 0..255.
 unsigned LevelAtX(const PlotRect& plot, int x);

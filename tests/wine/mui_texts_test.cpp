@@ -38,12 +38,12 @@ TEST(MuiWine, ParserReadsEveryLanguageResource) {
     EXPECT_EQ(english.entries().at(L"colorand").english, L"&Color");
     EXPECT_EQ(english.entries().at(L"dfctip").english.find(L"push the \"Capture\" button"), 25u);
     const LanguageCase cases[] = {
-        {"BG", L"Експозиция"}, {"CA", L"Exposició"},  {"DE", L"Belichtung"},
-        {"ES", L"Exposición"}, {"FR", L"Exposition"}, {"HANS", L"曝光"},
-        {"HANT", L"曝光"},     {"HU", L"Expozíció"},  {"ID", L"Pencahayaan"},
-        {"IT", L"Esposizione"}, {"JA", L"露出"},       {"KO", L"노출"},
-        {"MS", L"Dedahan"},    {"PL", L"Ekspozycja"}, {"PT", L"Exposição"},
-        {"RU", L"Экспозиция"}, {"TH", L"การเปิดรับแสง"}, {"TR", L"Pozlama"},
+        {"BG", L"Експозиция"},  {"CA", L"Exposició"},   {"DE", L"Belichtung"},
+        {"ES", L"Exposición"},  {"FR", L"Exposition"},  {"HANS", L"曝光"},
+        {"HANT", L"曝光"},      {"HU", L"Expozíció"},   {"ID", L"Pencahayaan"},
+        {"IT", L"Esposizione"}, {"JA", L"露出"},        {"KO", L"노출"},
+        {"MS", L"Dedahan"},     {"PL", L"Ekspozycja"},  {"PT", L"Exposição"},
+        {"RU", L"Экспозиция"},  {"TH", L"การเปิดรับแสง"}, {"TR", L"Pozlama"},
         {"UK", L"Експозиція"},
     };
     for (const LanguageCase& c : cases) {
@@ -84,8 +84,8 @@ INT_PTR CALLBACK RecordingDialog(HWND dialog, UINT message, WPARAM wParam, LPARA
 TEST(MuiWine, DialogTextsTranslatedAndEnterGoesToThePage) {
     ComApartment com;
     DialogCalls calls;
-    HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kDialog),
-                                     nullptr, RecordingDialog, reinterpret_cast<LPARAM>(&calls));
+    HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kDialog), nullptr,
+                                     RecordingDialog, reinterpret_cast<LPARAM>(&calls));
     ASSERT_NE(dialog, nullptr);
     MuiTranslateDialog(dialog, 1031);
     ASSERT_TRUE(MuiActive());

@@ -33,8 +33,9 @@ HRESULT DispatchObject::Get(const wchar_t* name, VARIANT* result,
     std::vector<VARIANT> reversed(arguments.begin(), arguments.end());
     std::reverse(reversed.begin(), reversed.end());
     DISPPARAMS parameters = {reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-    return object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                           &parameters, result, nullptr, nullptr);
+    return object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT,
+                           DISPATCH_METHOD | DISPATCH_PROPERTYGET, &parameters, result, nullptr,
+                           nullptr);
 }
 
 HRESULT DispatchObject::Put(const wchar_t* name, VARIANT value) const {

@@ -30,7 +30,8 @@ class DispatchObject {
     DispatchObject() = default;
     explicit DispatchObject(IDispatch* owned) : object_(owned) {}
     ~DispatchObject() { Reset(); }
-    DispatchObject(DispatchObject&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    DispatchObject(DispatchObject&& other) noexcept
+        : object_(std::exchange(other.object_, nullptr)) {}
     DispatchObject& operator=(DispatchObject&& other) noexcept;
     DispatchObject(const DispatchObject&) = delete;
     DispatchObject& operator=(const DispatchObject&) = delete;
@@ -44,7 +45,8 @@ class DispatchObject {
     HRESULT Put(const wchar_t* name, VARIANT value) const;
 
     // A member that answers an automation object (null when it answers none).
-    DispatchObject GetObject(const wchar_t* name, std::initializer_list<VARIANT> arguments = {}) const;
+    DispatchObject GetObject(const wchar_t* name,
+                             std::initializer_list<VARIANT> arguments = {}) const;
 
   private:
     void Reset();

@@ -29,6 +29,8 @@ bool ModuleResources::Load(const char* name, MuiMode mode, MuiTextTable& table) 
     return bytes != nullptr && MuiParseXml(bytes, size, mode, table);
 }
 
-LangId ModuleResources::UserDefaultUiLanguage() { return GetUserDefaultUILanguage(); }
+LangId ModuleResources::UserDefaultUiLanguage() {
+    return GetUserDefaultUILanguage();
+}
 
 }  // namespace vandrel::mui

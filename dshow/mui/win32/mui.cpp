@@ -19,9 +19,13 @@ MuiModuleTexts& Texts() {
 
 }  // namespace
 
-void MuiInit(LANGID langId) { Texts().Init(langId); }
+void MuiInit(LANGID langId) {
+    Texts().Init(langId);
+}
 
-bool MuiActive() { return Texts().active(); }
+bool MuiActive() {
+    return Texts().active();
+}
 
 const wchar_t* MuiLookup(const wchar_t* text, LANGID langId) {
     return Texts().Lookup(text, langId);

@@ -68,10 +68,12 @@ bool LoadFromBytes(const DispatchObject& document, const void* bytes, std::size_
 // The text of the attribute `name`, when the element has it.
 std::optional<std::wstring> AttributeText(const DispatchObject& attributes, const wchar_t* name) {
     Text attributeName(name);
-    DispatchObject attribute = attributes.GetObject(L"getNamedItem", {TextArgument(attributeName.get())});
+    DispatchObject attribute =
+        attributes.GetObject(L"getNamedItem", {TextArgument(attributeName.get())});
     if (!attribute) return std::nullopt;
     Variant text;
-    if (FAILED(attribute.Get(L"text", text.get())) || text.value().vt != VT_BSTR) return std::nullopt;
+    if (FAILED(attribute.Get(L"text", text.get())) || text.value().vt != VT_BSTR)
+        return std::nullopt;
     const BSTR value = text.value().bstrVal;
     return std::wstring(value != nullptr ? value : L"", SysStringLen(value));
 }

@@ -52,7 +52,8 @@ bool ParseAttributes(const std::string& tag, MuiStrElement& element) {
         const std::size_t close = tag.find('"', equals + 2);
         if (close == std::string::npos) return false;
         const std::string name = tag.substr(at, equals - at);
-        const std::wstring value = DecodeUtf8(DecodeEntities(tag.substr(equals + 2, close - equals - 2)));
+        const std::wstring value =
+            DecodeUtf8(DecodeEntities(tag.substr(equals + 2, close - equals - 2)));
         if (name == "id") element.id = value;
         if (name == "val") element.val = value;
         at = close + 1;
@@ -87,7 +88,8 @@ bool ParseChild(const std::string& xml, std::size_t& at, std::vector<MuiStrEleme
 
 std::string MuiResourceText(const std::string& name) {
     std::string file;
-    for (char c : name) file.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    for (char c : name)
+        file.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     std::ifstream in(std::string(VANDREL_MUI_RESOURCES) + "/" + file + ".xml", std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
+#include "dshow/mui/mui_file_reader.h"
 #include "dshow/mui/mui_lang_table.h"
 #include "dshow/mui/mui_module_texts.h"
-#include "dshow/mui/mui_file_reader.h"
 
 namespace vandrel::mui {
 namespace {
@@ -19,10 +19,10 @@ struct LanguageCase {
 TEST(MuiLanguage, ExactEntryThenPrimaryLanguage) {
     const LanguageCase cases[] = {
         {1033, nullptr},  // English (United States): English has no entry
-        {9, nullptr},     {2052, "HANS"},  {4100, "HANS"}, {3076, "HANT"}, {5124, "HANT"},
-        {1028, "HANT"},   {31748, nullptr},  // 0x7C04: primary language 4 has no entry
-        {2055, "DE"},     // German (Switzerland) through its primary language 7
-        {1029, "CS"},     {1046, "PT"},    {532, "NN"},    {1044, "NO"},   {99, "PS"},
+        {9, nullptr},    {2052, "HANS"},   {4100, "HANS"}, {3076, "HANT"}, {5124, "HANT"},
+        {1028, "HANT"},  {31748, nullptr},  // 0x7C04: primary language 4 has no entry
+        {2055, "DE"},                       // German (Switzerland) through its primary language 7
+        {1029, "CS"},    {1046, "PT"},     {532, "NN"},    {1044, "NO"},   {99, "PS"},
     };
     for (const LanguageCase& c : cases) {
         const char* name = MuiResourceNameFor(c.langId);
@@ -61,7 +61,7 @@ struct InitCase {
 
 TEST(MuiLanguage, InitChoosesTheLanguageOfItsFirstCall) {
     const InitCase cases[] = {
-        {1033, 1033, false, L"Exposure"}, {2052, 1033, true, L"曝光"},
+        {1033, 1033, false, L"Exposure"},  {2052, 1033, true, L"曝光"},
         {2055, 1033, true, L"Belichtung"}, {1029, 1033, false, L"Exposure"},  // "CS": no resource
         {31748, 1033, false, L"Exposure"}, {0, 1036, true, L"Exposition"},    // the user's language
     };

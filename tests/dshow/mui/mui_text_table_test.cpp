@@ -5,16 +5,17 @@
 #include <cstdarg>
 #include <string>
 
+#include "dshow/mui/mui_file_reader.h"
 #include "dshow/mui/mui_format_fields.h"
 #include "dshow/mui/mui_module_texts.h"
 #include "dshow/mui/mui_unescape.h"
-#include "dshow/mui/mui_file_reader.h"
 
 namespace vandrel::mui {
 namespace {
 
 std::string Resource(const std::string& children) {
-    return "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mui>\n" + children + "\n</mui>\n";
+    return "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mui>\n" + children +
+           "\n</mui>\n";
 }
 
 // A module whose English and German resources are the given children.
@@ -94,10 +95,8 @@ TEST(MuiUnescape, ControlCharacterEscapes) {
         const wchar_t* in;
         const wchar_t* out;
     } cases[] = {
-        {L"no escapes", L"no escapes"},
-        {L"a\\rb\\nc\\td", L"a\rb\nc\td"},
-        {L"\\r\\n\\r\\n", L"\r\n\r\n"},
-        {L"\\\\n", L"\\\n"},
+        {L"no escapes", L"no escapes"}, {L"a\\rb\\nc\\td", L"a\rb\nc\td"},
+        {L"\\r\\n\\r\\n", L"\r\n\r\n"}, {L"\\\\n", L"\\\n"},
         {L"\\x and \\", L"\\x and \\"},
     };
     for (const auto& c : cases) EXPECT_EQ(MuiUnescape(c.in), c.out) << c.in;

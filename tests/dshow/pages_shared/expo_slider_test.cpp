@@ -12,11 +12,13 @@ TEST(ExpoSlider, CubeRootPositions) {
     const struct {
         unsigned time, min, max, position;
     } cases[] = {
-        {2000000, 100, 2000000, 2000}, {5000, 100, 2000000, 271},
+        {2000000, 100, 2000000, 2000},
+        {5000, 100, 2000000, 271},
         {100, 100, 2000000, 74},        // 73 raised to the minimum
         {3000000, 100, 2000000, 2000},  // 2289 lowered to the maximum
-        {0, 100, 2000000, 74},          {1000, 1000, 1000, 2},  // lo above hi: lo wins
-        {250, 10, 500, 1},              // below 1 ms the maximum is 1
+        {0, 100, 2000000, 74},
+        {1000, 1000, 1000, 2},  // lo above hi: lo wins
+        {250, 10, 500, 1},      // below 1 ms the maximum is 1
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ExpoTimeToSlider(c.time, c.min, c.max), c.position) << c.time << " " << c.max;

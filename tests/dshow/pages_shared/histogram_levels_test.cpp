@@ -39,14 +39,27 @@ struct EditCase {
 
 TEST(HistogramLevels, TypedValues) {
     const EditCase cases[] = {
-        {"RGB left above the largest high swaps", kChannelRgb, true, 250,
-         {200, 200, 200, 0}, {250, 250, 250, 255}},
+        {"RGB left above the largest high swaps",
+         kChannelRgb,
+         true,
+         250,
+         {200, 200, 200, 0},
+         {250, 250, 250, 255}},
         {"RGB left below", kChannelRgb, true, 30, {30, 30, 30, 0}, {200, 200, 200, 255}},
-        {"RGB right below the smallest low swaps", kChannelRgb, false, 5,
-         {5, 5, 5, 0}, {10, 10, 10, 255}},
+        {"RGB right below the smallest low swaps",
+         kChannelRgb,
+         false,
+         5,
+         {5, 5, 5, 0},
+         {10, 10, 10, 255}},
         {"one channel left crossing swaps", 2, true, 220, {10, 20, 170, 0}, {190, 180, 220, 255}},
         {"one channel right", 0, false, 90, {10, 20, 30, 0}, {90, 180, 170, 255}},
-        {"equal values stay equal", kChannelGray, true, 255, {10, 20, 30, 255}, {190, 180, 170, 255}},
+        {"equal values stay equal",
+         kChannelGray,
+         true,
+         255,
+         {10, 20, 30, 255},
+         {190, 180, 170, 255}},
     };
     for (const EditCase& c : cases) {
         LevelRange range = Range({10, 20, 30, 0}, {190, 180, 170, 255});
@@ -59,7 +72,11 @@ TEST(HistogramLevels, TypedValues) {
 TEST(HistogramLevels, DroppedMarkersWidenWhenTheyMeet) {
     const LevelRange start = Range({10, 20, 30, 0}, {190, 180, 170, 0});
     const EditCase cases[] = {
-        {"RGB left takes the value alone", kChannelRgb, true, 120, {120, 120, 120, 0},
+        {"RGB left takes the value alone",
+         kChannelRgb,
+         true,
+         120,
+         {120, 120, 120, 0},
          {190, 180, 170, 0}},
         {"right onto left", 1, false, 20, {10, 19, 30, 0}, {190, 21, 170, 0}},
         {"at level 0", kChannelGray, true, 0, {10, 20, 30, 0}, {190, 180, 170, 1}},

@@ -16,8 +16,8 @@ TEST(HistogramPlot, MarkerHitsAndDropLevels) {
         int x, y;
         MarkerHit hit;
     } hits[] = {
-        {47, 50, MarkerHit::none}, {48, 50, MarkerHit::low}, {52, 5, MarkerHit::low},
-        {53, 105, MarkerHit::none}, {50, 4, MarkerHit::none}, {50, 106, MarkerHit::none},
+        {47, 50, MarkerHit::none},  {48, 50, MarkerHit::low},   {52, 5, MarkerHit::low},
+        {53, 105, MarkerHit::none}, {50, 4, MarkerHit::none},   {50, 106, MarkerHit::none},
         {412, 60, MarkerHit::high}, {408, 60, MarkerHit::high},
     };
     for (const auto& h : hits) {
