@@ -1,6 +1,6 @@
 // The localised texts under Wine: the system's XML parser reads every text
-// resource of the module, a dialog's texts are translated, and Enter in a
-// hooked edit goes to the page instead of its default button.
+// resource of the module, a dialog's texts and a message box are translated,
+// and Enter in a hooked edit goes to the page instead of its default button.
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <windows.h>
@@ -115,6 +115,62 @@ TEST(MuiWine, DialogTextsTranslatedAndEnterGoesToThePage) {
     SendMessageW(edit, WM_CHAR, L'7', 0);
     EXPECT_EQ(ControlText(dialog, kEdit), L"7") << "other keys reach the edit";
     DestroyWindow(dialog);
+}
+
+// The texts of the message boxes the thread shows, read and closed from the
+// box's own message loop.
+struct ShownBox {
+    std::wstring caption;
+    std::wstring text;
+};
+ShownBox* g_shownBox = nullptr;
+HHOOK g_boxHook = nullptr;
+
+BOOL CALLBACK ReadBoxText(HWND child, LPARAM) {
+    wchar_t className[16] = {};
+    GetClassNameW(child, className, 16);
+    if (lstrcmpiW(className, L"Static") != 0) return TRUE;
+    wchar_t text[8192] = {};
+    GetWindowTextW(child, text, 8192);
+    if (text[0] != 0) g_shownBox->text = text;
+    return TRUE;
+}
+
+// Runs from the box's own message loop, once it is set up.
+void CALLBACK ReadAndCloseBox(HWND box, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(box, timer);
+    wchar_t caption[256] = {};
+    GetWindowTextW(box, caption, 256);
+    g_shownBox->caption = caption;
+    EnumChildWindows(box, ReadBoxText, 0);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+LRESULT CALLBACK CloseBoxHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && g_shownBox != nullptr) {
+        SetTimer(reinterpret_cast<HWND>(wParam), 1, 10, ReadAndCloseBox);
+    }
+    return CallNextHookEx(g_boxHook, code, wParam, lParam);
+}
+
+TEST(MuiWine, MessageBoxTranslatesFormatsAndCaption) {
+    ComApartment com;
+    MuiInit(1031);
+    ShownBox shown;
+    g_shownBox = &shown;
+    g_boxHook = SetWindowsHookExW(WH_CBT, CloseBoxHook, nullptr, GetCurrentThreadId());
+    ASSERT_NE(g_boxHook, nullptr);
+    EXPECT_EQ(MuiMessageBox(0, nullptr, L"The input value is out of range [%.1f, %.1f].", nullptr,
+                            MB_OK | MB_ICONERROR, 1.5, 20.0),
+              IDOK);
+    EXPECT_EQ(shown.caption, L"Fehler");
+    EXPECT_EQ(shown.text, L"Der Eingabewert liegt außerhalb des Bereichs [1.5, 20.0].");
+    const std::wstring longText(6000, L'x');
+    MuiMessageBox(0, nullptr, L"%ls", L"Camera", MB_OK, longText.c_str());
+    EXPECT_EQ(shown.caption, L"Kamera");
+    EXPECT_EQ(shown.text, std::wstring(4095, L'x')) << "cut at 4,095 characters";
+    UnhookWindowsHookEx(g_boxHook);
+    g_shownBox = nullptr;
 }
 
 }  // namespace
