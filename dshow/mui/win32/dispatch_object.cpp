@@ -48,8 +48,8 @@ HRESULT DispatchObject::Put(const wchar_t* name, VARIANT value) const {
                            nullptr, nullptr, nullptr);
 }
 
-DispatchObject DispatchObject::GetObject(const wchar_t* name,
-                                         std::initializer_list<VARIANT> arguments) const {
+DispatchObject DispatchObject::ObjectMember(const wchar_t* name,
+                                            std::initializer_list<VARIANT> arguments) const {
     Variant result;
     if (FAILED(Get(name, result.get(), arguments))) return {};
     if (result.value().vt != VT_DISPATCH || result.value().pdispVal == nullptr) return {};

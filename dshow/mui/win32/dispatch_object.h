@@ -45,8 +45,8 @@ class DispatchObject {
     HRESULT Put(const wchar_t* name, VARIANT value) const;
 
     // A member that answers an automation object (null when it answers none).
-    DispatchObject GetObject(const wchar_t* name,
-                             std::initializer_list<VARIANT> arguments = {}) const;
+    DispatchObject ObjectMember(const wchar_t* name,
+                                std::initializer_list<VARIANT> arguments = {}) const;
 
   private:
     void Reset();

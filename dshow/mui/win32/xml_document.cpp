@@ -69,7 +69,7 @@ bool LoadFromBytes(const DispatchObject& document, const void* bytes, std::size_
 std::optional<std::wstring> AttributeText(const DispatchObject& attributes, const wchar_t* name) {
     Text attributeName(name);
     DispatchObject attribute =
-        attributes.GetObject(L"getNamedItem", {TextArgument(attributeName.get())});
+        attributes.ObjectMember(L"getNamedItem", {TextArgument(attributeName.get())});
     if (!attribute) return std::nullopt;
     Variant text;
     if (FAILED(attribute.Get(L"text", text.get())) || text.value().vt != VT_BSTR)
@@ -81,7 +81,7 @@ std::optional<std::wstring> AttributeText(const DispatchObject& attributes, cons
 // MuiAddString: the element's attributes as the table takes them.
 void AddString(const DispatchObject& node, MuiMode mode, MuiTextTable& table) {
     MuiStrElement element;
-    DispatchObject attributes = node.GetObject(L"attributes");
+    DispatchObject attributes = node.ObjectMember(L"attributes");
     element.hasAttributes = static_cast<bool>(attributes);
     if (element.hasAttributes) {
         element.id = AttributeText(attributes, L"id");
@@ -96,16 +96,16 @@ bool MuiParseXml(const void* bytes, std::size_t length, MuiMode mode, MuiTextTab
     DispatchObject document = CreateDocument();
     if (!document || !LoadFromBytes(document, bytes, length)) return false;
     Text path(L"//mui");
-    DispatchObject root = document.GetObject(L"selectSingleNode", {TextArgument(path.get())});
+    DispatchObject root = document.ObjectMember(L"selectSingleNode", {TextArgument(path.get())});
     if (!root) return false;
-    DispatchObject children = root.GetObject(L"childNodes");
+    DispatchObject children = root.ObjectMember(L"childNodes");
     Variant count;
     if (!children || FAILED(children.Get(L"length", count.get())) ||
         FAILED(VariantChangeType(count.get(), count.get(), 0, VT_I4))) {
         return false;
     }
     for (long index = 0; index < count.value().lVal; ++index) {
-        if (DispatchObject child = children.GetObject(L"item", {LongArgument(index)})) {
+        if (DispatchObject child = children.ObjectMember(L"item", {LongArgument(index)})) {
             AddString(child, mode, table);
         }
     }
