@@ -9,8 +9,8 @@
 
 #include "base/clock.h"
 #include "base/log.h"
-#include "net/frame_bytes.h"
 #include "net/command_ids.h"
+#include "net/frame_bytes.h"
 #include "net/gcam.h"
 #include "net/net_protocol.h"
 
@@ -187,7 +187,9 @@ StatsRecord GEng::Statistics() const {
     return record;
 }
 
-uint32_t GEng::ack() const { return driver_ ? Statistics().ack : stats_.ack.Get(); }
+uint32_t GEng::ack() const {
+    return driver_ ? Statistics().ack : stats_.ack.Get();
+}
 
 double GEng::receiveCpuSeconds() const {
     clockid_t clock;

@@ -53,7 +53,9 @@ void GEng::loopdrv() {
     SendStartPacket(np::kStop);
 }
 
-void GEng::DriverFrame(const PacketSlot* const* slots, uint32_t count) { Deliver(slots, count); }
+void GEng::DriverFrame(const PacketSlot* const* slots, uint32_t count) {
+    Deliver(slots, count);
+}
 
 int GEng::ResendStart() {
     const long sent = SendStartPacket(np::kStart);

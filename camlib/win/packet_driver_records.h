@@ -73,9 +73,9 @@ struct PoolShape {
 constexpr uint32_t kLargestUdpPayload = 65507;
 
 // maxnum = ((b x width x height + extra) / payload + 35) rounded down to a
-// multiple of 32, the frame's bytes taken at least as leastFrameBytes. Empty when the self-description gives no payload, a payload
-// larger than its largest datagram or a datagram UDP cannot carry, or a pool
-// that does not fit 32 bits: the stream then takes the socket path.
+// multiple of 32, the frame's bytes taken at least as leastFrameBytes. Empty when the
+// self-description gives no payload, a payload larger than its largest datagram or a datagram UDP
+// cannot carry, or a pool that does not fit 32 bits: the stream then takes the socket path.
 std::optional<PoolShape> ShapePool(const StreamGeometry& geometry);
 
 // Sets the two pointers of every buffer's header (offsets 16 and 32) once,

@@ -5,7 +5,8 @@ namespace {
 
 DriverStreamDescription DescriptionOf(const StreamDriverSetup& s) {
     DriverStreamDescription d;
-    d.geometry = {s.width, s.height, s.eightBit, s.extra, s.payload, s.largestDatagram, s.frameBytes};
+    d.geometry = {s.width,   s.height,          s.eightBit,  s.extra,
+                  s.payload, s.largestDatagram, s.frameBytes};
     d.headerOffsetFlag = s.headerOffset;
     d.headerLength = s.headerLength;
     d.session = s.session;
@@ -46,7 +47,9 @@ void PacketDriverStream::Stop() {
     if (path_.event()) events_.Set(path_.event());
 }
 
-void PacketDriverStream::RequestFlush() { state_.flush.store(1); }
+void PacketDriverStream::RequestFlush() {
+    state_.flush.store(1);
+}
 
 void PacketDriverStream::Control(uint32_t id, uint32_t value) {
     ForwardEngineControl(path_.Bound() ? &path_.driver() : nullptr, id, value);
@@ -64,9 +67,13 @@ void PacketDriverStream::Frame(void* const* packets, uint32_t count) {
     host_->DriverFrame(slots_->Adapt(packets, count), count);
 }
 
-DWORD PacketDriverStream::ResendStart() { return static_cast<DWORD>(host_->ResendStart()); }
+DWORD PacketDriverStream::ResendStart() {
+    return static_cast<DWORD>(host_->ResendStart());
+}
 
-void PacketDriverStream::Fatal() { host_->DriverFatal(); }
+void PacketDriverStream::Fatal() {
+    host_->DriverFatal();
+}
 
 StreamDriverMaker PacketDriverMaker(DeviceIo& devices, Events& events) {
     return [&devices, &events](const StreamDriverSetup& setup) -> std::unique_ptr<StreamDriver> {

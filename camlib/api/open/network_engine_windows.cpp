@@ -1,7 +1,7 @@
 // The network engine of the Windows tree: its first enable binds the socket
 // layer at run time (InitSocketLayer), then starts the process's socket
-// engine on it, its streams trying the packet driver first. The enable entry answers the binding's or the start's result
-// the first time; later calls answer 1 after a first call that succeeded and
+// engine on it, its streams trying the packet driver first. The enable entry answers the binding's
+// or the start's result the first time; later calls answer 1 after a first call that succeeded and
 // the same failure after one that did not.
 #include <atomic>
 #include <mutex>
@@ -30,7 +30,8 @@ HRESULT EnableNetworkEngine(PVANDRELCAM_HOTPLUG_CALLBACK callback, void* context
     if (g_enableCalls.fetch_add(1) != 0) return g_firstEnable < 0 ? g_firstEnable.load() : 1;
     HRESULT hr = win::InitSocketLayer();
     // Streams try the packet driver first, and take the sockets without it.
-    if (hr >= 0) SetStreamDriverMaker(win::PacketDriverMaker(win::Win32DeviceIo(), win::Win32Events()));
+    if (hr >= 0)
+        SetStreamDriverMaker(win::PacketDriverMaker(win::Win32DeviceIo(), win::Win32Events()));
     if (hr >= 0) hr = GigeEnable(callback, context);
     if (hr < 0) {
         g_firstEnable = hr;
