@@ -95,6 +95,11 @@ class Frames {
     std::atomic<size_t> count_{0};
 };
 
+// The camera sits at 127.0.0.1, not at another loopback address: Wine binds
+// a UDP socket given a unicast address to that address's whole interface, so
+// a camera socket bound to 127.0.0.2 sends from 127.0.0.1, and the engine's
+// data socket, connected to the camera's address, rightly drops every such
+// datagram (the start datagram still reaches the camera).
 GDesc CameraDescription() {
     GDesc d;
     d.ip = "127.0.0.1";
