@@ -211,9 +211,11 @@ HRESULT GCam::WriteChunks(int32_t kind, const uint8_t* data, uint32_t length) {
 HRESULT GCam::QueryLocal(char letter, void* buffer, uint32_t length) const {
     if (!buffer) return E_POINTER;
     if (letter == 'S') {
-        if (!engine()) return E_UNEXPECTED;
+        const std::shared_ptr<GEng> stream = engine();
+        if (!stream) return E_UNEXPECTED;
         if (length < 4) return VANDRELCAM_E_MORE_DATA;
-        std::memcpy(buffer, &payloadSize_, 4);
+        const uint32_t word = payloadSize_ | (stream->throughDriver() ? kStatusThroughDriver : 0);
+        std::memcpy(buffer, &word, 4);
         return 4;
     }
     if (letter == 'T') {

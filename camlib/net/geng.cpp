@@ -9,6 +9,7 @@
 
 #include "base/clock.h"
 #include "base/log.h"
+#include "net/command_ids.h"
 #include "net/frame_bytes.h"
 #include "net/gcam.h"
 #include "net/net_protocol.h"
@@ -71,6 +72,9 @@ GEng::GEng(GCam& camera, uint8_t resolution, uint8_t format, const RoiRect& roi,
                               (wide_ ? 2 : 1) * pixels + desc.extrabytes);
     }
     maxnum_ = BasketSlots(frameBytes, payloadSize_);
+    PutStreamHeader(ackPacket_, sid_, np::kAck);
+    OpenDriver(camera, format, frameBytes);
+    if (driver_) return;  // the driver's own buffers carry the stream
     const uint64_t memory = uint64_t{slotBytes_} * Reassembler::kBaskets * maxnum_;
     VLOG_DEBUG("%s: gsize = %u, maxnum = %u, mem = %u", "GEng", slotBytes_, maxnum_,
                static_cast<uint32_t>(memory));
@@ -78,9 +82,11 @@ GEng::GEng(GCam& camera, uint8_t resolution, uint8_t format, const RoiRect& roi,
         !pool_.Allocate(Reassembler::kBaskets * maxnum_, slotBytes_, camera.hsize()) ||
         !reassembler_.Init(maxnum_)) {
         VLOG_ERROR("%s: out of memory", "GEng");
-        return;  // no slots and no sockets: the engine receives nothing
+        // No slots and no sockets: the engine receives nothing.
+        data_.Close();
+        local_ = sockaddr_in{};
+        return;
     }
-    PutStreamHeader(ackPacket_, sid_, np::kAck);
     OpenSockets(camera);
 }
 
@@ -92,12 +98,12 @@ GEng::~GEng() {
                static_cast<unsigned long long>(s.lost), s.ack, s.discard);
 }
 
-void GEng::OpenSockets(const GCam& camera) {
+bool GEng::OpenDataSocket(const GCam& camera) {
     const GDesc& desc = camera.desc();
     const sockaddr_in target = MakeSockAddr(desc.ip.c_str(), desc.streamPort);
-    if (target.sin_family != AF_INET || !camera.adapter()) return;
+    if (target.sin_family != AF_INET || !camera.adapter()) return false;
     data_ = socknew(camera.adapter()->address, false);
-    if (!data_.valid()) return;
+    if (!data_.valid()) return false;
     bool ok = socket_calls::LocalAddress(data_.fd(), local_) == 0;
     if (!ok) VLOG_ERROR("%s: getsockname", "GEng");
     ok = ok && socksetopt(data_.fd(), SocketOption::kReceiveBuffer, kReceiveBufferBytes) == 0;
@@ -114,10 +120,17 @@ void GEng::OpenSockets(const GCam& camera) {
     if (!ok) {
         data_.Close();
         local_ = sockaddr_in{};
-        return;
+        return false;
     }
     VLOG_DEBUG("%s: host = %s, camera = %s", "GEng", FormatHostPort(local_).c_str(),
                FormatHostPort(target).c_str());
+    return true;
+}
+
+void GEng::OpenSockets(const GCam& camera) {
+    if (!data_.valid() && !OpenDataSocket(camera)) return;
+    const GDesc& desc = camera.desc();
+    const sockaddr_in target = MakeSockAddr(desc.ip.c_str(), desc.streamPort);
     pool_.FreeAll();
     broadcast_ = socknew(camera.adapter()->address, true);
     if (broadcast_.valid() &&
@@ -141,12 +154,41 @@ void GEng::OpenRing(const GCam& camera) {
 
 void GEng::Start() {
     VLOG_DEBUG("%s: eng", "init");
-    thread_ = std::thread([this] { loopsock(); });
+    thread_ = std::thread([this] { driver_ ? loopdrv() : loopsock(); });
 }
 
 void GEng::Stop() {
     running_.store(0, std::memory_order_release);
+    if (driver_) driver_->Stop();
     if (thread_.joinable()) thread_.join();
+}
+
+void GEng::SetWaitPercent(uint32_t percent) {
+    reassembler_.waitPercent.store(percent);
+    if (driver_) driver_->Control(cmdid::kWaitPercent, percent);
+}
+
+void GEng::RequestFlush() {
+    if (driver_)
+        driver_->RequestFlush();
+    else
+        flush_.store(true, std::memory_order_release);
+}
+
+void GEng::SetPause(bool pause) {
+    pause_.store(pause, std::memory_order_release);
+    if (driver_) driver_->Control(cmdid::kPause, pause ? 1 : 0);
+}
+
+StatsRecord GEng::Statistics() const {
+    if (!driver_) return stats_.Record();
+    StatsRecord record;
+    driver_->Statistics(record);
+    return record;
+}
+
+uint32_t GEng::ack() const {
+    return driver_ ? Statistics().ack : stats_.ack.Get();
 }
 
 double GEng::receiveCpuSeconds() const {
@@ -166,7 +208,7 @@ void GEng::fatal(uint32_t code) {
     camera_.PostEvent(code | kFatalFlag, 0);
 }
 
-void GEng::SendStartPacket(uint8_t type) {
+long GEng::SendStartPacket(uint8_t type) {
     uint8_t p[kMinDatagram] = {};
     PutStreamHeader(p, sid_, type);
     p[4] = resolution_;
@@ -176,7 +218,7 @@ void GEng::SendStartPacket(uint8_t type) {
     np::PutU16(p + 10, static_cast<uint16_t>(roi_.right - roi_.left));
     np::PutU16(p + 12, static_cast<uint16_t>(roi_.top));
     np::PutU16(p + 14, static_cast<uint16_t>(roi_.bottom - roi_.top));
-    if (data_.valid()) socksend(data_.fd(), p, sizeof p);
+    return data_.valid() ? socksend(data_.fd(), p, sizeof p) : -1;
 }
 
 void GEng::OnOversize() {

@@ -1,7 +1,8 @@
 #pragma once
 // The stream engine of a streaming camera: its two stream sockets, the
 // packet slots and frame baskets, and the receive thread that reads every
-// datagram and hands each complete frame to the camera side.
+// datagram and hands each complete frame to the camera side; or, when a
+// stream driver takes the stream, its data socket and the driver's loop.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "net/ip_datagram.h"
 #include "net/packet_pool.h"
 #include "net/packet_ring.h"
+#include "net/stream_driver.h"
 #include "net/stream_reassembly.h"
 #include "net/stream_stats.h"
 #include "net/udp_socket.h"
@@ -37,7 +39,7 @@ uint32_t BasketSlots(uint64_t frameBytes, uint32_t payloadSize);
 // else 0.
 uint8_t PayloadCode(uint32_t payloadSize);
 
-class GEng final : public StreamSink {
+class GEng final : public StreamSink, private StreamDriverHost {
   public:
     // Frame-independent parts come from the camera; the frame size from its
     // resolution entry `resolution` in pixel format `format` (at least two
@@ -54,12 +56,19 @@ class GEng final : public StreamSink {
 
     // Stream controls of the host's threads, seen by the receive thread on
     // its next pass.
-    void SetWaitPercent(uint32_t percent) { reassembler_.waitPercent.store(percent); }
-    void RequestFlush() { flush_.store(true, std::memory_order_release); }
-    void SetPause(bool pause) { pause_.store(pause, std::memory_order_release); }
+    // Through a driver, wait percent and pause go on to it at once, and the
+    // flush on the driver loop's next round.
+    void SetWaitPercent(uint32_t percent);
+    void RequestFlush();
+    void SetPause(bool pause);
 
-    StatsRecord Statistics() const { return stats_.Record(); }
-    uint32_t ack() const { return stats_.ack.Get(); }
+    // The driver's counters while it carries the stream, else the socket
+    // path's.
+    StatsRecord Statistics() const;
+    // The camera's answers counted so far: the stream supervision's progress.
+    uint32_t ack() const;
+    // The stream runs through a stream driver (else through the sockets).
+    bool throughDriver() const { return driver_ != nullptr; }
     uint32_t maxnum() const { return maxnum_; }
     uint32_t slotBytes() const { return slotBytes_; }
     uint32_t waitPercent() const { return reassembler_.waitPercent.load(); }
@@ -78,10 +87,19 @@ class GEng final : public StreamSink {
     void fatal(uint32_t code);
 
   private:
+    // The data socket, bound to the adapter and connected to the camera's
+    // stream port; false (logged) when it cannot be made.
+    bool OpenDataSocket(const GCam& camera);
+    // A driver that takes the stream on the data socket; none when the
+    // platform has none or it refuses.
+    void OpenDriver(const GCam& camera, uint8_t format, uint64_t frameBytes);
+    // The socket path's second socket and its packet ring.
     void OpenSockets(const GCam& camera);
     void OpenRing(const GCam& camera);
     void loopsock();
-    void SendStartPacket(uint8_t type);
+    void loopdrv();
+    // The socket's result: the bytes sent, or -1.
+    long SendStartPacket(uint8_t type);
     void OnOversize();
     // One pass of each way of reading; false when the thread is to end.
     bool ReadSocket();
@@ -99,6 +117,11 @@ class GEng final : public StreamSink {
     void SendAck(uint32_t frame) override;
     void SendLost(uint32_t frame, uint32_t first, uint32_t last) override;
     void Deliver(const PacketSlot* const* slots, uint32_t count) override;
+
+    // StreamDriverHost, on the receive thread.
+    void DriverFrame(const PacketSlot* const* slots, uint32_t count) override;
+    int ResendStart() override;
+    void DriverFatal() override;
 
     GCam& camera_;
     const std::string ip_;
@@ -137,6 +160,7 @@ class GEng final : public StreamSink {
     unsigned batched_ = 0;
     PacketSlot* batch_[kReceiveBatch] = {};
     socket_calls::DatagramRoom rooms_[kReceiveBatch] = {};
+    std::unique_ptr<StreamDriver> driver_;
     std::thread thread_;
 };
 

@@ -18,7 +18,7 @@ bool IsPoolPacket(uint64_t address, const PoolView& pool) {
     if (offset % pool.shape.bufferSize) return false;
     uint32_t length = 0;
     std::memcpy(&length, pool.base + offset + kPacketPayloadLength, sizeof length);
-    return uint64_t{kPacketDatagram} + length <= pool.shape.bufferSize;
+    return uint64_t{kPacketDatagram} + pool.headerLength + length <= pool.shape.bufferSize;
 }
 
 DriverReport ReadFrame(const uint64_t* report, const ReportHead& head, const PoolView& pool) {

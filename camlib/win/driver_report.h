@@ -1,7 +1,8 @@
 #pragma once
 // One report of the packet driver, read and checked where it enters: a frame
 // report counts only when its packet count fits the basket and every packet
-// address is a buffer of this stream's pool holding no more than the buffer.
+// address is a buffer of this stream's pool whose datagram (header and
+// payload) ends inside the buffer.
 // Anything else is dropped, never followed.
 #include <cstdint>
 
@@ -13,6 +14,9 @@ namespace vandrel::win {
 struct PoolView {
     const uint8_t* base = nullptr;
     PoolShape shape;
+    // The stream header's bytes before a datagram's payload: the payload too
+    // must end inside its buffer.
+    uint32_t headerLength = 0;
 };
 
 enum class ReportKind {

@@ -59,7 +59,8 @@ bool DriverStreamPath::Bind(uint32_t hostIp, uint16_t hostPort) {
 
 void DriverStreamPath::Run(DriverLoopState& state, DriverStream& stream) {
     if (!bound_) return;
-    RunDriverLoop(driver_, events_, event_.get(), {pool_.get(), shape_}, state, stream);
+    RunDriverLoop(driver_, events_, event_.get(), {pool_.get(), shape_, stream_.headerLength},
+                  state, stream);
 }
 
 }  // namespace vandrel::win

@@ -53,7 +53,8 @@ void PutRequestUdp(uint8_t* at, uint16_t source, uint16_t destination) {
 std::optional<PoolShape> ShapePool(const StreamGeometry& g) {
     if (g.payload == 0 || g.largestDatagram > kLargestUdpPayload || g.payload > g.largestDatagram)
         return std::nullopt;
-    const uint64_t bytes = uint64_t{g.eightBit ? 1u : 2u} * g.width * g.height + g.extra;
+    const uint64_t formula = uint64_t{g.eightBit ? 1u : 2u} * g.width * g.height + g.extra;
+    const uint64_t bytes = formula > g.leastFrameBytes ? formula : g.leastFrameBytes;
     const uint64_t maxnum = (bytes / g.payload + 35) / 32 * 32;
     const uint64_t bufferSize = uint64_t{g.largestDatagram} + kPacketBufferSlack;
     const uint64_t poolBytes = kFrameBaskets * maxnum * bufferSize;

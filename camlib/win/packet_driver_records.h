@@ -57,6 +57,9 @@ struct StreamGeometry {
     uint32_t extra = 0;    // bytes beyond the pixels (self-description)
     uint32_t payload = 0;  // image bytes per datagram (self-description)
     uint32_t largestDatagram = 0;
+    // The frame as the engine sizes its baskets, when that is more (the
+    // 24-bit formats send three bytes a pixel): 0 for none.
+    uint64_t leastFrameBytes = 0;
 };
 
 // The pool's shape for one stream.
@@ -70,9 +73,9 @@ struct PoolShape {
 constexpr uint32_t kLargestUdpPayload = 65507;
 
 // maxnum = ((b x width x height + extra) / payload + 35) rounded down to a
-// multiple of 32. Empty when the self-description gives no payload, a payload
-// larger than its largest datagram or a datagram UDP cannot carry, or a pool
-// that does not fit 32 bits: the stream then takes the socket path.
+// multiple of 32, the frame's bytes taken at least as leastFrameBytes. Empty when the
+// self-description gives no payload, a payload larger than its largest datagram or a datagram UDP
+// cannot carry, or a pool that does not fit 32 bits: the stream then takes the socket path.
 std::optional<PoolShape> ShapePool(const StreamGeometry& geometry);
 
 // Sets the two pointers of every buffer's header (offsets 16 and 32) once,

@@ -22,6 +22,10 @@ TEST(PacketPoolShape, BasketsFollowTheFrameAndRefuseUnusableDescriptions) {
         {{1920, 1080, true, 0, 1400, 1464}, 1504},
         // Two bytes a sample and 576 extra: (4147200 + 576) / 1400 = 2962, + 35 -> 2976.
         {{1920, 1080, false, 576, 1400, 1464}, 2976},
+        // The engine's own frame size counts when it is more (three bytes a
+        // pixel): 6220800 / 1400 = 4443, + 35 -> 4448; when less, the formula.
+        {{1920, 1080, false, 0, 1400, 1464, 1920 * 1080 * 3}, 4448},
+        {{1920, 1080, false, 576, 1400, 1464, 100}, 2976},
         // A tiny frame still gets one basket of 32.
         {{8, 8, true, 0, 1400, 1464}, 32},
         // Payload 0 would divide by zero; a payload beyond its datagram, or a

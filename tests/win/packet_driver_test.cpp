@@ -198,7 +198,8 @@ class DriverLoopTest : public PacketDriverTest, public DriverStream {
     void QueueFatal(uint32_t status = 0xC0000001) { QueueReport(0, status, 0); }
     void Run() {
         EventHolder event(fakes_.events, false, false);
-        RunDriverLoop(driver_, fakes_.events, event.get(), {pool_.data(), shape_}, state_, *this);
+        RunDriverLoop(driver_, fakes_.events, event.get(), {pool_.data(), shape_, headerLength_},
+                      state_, *this);
     }
     size_t Count(DWORD code) const {
         size_t n = 0;
@@ -222,6 +223,7 @@ class DriverLoopTest : public PacketDriverTest, public DriverStream {
     }
 
     const PoolShape shape_{32, 128, 4 * 32 * 128};
+    uint32_t headerLength_ = 0;
     std::vector<uint8_t> pool_;
     PacketDriver driver_{fakes_.devices};
     DriverLoopState state_;
@@ -283,6 +285,18 @@ TEST_F(DriverLoopTest, FrameReportsOutsideThePoolAreDroppedButReleased) {
     EXPECT_TRUE(frames_.empty());
     EXPECT_EQ(state_.droppedReports.load(), cases.size());
     EXPECT_EQ(Count(kDriverRelease), cases.size());
+}
+
+TEST_F(DriverLoopTest, APayloadMustEndInsideItsBufferBehindTheStreamHeader) {
+    headerLength_ = 18;
+    const uint64_t fits = Packet(6, 128 - 44 - 18);
+    QueueReport(1, 1, 1, {fits});
+    QueueReport(1, 2, 1, {Packet(7, 128 - 44 - 18 + 1)});
+    QueueFatal();
+    Run();
+    ASSERT_EQ(frames_.size(), 1u);
+    EXPECT_EQ(frames_[0], std::vector<uint64_t>{fits});
+    EXPECT_EQ(state_.droppedReports.load(), 1u);
 }
 
 TEST_F(DriverLoopTest, AFlushReachesTheDriverFromTheLoopBeforeTheNextReport) {
