@@ -186,7 +186,8 @@ DWORD DriverCameraBus::Control(Handle device, DWORD code, const void* in, DWORD 
     Camera* camera = CameraOf(device);
     if (!camera) return win::kErrorInvalidHandle;
     camera->controls.push_back(code);
-    if (camera->gone) return win::kErrorGenFailure;
+    // A removed device answers only the removal question.
+    if (camera->gone && code != win::kIoctlQueryRemoved) return win::kErrorGenFailure;
     return ControlLocked(*camera, code, in, inSize, out, outSize, &moved, lock);
 }
 
