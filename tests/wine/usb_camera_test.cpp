@@ -89,4 +89,26 @@ TEST_F(SimulatedUsbCameras, OpenStreamTheRampStopAndClose) {
     }
 }
 
+// The driver gives a device to one holder: a second camera object on it
+// reports the refused open when it starts, and the device is free again once
+// the first is closed.
+TEST_F(SimulatedUsbCameras, TheDriverGivesACameraToOneHolder) {
+    const std::vector<OrvixcamDeviceV2> listed = Listed();
+    ASSERT_FALSE(listed.empty());
+    h_ = Vandrelcam_Open(listed[0].id);
+    ASSERT_NE(h_, nullptr);
+    ASSERT_EQ(Vandrelcam_StartPullModeWithCallback(h_, nullptr, nullptr), S_OK);
+    // The object is made whatever its device's open gave; its start tells.
+    HVandrelcam second = Vandrelcam_Open(listed[0].id);
+    ASSERT_NE(second, nullptr);
+    EXPECT_LT(Vandrelcam_StartPullModeWithCallback(second, nullptr, nullptr), 0);
+    Vandrelcam_Close(second);
+    Vandrelcam_Stop(h_);
+    Vandrelcam_Close(h_);
+    h_ = Vandrelcam_Open(listed[0].id);
+    ASSERT_NE(h_, nullptr);
+    EXPECT_EQ(Vandrelcam_StartPullModeWithCallback(h_, nullptr, nullptr), S_OK)
+        << "closing gave the device back";
+}
+
 }  // namespace
