@@ -302,6 +302,7 @@ DWORD DriverCameraBus::PipeRead(Camera& camera, const void* in, DWORD inSize, vo
     pending.endpoint = static_cast<uint8_t>((pipeIndex + 1) | 0x80);
     pending.buffer = static_cast<uint8_t*>(out);
     pending.size = out ? outSize : 0;
+    pending.waiters = 1;
     const auto read = reads_.insert(reads_.end(), pending);
     Poke();
     finished_.wait_for(lock, kPipeReadTimeout, [&] { return read->done; });
@@ -343,10 +344,11 @@ DWORD DriverCameraBus::OverlappedResult(Handle device, win::Overlapped* overlapp
     });
     if (!camera || read == reads_.end()) return win::kErrorInvalidParameter;
     if (!read->done && !wait) return win::kErrorIoIncomplete;
+    ++read->waiters;
     finished_.wait(lock, [&] { return read->done; });
     if (transferred) *transferred = read->bytes;
     const DWORD error = read->error;
-    reads_.erase(read);
+    if (--read->waiters == 0) reads_.erase(read);
     return error;
 }
 
@@ -362,9 +364,10 @@ void DriverCameraBus::Close(Handle device) {
     std::lock_guard<std::mutex> lock(mutex_);
     Camera* camera = CameraOf(device);
     if (!camera) return;
-    // Closing the handle ends its reads; nobody can collect them any more.
+    // Closing the handle ends its reads; those nobody waits on cannot be
+    // collected any more.
     EndReads(*camera, win::kErrorOperationAborted);
-    reads_.remove_if([camera](const PendingRead& r) { return r.camera == camera; });
+    reads_.remove_if([camera](const PendingRead& r) { return r.camera == camera && !r.waiters; });
     camera->handle = 0;
     camera->core->Record(usbsim::JournalKind::kClose);
 }

@@ -82,6 +82,7 @@ class DriverCameraBus final : public win::DeviceIo, public win::DeviceInventory 
         bool done = false;
         win::DWORD error = 0;
         win::DWORD bytes = 0;
+        int waiters = 0;  // calls waiting on it, which collect it themselves
     };
 
     void PlugDeferred();
