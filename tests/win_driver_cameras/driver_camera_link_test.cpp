@@ -1,7 +1,8 @@
 // The Windows device link on the cameras' own driver, natively: sim/usb's
 // camera model behind the device-I/O seam answers the driver's names, its
 // descriptor, vendor requests, pipe reads and overlapped slot reads, their
-// cancellation and the camera's removal.
+// cancellation and the camera's removal; the frame read takes whole frames
+// of the model's stream.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,13 +10,16 @@
 #include <vector>
 
 #include "sim/usb/camera_core.h"
+#include "sim/usb/frame_stream.h"
 #include "sim/win/fake_clock.h"
 #include "sim/win/fake_events.h"
 #include "sim/win/fake_journal.h"
 #include "sim/win/fake_modules.h"
 #include "sim/win/usbcam/driver_camera_bus.h"
+#include "tests/win/assembling_blocks.h"
 #include "usb/usb_protocol.h"
 #include "win/usb_device_link.h"
+#include "win/usb_grab_loop.h"
 #include "win/utf16.h"
 
 namespace vandrel::winsim {
@@ -133,6 +137,56 @@ TEST_F(DriverCameraLink, ARemovedCameraEndsItsReadsAndIsGone) {
     EXPECT_EQ(error, win::kErrorGenFailure);
     EXPECT_TRUE(link->IsDeviceGone(error));
     EXPECT_FALSE(bus_.DosNameResolves(win::WidenUtf8("orvixcam-0-1234").c_str()));
+}
+
+TEST_F(DriverCameraLink, TheFrameReadTakesWholeFramesOfTheModelsStream) {
+    constexpr uint32_t kBlock = 4096;
+    struct Row {
+        usbsim::Packetisation packetisation;
+        uint32_t frameLength;
+    } rows[] = {
+        {usbsim::Packetisation::kPlain, 3 * kBlock + 100},
+        {usbsim::Packetisation::kPlain, 2 * kBlock},  // the zero-length block ends it
+        {usbsim::Packetisation::kBridge, 3 * kBlock + 100},
+        {usbsim::Packetisation::kBridge, 2 * kBlock},
+    };
+    uint16_t productId = 0x1301;
+    for (const Row& row : rows) {
+        const bool bridge = row.packetisation == usbsim::Packetisation::kBridge;
+        SCOPED_TRACE(testing::Message() << (bridge ? "bridge " : "plain ") << row.frameLength);
+        const std::string id = bus_.Plug(productId++, 0x0100, nullptr);
+        auto link = Link(id);
+        ASSERT_EQ(link->NewHandle(), win::kSOk);
+        ASSERT_EQ(link->AllocateTransfers(4, kBlock, false), win::kSOk);
+        usbsim::FrameStreamSpec spec;
+        spec.frameLength = row.frameLength;
+        spec.packetisation = row.packetisation;
+        auto stream = std::make_shared<usbsim::FrameStream>(spec);
+        bus_.Access(id, [&](usbsim::CameraCore& core) { core.AttachSource(0x81, stream); });
+        win::test::AssemblingBlocks blocks(*link, bridge);
+        int last = -1;
+        for (int i = 0; i < 3; ++i) {
+            std::vector<uint8_t> frame(row.frameLength);
+            FrameReadContext ctx;
+            ctx.data = frame.data();
+            ctx.transferLength = kBlock;
+            ctx.frameLength = row.frameLength;
+            win::GrabCounters counters;
+            counters.retryBudget = 5;
+            win::GrabSettings settings;
+            settings.waitMs = 10000;
+            std::atomic<uint8_t> running{1};
+            ASSERT_EQ(
+                win::UsbGrabFrame(*link, events_, clock_, blocks, ctx, running, settings, counters),
+                kFrameComplete)
+                << "frame " << i;
+            const int number = stream->Pattern().Identify(frame.data(), frame.size());
+            ASSERT_GE(number, 0) << "frame " << i << " is not one of the stream's";
+            EXPECT_GT(number, last);
+            last = number;
+        }
+        link->ReleaseTransfers();
+    }
 }
 
 }  // namespace
