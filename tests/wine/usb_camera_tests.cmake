@@ -1,8 +1,8 @@
-# The library's test variant with simulated USB cameras (sim/win/usbcam): the
-# DLL as vandrelcam.dll is built, but its device I/O and device inventory
-# bound at link time to the simulated cameras on the cameras' own driver,
-# which the environment's VANDREL_USBSIM_CAMERAS lists. Never a release
-# deliverable.
+# The library's test variant with simulated USB cameras (sim/win/usbcam):
+# vandrelcam.dll as released, but with its device I/O and device inventory
+# bound at link time to simulated cameras on the cameras' own driver, those
+# the environment's VANDREL_USBSIM_CAMERAS lists. Never a release deliverable.
+#
 # The DLL holds the whole core, as vandrelcam.dll does (objects that only
 # register themselves must not be left out), from a copy of the core's
 # archive without the two system bodies the simulated ones replace.

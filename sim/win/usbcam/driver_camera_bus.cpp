@@ -196,19 +196,9 @@ DWORD DriverCameraBus::ControlLocked(Camera& camera, DWORD code, const void* in,
                                      std::unique_lock<std::mutex>& lock) {
     usbsim::CameraCore& core = *camera.core;
     switch (code) {
-        case win::kIoctlGetDeviceDescriptor: {
-            uint8_t d[win::kDeviceDescriptorBytes] = {
-                18, kDeviceDescriptorType, 0x00, 0x02, 0xFF, 0xFF, 0xFF, 64};
-            const uint16_t words[] = {usbproto::kVendorId, camera.productId, core.Revision()};
-            for (size_t i = 0; i < 3; ++i) {
-                d[8 + 2 * i] = static_cast<uint8_t>(words[i] & 0xFF);
-                d[9 + 2 * i] = static_cast<uint8_t>(words[i] >> 8);
-            }
-            d[17] = 1;  // one configuration
-            *returned = std::min<DWORD>(outSize, sizeof d);
-            if (out) std::memcpy(out, d, *returned);
+        case win::kIoctlGetDeviceDescriptor:
+            *returned = DeviceDescriptor(camera, out, outSize);
             return 0;
-        }
         case win::kIoctlVendorRequest:
             return VendorRequest(camera, in, inSize, out, outSize, returned);
         case win::kIoctlReadPipe:
@@ -252,6 +242,20 @@ DWORD DriverCameraBus::ControlLocked(Camera& camera, DWORD code, const void* in,
         default:
             return win::kErrorInvalidFunction;
     }
+}
+
+DWORD DriverCameraBus::DeviceDescriptor(const Camera& camera, void* out, DWORD outSize) {
+    uint8_t d[win::kDeviceDescriptorBytes] = {
+        18, kDeviceDescriptorType, 0x00, 0x02, 0xFF, 0xFF, 0xFF, 64};
+    const uint16_t words[] = {usbproto::kVendorId, camera.productId, camera.core->Revision()};
+    for (size_t i = 0; i < 3; ++i) {
+        d[8 + 2 * i] = static_cast<uint8_t>(words[i] & 0xFF);
+        d[9 + 2 * i] = static_cast<uint8_t>(words[i] >> 8);
+    }
+    d[17] = 1;  // one configuration
+    const DWORD length = out ? std::min<DWORD>(outSize, sizeof d) : 0;
+    if (length) std::memcpy(out, d, length);
+    return length;
 }
 
 DWORD DriverCameraBus::VendorRequest(Camera& camera, const void* in, DWORD inSize, void* out,

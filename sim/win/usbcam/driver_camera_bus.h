@@ -92,6 +92,8 @@ class DriverCameraBus final : public win::DeviceIo, public win::DeviceInventory 
     win::DWORD ControlLocked(Camera& camera, win::DWORD code, const void* in, win::DWORD inSize,
                              void* out, win::DWORD outSize, win::DWORD* returned,
                              std::unique_lock<std::mutex>& lock);
+    // The 18-byte device descriptor into `out`; the bytes written.
+    static win::DWORD DeviceDescriptor(const Camera& camera, void* out, win::DWORD outSize);
     win::DWORD VendorRequest(Camera& camera, const void* in, win::DWORD inSize, void* out,
                              win::DWORD outSize, win::DWORD* returned);
     win::DWORD PipeRead(Camera& camera, const void* in, win::DWORD inSize, void* out,
