@@ -23,12 +23,13 @@ class VANDREL_USBSIM_API StreamingProfile : public CameraProfile {
     void InjectStreamFault(const StreamFault& fault);
     // The stream that runs now (null while the camera does not stream).
     std::shared_ptr<FrameStream> CurrentStream() const { return stream_; }
+    // The bulk IN endpoint the frames go out on.
+    virtual uint8_t ImageEndpoint() const { return 0x81; }
 
   protected:
     // The stream that starts now; a frame length of 0 sends nothing (the
     // camera is not programmed for a picture yet).
     virtual FrameStreamSpec StreamSpec(const CameraCore& core) const = 0;
-    virtual uint8_t ImageEndpoint() const { return 0x81; }
     // While the camera streams: when the registers now describe frames of
     // another length, a stream of the new shape replaces the running one.
     void RefreshStream(CameraCore& core);

@@ -10,8 +10,8 @@
 #include <functional>
 #include <thread>
 
+#include "tests/win/assembling_blocks.h"
 #include "tests/win/usb_link_fixture.h"
-#include "usb/frame_assembly.h"
 
 namespace vandrel::win {
 namespace {
@@ -21,26 +21,6 @@ using test::kDriverId;
 using winsim::ReadStep;
 
 constexpr DWORD kNotRemoved = 0;
-
-class Blocks final : public GrabBlocks {
-  public:
-    Blocks(UsbDeviceLink& link, bool bridge) : link_(link), bridge_(bridge) {}
-    void Layout(FrameReadContext& ctx) override {
-        if (bridge_)
-            Calc2630(ctx);
-        else
-            CalcPlainLayout(ctx);
-    }
-    bool OnGrabPacket(FrameReadContext& ctx, uint32_t slot) override {
-        const uint8_t* data = link_.SlotData(slot);
-        return bridge_ ? AssembleBridgeBlock(ctx, ctx.lengths[slot], data)
-                       : AssemblePlainBlock(ctx, ctx.lengths[slot], data);
-    }
-
-  private:
-    UsbDeviceLink& link_;
-    bool bridge_;
-};
 
 struct GrabCase {
     uint32_t slots = 4;
@@ -74,7 +54,7 @@ GrabOutcome Grab(
     auto link = f.Link(kDriverId);
     EXPECT_EQ(link->NewHandle(), 0);
     EXPECT_EQ(link->AllocateTransfers(c.slots, c.blockLength, false), 0);
-    Blocks blocks(*link, c.bridge);
+    test::AssemblingBlocks blocks(*link, c.bridge);
     GrabOutcome out;
     out.frame.assign(c.frameBytes, 0xEE);
     FrameReadContext ctx;
