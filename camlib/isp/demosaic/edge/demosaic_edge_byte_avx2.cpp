@@ -134,8 +134,9 @@ VANDREL_INLINE void SiteColours(const Raw& r, const G& g, Vec max, Vec (&channel
 }
 
 // The 32 pixels from x (even, as x - base is) of interior row y; set GreenSet
-// holds the row's green sites.
-template <int GreenSet, int RowColour>
+// holds the row's green sites. The pixel size `Channels` is known when
+// compiled, so that the channel values go from registers to the stores.
+template <int GreenSet, int RowColour, int Channels>
 VANDREL_INLINE void ColourStep(const Frame& f, const int16_t* const (&rows)[3][2], int base, int y,
                                int x, Vec max) {
     const uint8_t* centre = f.raw + static_cast<ptrdiff_t>(y) * f.width + x;
@@ -145,13 +146,13 @@ VANDREL_INLINE void ColourStep(const Frame& f, const int16_t* const (&rows)[3][2
                                              max, channel);
     SiteColours<1, GreenSet == 1, RowColour>(VecRaw{centre, f.width, 1}, VecGreen<1>{rows, half},
                                              max, channel);
-    edge_lanes16_avx2::StorePixels(f.Pixel(x, y), f.channels, channel);
+    edge_lanes16_avx2::StorePixels(f.Pixel(x, y), Channels, channel);
 }
 
 // The whole steps of columns xBegin .. xEnd - 1 (xBegin even); returns the
 // first column left for single pixels. The last whole step may overlap the one
 // before it: both give the same values.
-template <int GreenSet, int RowColour>
+template <int GreenSet, int RowColour, int Channels>
 __attribute__((flatten)) int ColourSteps(const Frame& f, const GreenRing& ring, int y, int xBegin,
                                          int xEnd) {
     const Vec max{_mm256_set1_epi16(static_cast<int16_t>(f.max))};
@@ -161,10 +162,11 @@ __attribute__((flatten)) int ColourSteps(const Frame& f, const GreenRing& ring, 
     const int last = xEnd - kStep;
     int x = xBegin;
     if (x > last) return x;
-    for (; x <= last; x += kStep) ColourStep<GreenSet, RowColour>(f, rows, ring.base, y, x, max);
+    for (; x <= last; x += kStep)
+        ColourStep<GreenSet, RowColour, Channels>(f, rows, ring.base, y, x, max);
     const int back = last - ((last - ring.base) & 1);
     if (x < xEnd && back >= xBegin) {
-        ColourStep<GreenSet, RowColour>(f, rows, ring.base, y, back, max);
+        ColourStep<GreenSet, RowColour, Channels>(f, rows, ring.base, y, back, max);
         x = back + kStep;
     }
     return x;
@@ -176,10 +178,13 @@ void ColourRow(const Frame& f, const GreenRing& ring, int y, int xBegin, int xEn
     const int rowColour = f.Site(firstGreen + 1, y);
     const int otherColour = 2 - rowColour;
     using Steps = int (*)(const Frame&, const GreenRing&, int, int, int);
-    static constexpr Steps kSteps[2][2] = {{ColourSteps<0, 0>, ColourSteps<0, 2>},
-                                           {ColourSteps<1, 0>, ColourSteps<1, 2>}};
+    // By pixel size (3 or 4 channels), green set, row colour.
+    static constexpr Steps kSteps[2][2][2] = {{{ColourSteps<0, 0, 3>, ColourSteps<0, 2, 3>},
+                                               {ColourSteps<1, 0, 3>, ColourSteps<1, 2, 3>}},
+                                              {{ColourSteps<0, 0, 4>, ColourSteps<0, 2, 4>},
+                                               {ColourSteps<1, 0, 4>, ColourSteps<1, 2, 4>}}};
     // Steps start on even columns: set 0 is green when the row's greens are.
-    int x = kSteps[firstGreen & 1][rowColour == 2](f, ring, y, xBegin, xEnd);
+    int x = kSteps[f.channels == 4][firstGreen & 1][rowColour == 2](f, ring, y, xBegin, xEnd);
     for (; x < xEnd; ++x) {
         const OneRaw r{f, x, y};
         const OneGreen g{ring, x, y};
