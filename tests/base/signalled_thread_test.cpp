@@ -1,8 +1,9 @@
-// A library thread ended either way: joined, or told to end and waited for
-// through the exit signal it sets as its last act, then let go. A thread that
-// outlives the bounded wait keeps its signal alive, so its late end touches
-// nothing freed.
+// A library thread ended either way: joined, or told to end, waited for and
+// let go. A thread that outlives the bounded wait keeps what it shares with
+// its owner alive, so its late end touches nothing freed.
 #include "base/signalled_thread.h"
+
+#include "base/exit_signal.h"
 
 #include <gtest/gtest.h>
 
