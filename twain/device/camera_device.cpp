@@ -1,0 +1,190 @@
+#include "twain/device/camera_device.h"
+
+#include "twain/device/camera_event_reaction.h"
+#include "twain/device/open_error.h"
+#include "twain/device/open_text.h"
+#include "twain/device/panel_visibility.h"
+#include "twain/panels/panel_messages.h"
+#include "twain/source/settings_store.h"
+
+namespace vandrel::twain {
+namespace {
+
+constexpr uint32_t kOptionDenoise = 53;
+constexpr uint32_t kOptionHighDynamicRange = 88;
+constexpr uint32_t kMsgRefreshPanels = 0x8005;
+
+}  // namespace
+
+CDevice::CDevice(DeviceServices services, DeviceHost& host)
+    : services_(std::move(services)), host_(host) {}
+
+CDevice::~CDevice() {
+    CloseCamera();
+}
+
+ImageSize CDevice::GetImageSize() {
+    ImageSize size;
+    if (!camera_) return size;
+    if (camera_->StillResolutionCount() > 0)
+        camera_->StillSize(&size.width, &size.height);
+    else
+        camera_->PreviewSize(&size.width, &size.height);
+    return size;
+}
+
+void CDevice::EndUserInterface(bool closeCamera) {
+    host_.EndPreview();
+    if (closeCamera) CloseCamera();
+}
+
+void CDevice::CloseCamera() {
+    if (camera_) {
+        camera_->ReturnVideoBuffer(&held_);
+        camera_.reset();
+    }
+    held_ = {};
+    host_.ResetView();
+}
+
+bool CDevice::ExitFullScreen() {
+    return host_.ExitFullScreen();
+}
+
+void CDevice::NotifyPanels(int code) {
+    for (const PanelEntry& entry : host_.PanelEntries())
+        if (entry.visible) host_.PostToPanel(entry, code);
+}
+
+bool CDevice::OpenChosenCamera(const win::WCHAR* cameraId) {
+    CloseCamera();
+    NotifyPanels(kCodeNoCamera);
+    rgbWhiteBalance_ = ReadRegBool(services_.registry, VWTEXT("AwbRGB"), false);
+    camera_ = services_.opener.Open(CameraOpenText(rgbWhiteBalance_, cameraId));
+    if (!camera_) return false;
+    int32_t status = 0;
+    if (camera_->OpenStatus(&status) && status < 0) {
+        CloseCamera();
+        ShowOpenError(static_cast<uint32_t>(status));
+        return false;
+    }
+    UpdatePanels();
+    NotifyPanels(kCodeCameraOpened);
+    StartCamera();
+    return true;
+}
+
+bool CDevice::StartCamera() {
+    if (!camera_->Start(host_.Dialog())) return false;
+    host_.PrepareView();
+    return true;
+}
+
+void CDevice::ShowOpenError(uint32_t code) {
+    host_.ShowMessage(OpenErrorText(code, host_.SystemMessageText(code)), true);
+}
+
+bool CDevice::SelectResolution(uint32_t index, bool still) {
+    if (!camera_) return false;
+    if (still) {
+        camera_->SetStillIndex(index);
+        return false;
+    }
+    uint32_t current = 0;
+    if (camera_->PreviewIndex(&current) && current == index) return false;
+    waitingForImage_ = true;
+    camera_->ReturnVideoBuffer(&held_);
+    camera_->Stop();
+    if (camera_->SetPreviewIndex(index) && StartCamera()) host_.UpdatePreviewScrollBars();
+    host_.RedrawPreview();
+    return true;
+}
+
+void CDevice::UpdatePanels() {
+    if (!camera_) return;
+    CameraPanelFacts facts;
+    facts.modelFlags = camera_->ModelFlags();
+    facts.modelLimit = camera_->ModelLimit();
+    facts.denoise = camera_->HasOption(kOptionDenoise);
+    facts.highDynamicRange = camera_->HasOption(kOptionHighDynamicRange);
+    facts.rgbWhiteBalance = rgbWhiteBalance_;
+    const FormatFlagFacts flagged =
+        services_.formatFlagFacts ? services_.formatFlagFacts(facts.modelFlags) : FormatFlagFacts{};
+    formatKind_ = FormatPanelKindOf(facts.modelFlags, camera_->DevicePixelFormats(), flagged);
+    facts.formatKind = formatKind_;
+    host_.TakeVisibilitySnapshot();
+    ApplyPanelChoices(host_.PanelEntries(), PanelsForCamera(facts), services_.registry,
+                      [this](PanelEntry& entry) { host_.HidePanel(entry); });
+    host_.UpdateIfVisibilityChanged();
+}
+
+intptr_t CDevice::OnDialogMessage(const WindowMessage& m) {
+    if (m.message == kMsgRefreshPanels) NotifyPanels(kCodeDevicesChanged);
+    if (m.message == kMsgCameraEvent) OnCameraEvent(static_cast<uint32_t>(m.wParam));
+    return 0;
+}
+
+void CDevice::OnCameraEvent(uint32_t event) {
+    const CameraEventReaction reaction = ReactionToCameraEvent(event);
+    if (reaction.panelCode) NotifyPanels(*reaction.panelCode);
+    if (reaction.newImage) {
+        if (waitingForImage_) {
+            NotifyPanels(kCodeLiveAgain);
+            waitingForImage_ = false;
+        }
+        host_.PaintPreviewNow();
+    }
+    if (!reaction.cameraLost) return;
+    NotifyPanels(kCodeCameraFailed);
+    waitingForImage_ = true;
+    CloseCamera();
+    NotifyPanels(kCodeNoCamera);
+    const std::string text = reaction.lostText;
+    host_.ShowMessage(win::WideString(text.begin(), text.end()), false);
+}
+
+bool CDevice::TakeNewestFrame() {
+    if (camera_) {
+        BufferRecord newest;
+        camera_->TakeVideoBuffer(&newest);
+        if (newest.data) {
+            camera_->ReturnVideoBuffer(&held_);
+            held_ = newest;
+        }
+    }
+    return held_.data != nullptr;
+}
+
+bool CDevice::CopyImage(const ImageRequest& request) {
+    if (!request.destination || !camera_) return false;
+    const CopyTouches touches = services_.copyTouches ? services_.copyTouches() : CopyTouches{};
+    uint32_t previewIndex = 0, stillIndex = 0;
+    camera_->PreviewIndex(&previewIndex);
+    if (camera_->StillResolutionCount() == 0 || !camera_->StillIndex(&stillIndex) ||
+        stillIndex == previewIndex)
+        return CopyHeldFrame(request, touches);
+    return CopyStill(stillIndex, request, touches);
+}
+
+bool CDevice::CopyHeldFrame(const ImageRequest& request, CopyTouches touches) {
+    return CopyFrame(held_.data, held_.info.width, held_.info.height, request, touches);
+}
+
+bool CDevice::CopyStill(uint32_t stillIndex, const ImageRequest& request, CopyTouches touches) {
+    if (!camera_->Snap(stillIndex)) return false;
+    waitingForImage_ = true;
+    NotifyPanels(kCodeStillStarts);
+    const StillWait wait =
+        host_.WaitForStill(services_.stillTimeout, [this] { return camera_ == nullptr; });
+    bool copied = false;
+    if (wait == StillWait::kArrived && camera_) {
+        BufferRecord still;
+        camera_->TakeStillBuffer(&still);
+        copied = CopyFrame(still.data, still.info.width, still.info.height, request, touches);
+        camera_->FreeStillBuffer(&still);
+    }
+    if (host_.HasDialog()) NotifyPanels(kCodeStillEnded);
+    return copied;
+}
+
+}  // namespace vandrel::twain

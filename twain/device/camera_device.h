@@ -1,0 +1,81 @@
+#pragma once
+// CDevice: the data source's camera device. It owns the open camera while an
+// application is connected, sets the panels for the camera, turns camera
+// events into panel codes and copies an image for every transfer. Its
+// windows (the dialog's layout, the preview) are the DeviceHost's.
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "twain/device/ctwain.h"
+#include "twain/device/device_camera.h"
+#include "twain/device/device_host.h"
+#include "twain/device/format_panel_kind.h"
+#include "twain/device/frame_copy.h"
+#include "twain/panels/panel_device.h"
+#include "win/registry.h"
+
+namespace vandrel::twain {
+
+struct DeviceServices {
+    CameraOpener& opener;
+    win::Registry& registry;
+    // The host's row order and byte order, asked at every copy.
+    std::function<CopyTouches()> copyTouches;
+    // The flagged pixel formats of a model's flags.
+    std::function<FormatFlagFacts(uint64_t modelFlags)> formatFlagFacts;
+    std::chrono::milliseconds stillTimeout{15000};
+};
+
+class CDevice final : public CTWAIN, public PanelDevice {
+  public:
+    CDevice(DeviceServices services, DeviceHost& host);
+    ~CDevice() override;
+    CDevice(const CDevice&) = delete;
+    CDevice& operator=(const CDevice&) = delete;
+
+    // CTWAIN
+    ImageSize GetImageSize() override;
+    void EndUserInterface(bool closeCamera) override;
+    void CloseCamera() override;
+    bool CopyImage(const ImageRequest& request) override;
+    intptr_t OnDialogMessage(const WindowMessage& message) override;
+    bool ExitFullScreen() override;
+
+    // PanelDevice
+    bool HasCamera() const override { return camera_ != nullptr; }
+
+    // The camera panel's choice: closes the camera before, opens this one.
+    bool OpenChosenCamera(const win::WCHAR* cameraId);
+    // True when the preview resolution was changed (or its change tried).
+    bool SelectResolution(uint32_t index, bool still);
+    void UpdatePanels();
+    // Posts the code to every visible panel, in entry order.
+    void NotifyPanels(int code);
+    // The preview's frame: the newest queued one replaces the held one.
+    // False when no frame is held afterwards.
+    bool TakeNewestFrame();
+    const BufferRecord& HeldFrame() const { return held_; }
+
+    bool rgbWhiteBalance() const { return rgbWhiteBalance_; }
+    FormatPanelKind formatKind() const { return formatKind_; }
+    bool waitingForImage() const { return waitingForImage_; }
+    DeviceCamera* camera() const { return camera_.get(); }
+
+  private:
+    void ShowOpenError(uint32_t code);
+    void OnCameraEvent(uint32_t event);
+    bool CopyHeldFrame(const ImageRequest& request, CopyTouches touches);
+    bool CopyStill(uint32_t stillIndex, const ImageRequest& request, CopyTouches touches);
+    bool StartCamera();
+
+    DeviceServices services_;
+    DeviceHost& host_;
+    std::unique_ptr<DeviceCamera> camera_;
+    BufferRecord held_;
+    bool waitingForImage_ = true;
+    bool rgbWhiteBalance_ = false;
+    FormatPanelKind formatKind_ = kNoFormatPanel;
+};
+
+}  // namespace vandrel::twain

@@ -1,0 +1,52 @@
+#pragma once
+// The main dialog's side as the camera device reaches it: its panel host,
+// its preview, its message boxes and the nested wait for a still.
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "twain/device/window_types.h"
+#include "twain/panels/panel_entry.h"
+
+namespace vandrel::twain {
+
+enum class StillWait { kArrived, kCameraGone, kTimedOut, kQuit };
+
+class DeviceHost {
+  public:
+    virtual ~DeviceHost() = default;
+
+    // The panel host's entries and its visibility bookkeeping.
+    virtual std::vector<PanelEntry>& PanelEntries() = 0;
+    virtual void TakeVisibilitySnapshot() = 0;
+    virtual void UpdateIfVisibilityChanged() = 0;
+    virtual void HidePanel(PanelEntry& entry) = 0;
+    virtual void PostToPanel(const PanelEntry& entry, int code) = 0;
+
+    // The main dialog exists.
+    virtual bool HasDialog() const = 0;
+    virtual WindowHandle Dialog() const = 0;
+    // A warning (`error` false) or error box with the caption "Error".
+    virtual void ShowMessage(const win::WideString& text, bool error) = 0;
+    // The system's text for a result code; empty when it has none.
+    virtual win::WideString SystemMessageText(uint32_t code) = 0;
+
+    // The preview: frame-rate limit, fit zoom and rectangles after a start;
+    // scroll bars; a repaint; back to 100 % after a close; the end of the
+    // user interface (full screen left, the window procedure put back).
+    virtual void PrepareView() = 0;
+    virtual void UpdatePreviewScrollBars() = 0;
+    virtual void RedrawPreview() = 0;
+    virtual void PaintPreviewNow() = 0;
+    virtual void ResetView() = 0;
+    virtual void EndPreview() = 0;
+    virtual bool ExitFullScreen() = 0;
+
+    // Runs the thread's messages until the still event reaches the main
+    // dialog (taken out, not dispatched), `cameraGone` holds, the time-out
+    // passes or WM_QUIT comes (which is posted again for the outer loop).
+    virtual StillWait WaitForStill(std::chrono::milliseconds timeout,
+                                   const std::function<bool()>& cameraGone) = 0;
+};
+
+}  // namespace vandrel::twain
