@@ -154,6 +154,10 @@ class FakeHost final : public DeviceHost {
         if (cameraGone()) return StillWait::kCameraGone;
         return stillComes;
     }
+    intptr_t OnDialogWindowMessage(const WindowMessage& m) override {
+        windowMessages.push_back(m.message);
+        return 7;
+    }
 
     std::vector<PanelEntry> entries;
     std::vector<std::string> log;
@@ -165,6 +169,7 @@ class FakeHost final : public DeviceHost {
     StillWait stillComes = StillWait::kArrived;
     std::function<void()> duringWait;
     std::chrono::milliseconds waitedFor{0};
+    std::vector<uint32_t> windowMessages;
 };
 
 class DeviceOnFakeCamera : public ::testing::Test {
@@ -284,6 +289,8 @@ TEST_F(DeviceOnFakeCamera, EventsReachThePanelsAndALostCameraCloses) {
     EXPECT_EQ(host.codes.back(), kCodeExposureEvent);
     device->OnDialogMessage({nullptr, 0x8005, 0, 0});
     EXPECT_EQ(host.codes.back(), kCodeDevicesChanged);
+    EXPECT_EQ(device->OnDialogMessage({nullptr, kWmInitDialog, 0, 0}), 7) << "to the windows";
+    EXPECT_EQ(host.windowMessages, std::vector<uint32_t>{kWmInitDialog});
 
     struct Row {
         uint32_t event;

@@ -119,9 +119,16 @@ void CDevice::UpdatePanels() {
 }
 
 intptr_t CDevice::OnDialogMessage(const WindowMessage& m) {
-    if (m.message == kMsgRefreshPanels) NotifyPanels(kCodeDevicesChanged);
-    if (m.message == kMsgCameraEvent) OnCameraEvent(static_cast<uint32_t>(m.wParam));
-    return 0;
+    switch (m.message) {
+        case kMsgRefreshPanels:
+            NotifyPanels(kCodeDevicesChanged);
+            return 0;
+        case kMsgCameraEvent:
+            OnCameraEvent(static_cast<uint32_t>(m.wParam));
+            return 0;
+        default:
+            return host_.OnDialogWindowMessage(m);
+    }
 }
 
 void CDevice::OnCameraEvent(uint32_t event) {

@@ -47,6 +47,10 @@ class DeviceHost {
     // passes or WM_QUIT comes (which is posted again for the outer loop).
     virtual StillWait WaitForStill(std::chrono::milliseconds timeout,
                                    const std::function<bool()>& cameraGone) = 0;
+
+    // The main dialog's messages the device leaves to its windows
+    // (initialisation, layout, drawing, panel toggles).
+    virtual intptr_t OnDialogWindowMessage(const WindowMessage& message) = 0;
 };
 
 }  // namespace vandrel::twain

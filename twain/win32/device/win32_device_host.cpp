@@ -1,0 +1,214 @@
+#if defined(_WIN32)
+#include "twain/win32/device/win32_device_host.h"
+
+#include <algorithm>
+
+#include "twain/device/panel_visibility.h"
+#include "twain/panels/panel_catalogue.h"
+#include "twain/panels/panel_messages.h"
+#include "twain/win32/window/still_wait.h"
+#include "twain/xfer/image_geometry.h"
+
+namespace vandrel::twain {
+namespace {
+
+constexpr int kPanelHostPlaceholder = 1096;
+constexpr int kPreviewControl = 1103;
+
+HFONT MenuFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    return ::CreateFontIndirectW(&metrics.lfMenuFont);
+}
+
+int TextHeight(HFONT font) {
+    int height = 16;
+    if (HDC screen = ::GetDC(nullptr)) {
+        const HGDIOBJ old = ::SelectObject(screen, font);
+        TEXTMETRICW metrics{};
+        if (::GetTextMetricsW(screen, &metrics)) height = metrics.tmHeight;
+        ::SelectObject(screen, old);
+        ::ReleaseDC(nullptr, screen);
+    }
+    return height;
+}
+
+RECT RectIn(HWND window, HWND parent) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    ::MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+}  // namespace
+
+Win32DeviceHost::Win32DeviceHost(win::Registry& registry, DisplayMetrics display)
+    : registry_(registry), display_(display) {
+    const HFONT font = MenuFont();
+    host_ = std::make_unique<CTskctrl>(
+        registry, HeaderMetricsFor(TextHeight(font), display.dotsPerInch), font, kMsgPanelToggled);
+}
+
+Win32DeviceHost::~Win32DeviceHost() = default;
+
+void Win32DeviceHost::HidePanel(PanelEntry& entry) {
+    if (entry.panel && entry.panel->Window())
+        ::ShowWindow(reinterpret_cast<HWND>(entry.panel->Window()), SW_HIDE);
+}
+
+void Win32DeviceHost::PostToPanel(const PanelEntry& entry, int code) {
+    if (entry.panel && entry.panel->Window())
+        ::PostMessageW(reinterpret_cast<HWND>(entry.panel->Window()), kMsgPanelNotify,
+                       static_cast<WPARAM>(code), 0);
+}
+
+// The texts stay English here.
+void Win32DeviceHost::ShowMessage(const win::WideString& text, bool error) {
+    ::MessageBoxW(dialog_, text.c_str(), L"Error", error ? MB_ICONERROR : MB_ICONWARNING);
+}
+
+win::WideString Win32DeviceHost::SystemMessageText(uint32_t code) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text),
+        0, nullptr);
+    win::WideString result = length && text ? win::WideString(text, length) : win::WideString();
+    if (text) ::LocalFree(text);
+    return result;
+}
+
+void Win32DeviceHost::PrepareView() {
+    RedrawPreview();
+}
+
+void Win32DeviceHost::RedrawPreview() {
+    if (preview_) ::InvalidateRect(preview_, nullptr, TRUE);
+}
+
+void Win32DeviceHost::PaintPreviewNow() {
+    if (!preview_) return;
+    RECT client{};
+    ::GetClientRect(preview_, &client);
+    if (HDC dc = ::GetDC(preview_)) {
+        PaintPreview(dc, client);
+        ::ReleaseDC(preview_, dc);
+    }
+}
+
+StillWait Win32DeviceHost::WaitForStill(std::chrono::milliseconds timeout,
+                                        const std::function<bool()>& cameraGone) {
+    return ui::WaitForStillEvent(dialog_, timeout, cameraGone);
+}
+
+intptr_t Win32DeviceHost::OnDialogWindowMessage(const WindowMessage& m) {
+    switch (m.message) {
+        case WM_INITDIALOG:
+            BuildPageList(reinterpret_cast<HWND>(m.window));
+            return 0;
+        case WM_SIZE:
+        case kMsgHostScrollBarShown:
+            LayOut();
+            return 1;
+        case WM_GETMINMAXINFO: {
+            auto* info = reinterpret_cast<MINMAXINFO*>(m.lParam);
+            const int width = host_->PanelWidth();
+            info->ptMinTrackSize = {3 * width, 2 * width};
+            info->ptMaxSize = info->ptMaxTrackSize = {::GetSystemMetrics(SM_CXMAXIMIZED),
+                                                      ::GetSystemMetrics(SM_CYMAXIMIZED)};
+            return 0;
+        }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(m.lParam);
+            if (item->CtlID == kPreviewControl) PaintPreview(item->hDC, item->rcItem);
+            return 1;
+        }
+        default:
+            return 0;
+    }
+}
+
+void Win32DeviceHost::BuildPageList(HWND dialog) {
+    dialog_ = dialog;
+    preview_ = ::GetDlgItem(dialog, kPreviewControl);
+    const HWND placeholder = ::GetDlgItem(dialog, kPanelHostPlaceholder);
+    host_->Create(dialog, RectIn(placeholder, dialog));
+    for (const PanelDescription& panel : kPanelCatalogue)
+        host_->AddPanel(panel, panel.title, device_);
+    const bool rgb = device_ && device_->rgbWhiteBalance();
+    ApplyPanelChoices(host_->Entries(), PanelsOfLastCamera(registry_, rgb), registry_,
+                      [this](PanelEntry& entry) { HidePanel(entry); });
+    PlaceWindows();
+    host_->RecalcLayout();
+}
+
+// The template gives the gap between host and preview and the margin; the
+// host is a panel (and a scroll bar) wide, the preview the display's size.
+void Win32DeviceHost::PlaceWindows() {
+    RECT dialogRect{};
+    ::GetWindowRect(dialog_, &dialogRect);
+    RECT hostRect{}, previewRect{};
+    ::GetWindowRect(host_->m_hWnd, &hostRect);
+    ::GetWindowRect(preview_, &previewRect);
+    gap_ = previewRect.left - hostRect.right;
+    margin_ = hostRect.left - dialogRect.left;
+    const RECT host = RectIn(host_->m_hWnd, dialog_);
+    const int hostWidth = host_->PanelWidth() + ::GetSystemMetrics(SM_CXHSCROLL);
+    ::SetWindowPos(host_->m_hWnd, nullptr, 0, 0, hostWidth, display_.previewHeight,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(preview_, nullptr, host.left + hostWidth + gap_, host.top, display_.previewWidth,
+                   display_.previewHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT placed{};
+    ::GetWindowRect(preview_, &placed);
+    ::SetWindowPos(dialog_, nullptr, 0, 0, placed.right + margin_ - dialogRect.left,
+                   placed.bottom + margin_ - dialogRect.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32DeviceHost::LayOut() {
+    if (!preview_ || !dialog_ || !host_->m_hWnd) return;
+    RECT dialogRect{};
+    ::GetWindowRect(dialog_, &dialogRect);
+    const RECT host = RectIn(host_->m_hWnd, dialog_);
+    RECT hostScreen{};
+    ::GetWindowRect(host_->m_hWnd, &hostScreen);
+    const bool bar = (host_->Style() & WS_VSCROLL) != 0;
+    const int hostWidth = host_->PanelWidth() + (bar ? ::GetSystemMetrics(SM_CXVSCROLL) : 0);
+    const int hostHeight = dialogRect.bottom - margin_ - hostScreen.top;
+    ::SetWindowPos(host_->m_hWnd, nullptr, 0, 0, hostWidth, hostHeight,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int previewWidth = (dialogRect.right - dialogRect.left) - 2 * margin_ - gap_ - hostWidth;
+    ::SetWindowPos(preview_, nullptr, host.left + hostWidth + gap_, host.top, previewWidth,
+                   hostHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    host_->RecalcLayout();
+}
+
+// The newest frame centred at the zoom on the workspace colour; only the
+// colour while no frame is held.
+void Win32DeviceHost::PaintPreview(HDC dc, const RECT& client) {
+    const bool frame = device_ && device_->TakeNewestFrame();
+    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_APPWORKSPACE));
+    if (!frame) return;
+    const BufferRecord& held = device_->HeldFrame();
+    const int width = static_cast<int>(held.info.width),
+              height = static_cast<int>(held.info.height);
+    const int w = MulDiv(width, zoom_.numerator, zoom_.denominator);
+    const int h = MulDiv(height, zoom_.numerator, zoom_.denominator);
+    const int x = std::max<LONG>(0, (client.right - client.left - w) / 2);
+    const int y = std::max<LONG>(0, (client.bottom - client.top - h) / 2);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiHeader.biSizeImage = static_cast<DWORD>(RowStride(held.info.width) * held.info.height);
+    ::SetStretchBltMode(dc, COLORONCOLOR);
+    ::StretchDIBits(dc, x, y, w, h, 0, 0, width, height, held.data, &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+}  // namespace vandrel::twain
+#endif
