@@ -53,6 +53,12 @@ class FakeCamera final : public DeviceCamera {
         return s_.startWorks;
     }
     void Stop() override { s_.calls.push_back("Stop"); }
+    std::vector<std::pair<uint32_t, uint32_t>> PreviewResolutions() override {
+        return {{s_.preview.width, s_.preview.height}, {2, 2}};
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> StillResolutions() override {
+        return {{s_.still.width, s_.still.height}};
+    }
     bool PreviewIndex(uint32_t* index) override { return *index = s_.previewIndex, true; }
     bool SetPreviewIndex(uint32_t index) override {
         s_.calls.push_back("SetPreviewIndex(" + std::to_string(index) + ")");
@@ -179,7 +185,7 @@ class DeviceOnFakeCamera : public ::testing::Test {
         camera.stillPixels = Pixels(camera.still, 100);
     }
     std::unique_ptr<CDevice> MakeDevice() {
-        DeviceServices services{opener, registry, [this] { return touches; }, nullptr};
+        DeviceServices services{opener, registry, [this] { return touches; }, nullptr, nullptr};
         return std::make_unique<CDevice>(services, host);
     }
     std::optional<bool> Stored(const win::WCHAR* name) {
@@ -309,6 +315,20 @@ TEST_F(DeviceOnFakeCamera, EventsReachThePanelsAndALostCameraCloses) {
         EXPECT_EQ(host.messages[0].first, reinterpret_cast<const win::WCHAR*>(row.text));
         EXPECT_FALSE(host.messages[0].second) << "a warning";
     }
+}
+
+TEST_F(DeviceOnFakeCamera, ResolutionListsForTheCameraPanel) {
+    auto device = MakeDevice();
+    EXPECT_TRUE(device->Resolutions().preview.empty()) << "no camera";
+    ASSERT_TRUE(device->OpenChosenCamera(VWTEXT("cam")));
+    CameraResolutions lists = device->Resolutions();
+    EXPECT_EQ(lists.preview, (std::vector<std::string>{"4 * 3", "2 * 2"}));
+    EXPECT_TRUE(lists.still.empty()) << "no still resolutions";
+    camera.stillCount = 1;
+    camera.previewIndex = 1;
+    lists = device->Resolutions();
+    EXPECT_EQ(lists.still, std::vector<std::string>{"6 * 5"});
+    EXPECT_EQ(lists.previewIndex, 1u);
 }
 
 TEST_F(DeviceOnFakeCamera, ImageSizeIsTheStillSizeWhenThereAreStills) {

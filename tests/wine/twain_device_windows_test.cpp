@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "twain/device/camera_device.h"
 #include "twain/panels/panel_catalogue.h"
+#include "twain/panels/panel_messages.h"
 #include "twain/win32/device/win32_device_host.h"
 #include "win/win32/win32_services.h"
 
@@ -28,9 +32,80 @@ class NoCameras final : public CameraOpener {
     std::unique_ptr<DeviceCamera> Open(const vandrel::win::WideString&) override { return nullptr; }
 };
 
+// A camera that opens and streams nothing: enough for the panels.
+class QuietCamera final : public DeviceCamera {
+  public:
+    explicit QuietCamera(bool& open) : open_(open) { open_ = true; }
+    ~QuietCamera() override { open_ = false; }
+    bool OpenStatus(int32_t* status) override { return *status = 0, true; }
+    uint64_t ModelFlags() override { return 0; }
+    bool ModelLimit() override { return true; }
+    bool HasOption(uint32_t) override { return false; }
+    std::vector<int32_t> DevicePixelFormats() override { return {}; }
+    bool Start(void*) override { return true; }
+    void Stop() override {}
+    std::vector<std::pair<uint32_t, uint32_t>> PreviewResolutions() override {
+        return {{640, 480}, {320, 240}};
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> StillResolutions() override { return {}; }
+    bool PreviewIndex(uint32_t* index) override { return *index = 0, true; }
+    bool SetPreviewIndex(uint32_t) override { return true; }
+    bool PreviewSize(uint32_t* w, uint32_t* h) override { return *w = 640, *h = 480, true; }
+    uint32_t StillResolutionCount() override { return 0; }
+    bool StillIndex(uint32_t* index) override { return *index = 0, true; }
+    void SetStillIndex(uint32_t) override {}
+    bool StillSize(uint32_t*, uint32_t*) override { return false; }
+    bool Snap(uint32_t) override { return false; }
+    void TakeVideoBuffer(vandrel::BufferRecord* r) override { *r = {}; }
+    void ReturnVideoBuffer(vandrel::BufferRecord* r) override { *r = {}; }
+    void TakeStillBuffer(vandrel::BufferRecord* r) override { *r = {}; }
+    void FreeStillBuffer(vandrel::BufferRecord* r) override { *r = {}; }
+
+  private:
+    bool& open_;
+};
+
+class ScriptedCameras final : public CameraOpener {
+  public:
+    std::unique_ptr<DeviceCamera> Open(const vandrel::win::WideString& text) override {
+        texts.push_back(std::wstring(text.begin(), text.end()));
+        return std::make_unique<QuietCamera>(open);
+    }
+    CameraList Connected() const {
+        CameraList list;
+        for (const auto& [name, id] : plugged) {
+            OrvixcamDeviceV2& record = list.records[list.count++];
+            wcsncpy(record.displayname, name.c_str(), VANDRELCAM_NAME_LEN - 1);
+            wcsncpy(record.id, id.c_str(), VANDRELCAM_NAME_LEN - 1);
+        }
+        return list;
+    }
+    std::vector<std::pair<std::wstring, std::wstring>> plugged;
+    std::vector<std::wstring> texts;
+    bool open = false;
+};
+
+// Runs the thread's messages until `done` holds (false after ten seconds).
+template <class Condition>
+bool PumpUntil(Condition done) {
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    while (!done()) {
+        if (GetTickCount64() > deadline) return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
 // The dialog's procedure: every message to the device, as the source routes them.
 CDevice* g_device = nullptr;
+std::vector<UINT>* g_dialogMessages = nullptr;
 INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_dialogMessages && message >= WM_APP) g_dialogMessages->push_back(message);
     if (!g_device) return FALSE;
     return g_device->OnDialogMessage(
         {reinterpret_cast<WindowHandle>(window), message, wParam, lParam});
@@ -91,13 +166,15 @@ class DeviceWindows : public ::testing::Test {
     void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
     void TearDown() override {
         g_device = nullptr;
+        g_dialogMessages = nullptr;
         RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
     }
-    HWND MakeDialog() {
+    HWND MakeDialog(CameraOpener& cameras, std::function<CameraList()> enumerate = nullptr) {
         host = std::make_unique<Win32DeviceHost>(vandrel::win::Win32Registry(),
                                                  DisplayMetrics{640, 480, 96});
         device = std::make_unique<CDevice>(
-            DeviceServices{opener, vandrel::win::Win32Registry(), nullptr, nullptr}, *host);
+            DeviceServices{cameras, vandrel::win::Win32Registry(), nullptr, nullptr, enumerate},
+            *host);
         host->Attach(*device);
         g_device = device.get();
         HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(134), nullptr,
@@ -112,7 +189,7 @@ class DeviceWindows : public ::testing::Test {
 };
 
 TEST_F(DeviceWindows, DialogGetsItsPanelsAndLayout) {
-    const HWND dialog = MakeDialog();
+    const HWND dialog = MakeDialog(opener);
     ASSERT_TRUE(dialog);
     CTskctrl& panels = host->PanelHost();
     ASSERT_TRUE(panels.m_hWnd);
@@ -177,6 +254,61 @@ TEST_F(DeviceWindows, DialogGetsItsPanelsAndLayout) {
         stored += StoredFlag((name + L"SHOW").c_str()).value_or(0) == 1;
     }
     EXPECT_EQ(stored, 1) << "the one panel expanded";
+}
+
+TEST_F(DeviceWindows, CameraPanelOpensTheFirstCameraAndFollowsReplugging) {
+    ScriptedCameras cameras;
+    cameras.plugged = {{L"Sim Cam A", L"tp-1"}, {L"Sim Cam B", L"tp-2"}};
+    std::vector<UINT> dialogMessages;
+    g_dialogMessages = &dialogMessages;
+    const HWND dialog = MakeDialog(cameras, [&] { return cameras.Connected(); });
+    ASSERT_TRUE(dialog);
+    const HWND panel = reinterpret_cast<HWND>(host->PanelHost().Entries()[0].panel->Window());
+    const HWND cameraList = GetDlgItem(panel, 1144), live = GetDlgItem(panel, 1143);
+    EXPECT_TRUE(cameras.texts.empty()) << "nothing opens before the first enumeration";
+
+    // About 20 ms after the dialog: the list is read and the first camera opens.
+    ASSERT_TRUE(PumpUntil([&] { return !cameras.texts.empty(); }));
+    EXPECT_EQ(cameras.texts, std::vector<std::wstring>{L"tp-1;registry="});
+    EXPECT_EQ(SendMessageW(cameraList, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(cameraList, CB_GETCURSEL, 0, 0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return SendMessageW(live, CB_GETCOUNT, 0, 0) == 2; }))
+        << "code 5 fills the resolution lists";
+    EXPECT_TRUE(IsWindowEnabled(live));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, 1147))) << "no stills: Snap follows Live";
+
+    // Snap tells the main dialog a transfer is ready.
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(1092, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(panel, 1092)));
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::count(dialogMessages.begin(), dialogMessages.end(), kMsgTransferReady) == 1;
+    }));
+
+    // A still capture disables Snap, zoom and Live; its end enables them.
+    PostMessageW(panel, kMsgPanelNotify, kCodeStillStarts, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindowEnabled(live); }));
+    PostMessageW(panel, kMsgPanelNotify, kCodeStillEnded, 0);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowEnabled(live); }));
+
+    // The open camera is pulled out: no selection once the list is re-read.
+    cameras.plugged = {{L"Sim Cam B", L"tp-2"}};
+    device->CloseCamera();
+    SendMessageW(panel, WM_DEVICECHANGE, 0x8004, 0);
+    ASSERT_TRUE(PumpUntil([&] { return SendMessageW(cameraList, CB_GETCOUNT, 0, 0) == 1; }));
+    EXPECT_EQ(SendMessageW(cameraList, CB_GETCURSEL, 0, 0), -1);
+    EXPECT_EQ(cameras.texts.size(), 1u) << "another camera opens only when chosen";
+    // Plugged back under its identifier: chosen and opened again.
+    cameras.plugged = {{L"Sim Cam B", L"tp-2"}, {L"Sim Cam A", L"tp-1"}};
+    SendMessageW(panel, WM_DEVICECHANGE, 0x8000, 0);
+    ASSERT_TRUE(PumpUntil([&] { return cameras.texts.size() == 2; }));
+    EXPECT_EQ(cameras.texts.back(), L"tp-1;registry=");
+    EXPECT_EQ(SendMessageW(cameraList, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_TRUE(cameras.open);
+
+    DestroyWindow(dialog);
+    Pump();
+    device.reset();
+    EXPECT_FALSE(cameras.open) << "the device closes its camera";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "twain/device/camera_device.h"
 
+#include <string>
+
 #include "twain/device/camera_event_reaction.h"
 #include "twain/device/open_error.h"
 #include "twain/device/open_text.h"
@@ -82,6 +84,24 @@ bool CDevice::StartCamera() {
 
 void CDevice::ShowOpenError(uint32_t code) {
     host_.ShowMessage(OpenErrorText(code, host_.SystemMessageText(code)), true);
+}
+
+CameraList CDevice::EnumerateCameras() {
+    return services_.enumerateCameras ? services_.enumerateCameras() : CameraList{};
+}
+
+CameraResolutions CDevice::Resolutions() {
+    CameraResolutions lists;
+    if (!camera_) return lists;
+    const auto text = [](const std::pair<uint32_t, uint32_t>& size) {
+        return std::to_string(size.first) + " * " + std::to_string(size.second);
+    };
+    for (const auto& size : camera_->PreviewResolutions()) lists.preview.push_back(text(size));
+    if (camera_->StillResolutionCount() > 0)
+        for (const auto& size : camera_->StillResolutions()) lists.still.push_back(text(size));
+    if (!camera_->PreviewIndex(&lists.previewIndex)) lists.previewIndex = 0;
+    if (!camera_->StillIndex(&lists.stillIndex)) lists.stillIndex = 0;
+    return lists;
 }
 
 bool CDevice::SelectResolution(uint32_t index, bool still) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "twain/camera_panel/camera_panel_device.h"
 #include "twain/device/ctwain.h"
 #include "twain/device/device_camera.h"
 #include "twain/device/device_host.h"
@@ -24,10 +25,12 @@ struct DeviceServices {
     std::function<CopyTouches()> copyTouches;
     // The flagged pixel formats of a model's flags.
     std::function<FormatFlagFacts(uint64_t modelFlags)> formatFlagFacts;
+    // The cameras connected now.
+    std::function<CameraList()> enumerateCameras;
     std::chrono::milliseconds stillTimeout{15000};
 };
 
-class CDevice final : public CTWAIN, public PanelDevice {
+class CDevice final : public CTWAIN, public CameraPanelDevice {
   public:
     CDevice(DeviceServices services, DeviceHost& host);
     ~CDevice() override;
@@ -44,14 +47,20 @@ class CDevice final : public CTWAIN, public PanelDevice {
 
     // PanelDevice
     bool HasCamera() const override { return camera_ != nullptr; }
+    CameraPanelDevice* AsCameraPanelDevice() override { return this; }
 
+    // CameraPanelDevice
+    CameraList EnumerateCameras() override;
     // The camera panel's choice: closes the camera before, opens this one.
-    bool OpenChosenCamera(const win::WCHAR* cameraId);
+    bool OpenChosenCamera(const win::WCHAR* cameraId) override;
     // True when the preview resolution was changed (or its change tried).
-    bool SelectResolution(uint32_t index, bool still);
-    void UpdatePanels();
+    bool SelectResolution(uint32_t index, bool still) override;
+    CameraResolutions Resolutions() override;
     // Posts the code to every visible panel, in entry order.
-    void NotifyPanels(int code);
+    void NotifyPanels(int code) override;
+    WindowHandle MainDialog() const override { return host_.Dialog(); }
+
+    void UpdatePanels();
     // The preview's frame: the newest queued one replaces the held one.
     // False when no frame is held afterwards.
     bool TakeNewestFrame();

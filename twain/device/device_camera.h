@@ -4,6 +4,7 @@
 // a fake natively. Destroying it closes the camera.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "api/camera/buffer_record.h"
@@ -28,6 +29,9 @@ class DeviceCamera {
     virtual bool Start(void* window) = 0;
     virtual void Stop() = 0;
 
+    // The preview and still resolutions, as width and height.
+    virtual std::vector<std::pair<uint32_t, uint32_t>> PreviewResolutions() = 0;
+    virtual std::vector<std::pair<uint32_t, uint32_t>> StillResolutions() = 0;
     virtual bool PreviewIndex(uint32_t* index) = 0;
     virtual bool SetPreviewIndex(uint32_t index) = 0;
     virtual bool PreviewSize(uint32_t* width, uint32_t* height) = 0;

@@ -1,4 +1,6 @@
 #if defined(_WIN32)
+#include "twain/camera_panel/camera_panel_device.h"
+#include "twain/win32/panels/camera_page.h"
 #include "twain/win32/panels/settings_page.h"
 
 namespace vandrel::twain {
@@ -32,6 +34,14 @@ constexpr DialogMaker kMakers[] = {
 
 std::unique_ptr<Panel> CreatePanel(const PanelDescription& description, PanelDevice* device,
                                    HWND host) {
+    // The camera panel needs the device's camera side; without one it is a
+    // plain panel.
+    CameraPanelDevice* cameraDevice = device ? device->AsCameraPanelDevice() : nullptr;
+    if (description.dialog == CCameraPage::IDD && cameraDevice) {
+        auto page = std::make_unique<CCameraPage>(description.controls, *cameraDevice);
+        page->Create(host);
+        return page;
+    }
     for (const DialogMaker& maker : kMakers)
         if (maker.dialog == description.dialog)
             return maker.make(description.controls, description.takesDevice ? device : nullptr,
