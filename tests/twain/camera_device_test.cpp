@@ -48,6 +48,11 @@ class FakeCamera final : public DeviceCamera {
     bool ModelLimit() override { return true; }
     bool HasOption(uint32_t) override { return false; }
     std::vector<int32_t> DevicePixelFormats() override { return {}; }
+    bool SetOption(uint32_t option, int32_t value) override {
+        s_.calls.push_back("SetOption(" + std::to_string(option) + ", " + std::to_string(value) +
+                           ")");
+        return true;
+    }
     bool Start(void* window) override {
         s_.calls.push_back(window ? "Start(dialog)" : "Start(null)");
         return s_.startWorks;
@@ -146,11 +151,11 @@ class FakeHost final : public DeviceHost {
         messages.push_back({text, error});
     }
     win::WideString SystemMessageText(uint32_t) override { return systemText; }
-    void PrepareView() override { log.push_back("PrepareView"); }
+    ClientArea PreviewArea() override { return area; }
+    int ScreenHeight() override { return 1080; }
     void UpdatePreviewScrollBars() override { log.push_back("ScrollBars"); }
     void RedrawPreview() override { log.push_back("Redraw"); }
     void PaintPreviewNow() override { log.push_back("Paint"); }
-    void ResetView() override {}
     void EndPreview() override { log.push_back("EndPreview"); }
     bool ExitFullScreen() override { return false; }
     StillWait WaitForStill(std::chrono::milliseconds timeout,
@@ -176,6 +181,7 @@ class FakeHost final : public DeviceHost {
     std::function<void()> duringWait;
     std::chrono::milliseconds waitedFor{0};
     std::vector<uint32_t> windowMessages;
+    ClientArea area{800, 600};
 };
 
 class DeviceOnFakeCamera : public ::testing::Test {
@@ -217,9 +223,11 @@ TEST_F(DeviceOnFakeCamera, OpensTheChosenCameraAndSetsThePanels) {
     camera.flags = uint64_t{1} << 33;
     ASSERT_TRUE(device->OpenChosenCamera(VWTEXT("cam-1")));
     EXPECT_EQ(opener.texts.back(), VWTEXT("cam-1;registry="));
-    EXPECT_EQ(host.codes, (std::vector<int>{kCodeNoCamera, kCodeCameraOpened}));
-    EXPECT_EQ(camera.calls, std::vector<std::string>{"Start(dialog)"});
-    EXPECT_EQ(host.log, (std::vector<std::string>{"snapshot", "relayout", "PrepareView"}));
+    EXPECT_EQ(host.codes, (std::vector<int>{kCodeNoCamera, kCodeCameraOpened, kCodeZoomChanged}));
+    EXPECT_EQ(camera.calls, (std::vector<std::string>{"Start(dialog)", "SetOption(17, 45)"}))
+        << "a small preview on 1080 lines: 50 x 97200 / 108000";
+    EXPECT_EQ(host.log, (std::vector<std::string>{"snapshot", "relayout", "ScrollBars", "Redraw"}));
+    EXPECT_EQ(device->CurrentZoom(), (Zoom{100, 100})) << "fit, at most 100 %";
     EXPECT_TRUE(device->HasCamera());
     EXPECT_EQ(device->formatKind(), kBitDepthPanel);
     EXPECT_EQ(Stored(kKeyBitDepth), true);
@@ -273,9 +281,10 @@ TEST_F(DeviceOnFakeCamera, ResolutionChangesRestartOnlyForANewPreviewSize) {
     EXPECT_FALSE(device->SelectResolution(0, false)) << "already the preview size";
     EXPECT_TRUE(camera.calls.empty());
     EXPECT_TRUE(device->SelectResolution(2, false));
-    EXPECT_EQ(camera.calls,
-              (std::vector<std::string>{"Stop", "SetPreviewIndex(2)", "Start(dialog)"}));
-    EXPECT_EQ(host.log, (std::vector<std::string>{"PrepareView", "ScrollBars", "Redraw"}));
+    EXPECT_EQ(camera.calls, (std::vector<std::string>{"Stop", "SetPreviewIndex(2)", "Start(dialog)",
+                                                      "SetOption(17, 45)"}));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"ScrollBars", "Redraw", "ScrollBars", "Redraw"}))
+        << "the fit zoom, then the new size's bars and a repaint";
     EXPECT_TRUE(device->waitingForImage());
     EXPECT_FALSE(device->SelectResolution(3, true));
     EXPECT_EQ(camera.stillIndex, 3u);
@@ -329,6 +338,27 @@ TEST_F(DeviceOnFakeCamera, ResolutionListsForTheCameraPanel) {
     lists = device->Resolutions();
     EXPECT_EQ(lists.still, std::vector<std::string>{"6 * 5"});
     EXPECT_EQ(lists.previewIndex, 1u);
+}
+
+TEST_F(DeviceOnFakeCamera, ZoomFitsThePreviewAndStaysInItsLimits) {
+    auto device = MakeDevice();
+    device->SetZoom(50, 100);
+    EXPECT_EQ(device->CurrentZoom(), (Zoom{100, 100})) << "no camera: nothing";
+    camera.preview = {1600, 1200};
+    ASSERT_TRUE(device->OpenChosenCamera(VWTEXT("cam")));
+    EXPECT_EQ(device->CurrentZoom(), (Zoom{50, 100})) << "fits 800 x 600";
+    EXPECT_EQ(device->FitZoomPercent(), 50);
+    device->SetZoom(1, 100);
+    EXPECT_EQ(device->CurrentZoom(), (Zoom{1, 10}));
+    host.codes.clear();
+    device->SetZoom(0, 1000);
+    EXPECT_EQ(device->CurrentZoom(), (Zoom{1, 10})) << "refused; the zoom stays";
+    EXPECT_TRUE(host.codes.empty());
+    device->SetZoom(500, 1000);
+    EXPECT_EQ(host.codes, std::vector<int>{kCodeZoomChanged});
+    host.area = {0, 0};
+    device->CloseCamera();
+    EXPECT_EQ(device->CurrentZoom(), (Zoom{100, 100})) << "back to 100 % at close";
 }
 
 TEST_F(DeviceOnFakeCamera, ImageSizeIsTheStillSizeWhenThereAreStills) {

@@ -42,6 +42,7 @@ class QuietCamera final : public DeviceCamera {
     bool ModelLimit() override { return true; }
     bool HasOption(uint32_t) override { return false; }
     std::vector<int32_t> DevicePixelFormats() override { return {}; }
+    bool SetOption(uint32_t, int32_t) override { return true; }
     bool Start(void*) override { return true; }
     void Stop() override {}
     std::vector<std::pair<uint32_t, uint32_t>> PreviewResolutions() override {
@@ -283,6 +284,37 @@ TEST_F(DeviceWindows, CameraPanelOpensTheFirstCameraAndFollowsReplugging) {
     ASSERT_TRUE(PumpUntil([&] {
         return std::count(dialogMessages.begin(), dialogMessages.end(), kMsgTransferReady) == 1;
     }));
+
+    // The zoom list, the typed zoom, and a zoom no entry shows.
+    const HWND zoomBox = GetDlgItem(panel, 1152);
+    SendMessageW(zoomBox, CB_SETCURSEL, 3, 0);
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(1152, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(zoomBox));
+    EXPECT_EQ(device->CurrentZoom(), (Zoom{50, 100}));
+    HWND zoomEdit = GetDlgItem(zoomBox, 1001);
+    if (!zoomEdit) zoomEdit = FindWindowExW(zoomBox, nullptr, L"Edit", nullptr);
+    ASSERT_TRUE(zoomEdit);
+    const auto type = [&](const wchar_t* text) {
+        SetWindowTextW(zoomEdit, text);
+        return SendMessageW(zoomEdit, WM_KEYDOWN, VK_RETURN, 0);
+    };
+    EXPECT_EQ(type(L" 80 % "), 0) << "consumed";
+    EXPECT_EQ(device->CurrentZoom(), (Zoom{800, 1000}));
+    type(L"abc");
+    type(L"0");
+    type(L"-5%");
+    EXPECT_EQ(device->CurrentZoom(), (Zoom{800, 1000})) << "refused: the zoom stays";
+    device->SetZoom(1, 3);
+    wchar_t shown[32] = {};
+    ASSERT_TRUE(PumpUntil([&] {
+        GetWindowTextW(zoomBox, shown, 32);
+        return std::wstring(shown) == L"33.3%";
+    })) << "shown: "
+        << std::wstring(shown).size();
+    EXPECT_EQ(SendMessageW(zoomBox, CB_GETCURSEL, 0, 0), -1);
+    device->SetZoom(150, 100);
+    ASSERT_TRUE(PumpUntil([&] { return SendMessageW(zoomBox, CB_GETCURSEL, 0, 0) == 7; }));
+    EXPECT_NE(SendMessageW(zoomEdit, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, 0);
 
     // A still capture disables Snap, zoom and Live; its end enables them.
     PostMessageW(panel, kMsgPanelNotify, kCodeStillStarts, 0);

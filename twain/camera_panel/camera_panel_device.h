@@ -2,12 +2,14 @@
 // The camera device as the camera panel uses it: the cameras connected now,
 // the chosen camera's opening, its resolutions, and the panels' codes.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "twain/camera_panel/camera_list.h"
 #include "twain/device/window_types.h"
 #include "twain/panels/panel_device.h"
+#include "twain/preview/zoom.h"
 #include "win/win_types.h"
 
 namespace vandrel::twain {
@@ -26,6 +28,10 @@ class CameraPanelDevice : public PanelDevice {
     virtual bool SelectResolution(uint32_t index, bool still) = 0;
     virtual CameraResolutions Resolutions() = 0;
     virtual void NotifyPanels(int code) = 0;
+    // The preview's zoom, and the percent that fits the image to it.
+    virtual Zoom CurrentZoom() const = 0;
+    virtual void SetZoom(int numerator, int denominator) = 0;
+    virtual std::optional<int> FitZoomPercent() = 0;
     virtual WindowHandle MainDialog() const = 0;
 
   protected:

@@ -1,5 +1,6 @@
 #include "twain/device/camera_device.h"
 
+#include <algorithm>
 #include <string>
 
 #include "twain/device/camera_event_reaction.h"
@@ -7,6 +8,7 @@
 #include "twain/device/open_text.h"
 #include "twain/device/panel_visibility.h"
 #include "twain/panels/panel_messages.h"
+#include "twain/preview/view_rules.h"
 #include "twain/source/settings_store.h"
 
 namespace vandrel::twain {
@@ -15,6 +17,7 @@ namespace {
 constexpr uint32_t kOptionDenoise = 53;
 constexpr uint32_t kOptionHighDynamicRange = 88;
 constexpr uint32_t kMsgRefreshPanels = 0x8005;
+constexpr uint32_t kOptionFrameRate = 17;
 
 }  // namespace
 
@@ -46,7 +49,7 @@ void CDevice::CloseCamera() {
         camera_.reset();
     }
     held_ = {};
-    host_.ResetView();
+    zoom_ = {};
 }
 
 bool CDevice::ExitFullScreen() {
@@ -78,8 +81,30 @@ bool CDevice::OpenChosenCamera(const win::WCHAR* cameraId) {
 
 bool CDevice::StartCamera() {
     if (!camera_->Start(host_.Dialog())) return false;
-    host_.PrepareView();
+    PrepareView();
     return true;
+}
+
+void CDevice::PrepareView() {
+    if (!camera_ || !camera_->PreviewSize(&imageSize_.width, &imageSize_.height)) return;
+    const uint32_t screen = static_cast<uint32_t>(std::max(0, host_.ScreenHeight()));
+    camera_->SetOption(kOptionFrameRate, static_cast<int32_t>(FrameRateLimit(
+                                             imageSize_.width, imageSize_.height, screen)));
+    if (const auto fit = FitZoomPercent()) SetZoom(std::min(*fit, 100), 100);
+}
+
+std::optional<int> CDevice::FitZoomPercent() {
+    return FitPercent(host_.PreviewArea(), imageSize_.width, imageSize_.height);
+}
+
+void CDevice::SetZoom(int numerator, int denominator) {
+    if (!camera_) return;
+    const auto zoom = LimitedZoom(numerator, denominator);
+    if (!zoom) return;
+    zoom_ = *zoom;
+    host_.UpdatePreviewScrollBars();
+    host_.RedrawPreview();
+    NotifyPanels(kCodeZoomChanged);
 }
 
 void CDevice::ShowOpenError(uint32_t code) {

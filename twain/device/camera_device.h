@@ -59,6 +59,15 @@ class CDevice final : public CTWAIN, public CameraPanelDevice {
     // Posts the code to every visible panel, in entry order.
     void NotifyPanels(int code) override;
     WindowHandle MainDialog() const override { return host_.Dialog(); }
+    Zoom CurrentZoom() const override { return zoom_; }
+    // Kept between 1/10 and 10; nothing without a camera or for a ratio
+    // that is not positive.
+    void SetZoom(int numerator, int denominator) override;
+    std::optional<int> FitZoomPercent() override;
+
+    // After every start: the frame-rate limit for the screen, the zoom that
+    // fits the preview (at most 100 %).
+    void PrepareView();
 
     void UpdatePanels();
     // The preview's frame: the newest queued one replaces the held one.
@@ -85,6 +94,8 @@ class CDevice final : public CTWAIN, public CameraPanelDevice {
     bool waitingForImage_ = true;
     bool rgbWhiteBalance_ = false;
     FormatPanelKind formatKind_ = kNoFormatPanel;
+    Zoom zoom_;
+    ImageSize imageSize_;
 };
 
 }  // namespace vandrel::twain

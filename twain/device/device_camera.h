@@ -25,6 +25,7 @@ class DeviceCamera {
     // The camera's own pixel-format table.
     virtual std::vector<int32_t> DevicePixelFormats() = 0;
 
+    virtual bool SetOption(uint32_t option, int32_t value) = 0;
     // Pull mode, with an event callback that posts the event to `window`.
     virtual bool Start(void* window) = 0;
     virtual void Stop() = 0;

@@ -7,6 +7,7 @@
 
 #include "twain/device/window_types.h"
 #include "twain/panels/panel_entry.h"
+#include "twain/preview/zoom.h"
 
 namespace vandrel::twain {
 
@@ -31,14 +32,14 @@ class DeviceHost {
     // The system's text for a result code; empty when it has none.
     virtual win::WideString SystemMessageText(uint32_t code) = 0;
 
-    // The preview: frame-rate limit, fit zoom and rectangles after a start;
-    // scroll bars; a repaint; back to 100 % after a close; the end of the
+    // The preview: its client area with any scroll bar's room given back,
+    // and the screen's height; its scroll bars; a repaint; the end of the
     // user interface (full screen left, the window procedure put back).
-    virtual void PrepareView() = 0;
+    virtual ClientArea PreviewArea() = 0;
+    virtual int ScreenHeight() = 0;
     virtual void UpdatePreviewScrollBars() = 0;
     virtual void RedrawPreview() = 0;
     virtual void PaintPreviewNow() = 0;
-    virtual void ResetView() = 0;
     virtual void EndPreview() = 0;
     virtual bool ExitFullScreen() = 0;
 

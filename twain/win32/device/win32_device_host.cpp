@@ -80,8 +80,14 @@ win::WideString Win32DeviceHost::SystemMessageText(uint32_t code) {
     return result;
 }
 
-void Win32DeviceHost::PrepareView() {
-    RedrawPreview();
+ClientArea Win32DeviceHost::PreviewArea() {
+    if (!preview_) return {};
+    RECT client{};
+    ::GetClientRect(preview_, &client);
+    const LONG_PTR style = ::GetWindowLongPtrW(preview_, GWL_STYLE);
+    return AreaWithoutBars({client.right - client.left, client.bottom - client.top},
+                           (style & WS_HSCROLL) != 0, (style & WS_VSCROLL) != 0,
+                           {::GetSystemMetrics(SM_CYHSCROLL), ::GetSystemMetrics(SM_CXVSCROLL)});
 }
 
 void Win32DeviceHost::RedrawPreview() {
@@ -194,8 +200,9 @@ void Win32DeviceHost::PaintPreview(HDC dc, const RECT& client) {
     const BufferRecord& held = device_->HeldFrame();
     const int width = static_cast<int>(held.info.width),
               height = static_cast<int>(held.info.height);
-    const int w = MulDiv(width, zoom_.numerator, zoom_.denominator);
-    const int h = MulDiv(height, zoom_.numerator, zoom_.denominator);
+    const Zoom zoom = device_->CurrentZoom();
+    const int w = MulDiv(width, zoom.numerator, zoom.denominator);
+    const int h = MulDiv(height, zoom.numerator, zoom.denominator);
     const int x = std::max<LONG>(0, (client.right - client.left - w) / 2);
     const int y = std::max<LONG>(0, (client.bottom - client.top - h) / 2);
     BITMAPINFO info{};

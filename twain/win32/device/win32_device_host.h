@@ -35,11 +35,11 @@ class Win32DeviceHost final : public DeviceHost {
     WindowHandle Dialog() const override { return reinterpret_cast<WindowHandle>(dialog_); }
     void ShowMessage(const win::WideString& text, bool error) override;
     win::WideString SystemMessageText(uint32_t code) override;
-    void PrepareView() override;
+    ClientArea PreviewArea() override;
+    int ScreenHeight() override { return ::GetSystemMetrics(SM_CYSCREEN); }
     void UpdatePreviewScrollBars() override {}
     void RedrawPreview() override;
     void PaintPreviewNow() override;
-    void ResetView() override { zoom_ = {}; }
     void EndPreview() override {}
     bool ExitFullScreen() override { return false; }
     StillWait WaitForStill(std::chrono::milliseconds timeout,
@@ -60,7 +60,6 @@ class Win32DeviceHost final : public DeviceHost {
     HWND preview_ = nullptr;
     int gap_ = 0;
     int margin_ = 0;
-    Zoom zoom_;
 };
 
 }  // namespace vandrel::twain

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "twain/camera_panel/zoom_text.h"
 #include "twain/panels/panel_messages.h"
 #include "twain/preview/zoom.h"
 
@@ -16,6 +17,9 @@ constexpr int kLiveList = 1143;
 constexpr int kSnapList = 1147;
 constexpr int kZoomBox = 1152;
 constexpr int kSnapButton = 1092;
+constexpr int kComboEdit = 1001;
+constexpr int kFitEntry = 10;
+constexpr wchar_t kPanelProperty[] = L"{5554140C-FFA2-4E7C-90FE-D8C2DE197C63}";
 
 void FillList(HWND list, const std::vector<std::string>& texts) {
     ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
@@ -53,6 +57,13 @@ LRESULT CCameraPage::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     }
     ::SendMessageW(zoom, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Fit to Window"));
     ::SendMessageW(zoom, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Full Screen"));
+    zoomEdit_ = ::GetDlgItem(zoom, kComboEdit);
+    if (!zoomEdit_) zoomEdit_ = ::FindWindowExW(zoom, nullptr, L"Edit", nullptr);
+    if (zoomEdit_) {
+        ::SetPropW(zoomEdit_, kPanelProperty, this);
+        zoomEditProc_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+            zoomEdit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ZoomEditProc)));
+    }
     DEV_BROADCAST_DEVICEINTERFACE_W filter{};
     filter.dbcc_size = sizeof filter;
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
@@ -63,6 +74,11 @@ LRESULT CCameraPage::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 LRESULT CCameraPage::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
+    if (zoomEdit_ && zoomEditProc_) {
+        ::SetWindowLongPtrW(zoomEdit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(zoomEditProc_));
+        ::RemovePropW(zoomEdit_, kPanelProperty);
+    }
+    zoomEdit_ = nullptr;
     if (notifications_) ::UnregisterDeviceNotification(notifications_);
     notifications_ = nullptr;
     handled = FALSE;
@@ -100,6 +116,8 @@ LRESULT CCameraPage::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
             ::SendDlgItemMessageW(m_hWnd, kSnapList, CB_SETCURSEL, selection, 0);
     } else if (id == kSnapList && code == CBN_SELCHANGE && selection >= 0 && device_.HasCamera()) {
         device_.SelectResolution(static_cast<uint32_t>(selection), true);
+    } else if (id == kZoomBox && code == CBN_SELCHANGE && selection >= 0 && device_.HasCamera()) {
+        OnZoomChosen(selection);
     } else {
         handled = FALSE;
     }
@@ -124,6 +142,9 @@ void CCameraPage::Refresh(int code) {
         case kCodeStillEnded:
             EnableDuringStill(code == kCodeStillEnded);
             break;
+        case kCodeZoomChanged:
+            ShowZoom();
+            break;
         default:
             break;
     }
@@ -134,6 +155,55 @@ void CCameraPage::EnableDuringStill(bool enable) {
         ::EnableWindow(::GetDlgItem(m_hWnd, id), enable);
     if (!device_.Resolutions().still.empty())
         ::EnableWindow(::GetDlgItem(m_hWnd, kSnapList), enable);
+}
+
+// The list's percentages; "Fit to Window"; "Full Screen" waits for the
+// preview's full-screen mode.
+void CCameraPage::OnZoomChosen(int index) {
+    if (index < static_cast<int>(kZoomSteps.size())) {
+        device_.SetZoom(kZoomSteps[index], 100);
+    } else if (index == kFitEntry) {
+        if (const auto fit = device_.FitZoomPercent()) device_.SetZoom(*fit, 100);
+    }
+}
+
+void CCameraPage::ShowZoom() {
+    const HWND box = ::GetDlgItem(m_hWnd, kZoomBox);
+    const ZoomDisplay display = DisplayZoom(device_.CurrentZoom());
+    if (display.entry) {
+        ::SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(*display.entry), 0);
+        return;
+    }
+    ::SendMessageW(box, CB_SETCURSEL, WPARAM(-1), 0);
+    const std::wstring text(display.text.begin(), display.text.end());
+    ::SetWindowTextW(box, text.c_str());
+}
+
+// Enter with a camera open: a number (with an optional "%") sets the zoom;
+// anything else, a value not above 0 included, leaves it and shows it again.
+bool CCameraPage::TakeTypedZoom(HWND edit) {
+    wchar_t typed[64] = {};
+    ::GetWindowTextW(edit, typed, 64);
+    std::string text;
+    for (const wchar_t* c = typed; *c; ++c) text += *c < 128 ? static_cast<char>(*c) : '?';
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return false;
+    if (const auto zoom = ParseTypedZoom(text))
+        device_.SetZoom(zoom->numerator, zoom->denominator);
+    else
+        ShowZoom();
+    return true;
+}
+
+LRESULT CALLBACK CCameraPage::ZoomEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<CCameraPage*>(::GetPropW(edit, kPanelProperty));
+    if (!self || !self->zoomEditProc_) return ::DefWindowProcW(edit, message, wParam, lParam);
+    const WNDPROC own = self->zoomEditProc_;
+    if (message == WM_GETDLGCODE)
+        return ::CallWindowProcW(own, edit, message, wParam, lParam) | DLGC_WANTALLKEYS;
+    if (message == WM_KEYDOWN && wParam == VK_RETURN && self->device_.HasCamera() &&
+        self->TakeTypedZoom(edit))
+        return 0;
+    return ::CallWindowProcW(own, edit, message, wParam, lParam);
 }
 
 void CCameraPage::FillResolutionLists() {

@@ -50,12 +50,19 @@ class CCameraPage final : public CBasePage<CCameraPage>, private PanelTimers {
     void OpenSelectedCamera();
     void FillResolutionLists();
     void EnableDuringStill(bool enable);
+    void ShowZoom();
+    void OnZoomChosen(int index);
+    // The zoom box's edit field, subclassed so that Enter sets a typed zoom.
+    static LRESULT CALLBACK ZoomEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+    bool TakeTypedZoom(HWND edit);
 
     CameraPanelDevice& device_;
     DeviceChangeTimers timers_{*this};
     CameraList cameras_;
     OrvixcamDeviceV2 current_{};
     HDEVNOTIFY notifications_ = nullptr;
+    HWND zoomEdit_ = nullptr;
+    WNDPROC zoomEditProc_ = nullptr;
 };
 
 }  // namespace vandrel::twain
