@@ -3,6 +3,7 @@
 // hit tests.
 #include <gtest/gtest.h>
 
+#include "twain/preview/preview_scroll_bars.h"
 #include "twain/preview/rectangles.h"
 #include "twain/preview/view_rules.h"
 #include "twain/preview/zoom.h"
@@ -148,6 +149,38 @@ TEST(PreviewRectangles, HitTestFindsHandlesFirstThenTheInside) {
     for (const Row& row : rows)
         EXPECT_EQ(HitTestRect(r, mapping, 3, row.point), row.hit)
             << row.point.x << "," << row.point.y;
+}
+
+}  // namespace
+}  // namespace vandrel::twain
+
+namespace vandrel::twain {
+namespace {
+
+TEST(PreviewBarsPlan, BarsForOverflowingAxesAndTheOnesTheyCause) {
+    const ScrollBarThickness bars{17, 17};
+    struct Row {
+        const char* what;
+        ClientArea zoomed;
+        bool horizontal, vertical;
+        int hPage, vPage;
+    } rows[] = {
+        {"fits", {800, 600}, false, false, 0, 0},
+        {"wider only", {1000, 500}, true, false, 800, 0},
+        {"wider, and the bar makes it taller", {1000, 590}, true, true, 783, 583},
+        {"taller, and the bar makes it wider", {790, 700}, true, true, 783, 583},
+        {"both", {2000, 2000}, true, true, 783, 583},
+    };
+    for (const Row& row : rows) {
+        const PreviewBars plan = PlanPreviewBars(row.zoomed, {800, 600}, bars);
+        EXPECT_EQ(plan.horizontal.shown, row.horizontal) << row.what;
+        EXPECT_EQ(plan.vertical.shown, row.vertical) << row.what;
+        if (row.horizontal) {
+            EXPECT_EQ(plan.horizontal.max, row.zoomed.width - 1) << row.what;
+            EXPECT_EQ(plan.horizontal.page, row.hPage) << row.what;
+        }
+        if (row.vertical) EXPECT_EQ(plan.vertical.page, row.vPage) << row.what;
+    }
 }
 
 }  // namespace

@@ -316,6 +316,24 @@ TEST_F(DeviceWindows, CameraPanelOpensTheFirstCameraAndFollowsReplugging) {
     ASSERT_TRUE(PumpUntil([&] { return SendMessageW(zoomBox, CB_GETCURSEL, 0, 0) == 7; }));
     EXPECT_NE(SendMessageW(zoomEdit, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, 0);
 
+    // The preview: bars while the zoomed image overflows, keys that scroll,
+    // the horizontal wheel's zoom steps.
+    const HWND preview = host->Preview();
+    device->SetZoom(400, 100);
+    EXPECT_TRUE(GetWindowLongPtrW(preview, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_TRUE(GetWindowLongPtrW(preview, GWL_STYLE) & WS_HSCROLL);
+    SendMessageW(preview, WM_KEYDOWN, VK_END, 0);
+    SCROLLINFO bar{sizeof bar, SIF_ALL};
+    GetScrollInfo(preview, SB_VERT, &bar);
+    EXPECT_EQ(bar.nPos, bar.nMax - static_cast<int>(bar.nPage) + 1);
+    EXPECT_EQ(bar.nMax, 4 * 480 - 1);
+    SendMessageW(preview, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(GetScrollPos(preview, SB_HORZ), 10);
+    SendMessageW(preview, 0x020E, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    EXPECT_EQ(device->CurrentZoom(), (Zoom{200, 100})) << "the next step down";
+    device->SetZoom(50, 100);
+    EXPECT_FALSE(GetWindowLongPtrW(preview, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
+
     // A still capture disables Snap, zoom and Live; its end enables them.
     PostMessageW(panel, kMsgPanelNotify, kCodeStillStarts, 0);
     ASSERT_TRUE(PumpUntil([&] { return !IsWindowEnabled(live); }));

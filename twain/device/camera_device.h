@@ -79,6 +79,8 @@ class CDevice final : public CTWAIN, public CameraPanelDevice {
     FormatPanelKind formatKind() const { return formatKind_; }
     bool waitingForImage() const { return waitingForImage_; }
     DeviceCamera* camera() const { return camera_.get(); }
+    // The preview frames' size as the last start read it.
+    ImageSize previewSize() const { return imageSize_; }
 
   private:
     void ShowOpenError(uint32_t code);

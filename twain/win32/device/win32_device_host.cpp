@@ -6,6 +6,8 @@
 #include "twain/device/panel_visibility.h"
 #include "twain/panels/panel_catalogue.h"
 #include "twain/panels/panel_messages.h"
+#include "twain/preview/preview_scroll_bars.h"
+#include "twain/preview/view_rules.h"
 #include "twain/win32/window/still_wait.h"
 #include "twain/xfer/image_geometry.h"
 
@@ -14,6 +16,8 @@ namespace {
 
 constexpr int kPanelHostPlaceholder = 1096;
 constexpr int kPreviewControl = 1103;
+constexpr wchar_t kDeviceProperty[] = L"{5554140C-FFA2-4E7C-90FE-D8C2DE197C63}";
+constexpr UINT kMouseHorizontalWheel = 0x020E;
 
 HFONT MenuFont() {
     NONCLIENTMETRICSW metrics{};
@@ -51,7 +55,10 @@ Win32DeviceHost::Win32DeviceHost(win::Registry& registry, DisplayMetrics display
         registry, HeaderMetricsFor(TextHeight(font), display.dotsPerInch), font, kMsgPanelToggled);
 }
 
-Win32DeviceHost::~Win32DeviceHost() = default;
+// A preview that outlives the host gets its own procedure back.
+Win32DeviceHost::~Win32DeviceHost() {
+    if (preview_ && ::IsWindow(preview_)) EndPreview();
+}
 
 void Win32DeviceHost::HidePanel(PanelEntry& entry) {
     if (entry.panel && entry.panel->Window())
@@ -147,7 +154,114 @@ void Win32DeviceHost::BuildPageList(HWND dialog) {
     ApplyPanelChoices(host_->Entries(), PanelsOfLastCamera(registry_, rgb), registry_,
                       [this](PanelEntry& entry) { HidePanel(entry); });
     PlaceWindows();
+    SubclassPreview();
     host_->RecalcLayout();
+}
+
+void Win32DeviceHost::SubclassPreview() {
+    if (!preview_ || previewProc_) return;
+    ::SetPropW(preview_, kDeviceProperty, this);
+    previewProc_ = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(preview_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PreviewProc)));
+}
+
+void Win32DeviceHost::EndPreview() {
+    if (!preview_ || !previewProc_) return;
+    ::SetWindowLongPtrW(preview_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previewProc_));
+    ::RemovePropW(preview_, kDeviceProperty);
+    previewProc_ = nullptr;
+}
+
+LRESULT CALLBACK Win32DeviceHost::PreviewProc(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
+    auto* self = static_cast<Win32DeviceHost*>(::GetPropW(window, kDeviceProperty));
+    if (!self || !self->previewProc_) return 0;
+    LRESULT result = 0;
+    if (self->OnPreviewMessage(message, wParam, lParam, result)) return result;
+    return ::CallWindowProcW(self->previewProc_, window, message, wParam, lParam);
+}
+
+// True when the message is consumed; the scroll and key requests are
+// passed on after they moved the view.
+bool Win32DeviceHost::OnPreviewMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    switch (message) {
+        case kMouseHorizontalWheel: {
+            if (!device_ || !device_->HasCamera()) return false;
+            const auto step =
+                WheelZoomStep(device_->CurrentZoom(), static_cast<short>(HIWORD(wParam)));
+            if (!step) return false;
+            device_->SetZoom(*step, 100);
+            result = 0;
+            return true;
+        }
+        case WM_VSCROLL:
+        case WM_HSCROLL:
+            ScrollPreview(message == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam),
+                          static_cast<short>(HIWORD(wParam)));
+            return false;
+        case WM_KEYDOWN: {
+            struct Key {
+                WPARAM key;
+                int bar;
+                uint32_t code;
+            };
+            static constexpr Key kKeys[] = {
+                {VK_PRIOR, SB_VERT, SB_PAGEUP}, {VK_NEXT, SB_VERT, SB_PAGEDOWN},
+                {VK_END, SB_VERT, SB_BOTTOM},   {VK_HOME, SB_VERT, SB_TOP},
+                {VK_LEFT, SB_HORZ, SB_LINEUP},  {VK_RIGHT, SB_HORZ, SB_LINEDOWN},
+                {VK_UP, SB_VERT, SB_LINEUP},    {VK_DOWN, SB_VERT, SB_LINEDOWN},
+            };
+            for (const Key& key : kKeys)
+                if (key.key == wParam) ScrollPreview(key.bar, key.code, 0);
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+void Win32DeviceHost::ScrollPreview(int bar, uint32_t code, int thumb) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    if (!::GetScrollInfo(preview_, bar, &info)) return;
+    PreviewScrollRequest request;
+    request.code = code;
+    request.thumb = code == SB_THUMBTRACK ? info.nTrackPos : thumb;
+    const int target =
+        PreviewScrollTarget(request, info.nPos, info.nMax, static_cast<int>(info.nPage));
+    if (target == info.nPos) return;
+    ::SetScrollPos(preview_, bar, target, TRUE);
+    ::InvalidateRect(preview_, nullptr, FALSE);
+}
+
+void Win32DeviceHost::UpdatePreviewScrollBars() {
+    if (!preview_ || !device_) return;
+    const ImageSize image = device_->previewSize();
+    const Zoom zoom = device_->CurrentZoom();
+    const ClientArea zoomed{
+        MulDiv(static_cast<int>(image.width), zoom.numerator, zoom.denominator),
+        MulDiv(static_cast<int>(image.height), zoom.numerator, zoom.denominator)};
+    const PreviewBars plan =
+        PlanPreviewBars(zoomed, PreviewArea(),
+                        {::GetSystemMetrics(SM_CYHSCROLL), ::GetSystemMetrics(SM_CXVSCROLL)});
+    const auto apply = [&](int bar, const PreviewBar& planned) {
+        if (!planned.shown) {
+            ::SetScrollPos(preview_, bar, 0, FALSE);
+            ::ShowScrollBar(preview_, bar, FALSE);
+            return;
+        }
+        ::ShowScrollBar(preview_, bar, TRUE);
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE;
+        info.nMax = planned.max;
+        info.nPage = static_cast<UINT>(std::max(0, planned.page));
+        ::SetScrollInfo(preview_, bar, &info, TRUE);
+    };
+    apply(SB_HORZ, plan.horizontal);
+    apply(SB_VERT, plan.vertical);
+    ::InvalidateRect(preview_, nullptr, FALSE);
 }
 
 // The template gives the gap between host and preview and the margin; the
@@ -203,8 +317,10 @@ void Win32DeviceHost::PaintPreview(HDC dc, const RECT& client) {
     const Zoom zoom = device_->CurrentZoom();
     const int w = MulDiv(width, zoom.numerator, zoom.denominator);
     const int h = MulDiv(height, zoom.numerator, zoom.denominator);
-    const int x = std::max<LONG>(0, (client.right - client.left - w) / 2);
-    const int y = std::max<LONG>(0, (client.bottom - client.top - h) / 2);
+    // Centred when smaller than the window; else from the scroll position.
+    const int cw = client.right - client.left, ch = client.bottom - client.top;
+    const int x = w < cw ? (cw - w) / 2 : -::GetScrollPos(preview_, SB_HORZ);
+    const int y = h < ch ? (ch - h) / 2 : -::GetScrollPos(preview_, SB_VERT);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;

@@ -37,16 +37,20 @@ class Win32DeviceHost final : public DeviceHost {
     win::WideString SystemMessageText(uint32_t code) override;
     ClientArea PreviewArea() override;
     int ScreenHeight() override { return ::GetSystemMetrics(SM_CYSCREEN); }
-    void UpdatePreviewScrollBars() override {}
+    void UpdatePreviewScrollBars() override;
     void RedrawPreview() override;
     void PaintPreviewNow() override;
-    void EndPreview() override {}
+    void EndPreview() override;
     bool ExitFullScreen() override { return false; }
     StillWait WaitForStill(std::chrono::milliseconds timeout,
                            const std::function<bool()>& cameraGone) override;
     intptr_t OnDialogWindowMessage(const WindowMessage& message) override;
 
   private:
+    static LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool OnPreviewMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    void ScrollPreview(int bar, uint32_t code, int thumb);
+    void SubclassPreview();
     void BuildPageList(HWND dialog);
     void PlaceWindows();
     void LayOut();
@@ -60,6 +64,7 @@ class Win32DeviceHost final : public DeviceHost {
     HWND preview_ = nullptr;
     int gap_ = 0;
     int margin_ = 0;
+    WNDPROC previewProc_ = nullptr;
 };
 
 }  // namespace vandrel::twain
