@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <numeric>
+#include <stdexcept>
 
 #include "sim/win/fake_journal.h"
 #include "sim/win/fake_registry.h"
@@ -28,6 +29,8 @@ struct CameraState {
     std::vector<uint8_t> previewPixels, stillPixels;
     int videoTaken = 0, videoReturned = 0, stillsTaken = 0, stillsFreed = 0;
     bool closed = false;
+    bool autoExposure = true, hflip = false, vflip = false;
+    CameraRect aeRect{10, 20, 30, 40}, awbRect{0, 0, 100, 50};
 };
 
 std::vector<uint8_t> Pixels(ImageSize size, uint8_t first) {
@@ -82,6 +85,16 @@ class FakeCamera final : public DeviceCamera {
     bool Snap(uint32_t index) override {
         s_.calls.push_back("Snap(" + std::to_string(index) + ")");
         return s_.snapWorks;
+    }
+    bool AutoExposure() override { return s_.autoExposure; }
+    bool HorizontalFlip() override { return s_.hflip; }
+    bool VerticalFlip() override { return s_.vflip; }
+    bool GetRect(CameraRectKind kind, CameraRect* rect) override {
+        *rect = kind == CameraRectKind::kExposure ? s_.aeRect : s_.awbRect;
+        return true;
+    }
+    void PutRect(CameraRectKind kind, const CameraRect& rect) override {
+        (kind == CameraRectKind::kExposure ? s_.aeRect : s_.awbRect) = rect;
     }
     void TakeVideoBuffer(BufferRecord* r) override {
         *r = {};
@@ -226,7 +239,9 @@ TEST_F(DeviceOnFakeCamera, OpensTheChosenCameraAndSetsThePanels) {
     EXPECT_EQ(host.codes, (std::vector<int>{kCodeNoCamera, kCodeCameraOpened, kCodeZoomChanged}));
     EXPECT_EQ(camera.calls, (std::vector<std::string>{"Start(dialog)", "SetOption(17, 45)"}))
         << "a small preview on 1080 lines: 50 x 97200 / 108000";
-    EXPECT_EQ(host.log, (std::vector<std::string>{"snapshot", "relayout", "ScrollBars", "Redraw"}));
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"snapshot", "relayout", "ScrollBars", "Redraw", "Redraw"}))
+        << "the fit zoom's bars and repaint, then the rectangles' repaint";
     EXPECT_EQ(device->CurrentZoom(), (Zoom{100, 100})) << "fit, at most 100 %";
     EXPECT_TRUE(device->HasCamera());
     EXPECT_EQ(device->formatKind(), kBitDepthPanel);
@@ -283,8 +298,9 @@ TEST_F(DeviceOnFakeCamera, ResolutionChangesRestartOnlyForANewPreviewSize) {
     EXPECT_TRUE(device->SelectResolution(2, false));
     EXPECT_EQ(camera.calls, (std::vector<std::string>{"Stop", "SetPreviewIndex(2)", "Start(dialog)",
                                                       "SetOption(17, 45)"}));
-    EXPECT_EQ(host.log, (std::vector<std::string>{"ScrollBars", "Redraw", "ScrollBars", "Redraw"}))
-        << "the fit zoom, then the new size's bars and a repaint";
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"ScrollBars", "Redraw", "Redraw", "ScrollBars", "Redraw"}))
+        << "the fit zoom and the rectangles, then the new size's bars and a repaint";
     EXPECT_TRUE(device->waitingForImage());
     EXPECT_FALSE(device->SelectResolution(3, true));
     EXPECT_EQ(camera.stillIndex, 3u);
@@ -359,6 +375,46 @@ TEST_F(DeviceOnFakeCamera, ZoomFitsThePreviewAndStaysInItsLimits) {
     host.area = {0, 0};
     device->CloseCamera();
     EXPECT_EQ(device->CurrentZoom(), (Zoom{100, 100})) << "back to 100 % at close";
+}
+
+TEST_F(DeviceOnFakeCamera, RectanglesFollowThePanelsAndTheFlips) {
+    auto device = MakeDevice();
+    camera.preview = {1000, 800};
+    camera.hflip = true;
+    camera.awbRect = {900, 0, 1000, 50};
+    const auto find = [&](const win::WCHAR* key) -> PanelEntry& {
+        for (PanelEntry& e : host.entries)
+            if (e.key == key) return e;
+        throw std::logic_error("no entry");
+    };
+    ASSERT_TRUE(device->OpenChosenCamera(VWTEXT("cam")));
+    EXPECT_EQ(device->Rect(CameraRectKind::kWhiteBalance), (ImageRect{0, 0, 100, 50}))
+        << "shown as displayed: mirrored back";
+    EXPECT_FALSE(device->exposureRectShown()) << "the exposure panel is collapsed";
+
+    // Expanding the exposure panel shows its rectangle while auto exposure is on.
+    find(kKeyExposure).expanded = true;
+    device->OnDialogMessage(
+        {nullptr, kMsgPanelToggled, reinterpret_cast<uintptr_t>(kKeyExposure), 0});
+    EXPECT_TRUE(device->exposureRectShown());
+    camera.autoExposure = false;
+    device->UpdateExposureRect();
+    EXPECT_FALSE(device->exposureRectShown());
+    // The white-balance rectangle goes with the panel of the current mode.
+    find(kKeyTempTint).expanded = true;
+    device->OnDialogMessage({nullptr, kMsgPanelToggled, reinterpret_cast<uintptr_t>(kKeyWbRgb), 0});
+    EXPECT_FALSE(device->whiteBalanceRectShown()) << "not the mode's panel";
+    device->OnDialogMessage(
+        {nullptr, kMsgPanelToggled, reinterpret_cast<uintptr_t>(kKeyTempTint), 0});
+    EXPECT_TRUE(device->whiteBalanceRectShown());
+
+    // A drag reaches the camera mirrored; a handle past its opposite turns.
+    EXPECT_EQ(device->DragRect(CameraRectKind::kWhiteBalance, 0, 0, 0), 0) << "no move";
+    EXPECT_EQ(device->DragRect(CameraRectKind::kWhiteBalance, 1, 150, 80), 5);
+    EXPECT_EQ(device->Rect(CameraRectKind::kWhiteBalance), (ImageRect{100, 50, 150, 80}));
+    EXPECT_EQ(camera.awbRect.left, 850);
+    EXPECT_EQ(camera.awbRect.right, 900);
+    EXPECT_EQ(camera.awbRect.top, 50);
 }
 
 TEST_F(DeviceOnFakeCamera, ImageSizeIsTheStillSizeWhenThereAreStills) {

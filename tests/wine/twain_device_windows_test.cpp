@@ -57,6 +57,11 @@ class QuietCamera final : public DeviceCamera {
     void SetStillIndex(uint32_t) override {}
     bool StillSize(uint32_t*, uint32_t*) override { return false; }
     bool Snap(uint32_t) override { return false; }
+    bool AutoExposure() override { return true; }
+    bool HorizontalFlip() override { return false; }
+    bool VerticalFlip() override { return false; }
+    bool GetRect(CameraRectKind, CameraRect*) override { return false; }
+    void PutRect(CameraRectKind, const CameraRect&) override {}
     void TakeVideoBuffer(vandrel::BufferRecord* r) override { *r = {}; }
     void ReturnVideoBuffer(vandrel::BufferRecord* r) override { *r = {}; }
     void TakeStillBuffer(vandrel::BufferRecord* r) override { *r = {}; }

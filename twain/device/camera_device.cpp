@@ -1,12 +1,14 @@
 #include "twain/device/camera_device.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "twain/device/camera_event_reaction.h"
 #include "twain/device/open_error.h"
 #include "twain/device/open_text.h"
 #include "twain/device/panel_visibility.h"
+#include "twain/panels/panel_catalogue.h"
 #include "twain/panels/panel_messages.h"
 #include "twain/preview/view_rules.h"
 #include "twain/source/settings_store.h"
@@ -91,6 +93,75 @@ void CDevice::PrepareView() {
     camera_->SetOption(kOptionFrameRate, static_cast<int32_t>(FrameRateLimit(
                                              imageSize_.width, imageSize_.height, screen)));
     if (const auto fit = FitZoomPercent()) SetZoom(std::min(*fit, 100), 100);
+    UpdateExposureRect();
+    whiteBalanceRectShown_ = PanelOpen(rgbWhiteBalance_ ? kKeyWbRgb : kKeyTempTint);
+    ReadCameraRects();
+}
+
+// The first visible entry with the key, expanded.
+bool CDevice::PanelOpen(const win::WCHAR* key) const {
+    for (const PanelEntry& entry : host_.PanelEntries())
+        if (entry.key == key && entry.visible) return entry.expanded;
+    return false;
+}
+
+void CDevice::UpdateExposureRect() {
+    bool panelOpen = false;
+    bool found = false;
+    for (const win::WCHAR* key : {kKeyExposure, kKeyExposureGh}) {
+        for (const PanelEntry& entry : host_.PanelEntries()) {
+            if (entry.key != key || !entry.visible) continue;
+            panelOpen = entry.expanded;
+            found = true;
+            break;
+        }
+        if (found) break;
+    }
+    const bool shown = panelOpen && (!camera_ || camera_->AutoExposure());
+    if (shown == exposureRectShown_) return;
+    exposureRectShown_ = shown;
+    host_.RedrawPreview();
+}
+
+ImageRect& CDevice::RectOf(CameraRectKind kind) {
+    return kind == CameraRectKind::kExposure ? exposureRect_ : whiteBalanceRect_;
+}
+
+const ImageRect& CDevice::Rect(CameraRectKind kind) const {
+    return kind == CameraRectKind::kExposure ? exposureRect_ : whiteBalanceRect_;
+}
+
+void CDevice::ReadCameraRects() {
+    if (!camera_) return;
+    const ImageBounds image{double(imageSize_.width), double(imageSize_.height)};
+    const bool h = camera_->HorizontalFlip(), v = camera_->VerticalFlip();
+    for (CameraRectKind kind : {CameraRectKind::kExposure, CameraRectKind::kWhiteBalance}) {
+        CameraRect r;
+        if (!camera_->GetRect(kind, &r)) continue;
+        RectOf(kind) = MirrorByFlips(
+            {double(r.left), double(r.top), double(r.right), double(r.bottom)}, h, v, image);
+    }
+    host_.RedrawPreview();
+}
+
+int CDevice::DragRect(CameraRectKind kind, int handle, double dx, double dy) {
+    if (!camera_ || (std::abs(dx) < 0.01 && std::abs(dy) < 0.01)) return handle;
+    const ImageBounds image{double(imageSize_.width), double(imageSize_.height)};
+    const DraggedRect dragged = DragRectangle(RectOf(kind), handle, dx, dy, image);
+    RectOf(kind) = dragged.rect;
+    const ImageRect sent =
+        MirrorByFlips(dragged.rect, camera_->HorizontalFlip(), camera_->VerticalFlip(), image);
+    camera_->PutRect(kind, {static_cast<int32_t>(sent.left), static_cast<int32_t>(sent.top),
+                            static_cast<int32_t>(sent.right), static_cast<int32_t>(sent.bottom)});
+    host_.RedrawPreview();
+    return dragged.handle;
+}
+
+void CDevice::OnPanelToggled(const win::WCHAR* key) {
+    if (key == kKeyExposure || key == kKeyExposureGh) return UpdateExposureRect();
+    if (key != (rgbWhiteBalance_ ? kKeyWbRgb : kKeyTempTint)) return;
+    whiteBalanceRectShown_ = PanelOpen(key);
+    host_.RedrawPreview();
 }
 
 std::optional<int> CDevice::FitZoomPercent() {
@@ -170,6 +241,9 @@ intptr_t CDevice::OnDialogMessage(const WindowMessage& m) {
             return 0;
         case kMsgCameraEvent:
             OnCameraEvent(static_cast<uint32_t>(m.wParam));
+            return 0;
+        case kMsgPanelToggled:
+            OnPanelToggled(reinterpret_cast<const win::WCHAR*>(m.wParam));
             return 0;
         default:
             return host_.OnDialogWindowMessage(m);

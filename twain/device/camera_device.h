@@ -14,6 +14,7 @@
 #include "twain/device/format_panel_kind.h"
 #include "twain/device/frame_copy.h"
 #include "twain/panels/panel_device.h"
+#include "twain/preview/rectangles.h"
 #include "win/registry.h"
 
 namespace vandrel::twain {
@@ -79,12 +80,27 @@ class CDevice final : public CTWAIN, public CameraPanelDevice {
     FormatPanelKind formatKind() const { return formatKind_; }
     bool waitingForImage() const { return waitingForImage_; }
     DeviceCamera* camera() const { return camera_.get(); }
+    // The exposure and white-balance rectangles over the preview.
+    bool exposureRectShown() const { return exposureRectShown_; }
+    bool whiteBalanceRectShown() const { return whiteBalanceRectShown_; }
+    const ImageRect& Rect(CameraRectKind kind) const;
+    // Shown exactly when the exposure panel in use is expanded and auto
+    // exposure is on.
+    void UpdateExposureRect();
+    // Both rectangles from the camera, as displayed under its flips.
+    void ReadCameraRects();
+    // Drags a rectangle (handle 0) or one of its handles by image pixels and
+    // sends it to the camera; the handle held afterwards.
+    int DragRect(CameraRectKind kind, int handle, double dx, double dy);
     // The preview frames' size as the last start read it.
     ImageSize previewSize() const { return imageSize_; }
 
   private:
     void ShowOpenError(uint32_t code);
     void OnCameraEvent(uint32_t event);
+    void OnPanelToggled(const win::WCHAR* key);
+    bool PanelOpen(const win::WCHAR* key) const;
+    ImageRect& RectOf(CameraRectKind kind);
     bool CopyHeldFrame(const ImageRequest& request, CopyTouches touches);
     bool CopyStill(uint32_t stillIndex, const ImageRequest& request, CopyTouches touches);
     bool StartCamera();
@@ -98,6 +114,10 @@ class CDevice final : public CTWAIN, public CameraPanelDevice {
     FormatPanelKind formatKind_ = kNoFormatPanel;
     Zoom zoom_;
     ImageSize imageSize_;
+    bool exposureRectShown_ = false;
+    bool whiteBalanceRectShown_ = false;
+    ImageRect exposureRect_;
+    ImageRect whiteBalanceRect_;
 };
 
 }  // namespace vandrel::twain

@@ -12,6 +12,13 @@
 
 namespace vandrel::twain {
 
+// A rectangle as the camera stores it, in whole sensor pixels.
+struct CameraRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+enum class CameraRectKind { kExposure, kWhiteBalance };
+
 class DeviceCamera {
   public:
     virtual ~DeviceCamera() = default;
@@ -41,6 +48,13 @@ class DeviceCamera {
     virtual void SetStillIndex(uint32_t index) = 0;
     virtual bool StillSize(uint32_t* width, uint32_t* height) = 0;
     virtual bool Snap(uint32_t index) = 0;
+
+    // Auto exposure is on (true when it cannot be read).
+    virtual bool AutoExposure() = 0;
+    virtual bool HorizontalFlip() = 0;
+    virtual bool VerticalFlip() = 0;
+    virtual bool GetRect(CameraRectKind kind, CameraRect* rect) = 0;
+    virtual void PutRect(CameraRectKind kind, const CameraRect& rect) = 0;
 
     virtual void TakeVideoBuffer(BufferRecord* record) = 0;
     virtual void ReturnVideoBuffer(BufferRecord* record) = 0;
