@@ -18,6 +18,7 @@
 #include "twain/device/camera_device.h"
 #include "twain/panels/panel_catalogue.h"
 #include "twain/panels/panel_messages.h"
+#include "twain/win32/device/win32_camera_device.h"
 #include "twain/win32/device/win32_device_host.h"
 #include "win/win32/win32_services.h"
 
@@ -364,6 +365,37 @@ TEST_F(DeviceWindows, CameraPanelOpensTheFirstCameraAndFollowsReplugging) {
     Pump();
     device.reset();
     EXPECT_FALSE(cameras.open) << "the device closes its camera";
+}
+
+// The device the data source makes on Win32: the library's (empty) camera
+// list, no camera, no image; camera events reach the dialog as 0x8064.
+TEST_F(DeviceWindows, LibraryDeviceStartsWithoutACamera) {
+    Win32CameraDevice camera(vandrel::win::Win32Registry(), DisplayMetrics{640, 480, 96},
+                             [] { return CopyTouches{}; });
+    EXPECT_EQ(EnumerateLibraryCameras().count, 0u) << "no camera under Wine";
+    EXPECT_EQ(camera.GetImageSize().width, 0u);
+    std::vector<uint8_t> out(64);
+    ImageRequest request;
+    request.destination = out.data();
+    request.capacity = 64;
+    EXPECT_FALSE(camera.CopyImage(request));
+
+    static Win32CameraDevice* s_target;
+    s_target = &camera;
+    const HWND dialog = CreateDialogParamW(
+        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(134), nullptr,
+        [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> INT_PTR {
+            return s_target->OnDialogMessage({reinterpret_cast<WindowHandle>(w), m, wp, lp});
+        },
+        0);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(camera.host().PanelHost().Entries().size(), kPanelCount);
+    PostCameraEvent(4, dialog);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, dialog, kMsgCameraEvent, kMsgCameraEvent, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 4u);
+    DestroyWindow(dialog);
+    Pump();
 }
 
 }  // namespace
