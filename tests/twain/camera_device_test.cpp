@@ -170,7 +170,12 @@ class FakeHost final : public DeviceHost {
     void RedrawPreview() override { log.push_back("Redraw"); }
     void PaintPreviewNow() override { log.push_back("Paint"); }
     void EndPreview() override { log.push_back("EndPreview"); }
-    bool ExitFullScreen() override { return false; }
+    bool FullScreen() const override { return fullScreen; }
+    ClientArea EnterFullScreen() override {
+        fullScreen = true;
+        return {1920, 1080};
+    }
+    void LeaveFullScreen() override { fullScreen = false; }
     StillWait WaitForStill(std::chrono::milliseconds timeout,
                            const std::function<bool()>& cameraGone) override {
         waitedFor = timeout;
@@ -195,6 +200,7 @@ class FakeHost final : public DeviceHost {
     std::chrono::milliseconds waitedFor{0};
     std::vector<uint32_t> windowMessages;
     ClientArea area{800, 600};
+    bool fullScreen = false;
 };
 
 class DeviceOnFakeCamera : public ::testing::Test {
@@ -415,6 +421,27 @@ TEST_F(DeviceOnFakeCamera, RectanglesFollowThePanelsAndTheFlips) {
     EXPECT_EQ(camera.awbRect.left, 850);
     EXPECT_EQ(camera.awbRect.right, 900);
     EXPECT_EQ(camera.awbRect.top, 50);
+}
+
+TEST_F(DeviceOnFakeCamera, FullScreenHasItsOwnZoomAndEscapeLeavesIt) {
+    auto device = MakeDevice();
+    device->ToggleFullScreen();
+    EXPECT_FALSE(host.fullScreen) << "no camera: stays";
+    camera.preview = {4000, 1000};
+    ASSERT_TRUE(device->OpenChosenCamera(VWTEXT("cam")));
+    const Zoom windowZoom = device->CurrentZoom();
+    device->ToggleFullScreen();
+    EXPECT_TRUE(host.fullScreen);
+    EXPECT_EQ(device->CurrentZoom(), (Zoom{1920, 4000})) << "filled by the tighter axis";
+    host.codes.clear();
+    EXPECT_TRUE(device->ExitFullScreen());
+    EXPECT_FALSE(host.fullScreen);
+    EXPECT_EQ(device->CurrentZoom(), windowZoom);
+    EXPECT_EQ(host.codes, std::vector<int>{kCodeZoomChanged});
+    EXPECT_FALSE(device->ExitFullScreen()) << "not in full screen";
+    device->ToggleFullScreen();
+    device->EndUserInterface(false);
+    EXPECT_FALSE(host.fullScreen) << "the user interface's end leaves it";
 }
 
 TEST_F(DeviceOnFakeCamera, ImageSizeIsTheStillSizeWhenThereAreStills) {

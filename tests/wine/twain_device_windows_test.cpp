@@ -340,6 +340,22 @@ TEST_F(DeviceWindows, CameraPanelOpensTheFirstCameraAndFollowsReplugging) {
     device->SetZoom(50, 100);
     EXPECT_FALSE(GetWindowLongPtrW(preview, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
 
+    // "Full Screen": the preview fills the monitor with its own zoom; Esc's
+    // route (ExitFullScreen) puts it back where it was.
+    const RECT inDialog = RectIn(preview, dialog);
+    SendMessageW(zoomBox, CB_SETCURSEL, 11, 0);
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(1152, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(zoomBox));
+    EXPECT_EQ(GetParent(preview), GetDesktopWindow());
+    EXPECT_FALSE(device->CurrentZoom() == (Zoom{50, 100})) << "its own zoom";
+    EXPECT_TRUE(device->ExitFullScreen());
+    EXPECT_EQ(GetParent(preview), dialog);
+    const RECT back = RectIn(preview, dialog);
+    EXPECT_EQ(back.left, inDialog.left);
+    EXPECT_EQ(back.right, inDialog.right);
+    EXPECT_EQ(device->CurrentZoom(), (Zoom{50, 100}));
+    EXPECT_FALSE(device->ExitFullScreen());
+
     // A still capture disables Snap, zoom and Live; its end enables them.
     PostMessageW(panel, kMsgPanelNotify, kCodeStillStarts, 0);
     ASSERT_TRUE(PumpUntil([&] { return !IsWindowEnabled(live); }));

@@ -32,6 +32,7 @@ class CameraPanelDevice : public PanelDevice {
     virtual Zoom CurrentZoom() const = 0;
     virtual void SetZoom(int numerator, int denominator) = 0;
     virtual std::optional<int> FitZoomPercent() = 0;
+    virtual void ToggleFullScreen() = 0;
     virtual WindowHandle MainDialog() const = 0;
 
   protected:

@@ -41,6 +41,7 @@ ImageSize CDevice::GetImageSize() {
 }
 
 void CDevice::EndUserInterface(bool closeCamera) {
+    if (host_.FullScreen()) host_.LeaveFullScreen();
     host_.EndPreview();
     if (closeCamera) CloseCamera();
 }
@@ -52,10 +53,25 @@ void CDevice::CloseCamera() {
     }
     held_ = {};
     zoom_ = {};
+    fullScreenZoom_ = {};
 }
 
 bool CDevice::ExitFullScreen() {
-    return host_.ExitFullScreen();
+    if (!host_.FullScreen()) return false;
+    ToggleFullScreen();
+    return true;
+}
+
+void CDevice::ToggleFullScreen() {
+    if (host_.FullScreen()) {
+        host_.LeaveFullScreen();
+        host_.UpdatePreviewScrollBars();
+        NotifyPanels(kCodeZoomChanged);
+        return;
+    }
+    if (!camera_) return;
+    fullScreenZoom_ = FullScreenZoom(host_.EnterFullScreen(), imageSize_.width, imageSize_.height);
+    host_.RedrawPreview();
 }
 
 void CDevice::NotifyPanels(int code) {

@@ -60,7 +60,10 @@ class CDevice final : public CTWAIN, public CameraPanelDevice {
     // Posts the code to every visible panel, in entry order.
     void NotifyPanels(int code) override;
     WindowHandle MainDialog() const override { return host_.Dialog(); }
-    Zoom CurrentZoom() const override { return zoom_; }
+    // The full-screen zoom while in full screen, else the window's.
+    Zoom CurrentZoom() const override { return host_.FullScreen() ? fullScreenZoom_ : zoom_; }
+    // Into full screen with a camera open, or back.
+    void ToggleFullScreen() override;
     // Kept between 1/10 and 10; nothing without a camera or for a ratio
     // that is not positive.
     void SetZoom(int numerator, int denominator) override;
@@ -113,6 +116,7 @@ class CDevice final : public CTWAIN, public CameraPanelDevice {
     bool rgbWhiteBalance_ = false;
     FormatPanelKind formatKind_ = kNoFormatPanel;
     Zoom zoom_;
+    Zoom fullScreenZoom_;
     ImageSize imageSize_;
     bool exposureRectShown_ = false;
     bool whiteBalanceRectShown_ = false;

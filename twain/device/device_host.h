@@ -41,7 +41,11 @@ class DeviceHost {
     virtual void RedrawPreview() = 0;
     virtual void PaintPreviewNow() = 0;
     virtual void EndPreview() = 0;
-    virtual bool ExitFullScreen() = 0;
+    // The preview filling the nearest monitor, and back; its client area
+    // there (with any bar's room) for the full-screen zoom.
+    virtual bool FullScreen() const = 0;
+    virtual ClientArea EnterFullScreen() = 0;
+    virtual void LeaveFullScreen() = 0;
 
     // Runs the thread's messages until the still event reaches the main
     // dialog (taken out, not dispatched), `cameraGone` holds, the time-out

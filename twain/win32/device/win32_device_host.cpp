@@ -158,6 +158,31 @@ void Win32DeviceHost::BuildPageList(HWND dialog) {
     host_->RecalcLayout();
 }
 
+ClientArea Win32DeviceHost::EnterFullScreen() {
+    fullScreen_ = true;
+    savedPreview_ = RectIn(preview_, dialog_);
+    ::SetParent(preview_, ::GetDesktopWindow());
+    RECT screen{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (::GetMonitorInfoW(::MonitorFromWindow(dialog_, MONITOR_DEFAULTTONEAREST), &monitor))
+        screen = monitor.rcMonitor;
+    else
+        ::GetWindowRect(::GetDesktopWindow(), &screen);
+    ::ShowScrollBar(preview_, SB_BOTH, FALSE);
+    ::SetWindowPos(preview_, HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
+                   screen.bottom - screen.top, SWP_SHOWWINDOW);
+    return PreviewArea();
+}
+
+void Win32DeviceHost::LeaveFullScreen() {
+    fullScreen_ = false;
+    ::SetParent(preview_, dialog_);
+    ::SetWindowPos(preview_, HWND_NOTOPMOST, savedPreview_.left, savedPreview_.top,
+                   savedPreview_.right - savedPreview_.left,
+                   savedPreview_.bottom - savedPreview_.top, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+}
+
 void Win32DeviceHost::SubclassPreview() {
     if (!preview_ || previewProc_) return;
     ::SetPropW(preview_, kDeviceProperty, this);
@@ -185,8 +210,12 @@ LRESULT CALLBACK Win32DeviceHost::PreviewProc(HWND window, UINT message, WPARAM 
 // passed on after they moved the view.
 bool Win32DeviceHost::OnPreviewMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
     switch (message) {
+        case WM_LBUTTONDBLCLK:
+            if (device_ && (fullScreen_ || device_->HasCamera())) device_->ToggleFullScreen();
+            result = 0;
+            return true;
         case kMouseHorizontalWheel: {
-            if (!device_ || !device_->HasCamera()) return false;
+            if (fullScreen_ || !device_ || !device_->HasCamera()) return false;
             const auto step =
                 WheelZoomStep(device_->CurrentZoom(), static_cast<short>(HIWORD(wParam)));
             if (!step) return false;
@@ -236,7 +265,7 @@ void Win32DeviceHost::ScrollPreview(int bar, uint32_t code, int thumb) {
 }
 
 void Win32DeviceHost::UpdatePreviewScrollBars() {
-    if (!preview_ || !device_) return;
+    if (!preview_ || !device_ || fullScreen_) return;
     const ImageSize image = device_->previewSize();
     const Zoom zoom = device_->CurrentZoom();
     const ClientArea zoomed{

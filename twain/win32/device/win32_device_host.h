@@ -41,7 +41,9 @@ class Win32DeviceHost final : public DeviceHost {
     void RedrawPreview() override;
     void PaintPreviewNow() override;
     void EndPreview() override;
-    bool ExitFullScreen() override { return false; }
+    bool FullScreen() const override { return fullScreen_; }
+    ClientArea EnterFullScreen() override;
+    void LeaveFullScreen() override;
     StillWait WaitForStill(std::chrono::milliseconds timeout,
                            const std::function<bool()>& cameraGone) override;
     intptr_t OnDialogWindowMessage(const WindowMessage& message) override;
@@ -65,6 +67,8 @@ class Win32DeviceHost final : public DeviceHost {
     int gap_ = 0;
     int margin_ = 0;
     WNDPROC previewProc_ = nullptr;
+    bool fullScreen_ = false;
+    RECT savedPreview_{};
 };
 
 }  // namespace vandrel::twain

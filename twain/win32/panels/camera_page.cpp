@@ -157,13 +157,14 @@ void CCameraPage::EnableDuringStill(bool enable) {
         ::EnableWindow(::GetDlgItem(m_hWnd, kSnapList), enable);
 }
 
-// The list's percentages; "Fit to Window"; "Full Screen" waits for the
-// preview's full-screen mode.
+// The list's percentages, "Fit to Window", "Full Screen".
 void CCameraPage::OnZoomChosen(int index) {
     if (index < static_cast<int>(kZoomSteps.size())) {
         device_.SetZoom(kZoomSteps[index], 100);
     } else if (index == kFitEntry) {
         if (const auto fit = device_.FitZoomPercent()) device_.SetZoom(*fit, 100);
+    } else {
+        device_.ToggleFullScreen();
     }
 }
 
