@@ -61,8 +61,15 @@ class QuietCamera final : public DeviceCamera {
     bool AutoExposure() override { return true; }
     bool HorizontalFlip() override { return false; }
     bool VerticalFlip() override { return false; }
-    bool GetRect(CameraRectKind, CameraRect*) override { return false; }
-    void PutRect(CameraRectKind, const CameraRect&) override {}
+    bool GetRect(CameraRectKind kind, CameraRect* rect) override {
+        if (kind != CameraRectKind::kExposure) return false;
+        *rect = exposureRect;
+        return true;
+    }
+    void PutRect(CameraRectKind kind, const CameraRect& rect) override {
+        if (kind == CameraRectKind::kExposure) exposureRect = rect;
+    }
+    static inline CameraRect exposureRect{100, 100, 200, 200};
     void TakeVideoBuffer(vandrel::BufferRecord* r) override { *r = {}; }
     void ReturnVideoBuffer(vandrel::BufferRecord* r) override { *r = {}; }
     void TakeStillBuffer(vandrel::BufferRecord* r) override { *r = {}; }
@@ -339,6 +346,43 @@ TEST_F(DeviceWindows, CameraPanelOpensTheFirstCameraAndFollowsReplugging) {
     EXPECT_EQ(device->CurrentZoom(), (Zoom{200, 100})) << "the next step down";
     device->SetZoom(50, 100);
     EXPECT_FALSE(GetWindowLongPtrW(preview, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
+
+    // The exposure rectangle, shown with its panel expanded, dragged by the
+    // mouse at 50 %: moved, then its top-left handle past the bottom-right.
+    for (PanelEntry& entry : host->PanelHost().Entries())
+        if (entry.key == kKeyExposure) entry.expanded = true;
+    device->UpdateExposureRect();
+    ASSERT_TRUE(device->exposureRectShown());
+    device->SetZoom(50, 100);
+    RECT client{};
+    GetClientRect(preview, &client);
+    const int ox = (client.right - 320) / 2, oy = (client.bottom - 240) / 2;
+    const auto mouse = [&](UINT message, int x, int y) {
+        SendMessageW(preview, message, message == WM_MOUSEMOVE ? MK_LBUTTON : 0,
+                     MAKELPARAM(ox + x, oy + y));
+    };
+    mouse(WM_LBUTTONDOWN, 75, 75);
+    mouse(WM_MOUSEMOVE, 95, 85);
+    mouse(WM_LBUTTONUP, 95, 85);
+    EXPECT_EQ(device->Rect(CameraRectKind::kExposure), (ImageRect{140, 120, 240, 220}));
+    EXPECT_EQ(QuietCamera::exposureRect.left, 140) << "sent to the camera";
+    mouse(WM_LBUTTONDOWN, 70, 60);  // the top-left handle
+    mouse(WM_MOUSEMOVE, 130, 120);
+    mouse(WM_LBUTTONUP, 130, 120);
+    EXPECT_EQ(device->Rect(CameraRectKind::kExposure), (ImageRect{240, 220, 260, 240}))
+        << "ordered again, held by the bottom-right handle";
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    // Panning at 400 % outside the rectangle scrolls both bars.
+    device->SetZoom(400, 100);
+    SetScrollPos(preview, SB_HORZ, 0, FALSE);
+    SetScrollPos(preview, SB_VERT, 0, FALSE);
+    SendMessageW(preview, WM_LBUTTONDOWN, 0, MAKELPARAM(200, 200));
+    SendMessageW(preview, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(170, 180));
+    SendMessageW(preview, WM_LBUTTONUP, 0, MAKELPARAM(170, 180));
+    EXPECT_EQ(GetScrollPos(preview, SB_HORZ), 30);
+    EXPECT_EQ(GetScrollPos(preview, SB_VERT), 20);
+    device->SetZoom(50, 100);
 
     // "Full Screen": the preview fills the monitor with its own zoom; Esc's
     // route (ExitFullScreen) puts it back where it was.

@@ -208,8 +208,14 @@ LRESULT CALLBACK Win32DeviceHost::PreviewProc(HWND window, UINT message, WPARAM 
 
 // True when the message is consumed; the scroll and key requests are
 // passed on after they moved the view.
-bool Win32DeviceHost::OnPreviewMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+bool Win32DeviceHost::OnPreviewMessage(UINT message, WPARAM wParam, LPARAM lParam,
+                                       LRESULT& result) {
     switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONUP:
+            result = OnPreviewMouse(message, lParam) ? 0 : 1;
+            return true;
         case WM_LBUTTONDBLCLK:
             if (device_ && (fullScreen_ || device_->HasCamera())) device_->ToggleFullScreen();
             result = 0;
@@ -247,6 +253,70 @@ bool Win32DeviceHost::OnPreviewMessage(UINT message, WPARAM wParam, LPARAM, LRES
         default:
             return false;
     }
+}
+
+bool Win32DeviceHost::PanningPossible() const {
+    return !fullScreen_ && device_ && device_->HasCamera() &&
+           (::GetWindowLongPtrW(preview_, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
+}
+
+// Drags of the rectangles (exposure first, as drawn last) and panning.
+// False for a move that only sets the cursor.
+bool Win32DeviceHost::OnPreviewMouse(UINT message, LPARAM lParam) {
+    const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    const ScreenMapping mapping = ImageMapping();
+    const int radius = ::MulDiv(3, display_.dotsPerInch, 96);
+    const auto hit = [&](CameraRectKind kind, bool shown) {
+        return shown ? HitTestRect(device_->Rect(kind), mapping, radius, {point.x, point.y}) : -1;
+    };
+    const bool captured = ::GetCapture() == preview_;
+    if (!device_) return true;
+    if (message == WM_LBUTTONDOWN) {
+        const int ae = hit(CameraRectKind::kExposure, device_->exposureRectShown());
+        const int wb = hit(CameraRectKind::kWhiteBalance, device_->whiteBalanceRectShown());
+        if (ae >= 0 || wb >= 0) {
+            dragging_ = true;
+            dragKind_ = ae >= 0 ? CameraRectKind::kExposure : CameraRectKind::kWhiteBalance;
+            dragHandle_ = ae >= 0 ? ae : wb;
+        } else if (PanningPossible()) {
+            panning_ = true;
+        } else {
+            return true;
+        }
+        lastPoint_ = point;
+        ::SetCapture(preview_);
+        return true;
+    }
+    if (message == WM_MOUSEMOVE && !captured) return false;
+    if (dragging_) {
+        const Zoom zoom = device_->CurrentZoom();
+        const double dx = double(point.x - lastPoint_.x) * zoom.denominator / zoom.numerator;
+        const double dy = double(point.y - lastPoint_.y) * zoom.denominator / zoom.numerator;
+        if (point.x != lastPoint_.x || point.y != lastPoint_.y)
+            dragHandle_ = device_->DragRect(dragKind_, dragHandle_, dx, dy);
+    } else if (panning_) {
+        PreviewScrollRequest request;
+        request.relative = true;
+        for (int bar : {SB_HORZ, SB_VERT}) {
+            request.amount = bar == SB_HORZ ? lastPoint_.x - point.x : lastPoint_.y - point.y;
+            SCROLLINFO info{};
+            info.cbSize = sizeof info;
+            info.fMask = SIF_ALL;
+            if (!::GetScrollInfo(preview_, bar, &info)) continue;
+            ::SetScrollPos(
+                preview_, bar,
+                PreviewScrollTarget(request, info.nPos, info.nMax, static_cast<int>(info.nPage)),
+                TRUE);
+        }
+        ::InvalidateRect(preview_, nullptr, FALSE);
+    }
+    lastPoint_ = point;
+    if (message == WM_LBUTTONUP && captured) {
+        dragging_ = panning_ = false;
+        dragHandle_ = -1;
+        ::ReleaseCapture();
+    }
+    return true;
 }
 
 void Win32DeviceHost::ScrollPreview(int bar, uint32_t code, int thumb) {
@@ -336,6 +406,67 @@ void Win32DeviceHost::LayOut() {
 
 // The newest frame centred at the zoom on the workspace colour; only the
 // colour while no frame is held.
+// Where image points land: zoomed, centred when smaller than the window,
+// else shifted by the scroll position.
+ScreenMapping Win32DeviceHost::ImageMapping() const {
+    ScreenMapping mapping;
+    if (!device_ || !preview_) return mapping;
+    mapping.zoom = device_->CurrentZoom();
+    const ImageSize image = device_->previewSize();
+    RECT client{};
+    ::GetClientRect(preview_, &client);
+    const int w =
+        MulDiv(static_cast<int>(image.width), mapping.zoom.numerator, mapping.zoom.denominator);
+    const int h =
+        MulDiv(static_cast<int>(image.height), mapping.zoom.numerator, mapping.zoom.denominator);
+    const int cw = client.right - client.left, ch = client.bottom - client.top;
+    mapping.origin.x = w < cw ? (cw - w) / 2 : -::GetScrollPos(preview_, SB_HORZ);
+    mapping.origin.y = h < ch ? (ch - h) / 2 : -::GetScrollPos(preview_, SB_VERT);
+    return mapping;
+}
+
+// Outline, eight handles (inverted) and the label above, in the
+// rectangle's colour: white balance red, exposure green.
+void Win32DeviceHost::DrawRects(HDC dc, const ScreenMapping& mapping) {
+    struct Shown {
+        CameraRectKind kind;
+        bool shown;
+        COLORREF colour;
+        const wchar_t* label;
+    } const rects[] = {
+        {CameraRectKind::kWhiteBalance, device_->whiteBalanceRectShown(), RGB(255, 0, 0),
+         L"White Balance"},
+        {CameraRectKind::kExposure, device_->exposureRectShown(), RGB(0, 255, 0), L"Exposure"},
+    };
+    const int r = ::MulDiv(3, display_.dotsPerInch, 96);
+    const int labelWidth = ::MulDiv(512, display_.dotsPerInch, 96);
+    for (const Shown& each : rects) {
+        if (!each.shown) continue;
+        const ImageRect& rect = device_->Rect(each.kind);
+        const ScreenPoint tl = mapping.Map(rect.left, rect.top);
+        const ScreenPoint br = mapping.Map(rect.right, rect.bottom);
+        const HPEN pen = ::CreatePen(PS_SOLID, 0, each.colour);
+        const HGDIOBJ oldPen = ::SelectObject(dc, pen);
+        const HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+        ::Rectangle(dc, tl.x, tl.y, br.x, br.y);
+        const int oldRop = ::SetROP2(dc, R2_NOT);
+        const int mx = (tl.x + br.x) / 2, my = (tl.y + br.y) / 2;
+        for (const POINT h :
+             {POINT{tl.x, tl.y}, POINT{mx, tl.y}, POINT{br.x, tl.y}, POINT{br.x, my},
+              POINT{br.x, br.y}, POINT{mx, br.y}, POINT{tl.x, br.y}, POINT{tl.x, my}})
+            ::Rectangle(dc, h.x - r, h.y - r, h.x + r + 1, h.y + r + 1);
+        ::SetROP2(dc, oldRop);
+        RECT label{tl.x, 0, tl.x + labelWidth, tl.y};
+        ::SetTextColor(dc, each.colour);
+        const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+        ::DrawTextW(dc, each.label, -1, &label, DT_SINGLELINE | DT_BOTTOM | DT_NOPREFIX);
+        ::SetBkMode(dc, oldMode);
+        ::SelectObject(dc, oldBrush);
+        ::SelectObject(dc, oldPen);
+        ::DeleteObject(pen);
+    }
+}
+
 void Win32DeviceHost::PaintPreview(HDC dc, const RECT& client) {
     const bool frame = device_ && device_->TakeNewestFrame();
     ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_APPWORKSPACE));
@@ -343,13 +474,10 @@ void Win32DeviceHost::PaintPreview(HDC dc, const RECT& client) {
     const BufferRecord& held = device_->HeldFrame();
     const int width = static_cast<int>(held.info.width),
               height = static_cast<int>(held.info.height);
-    const Zoom zoom = device_->CurrentZoom();
-    const int w = MulDiv(width, zoom.numerator, zoom.denominator);
-    const int h = MulDiv(height, zoom.numerator, zoom.denominator);
-    // Centred when smaller than the window; else from the scroll position.
-    const int cw = client.right - client.left, ch = client.bottom - client.top;
-    const int x = w < cw ? (cw - w) / 2 : -::GetScrollPos(preview_, SB_HORZ);
-    const int y = h < ch ? (ch - h) / 2 : -::GetScrollPos(preview_, SB_VERT);
+    const ScreenMapping mapping = ImageMapping();
+    const int w = MulDiv(width, mapping.zoom.numerator, mapping.zoom.denominator);
+    const int h = MulDiv(height, mapping.zoom.numerator, mapping.zoom.denominator);
+    const int x = mapping.origin.x, y = mapping.origin.y;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -360,6 +488,7 @@ void Win32DeviceHost::PaintPreview(HDC dc, const RECT& client) {
     info.bmiHeader.biSizeImage = static_cast<DWORD>(RowStride(held.info.width) * held.info.height);
     ::SetStretchBltMode(dc, COLORONCOLOR);
     ::StretchDIBits(dc, x, y, w, h, 0, 0, width, height, held.data, &info, DIB_RGB_COLORS, SRCCOPY);
+    DrawRects(dc, mapping);
 }
 
 }  // namespace vandrel::twain

@@ -57,6 +57,10 @@ class Win32DeviceHost final : public DeviceHost {
     void PlaceWindows();
     void LayOut();
     void PaintPreview(HDC dc, const RECT& client);
+    ScreenMapping ImageMapping() const;
+    void DrawRects(HDC dc, const ScreenMapping& mapping);
+    bool OnPreviewMouse(UINT message, LPARAM lParam);
+    bool PanningPossible() const;
 
     win::Registry& registry_;
     DisplayMetrics display_;
@@ -68,6 +72,12 @@ class Win32DeviceHost final : public DeviceHost {
     int margin_ = 0;
     WNDPROC previewProc_ = nullptr;
     bool fullScreen_ = false;
+    // A rectangle drag (its kind and handle) or a pan in progress.
+    bool dragging_ = false;
+    CameraRectKind dragKind_ = CameraRectKind::kExposure;
+    int dragHandle_ = -1;
+    bool panning_ = false;
+    POINT lastPoint_{};
     RECT savedPreview_{};
 };
 
