@@ -255,6 +255,26 @@ bool Win32DeviceHost::OnPreviewMessage(UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
+namespace {
+
+// The system cursor of a rectangle hit.
+LPCWSTR CursorFor(int handle) {
+    switch (CursorOfHandle(handle)) {
+        case HandleCursor::kNorthWestSouthEast:
+            return MAKEINTRESOURCEW(32642);
+        case HandleCursor::kNorthSouth:
+            return MAKEINTRESOURCEW(32645);
+        case HandleCursor::kNorthEastSouthWest:
+            return MAKEINTRESOURCEW(32643);
+        case HandleCursor::kWestEast:
+            return MAKEINTRESOURCEW(32644);
+        default:
+            return MAKEINTRESOURCEW(32646);  // size-all
+    }
+}
+
+}  // namespace
+
 bool Win32DeviceHost::PanningPossible() const {
     return !fullScreen_ && device_ && device_->HasCamera() &&
            (::GetWindowLongPtrW(preview_, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
@@ -287,7 +307,15 @@ bool Win32DeviceHost::OnPreviewMouse(UINT message, LPARAM lParam) {
         ::SetCapture(preview_);
         return true;
     }
-    if (message == WM_MOUSEMOVE && !captured) return false;
+    if (message == WM_MOUSEMOVE && !captured) {
+        const int wb = hit(CameraRectKind::kWhiteBalance, device_->whiteBalanceRectShown());
+        const int ae = hit(CameraRectKind::kExposure, device_->exposureRectShown());
+        const int handle = wb >= 0 ? wb : ae;
+        ::SetCursor(::LoadCursorW(nullptr, handle >= 0         ? CursorFor(handle)
+                                           : PanningPossible() ? MAKEINTRESOURCEW(32649)  // hand
+                                                               : MAKEINTRESOURCEW(32512)));
+        return false;
+    }
     if (dragging_) {
         const Zoom zoom = device_->CurrentZoom();
         const double dx = double(point.x - lastPoint_.x) * zoom.denominator / zoom.numerator;
