@@ -1,4 +1,6 @@
-// vandreltwain.ds as a scanning application meets it under Wine: the host
+// vandreltwain.ds as a scanning application meets it under Wine (its test
+// variant, with one simulated camera in place of the library's, whose every
+// transfer snaps a still): the host
 // loads its own manager (twaindsm.dll) first, then the data source, and
 // calls DS_Entry with its identity through a whole session: open,
 // capabilities, a hidden dialog, native, memory and file transfers, the
@@ -69,7 +71,7 @@ class Session : public ::testing::Test {
         ASSERT_NE(dsm_, nullptr);
         takeCalls_ = reinterpret_cast<FakeDsmTakeCalls>(
             reinterpret_cast<void*>(GetProcAddress(dsm_, "FakeDsm_TakeCalls")));
-        source_ = LoadLibraryW((ProgramFolder() / L"vandreltwain.ds").c_str());
+        source_ = LoadLibraryW((ProgramFolder() / L"vandreltwain_sim.ds").c_str());
         ASSERT_NE(source_, nullptr);
         entry_ = reinterpret_cast<DsEntryProc>(
             reinterpret_cast<void*>(GetProcAddress(source_, "DS_Entry")));
@@ -108,9 +110,29 @@ class Session : public ::testing::Test {
         }
         return messages;
     }
+    // Enabled without its dialog shown; the host's loop runs until the
+    // camera panel has opened the camera (about 20 ms after the dialog).
     TW_UINT16 EnableHidden() {
         TW_USERINTERFACE ui{kFalse, kFalse, nullptr};
-        return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+        const TW_UINT16 rc = Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+        if (rc == TWRC_SUCCESS) EXPECT_TRUE(PumpUntilCameraOpen());
+        return rc;
+    }
+    bool PumpUntilCameraOpen() {
+        const ULONGLONG deadline = GetTickCount64() + 10000;
+        for (;;) {
+            TW_IMAGEINFO info{};
+            if (Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) == TWRC_SUCCESS &&
+                info.ImageWidth == static_cast<TW_INT32>(kWidth))
+                return true;
+            if (GetTickCount64() > deadline) return false;
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
     }
     TW_UINT16 EndTransfer() {
         TW_PENDINGXFERS pending{9, 0};
@@ -337,8 +359,19 @@ TEST_F(Session, AShownDialogIsOwnedByTheParentAndCentredOnIt) {
     RECT p{}, d{};
     GetWindowRect(parent, &p);
     GetWindowRect(dialog, &d);
-    EXPECT_EQ(d.left, (p.left + p.right) / 2 - (d.right - d.left) / 2);
-    EXPECT_EQ(d.top, (p.top + p.bottom) / 2 - (d.bottom - d.top) / 2);
+    // Centred on the parent as far as the work area allows: the dialog's
+    // preview takes two thirds of the screen's height at 4:3, so on this
+    // 5:4 screen the dialog is about as wide as the screen.
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const auto placed = [](LONG start, LONG end, LONG workStart, LONG workEnd, LONG size) {
+        LONG at = (start + end) / 2 - size / 2;
+        if (at + size > workEnd) at = workEnd - size;
+        return at < workStart ? workStart : at;
+    };
+    EXPECT_EQ(d.left, placed(p.left, p.right, work.left, work.right, d.right - d.left));
+    EXPECT_EQ(d.top, placed(p.top, p.bottom, work.top, work.bottom, d.bottom - d.top));
+    EXPECT_EQ(d.top, (p.top + p.bottom) / 2 - (d.bottom - d.top) / 2) << "fits: centred";
     EXPECT_FALSE(ReadyToTransfer()) << "state 5";
     ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
     EXPECT_FALSE(IsWindow(dialog));

@@ -20,11 +20,19 @@ CameraList EnumerateLibraryCameras() {
 
 Win32CameraDevice::Win32CameraDevice(win::Registry& registry, DisplayMetrics display,
                                      std::function<CopyTouches()> copyTouches)
-    : opener_(&PostCameraEvent),
+    : Win32CameraDevice(registry, display, std::move(copyTouches),
+                        std::make_unique<LibraryCameraOpener>(&PostCameraEvent),
+                        &EnumerateLibraryCameras) {}
+
+Win32CameraDevice::Win32CameraDevice(win::Registry& registry, DisplayMetrics display,
+                                     std::function<CopyTouches()> copyTouches,
+                                     std::unique_ptr<CameraOpener> opener,
+                                     std::function<CameraList()> enumerate)
+    : opener_(std::move(opener)),
       host_(registry, display),
-      device_(DeviceServices{opener_, registry, std::move(copyTouches), nullptr,
-                             &EnumerateLibraryCameras},
-              host_) {
+      device_(
+          DeviceServices{*opener_, registry, std::move(copyTouches), nullptr, std::move(enumerate)},
+          host_) {
     host_.Attach(device_);
 }
 

@@ -22,8 +22,13 @@ CameraList EnumerateLibraryCameras();
 
 class Win32CameraDevice final : public CTWAIN {
   public:
+    // With the library's cameras.
     Win32CameraDevice(win::Registry& registry, DisplayMetrics display,
                       std::function<CopyTouches()> copyTouches);
+    // With the cameras `opener` opens and `enumerate` lists.
+    Win32CameraDevice(win::Registry& registry, DisplayMetrics display,
+                      std::function<CopyTouches()> copyTouches,
+                      std::unique_ptr<CameraOpener> opener, std::function<CameraList()> enumerate);
     ~Win32CameraDevice() override;
 
     ImageSize GetImageSize() override { return device_.GetImageSize(); }
@@ -39,7 +44,7 @@ class Win32CameraDevice final : public CTWAIN {
     Win32DeviceHost& host() { return host_; }
 
   private:
-    LibraryCameraOpener opener_;
+    std::unique_ptr<CameraOpener> opener_;
     Win32DeviceHost host_;
     CDevice device_;
 };
