@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "tests/wine/window_screenshot.h"
 #include "twain/device/camera_device.h"
 #include "twain/panels/panel_catalogue.h"
 #include "twain/panels/panel_messages.h"
@@ -148,33 +149,6 @@ std::optional<DWORD> StoredFlag(const wchar_t* name) {
     return value;
 }
 
-// A picture of the window as the screen shows it, as a BMP file.
-void SaveScreenshot(HWND window, const char* path) {
-    RECT r{};
-    GetWindowRect(window, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const DWORD stride = ((w * 24 + 31) / 32) * 4, bytes = stride * h;
-    BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + 40 + bytes), 0, 0,
-                          sizeof(BITMAPFILEHEADER) + 40};
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof file);
-    out.write(reinterpret_cast<const char*>(&info.bmiHeader), 40);
-    out.write(static_cast<const char*>(bits), bytes);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-}
-
 class DeviceWindows : public ::testing::Test {
   protected:
     void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
@@ -251,7 +225,7 @@ TEST_F(DeviceWindows, DialogGetsItsPanelsAndLayout) {
         Pump();
         Sleep(200);
         Pump();
-        SaveScreenshot(dialog, path);
+        vandrel::testing::SaveScreenshot(dialog, path);
     }
 
     // A header toggled now is stored when the dialog goes.
