@@ -494,3 +494,38 @@ TEST(Transfers, SetupFileTransferQueriesAskTheUser) {
 
 }  // namespace
 }  // namespace vandrel::twain::testing
+
+namespace vandrel::twain::testing {
+namespace {
+
+// A copy that dispatches window messages can lead back into the source;
+// those calls are refused so the device stays under the running copy.
+TEST(Transfers, CallsFromInsideACopyAreRefused) {
+    SourceRig rig;
+    rig.ToState(6);
+    std::vector<std::pair<TW_UINT16, TW_UINT16>> inner;  // result, condition code
+    rig.knobs->duringCopy = [&] {
+        TW_USERINTERFACE ui{};
+        const TW_UINT16 result = rig.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+        inner.push_back({result, rig.source->conditionCode()});
+        inner.push_back({rig.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &rig.assigned),
+                         rig.source->conditionCode()});
+    };
+    TW_HANDLE dib = nullptr;
+    ASSERT_EQ(rig.Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE);
+    rig.memory.Free(dib);
+    ASSERT_EQ(inner.size(), 2u);
+    for (const auto& [result, code] : inner) {
+        EXPECT_EQ(result, TWRC_FAILURE);
+        EXPECT_EQ(code, TWCC_SEQERROR);
+    }
+    EXPECT_TRUE(rig.source->connected()) << "the device outlived the copy";
+    EXPECT_EQ(rig.state(), 7u);
+    rig.knobs->duringCopy = nullptr;
+    TW_PENDINGXFERS pending{};
+    EXPECT_EQ(rig.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS)
+        << "after the copy the source answers again";
+}
+
+}  // namespace
+}  // namespace vandrel::twain::testing

@@ -1,4 +1,6 @@
-// vandreltwain.ds as a scanning application meets it under Wine: the host
+// vandreltwain.ds as a scanning application meets it under Wine (its test
+// variant, with one simulated camera in place of the library's, whose every
+// transfer snaps a still): the host
 // loads its own manager (twaindsm.dll) first, then the data source, and
 // calls DS_Entry with its identity through a whole session: open,
 // capabilities, a hidden dialog, native, memory and file transfers, the
@@ -8,15 +10,20 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/wine/twain_fake_dsm.h"
+#include "tests/wine/window_screenshot.h"
 #include "twain/device/test_pattern.h"
 #include "twain/protocol/twain_protocol.h"
 
@@ -69,7 +76,7 @@ class Session : public ::testing::Test {
         ASSERT_NE(dsm_, nullptr);
         takeCalls_ = reinterpret_cast<FakeDsmTakeCalls>(
             reinterpret_cast<void*>(GetProcAddress(dsm_, "FakeDsm_TakeCalls")));
-        source_ = LoadLibraryW((ProgramFolder() / L"vandreltwain.ds").c_str());
+        source_ = LoadLibraryW((ProgramFolder() / L"vandreltwain_sim.ds").c_str());
         ASSERT_NE(source_, nullptr);
         entry_ = reinterpret_cast<DsEntryProc>(
             reinterpret_cast<void*>(GetProcAddress(source_, "DS_Entry")));
@@ -108,9 +115,29 @@ class Session : public ::testing::Test {
         }
         return messages;
     }
+    // Enabled without its dialog shown; the host's loop runs until the
+    // camera panel has opened the camera (about 20 ms after the dialog).
     TW_UINT16 EnableHidden() {
         TW_USERINTERFACE ui{kFalse, kFalse, nullptr};
-        return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+        const TW_UINT16 rc = Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+        if (rc == TWRC_SUCCESS) EXPECT_TRUE(PumpUntilCameraOpen());
+        return rc;
+    }
+    bool PumpUntilCameraOpen() {
+        const ULONGLONG deadline = GetTickCount64() + 10000;
+        for (;;) {
+            TW_IMAGEINFO info{};
+            if (Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) == TWRC_SUCCESS &&
+                info.ImageWidth == static_cast<TW_INT32>(kWidth))
+                return true;
+            if (GetTickCount64() > deadline) return false;
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
     }
     TW_UINT16 EndTransfer() {
         TW_PENDINGXFERS pending{9, 0};
@@ -337,8 +364,19 @@ TEST_F(Session, AShownDialogIsOwnedByTheParentAndCentredOnIt) {
     RECT p{}, d{};
     GetWindowRect(parent, &p);
     GetWindowRect(dialog, &d);
-    EXPECT_EQ(d.left, (p.left + p.right) / 2 - (d.right - d.left) / 2);
-    EXPECT_EQ(d.top, (p.top + p.bottom) / 2 - (d.bottom - d.top) / 2);
+    // Centred on the parent as far as the work area allows: the dialog's
+    // preview takes two thirds of the screen's height at 4:3, so on this
+    // 5:4 screen the dialog is about as wide as the screen.
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const auto placed = [](LONG start, LONG end, LONG workStart, LONG workEnd, LONG size) {
+        LONG at = (start + end) / 2 - size / 2;
+        if (at + size > workEnd) at = workEnd - size;
+        return at < workStart ? workStart : at;
+    };
+    EXPECT_EQ(d.left, placed(p.left, p.right, work.left, work.right, d.right - d.left));
+    EXPECT_EQ(d.top, placed(p.top, p.bottom, work.top, work.bottom, d.bottom - d.top));
+    EXPECT_EQ(d.top, (p.top + p.bottom) / 2 - (d.bottom - d.top) / 2) << "fits: centred";
     EXPECT_FALSE(ReadyToTransfer()) << "state 5";
     ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
     EXPECT_FALSE(IsWindow(dialog));
@@ -357,6 +395,145 @@ TEST_F(Session, AnotherApplicationIsNotServed) {
     EXPECT_EQ(entry_(&stranger, DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_FAILURE);
     EXPECT_EQ(entry_(&stranger, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_FAILURE);
     ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+}
+
+// Runs the thread's messages until `done` holds (false after ten seconds).
+template <class Condition>
+bool PumpUntil(Condition done) {
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    while (!done()) {
+        if (GetTickCount64() > deadline) return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
+HWND ChildOfClass(HWND parent, const wchar_t* className) {
+    return FindWindowExW(parent, nullptr, className, nullptr);
+}
+
+std::optional<DWORD> StoredFlag(const wchar_t* name) {
+    DWORD value = 0, size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Vandrel\\twain", name, RRF_RT_REG_DWORD,
+                     nullptr, &value, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+// From another thread: the text of the first message box this process
+// shows, which is then dismissed.
+std::wstring DismissMessageBox(DWORD processId, HWND except) {
+    struct Search {
+        DWORD process;
+        HWND except;
+        HWND found;
+    };
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    while (GetTickCount64() < deadline) {
+        Search search{processId, except, nullptr};
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(data);
+                DWORD process = 0;
+                GetWindowThreadProcessId(window, &process);
+                wchar_t name[16] = {};
+                GetClassNameW(window, name, 16);
+                if (process != s->process || window == s->except ||
+                    std::wstring(name) != L"#32770" || !IsWindowVisible(window))
+                    return TRUE;
+                s->found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found) {
+            wchar_t text[128] = {};
+            GetDlgItemTextW(search.found, 0xFFFF, text, 128);
+            PostMessageW(search.found, WM_COMMAND, IDOK, 0);
+            return text;
+        }
+        Sleep(20);
+    }
+    return L"";
+}
+
+// The source with its dialog shown, as a person uses it: the panels and the
+// simulated camera opened about 20 ms after the dialog, the preview painting,
+// a header toggled, Snap leading to a transfer of the camera's still, the
+// camera pulled out, and the close.
+TEST_F(Session, AShownDialogRunsTheCamera) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Vandrel\\twain");
+    Open();
+    TW_USERINTERFACE ui{kTrue, kFalse, nullptr};
+    ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    const HWND dialog = FindSourceDialog();
+    ASSERT_NE(dialog, nullptr);
+    const HWND host = ChildOfClass(dialog, L"{00D1BF07-58B0-4742-B040-084A543A6A9F}");
+    ASSERT_NE(host, nullptr) << "the panel host";
+    const HWND camera = FindWindowExW(host, nullptr, nullptr, nullptr);  // the first panel
+    ASSERT_NE(camera, nullptr);
+    const HWND live = GetDlgItem(camera, 1143);
+    ASSERT_TRUE(PumpUntil([&] { return SendMessageW(live, CB_GETCOUNT, 0, 0) == 1; }))
+        << "the camera opened and its resolutions listed";
+    EXPECT_EQ(SendMessageW(GetDlgItem(camera, 1144), CB_GETCOUNT, 0, 0), 1);
+    EXPECT_TRUE(IsWindowEnabled(live));
+
+    // The preview paints the camera's frame.
+    const HWND preview = GetDlgItem(dialog, 1103);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT area{};
+    GetClientRect(preview, &area);
+    HDC dc = GetDC(preview);
+    const COLORREF middle = GetPixel(dc, area.right / 2, area.bottom / 2);
+    ReleaseDC(preview, dc);
+    EXPECT_NE(middle, CLR_INVALID);
+    EXPECT_NE(middle, GetSysColor(COLOR_APPWORKSPACE)) << "a frame, not the background";
+    if (const char* path = std::getenv("VANDREL_TWAIN_SCREENSHOT")) {
+        const ULONGLONG until = GetTickCount64() + 500;  // for the display to catch up
+        PumpUntil([&] { return GetTickCount64() > until; });
+        vandrel::testing::SaveScreenshot(dialog, path);
+    }
+
+    // A header toggled: its state is stored when the dialog goes.
+    RECT panel{};
+    GetWindowRect(camera, &panel);
+    MapWindowPoints(HWND_DESKTOP, host, reinterpret_cast<POINT*>(&panel), 2);
+    const int header = panel.top;  // the camera panel sits under the first header
+    SendMessageW(host, WM_LBUTTONUP, 0, MAKELPARAM(10, panel.bottom + header / 2));
+
+    // Snap: the application hears MSG_XFERREADY and takes the still.
+    SendMessageW(GetDlgItem(camera, 1092), BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return ReadyToTransfer(); }));
+    EXPECT_EQ(Notifications(), std::vector<TW_UINT16>{MSG_XFERREADY});
+    TW_HANDLE dib = nullptr;
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE);
+    const auto* bytes = static_cast<const uint8_t*>(GlobalLock(dib));
+    BITMAPINFOHEADER header24{};
+    std::memcpy(&header24, bytes, sizeof header24);
+    EXPECT_EQ(header24.biWidth, static_cast<LONG>(kWidth));
+    EXPECT_EQ(std::memcmp(bytes + sizeof header24, Pattern().data(), kImageBytes), 0)
+        << "the simulated still";
+    GlobalUnlock(dib);
+    GlobalFree(dib);
+    ASSERT_EQ(EndTransfer(), TWRC_SUCCESS);
+
+    // The camera pulled out: the warning, then the panels without a camera.
+    std::wstring shown;
+    std::thread reader([&] { shown = DismissMessageBox(GetCurrentProcessId(), dialog); });
+    PostMessageW(dialog, 0x8064, 0x81, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindowEnabled(live); }));
+    reader.join();
+    EXPECT_EQ(shown, L"The camera was pulled out.");
+
+    ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(StoredFlag(L"IDD_EXPOSURESHOW"), 1u);
+    EXPECT_EQ(StoredFlag(L"IDD_CAMERASHOW"), std::nullopt);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Vandrel\\twain");
 }
 
 }  // namespace

@@ -24,6 +24,18 @@ void CopyText(TW_STR32& field, const char* text) {
     std::memcpy(field, text, strnlen(text, sizeof field - 1));
 }
 
+// Raises a flag for its own lifetime.
+class FlagWhile {
+  public:
+    explicit FlagWhile(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagWhile() { flag_ = false; }
+    FlagWhile(const FlagWhile&) = delete;
+    FlagWhile& operator=(const FlagWhile&) = delete;
+
+  private:
+    bool& flag_;
+};
+
 }  // namespace
 
 struct CDataSource::Route {
@@ -111,9 +123,18 @@ TW_UINT16 CDataSource::Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, T
     // One application at a time: another one's calls change nothing.
     if (applicationIdentity_.Id != 0 && (!origin || origin->Id != applicationIdentity_.Id))
         return TWRC_FAILURE;
+    // A transfer's copy may dispatch window messages while it waits for a
+    // still; a call that comes back in from one of them (a DISABLEDS or
+    // CLOSEDS would free the device under the copy) is refused.
+    if (transferring_) return Fail(TWCC_SEQERROR);
     if (msg == MSG_PROCESSEVENT) return ProcessEvent(static_cast<TW_EVENT*>(data));
     if (dg != DG_CONTROL && dat != DAT_STATUS) conditionCode_ = TWCC_SUCCESS;
     try {
+        const bool transfer =
+            dg == DG_IMAGE &&
+            (dat == DAT_IMAGENATIVEXFER || dat == DAT_IMAGEMEMXFER || dat == DAT_IMAGEFILEXFER);
+        if (!transfer) return Dispatch(origin, dg, dat, msg, data);
+        const FlagWhile guard(transferring_);
         return Dispatch(origin, dg, dat, msg, data);
     } catch (const std::bad_alloc&) {
         return Fail(TWCC_LOWMEMORY);

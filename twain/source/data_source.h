@@ -109,6 +109,7 @@ class CDataSource {
     TW_UINT16 conditionCode_ = TWCC_SUCCESS;
     uint32_t state_ = 3;
     bool noEventProcessing_ = false;
+    bool transferring_ = false;  // inside an image transfer's copy
     bool swapRedBlue_ = false;
     WindowHandle mainDialog_ = nullptr;
     WindowHandle parentWindow_ = nullptr;

@@ -1,13 +1,23 @@
 #include "twain/win32/camera_device_factory.h"
 
-#include "twain/device/test_pattern_device.h"
+#include "twain/device/image_rows.h"
+#include "twain/win32/device/win32_camera_device.h"
+#include "win/win32/win32_services.h"
 
 namespace vandrel::twain {
 
-// Until the camera device arrives, every connection gets the test-pattern
-// device, at a width whose rows need padding.
-DeviceFactory CameraDeviceFactory() {
-    return [] { return std::make_unique<TestPatternDevice>(ImageSize{1001, 750}); };
+CopyTouches CopyTouchesOf(const CDataSource& source) {
+    return {HostWantsRowsFlipped(source.applicationIdentity()), source.swapRedBlue()};
+}
+
+// Every connection gets the camera device over the library's cameras.
+DeviceFactory CameraDeviceFactory(CDataSource* const& source) {
+    return [&source]() -> std::unique_ptr<CTWAIN> {
+        CDataSource* const self = source;
+        return std::make_unique<Win32CameraDevice>(
+            win::Win32Registry(), self ? self->display() : DisplayMetrics{},
+            [&source] { return source ? CopyTouchesOf(*source) : CopyTouches{}; });
+    };
 }
 
 }  // namespace vandrel::twain

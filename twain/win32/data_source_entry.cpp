@@ -62,7 +62,7 @@ bool Attach(HINSTANCE module) {
     ::DisableThreadLibraryCalls(module);
     win::StartCameraLibrary(module, win::SettingsRoot::kTwainSource);
     try {
-        g_source = new CDataSource(Services(module), CameraDeviceFactory(), ReadHost());
+        g_source = new CDataSource(Services(module), CameraDeviceFactory(g_source), ReadHost());
     } catch (...) {
         g_source = nullptr;
     }

@@ -11,6 +11,7 @@ void FakeDevice::EndUserInterface(bool closeCamera) {
 
 bool FakeDevice::CopyImage(const ImageRequest& request) {
     ++log_->copies;
+    if (knobs_->duringCopy) knobs_->duringCopy();
     const ImageGeometry image = GeometryOf(knobs_->size);
     if (knobs_->failCopy || !request.destination || image.bytes == 0 ||
         request.capacity < image.bytes || request.rows != image.height ||

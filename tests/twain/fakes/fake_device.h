@@ -2,6 +2,7 @@
 // A camera device for the protocol core's tests: an image of a settable size
 // in the test pattern, copies that can be made to fail, a full-screen flag,
 // and a log of what the source asked of it that outlives the device.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ struct DeviceKnobs {
     bool failCopy = false;
     bool fullScreen = false;
     intptr_t dialogResult = 0;
+    // Runs inside every copy, as the messages a real copy dispatches would.
+    std::function<void()> duringCopy;
 };
 
 class FakeDevice final : public CTWAIN {

@@ -1,0 +1,53 @@
+#if defined(_WIN32)
+#include "twain/camera_panel/camera_panel_device.h"
+#include "twain/win32/panels/camera_page.h"
+#include "twain/win32/panels/settings_page.h"
+
+namespace vandrel::twain {
+namespace {
+
+using Maker = std::unique_ptr<Panel> (*)(const uint32_t* controls, PanelDevice* device, HWND host);
+
+template <int Dialog>
+std::unique_ptr<Panel> Make(const uint32_t* controls, PanelDevice* device, HWND host) {
+    auto page = std::make_unique<CSettingsPage<Dialog>>(controls, device);
+    page->Create(host);
+    return page;
+}
+
+struct DialogMaker {
+    int dialog;
+    Maker make;
+};
+
+constexpr DialogMaker kMakers[] = {
+    {145, &Make<145>},   {125, &Make<125>},   {1583, &Make<1583>}, {124, &Make<124>},
+    {1113, &Make<1113>}, {1107, &Make<1107>}, {1551, &Make<1551>}, {1549, &Make<1549>},
+    {129, &Make<129>},   {126, &Make<126>},   {1545, &Make<1545>}, {1111, &Make<1111>},
+    {1109, &Make<1109>}, {1110, &Make<1110>}, {1108, &Make<1108>}, {128, &Make<128>},
+    {1547, &Make<1547>}, {1104, &Make<1104>}, {1550, &Make<1550>}, {1582, &Make<1582>},
+    {127, &Make<127>},   {1546, &Make<1546>}, {135, &Make<135>},   {136, &Make<136>},
+    {1579, &Make<1579>}, {1565, &Make<1565>}, {1348, &Make<1348>}, {146, &Make<146>},
+    {1090, &Make<1090>}, {1085, &Make<1085>}, {1553, &Make<1553>}, {1580, &Make<1580>}};
+
+}  // namespace
+
+std::unique_ptr<Panel> CreatePanel(const PanelDescription& description, PanelDevice* device,
+                                   HWND host) {
+    // The camera panel needs the device's camera side; without one it is a
+    // plain panel.
+    CameraPanelDevice* cameraDevice = device ? device->AsCameraPanelDevice() : nullptr;
+    if (description.dialog == CCameraPage::IDD && cameraDevice) {
+        auto page = std::make_unique<CCameraPage>(description.controls, *cameraDevice);
+        page->Create(host);
+        return page;
+    }
+    for (const DialogMaker& maker : kMakers)
+        if (maker.dialog == description.dialog)
+            return maker.make(description.controls, description.takesDevice ? device : nullptr,
+                              host);
+    return nullptr;
+}
+
+}  // namespace vandrel::twain
+#endif
