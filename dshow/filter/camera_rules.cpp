@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "dshow/filter/camera_faces.h"
+
 namespace vandrel::dshow {
 namespace {
 
@@ -75,10 +77,8 @@ HRESULT PutBitDepth(ICam* camera, StreamPauser& pins, int32_t high) {
 }
 
 HRESULT LoadPreset(ICam* camera, StreamPauser& pins, int32_t index) {
-    IPreset* presets = nullptr;
-    if (!camera || camera->QueryInterface(kIidIPreset, reinterpret_cast<void**>(&presets)) < 0 ||
-        !presets)
-        return E_UNEXPECTED;
+    IPreset* presets = CameraFace<IPreset>(camera, kIidIPreset);
+    if (!presets) return E_UNEXPECTED;
     if (camera->get_MaxBitDepth() <= 8) return presets->LoadPreset(index);
     return WithStreamsPaused(pins, [&] { return presets->LoadPreset(index); });
 }
