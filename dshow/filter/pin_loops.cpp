@@ -26,15 +26,15 @@ Step HandleCommand(WorkerChannel& channel) {
 }
 
 HRESULT EndWithError(PinSamples& samples, HRESULT hr) {
-    samples.Release();
-    samples.DeliverEndOfStream();
+    samples.ReleaseSample();
+    samples.EndStream();
     samples.NotifyAbort(hr);
     return hr;
 }
 
 // Delivers the held frame: S_OK to go on, else the loop ends quietly.
 bool DeliverFrame(PinSamples& samples, const SampleTimes* times) {
-    return samples.Deliver(times) == S_OK;
+    return samples.DeliverSample(times) == S_OK;
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ HRESULT PreviewLoop(LoopContext context, SampleClock& clock, const int32_t& came
                 StampPreviewSample(clock, cameraTimestamp != 0, frameTime, samples.TickCount());
             if (!DeliverFrame(samples, &times)) return S_OK;
         } else if (hr == 1) {
-            samples.Release();
+            samples.ReleaseSample();
             samples.Sleep1ms();
         } else {
             return EndWithError(samples, hr);
@@ -80,7 +80,7 @@ HRESULT StillLoop(LoopContext context, win::Events& events, win::Handle stillTri
         const win::Handle waits[] = {context.channel.CommandEvent(), stillTrigger};
         const win::DWORD woke = events.WaitAny(waits, 2, win::kInfinite);
         if (woke == win::kWaitObject0) {
-            samples.Release();  // the command comes first
+            samples.ReleaseSample();  // the command comes first
             continue;
         }
         if (woke != win::kWaitObject0 + 1) return EndWithError(samples, E_FAIL);
@@ -89,7 +89,7 @@ HRESULT StillLoop(LoopContext context, win::Events& events, win::Handle stillTri
         if (hr == 0) {
             if (!DeliverFrame(samples, nullptr)) return S_OK;
         } else if (hr == 1) {
-            samples.Release();
+            samples.ReleaseSample();
         } else {
             return EndWithError(samples, hr);
         }

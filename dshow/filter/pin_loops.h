@@ -22,9 +22,9 @@ class PinSamples {
     virtual bool GetBuffer(void** data, uint32_t* length) = 0;
     // Delivers the held sample (a sync point, with times unless null) and
     // releases it: the downstream pin's answer.
-    virtual HRESULT Deliver(const SampleTimes* times) = 0;
-    virtual void Release() = 0;
-    virtual void DeliverEndOfStream() = 0;
+    virtual HRESULT DeliverSample(const SampleTimes* times) = 0;
+    virtual void ReleaseSample() = 0;
+    virtual void EndStream() = 0;
     // EC_ERRORABORT with `hr` to the filter graph.
     virtual void NotifyAbort(HRESULT hr) = 0;
     virtual uint32_t TickCount() = 0;

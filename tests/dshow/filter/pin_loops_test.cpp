@@ -58,7 +58,7 @@ class RecordingSamples : public PinSamples {
         held = true;
         return true;
     }
-    HRESULT Deliver(const SampleTimes* times) override {
+    HRESULT DeliverSample(const SampleTimes* times) override {
         std::unique_lock<std::mutex> hold(lock);
         ++delivered;
         if (times) stamps.push_back(*times);
@@ -66,8 +66,8 @@ class RecordingSamples : public PinSamples {
         deliveryHeld.wait(hold, [&] { return !holdDelivery; });
         return deliveryResult;
     }
-    void Release() override { held = false; }
-    void DeliverEndOfStream() override { ++endOfStream; }
+    void ReleaseSample() override { held = false; }
+    void EndStream() override { ++endOfStream; }
     void NotifyAbort(HRESULT hr) override { abort = hr; }
     uint32_t TickCount() override { return 0; }
     void Sleep1ms() override { std::this_thread::sleep_for(1ms); }
