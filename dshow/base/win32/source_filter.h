@@ -17,7 +17,7 @@ class CSourceStream;
 
 class CSource : public CBaseFilter {
   public:
-    CSource(IUnknown* outer, const CLSID& clsid);
+    CSource(::IUnknown* outer, const CLSID& clsid);
     ~CSource() override;
 
     int GetPinCount() override;
