@@ -16,6 +16,6 @@ target_link_libraries(vandreldshow_filter PUBLIC vandreldshow_com)
 file(GLOB dshow_server_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/server/win32/*.cpp)
 add_library(vandrelfilter SHARED ${dshow_server_sources}
             ${CMAKE_CURRENT_SOURCE_DIR}/server/win32/vandrelfilter.def)
-target_link_libraries(vandrelfilter PRIVATE vandreldshow_com user32 gdi32)
+target_link_libraries(vandrelfilter PRIVATE vandreldshow_filter user32 gdi32)
 set_target_properties(vandrelfilter PROPERTIES PREFIX "" VANDREL_EXPORTS_DEF
                       ${CMAKE_CURRENT_SOURCE_DIR}/server/win32/vandrelfilter.def)
