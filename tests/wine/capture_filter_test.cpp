@@ -315,6 +315,39 @@ TEST_F(CaptureGraph, AHostSetsBrightnessAndExposure) {
     EXPECT_EQ(misc->GetMiscFlags(), static_cast<ULONG>(AM_FILTER_MISC_FLAGS_IS_SOURCE));
 }
 
+TEST_F(CaptureGraph, TheCamerasOtherInterfacesOnTheFilterAndItsPins) {
+    Com<IPin> still;
+    still.p = PinNamed(filter_, L"~Still");
+    ::IUnknown* holders[] = {static_cast<IBaseFilter*>(filter_), still.p};
+    for (::IUnknown* object : holders) {
+        void* face = nullptr;
+        ASSERT_EQ(object->QueryInterface(AsGuid(kIidIStillImage), &face), S_OK);
+        auto* stillImage = static_cast<IStillImage*>(face);
+        EXPECT_EQ(stillImage->get_StillResolutionNumber(), 1);
+        // Its unknown is its object's: back to the pin or the filter.
+        ::IUnknown* back = nullptr;
+        ASSERT_EQ(stillImage->QueryInterface(kIidIUnknown, reinterpret_cast<void**>(&back)), S_OK);
+        ::IUnknown* identity = nullptr;
+        object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
+        EXPECT_EQ(back, identity);
+        back->Release();
+        identity->Release();
+        stillImage->Release();
+
+        ASSERT_EQ(object->QueryInterface(AsGuid(kIidISerialNumber), &face), S_OK);
+        auto* serial = static_cast<ISerialNumber*>(face);
+        char name[64] = {};
+        ASSERT_EQ(serial->get_ModelName(name), S_OK);
+        EXPECT_STREQ(name, "Frame Model");
+        serial->Release();
+
+        ASSERT_EQ(object->QueryInterface(AsGuid(kIidIPreset), &face), S_OK);
+        auto* preset = static_cast<IPreset*>(face);
+        EXPECT_EQ(preset->LoadPreset(0), E_UNEXPECTED) << "the camera has no presets";
+        preset->Release();
+    }
+}
+
 TEST(CaptureFilter, NoCameraMeansNoFilter) {
     class NoCameras final : public CameraSource {
       public:

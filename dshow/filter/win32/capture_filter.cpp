@@ -95,6 +95,7 @@ HRESULT CCamera::NonDelegatingQueryInterface(REFIID riid, void** out) {
     if (!out) return E_POINTER;
     if (riid == AsGuid(kIidICam))
         return GetInterface(static_cast<FilterCam<CCamera, ::IUnknown>*>(this), out);
+    if (SecondaryFace(faces_, riid, out) == S_OK) return S_OK;
     if (riid == IID_ISpecifyPropertyPages)
         return GetInterface(static_cast<ISpecifyPropertyPages*>(this), out);
     if (riid == IID_IAMFilterMiscFlags)

@@ -13,6 +13,7 @@
 #include "dshow/filter/camera_starter.h"
 #include "dshow/filter/filter_cam.h"
 #include "dshow/filter/page_lists.h"
+#include "dshow/filter/win32/com_face_owner.h"
 #include "dshow/filter/win32/control_faces.h"
 #include "dshow/filter/win32/filter_interfaces.h"
 #include "dshow/server/camera_source.h"
@@ -85,6 +86,7 @@ class CCamera final : public CSource,
     const int32_t& CameraTimestamp() const { return cameraTimestamp_; }
     win::Handle StillTrigger() const { return stillTrigger_.get(); }
     bool HasStillPin() const { return stillPin_ != nullptr; }
+    win::WideView ModelName() const { return modelName_; }
 
   private:
     HRESULT OpenCameraAndCreatePins(int cameraIndex);
@@ -103,6 +105,8 @@ class CCamera final : public CSource,
     win::WideString cameraId_;
     win::WideString modelName_;
     std::shared_ptr<CameraHolder> holder_;
+    ComFaceOwner<CCamera> faceOwner_{*this};
+    SecondaryFaces faces_{faceOwner_, &AnsiText};
 };
 
 }  // namespace vandrel::dshow

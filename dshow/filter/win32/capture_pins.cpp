@@ -57,6 +57,7 @@ HRESULT CapturePin<kKind>::NonDelegatingQueryInterface(REFIID riid, void** out) 
         return GetInterface(static_cast<ISpecifyPropertyPages*>(this), out);
     if (riid == AsGuid(kIidICam))
         return GetInterface(static_cast<FilterCam<CapturePin, ::IUnknown>*>(this), out);
+    if (SecondaryFace(faces_, riid, out) == S_OK) return S_OK;
     if (riid == IID_IAMVideoProcAmp) return GetInterface(static_cast<IAMVideoProcAmp*>(this), out);
     if (riid == IID_IAMCameraControl)
         return GetInterface(static_cast<IAMCameraControl*>(this), out);

@@ -54,6 +54,7 @@ class CapturePin final : public CSourceStream,
     ICam* FaceCamera() { return FilterCamera(); }
     StreamPauser& FilterPauser() { return filter().FilterPauser(); }
     bool PreviewConnected() { return filter().PreviewConnected(); }
+    win::WideView ModelName() { return filter().ModelName(); }
 
   protected:
     int32_t OnThreadCreate() override;
@@ -73,6 +74,8 @@ class CapturePin final : public CSourceStream,
     void Sleep1ms() override;
 
     IMediaSample* held_ = nullptr;  // the loop's sample, on the streaming thread only
+    ComFaceOwner<CapturePin> faceOwner_{*this};
+    SecondaryFaces faces_{faceOwner_, &AnsiText};
 };
 
 }  // namespace vandrel::dshow
