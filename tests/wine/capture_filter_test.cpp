@@ -309,6 +309,25 @@ TEST_F(CaptureGraph, AHostSetsBrightnessAndExposure) {
     EXPECT_EQ(opener_.camera.autoExposure, 0);
     EXPECT_EQ(control->Set(CameraControl_Focus, 1, 0), static_cast<HRESULT>(0x80070490u));
 
+    // The kernel-streaming forms reach the same camera.
+    Com<IVideoProcAmp> ksProcAmp;
+    ASSERT_EQ(preview->QueryInterface(kIidIVideoProcAmp, reinterpret_cast<void**>(&ksProcAmp)),
+              S_OK);
+    EXPECT_EQ(ksProcAmp->put_Brightness(-30, VideoProcAmp_Flags_Manual), S_OK);
+    EXPECT_EQ(opener_.camera.brightness, -30);
+    long value = 0, flags = 0;
+    EXPECT_EQ(ksProcAmp->get_DigitalMultiplier(&value, &flags), static_cast<HRESULT>(0x80070490u));
+    Com<ICameraControl> ksControl;
+    ASSERT_EQ(filter_->QueryInterface(kIidICameraControl, reinterpret_cast<void**>(&ksControl)),
+              S_OK);
+    EXPECT_EQ(ksControl->put_ExposureRelative(12345, CameraControl_Flags_Manual), S_OK);
+    EXPECT_EQ(opener_.camera.exposure, 12345u);
+    EXPECT_EQ(ksControl->put_Exposure(0, CameraControl_Flags_Auto), S_OK);
+    EXPECT_EQ(opener_.camera.exposure, 1000000u);
+    EXPECT_EQ(opener_.camera.autoExposure, 1);
+    EXPECT_EQ(ksControl->get_Zoom(&value, &flags), static_cast<HRESULT>(0x80070490u));
+    EXPECT_EQ(ksControl->put_PrivacyMode(1, 0), static_cast<HRESULT>(0x80070490u));
+
     Com<IAMFilterMiscFlags> misc;
     ASSERT_EQ(filter_->QueryInterface(IID_IAMFilterMiscFlags, reinterpret_cast<void**>(&misc)),
               S_OK);

@@ -104,6 +104,8 @@ HRESULT CCamera::NonDelegatingQueryInterface(REFIID riid, void** out) {
     if (riid == IID_IAMVideoProcAmp) return GetInterface(static_cast<IAMVideoProcAmp*>(this), out);
     if (riid == IID_IAMCameraControl)
         return GetInterface(static_cast<IAMCameraControl*>(this), out);
+    if (riid == kIidIVideoProcAmp) return GetInterface(static_cast<IVideoProcAmp*>(this), out);
+    if (riid == kIidICameraControl) return GetInterface(static_cast<ICameraControl*>(this), out);
     if (riid == kIidIAdvanced) return GetInterface(static_cast<IAdvanced*>(this), out);
     return CSource::NonDelegatingQueryInterface(riid, out);
 }

@@ -16,6 +16,7 @@
 #include "dshow/filter/win32/com_face_owner.h"
 #include "dshow/filter/win32/control_faces.h"
 #include "dshow/filter/win32/filter_interfaces.h"
+#include "dshow/filter/win32/vidcap_faces.h"
 #include "dshow/server/camera_source.h"
 #include "win/events.h"
 
@@ -44,6 +45,8 @@ class CCamera final : public CSource,
                       public IAMVideoControl,
                       public VideoProcAmpFace<CCamera>,
                       public CameraControlFace<CCamera>,
+                      public KsProcAmpFace<CCamera>,
+                      public KsCameraControlFace<CCamera>,
                       private StreamPauser {
   public:
     // `slot`: -1 the generic filter (then `cameraIndex`, when below 128,

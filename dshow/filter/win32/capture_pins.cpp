@@ -61,6 +61,8 @@ HRESULT CapturePin<kKind>::NonDelegatingQueryInterface(REFIID riid, void** out) 
     if (riid == IID_IAMVideoProcAmp) return GetInterface(static_cast<IAMVideoProcAmp*>(this), out);
     if (riid == IID_IAMCameraControl)
         return GetInterface(static_cast<IAMCameraControl*>(this), out);
+    if (riid == kIidIVideoProcAmp) return GetInterface(static_cast<IVideoProcAmp*>(this), out);
+    if (riid == kIidICameraControl) return GetInterface(static_cast<ICameraControl*>(this), out);
     return CSourceStream::NonDelegatingQueryInterface(riid, out);
 }
 

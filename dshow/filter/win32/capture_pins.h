@@ -21,6 +21,8 @@ class CapturePin final : public CSourceStream,
                          public FilterCam<CapturePin<kKind>, ::IUnknown>,
                          public VideoProcAmpFace<CapturePin<kKind>>,
                          public CameraControlFace<CapturePin<kKind>>,
+                         public KsProcAmpFace<CapturePin<kKind>>,
+                         public KsCameraControlFace<CapturePin<kKind>>,
                          private PinSamples {
   public:
     explicit CapturePin(CCamera& filter);
