@@ -13,13 +13,35 @@ WorkerChannel::WorkerChannel(win::Events& events)
 WorkerChannel::~WorkerChannel() = default;
 
 int32_t WorkerChannel::CallWorker(WorkerCommand command) {
-    if (!Ready()) return kFail;
+    int32_t result = kFail;
+    CallWorkerFor(command, win::kInfinite, &result);
+    return result;
+}
+
+bool WorkerChannel::CallWorkerFor(WorkerCommand command, uint32_t timeoutMs, int32_t* result) {
+    if (!Ready()) {
+        if (result) *result = kFail;
+        return true;
+    }
     std::lock_guard<std::mutex> turn(callers_);
-    command_ = command;
-    pending_ = true;
-    events_.Set(commandEvent_.get());
-    events_.Wait(replyEvent_.get(), win::kInfinite);
-    return reply_.load();
+    {
+        std::lock_guard<std::mutex> hold(state_);
+        command_ = command;
+        pending_ = true;
+        events_.Set(commandEvent_.get());
+    }
+    if (events_.Wait(replyEvent_.get(), timeoutMs) != win::kWaitObject0) {
+        std::lock_guard<std::mutex> hold(state_);
+        if (pending_.load()) {
+            pending_ = false;
+            events_.Reset(commandEvent_.get());
+            return false;
+        }
+        // The reply came meanwhile: its event is set, or is being set.
+        events_.Wait(replyEvent_.get(), win::kInfinite);
+    }
+    if (result) *result = reply_.load();
+    return true;
 }
 
 WorkerCommand WorkerChannel::GetRequest() {
@@ -34,13 +56,18 @@ bool WorkerChannel::CheckRequest(WorkerCommand* command) const {
     return true;
 }
 
-void WorkerChannel::Reply(int32_t result) {
-    reply_ = result;
-    // The flag and its event drop before the sender is released, so its next
-    // command finds them clear.
-    pending_ = false;
-    events_.Reset(commandEvent_.get());
+bool WorkerChannel::Reply(int32_t result) {
+    {
+        std::lock_guard<std::mutex> hold(state_);
+        if (!pending_.load()) return false;
+        reply_ = result;
+        // The flag and its event drop before the sender is released, so its
+        // next command finds them clear.
+        pending_ = false;
+        events_.Reset(commandEvent_.get());
+    }
     events_.Set(replyEvent_.get());
+    return true;
 }
 
 }  // namespace vandrel::dshow

@@ -32,6 +32,10 @@ class WorkerChannel {
     // Sends `command` and waits for the reply: the thread's result, or
     // 0x80004005 when the channel has no events.
     int32_t CallWorker(WorkerCommand command);
+    // As CallWorker, waiting at most `timeoutMs` for the reply: false when
+    // none came in time, the command then withdrawn (a thread busy elsewhere
+    // finds nothing pending); else true with the thread's result.
+    bool CallWorkerFor(WorkerCommand command, uint32_t timeoutMs, int32_t* result);
 
     // ---- The thread's side ----
     // Waits until a command is pending and gives it; it stays pending.
@@ -40,7 +44,9 @@ class WorkerChannel {
     // false when none is pending.
     bool CheckRequest(WorkerCommand* command) const;
     // Answers the pending command: its sender's wait ends with `result`.
-    void Reply(int32_t result);
+    // False when the sender withdrew the command after its time-out: the
+    // thread then goes on as if it had not come.
+    bool Reply(int32_t result);
     // Set while a command is pending.
     win::Handle CommandEvent() const { return commandEvent_.get(); }
 
@@ -49,6 +55,7 @@ class WorkerChannel {
     win::EventHolder commandEvent_;  // manual reset: the pending flag's event
     win::EventHolder replyEvent_;    // auto reset
     std::mutex callers_;             // one command in flight
+    std::mutex state_;               // a reply against a withdrawal
     std::atomic<bool> pending_{false};
     std::atomic<WorkerCommand> command_{WorkerCommand::kNone};
     std::atomic<int32_t> reply_{0};

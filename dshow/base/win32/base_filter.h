@@ -20,7 +20,7 @@ class CBasePin;
 
 class CBaseFilter : public CUnknown, public IBaseFilter {
   public:
-    CBaseFilter(IUnknown* outer, std::recursive_mutex& stateLock, const CLSID& clsid);
+    CBaseFilter(::IUnknown* outer, std::recursive_mutex& stateLock, const CLSID& clsid);
     ~CBaseFilter() override;
 
     VANDREL_DECLARE_IUNKNOWN

@@ -16,7 +16,7 @@ struct CFactoryTemplate {
     const CLSID* clsid;
     // Makes the object; sets `*hr` to a failure that the factory reports
     // after destroying the object. Null: out of memory.
-    CUnknown* (*create)(IUnknown* outer, HRESULT* hr);
+    CUnknown* (*create)(::IUnknown* outer, HRESULT* hr);
     // Called at load and unload of the module; may be null.
     void (*init)(BOOL loading, const CLSID* clsid);
 };
@@ -29,7 +29,8 @@ HRESULT ServeClassObject(const CFactoryTemplate* templates, int count, REFCLSID 
 // The factory's CreateInstance for one template: an outer object only with
 // IID_IUnknown (else E_NOINTERFACE), the object made, a failed construction
 // destroyed and its code returned, else the interface asked for.
-HRESULT CreateFromTemplate(const CFactoryTemplate& entry, IUnknown* outer, REFIID riid, void** out);
+HRESULT CreateFromTemplate(const CFactoryTemplate& entry, ::IUnknown* outer, REFIID riid,
+                           void** out);
 
 }  // namespace vandrel::dshow
 #endif

@@ -23,7 +23,7 @@ struct INonDelegatingUnknown {
 class CUnknown : public INonDelegatingUnknown {
   public:
     // `outer` null: the object is its own owner.
-    explicit CUnknown(IUnknown* outer);
+    explicit CUnknown(::IUnknown* outer);
     virtual ~CUnknown();
     CUnknown(const CUnknown&) = delete;
     CUnknown& operator=(const CUnknown&) = delete;
@@ -34,7 +34,7 @@ class CUnknown : public INonDelegatingUnknown {
     // Deletes the object at the last reference.
     ULONG STDMETHODCALLTYPE NonDelegatingRelease() override;
 
-    IUnknown* GetOwner() const { return owner_; }
+    ::IUnknown* GetOwner() const { return owner_; }
 
     // Live objects of the layer and server locks: DllCanUnloadNow's counts.
     static LONG ObjectCount();
@@ -43,10 +43,10 @@ class CUnknown : public INonDelegatingUnknown {
 
   protected:
     // Hands out `face` (an interface of this object) with a reference.
-    static HRESULT GetInterface(IUnknown* face, void** out);
+    static HRESULT GetInterface(::IUnknown* face, void** out);
 
   private:
-    IUnknown* const owner_;
+    ::IUnknown* const owner_;
     std::atomic<LONG> refs_{0};
 };
 

@@ -14,7 +14,7 @@ namespace vandrel::dshow {
 class CBasePropertyPage : public CUnknown, public IPropertyPage {
   public:
     // The dialog `dialogId` and the title string `titleId` of `module`.
-    CBasePropertyPage(IUnknown* outer, HINSTANCE module, int dialogId, int titleId);
+    CBasePropertyPage(::IUnknown* outer, HINSTANCE module, int dialogId, int titleId);
     ~CBasePropertyPage() override;
 
     VANDREL_DECLARE_IUNKNOWN
@@ -25,7 +25,7 @@ class CBasePropertyPage : public CUnknown, public IPropertyPage {
     HRESULT STDMETHODCALLTYPE Activate(HWND parent, LPCRECT rect, BOOL modal) override;
     HRESULT STDMETHODCALLTYPE Deactivate() override;
     HRESULT STDMETHODCALLTYPE GetPageInfo(PROPPAGEINFO* info) override;
-    HRESULT STDMETHODCALLTYPE SetObjects(ULONG count, IUnknown** objects) override;
+    HRESULT STDMETHODCALLTYPE SetObjects(ULONG count, ::IUnknown** objects) override;
     HRESULT STDMETHODCALLTYPE Show(UINT command) override;
     HRESULT STDMETHODCALLTYPE Move(LPCRECT rect) override;
     HRESULT STDMETHODCALLTYPE IsPageDirty() override;
@@ -34,7 +34,7 @@ class CBasePropertyPage : public CUnknown, public IPropertyPage {
     HRESULT STDMETHODCALLTYPE TranslateAccelerator(MSG*) override { return E_NOTIMPL; }
 
   protected:
-    virtual HRESULT OnConnect(IUnknown*) { return S_OK; }
+    virtual HRESULT OnConnect(::IUnknown*) { return S_OK; }
     virtual HRESULT OnDisconnect() { return S_OK; }
     virtual HRESULT OnActivate() { return S_OK; }
     virtual HRESULT OnDeactivate() { return S_OK; }

@@ -17,7 +17,7 @@ class CSourceStream;
 
 class CSource : public CBaseFilter {
   public:
-    CSource(IUnknown* outer, const CLSID& clsid);
+    CSource(::IUnknown* outer, const CLSID& clsid);
     ~CSource() override;
 
     int GetPinCount() override;
@@ -46,11 +46,15 @@ class CSourceStream : public CBaseOutputPin, protected StreamThreadHooks {
     // stream, a failure ends it and aborts the graph.
     virtual HRESULT FillBuffer(IMediaSample* sample) = 0;
 
+    // The streaming thread's commands, for a filter that holds its pins
+    // still (a pause, answered between two samples, then a run).
+    WorkerChannel& Channel() { return worker_.Channel(); }
+    bool StreamThreadExists() const { return worker_.ThreadExists(); }
+
   protected:
     int32_t OnThreadCreate() override { return 0; }
     int32_t OnThreadDestroy() override { return 0; }
     int32_t DoBufferProcessingLoop() override;
-    WorkerChannel& Channel() { return worker_.Channel(); }
 
   private:
     // Answers pause and run at once; true when a stop waits for the thread.

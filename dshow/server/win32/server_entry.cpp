@@ -12,7 +12,9 @@
 #include "dshow/server/camera_monitor.h"
 #include "dshow/server/camera_source.h"
 #include "dshow/server/server_registration.h"
+#include "dshow/server/win32/module_filters.h"
 #include "dshow/server/win32/module_values.h"
+#include "vandrelcam.h"
 #include "win/win32/library_entry.h"
 #include "win/win32/win32_services.h"
 
@@ -87,5 +89,30 @@ extern "C" const wchar_t* WINAPI DshowGetModelName(unsigned index) {
 extern "C" void WINAPI DshowMon(wchar_t* state, int mirror32) {
     dshow::RunCameraMonitor(state, mirror32 != 0, dshow::ServerCameraSource(), dshow::Mappers(),
                             win::Win32Registry());
+}
+extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** out) {
+    return dshow::ServeClassObject(dshow::ModuleTemplates(), dshow::ModuleTemplateCount(), clsid,
+                                   riid, out);
+}
+
+extern "C" HRESULT WINAPI DllCanUnloadNow() {
+    return dshow::ServerCanUnloadNow();
+}
+
+extern "C" ::IUnknown* WINAPI DshowOpenCamera(unsigned index) {
+    return dshow::OpenCameraFilter(index);
+}
+
+// The guide port, as the camera library offers it.
+extern "C" int WINAPI AscomST4Connect(int connect) {
+    return DllST4Connect(connect);
+}
+
+extern "C" HRESULT WINAPI AscomST4PlusGuide(unsigned direction, unsigned duration) {
+    return DllST4PlusGuide(direction, duration);
+}
+
+extern "C" int WINAPI AscomST4PlusGuideState() {
+    return DllST4PlusGuideState();
 }
 #endif

@@ -69,6 +69,23 @@ TEST_F(WorkerTest, ACommandSentWhileTheThreadIsBusyWaitsForIt) {
     worker.join();
 }
 
+TEST_F(WorkerTest, ACommandNotAnsweredInTimeIsWithdrawn) {
+    WorkerChannel channel(events);
+    int32_t result = 0;
+    EXPECT_FALSE(channel.CallWorkerFor(WorkerCommand::kPause, 10, &result));
+    EXPECT_FALSE(channel.CheckRequest(nullptr));
+    EXPECT_FALSE(events.IsSet(channel.CommandEvent()));
+    EXPECT_FALSE(channel.Reply(0)) << "a late reply answers nothing";
+    // The next command goes through as usual, answered in time.
+    std::thread worker([&] {
+        EXPECT_EQ(channel.GetRequest(), WorkerCommand::kRun);
+        EXPECT_TRUE(channel.Reply(5));
+    });
+    EXPECT_TRUE(channel.CallWorkerFor(WorkerCommand::kRun, 20000, &result));
+    EXPECT_EQ(result, 5);
+    worker.join();
+}
+
 TEST_F(WorkerTest, WithoutEventsNothingIsSent) {
     events.FailCreate(true);
     WorkerChannel channel(events);
