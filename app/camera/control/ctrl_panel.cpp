@@ -81,6 +81,7 @@ ZxCtrlPanel::ZxCtrlPanel(QWidget* parent)
     makePanels();
     makeScrollArea();
     enablePanels(false);
+    setSaveQueue(&ZxCtrlPanel::writeTimedCaptureImage, ZxSaveQueue::defaultLimits());
     // The library's thread emits: the automatic connection queues it here.
     connect(this, &ZxCtrlPanel::eventHotPlug, this, &ZxCtrlPanel::onEventHotPlug);
     // Connected before any camera's thread can emit: the library's thread
@@ -218,9 +219,13 @@ void ZxCtrlPanel::fitColumnWidth() {
 // runs; a camera still open is closed here without reaching the window,
 // which is itself going, so no library thread calls into a freed camera.
 ZxCtrlPanel::~ZxCtrlPanel() {
-    if (!m_camera) return;
-    m_camera->closeDevice();
-    m_camera.reset();
+    if (m_camera) {
+        m_camera->closeDevice();
+        m_camera.reset();
+    }
+    // Written out while the panel is whole; failures it posts are dropped
+    // with the panel's events.
+    m_saveQueue.reset();
 }
 
 // ---- enumeration ----------------------------------------------------------
@@ -450,6 +455,7 @@ void ZxCtrlPanel::closeDevice() {
             m_camera.reset();
     }
     m_autoCapFailures = 0;
+    m_autoCapDropped = 0;
     enablePanels(false);
 }
 
