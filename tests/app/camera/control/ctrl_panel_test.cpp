@@ -408,6 +408,8 @@ TEST_F(CtrlPanelTest, AnEveryFrameSeriesCountsAndShowsTheImagesItsSavesCouldNotT
     EXPECT_EQ(held.written().size(), 3);
     EXPECT_EQ(held.written().size() + panel->autoCapDropped(), images);
     EXPECT_EQ(panel->autoCapFailures(), 0);
+    // The program's own writer again, before the held one goes.
+    panel->setSaveQueue(&ZxCtrlPanel::writeTimedCaptureImage, ZxSaveQueue::defaultLimits());
 }
 
 TEST(CtrlCamEntryTest, ACameraIsLostOnlyWhenItsOwnIdentityIsGone) {
