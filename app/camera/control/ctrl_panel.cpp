@@ -81,13 +81,16 @@ ZxCtrlPanel::ZxCtrlPanel(QWidget* parent)
     makePanels();
     makeScrollArea();
     enablePanels(false);
-    setSaveQueue(&ZxCtrlPanel::writeTimedCaptureImage, ZxSaveQueue::defaultLimits());
     // The library's thread emits: the automatic connection queues it here.
     connect(this, &ZxCtrlPanel::eventHotPlug, this, &ZxCtrlPanel::onEventHotPlug);
     // Connected before any camera's thread can emit: the library's thread
     // only posts the call, the rows cross under the pending histogram's mutex.
     connect(this, &ZxCtrlPanel::histogramMeasured, this, &ZxCtrlPanel::onHistogramReady,
             Qt::QueuedConnection);
+    // Likewise for the save workers' failures.
+    connect(this, &ZxCtrlPanel::timedSaveFailed, this, &ZxCtrlPanel::onTimedSavesFailed,
+            Qt::QueuedConnection);
+    setSaveQueue(&ZxCtrlPanel::writeTimedCaptureImage, ZxSaveQueue::defaultLimits());
     enumCamList(true);
 }
 

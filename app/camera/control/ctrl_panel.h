@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 #include <array>
@@ -173,6 +174,8 @@ class ZxCtrlPanel : public QWidget {
     void autoCaptureFinished();
     // Emitted on the library's thread once a histogram is pending.
     void histogramMeasured();
+    // Emitted on a save worker once a failed save is pending.
+    void timedSaveFailed();
 
   public slots:
     void onQuickSaveImage();
@@ -207,6 +210,8 @@ class ZxCtrlPanel : public QWidget {
   private slots:
     // The pending histogram, shown on the GUI thread.
     void onHistogramReady();
+    // The pending failed saves, told on the GUI thread.
+    void onTimedSavesFailed();
 
   private:
     void enumCamList(bool skipNetwork);
@@ -301,6 +306,10 @@ class ZxCtrlPanel : public QWidget {
     int m_histogramsShown = 0;
     int m_autoCapFailures = 0;
     int m_autoCapDropped = 0;
+    // The paths the save workers could not write, not yet told; the mutex
+    // orders their hand-over to the GUI thread.
+    std::mutex m_failedSavesMutex;
+    QStringList m_failedSaves;
     std::unique_ptr<ZxSaveQueue> m_saveQueue;
     int m_wiredRows = 0;
 

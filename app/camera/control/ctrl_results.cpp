@@ -72,12 +72,23 @@ bool ZxCtrlPanel::writeTimedCaptureImage(ZxSaveJob& job) {
 
 void ZxCtrlPanel::setSaveQueue(ZxSaveQueue::Writer writer, ZxSaveQueue::Limits limits) {
     m_saveQueue.reset();
-    // A worker's failure is told on the GUI thread.
     auto failed = [this](const QString& path) {
-        QMetaObject::invokeMethod(
-            this, [this, path] { reportSaveFailure(path); }, Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> lock(m_failedSavesMutex);
+            m_failedSaves.append(path);
+        }
+        emit timedSaveFailed();
     };
     m_saveQueue = std::make_unique<ZxSaveQueue>(std::move(writer), failed, limits);
+}
+
+void ZxCtrlPanel::onTimedSavesFailed() {
+    QStringList paths;
+    {
+        std::lock_guard<std::mutex> lock(m_failedSavesMutex);
+        paths.swap(m_failedSaves);
+    }
+    for (const QString& path : paths) reportSaveFailure(path);
 }
 
 void ZxCtrlPanel::reportSaveFailure(const QString& path) {
