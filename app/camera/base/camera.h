@@ -20,6 +20,7 @@
 #include "camera/base/bitmap_header.h"
 #include "camera/base/camera_events.h"
 #include "camera/base/dfc.h"
+#include "camera/base/image_pool.h"
 #include "common/camera_param.h"
 #include "common/io_param.h"
 #include "processing/adv_mode.h"
@@ -391,6 +392,8 @@ class ZxCamera : public QObject {
     double m_lightComp = -1;
     int m_capIntervalMs = 0;
     quint64 m_capSeries = 0;
+    // The running series' image buffers; its images keep it while they live.
+    std::shared_ptr<ZxImagePool> m_capImages;
 
     QString m_name;
     QString m_fpsText;

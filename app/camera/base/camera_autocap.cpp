@@ -45,6 +45,7 @@ void ZxCamera::enableAutoCapture(bool on) {
     autoCapOn = on;
     ++m_capSeries;
     if (!on) {
+        m_capImages.reset();
         delete lightTimer;
         lightTimer = nullptr;
         capTimer.reset();
@@ -52,6 +53,7 @@ void ZxCamera::enableAutoCapture(bool on) {
     }
     capCount = 0;
     capElapsed = 0;
+    m_capImages = ZxImagePool::create(std::size_t(256) << 20);
     m_capElapsedMs = 0;
     m_capClock.start();
     const CaptureSchedule schedule = captureSchedule();
@@ -102,9 +104,9 @@ void ZxCamera::doImageAutoCap() {
     ++capCount;
     m_capElapsedMs += i;
     capElapsed = static_cast<int>(m_capElapsedMs / 1000);
-    emit imageAutoCaptured(createImage(frameBuf.empty() ? nullptr : frameBuf.data(),
-                                       frameHeader.biWidth, frameHeader.biHeight,
-                                       QImage::Format_RGB888));
+    emit imageAutoCaptured(m_capImages->copyOf(frameBuf.data(), frameBuf.size(),
+                                               frameHeader.biWidth, frameHeader.biHeight,
+                                               QImage::Format_RGB888));
     if ((n > 0 && capCount >= n) || (total > 0 && m_capElapsedMs >= total - i))
         emit imageAutoCaptured(QImage());
 }

@@ -87,6 +87,10 @@ ZxCtrlPanel::ZxCtrlPanel(QWidget* parent)
     // only posts the call, the rows cross under the pending histogram's mutex.
     connect(this, &ZxCtrlPanel::histogramMeasured, this, &ZxCtrlPanel::onHistogramReady,
             Qt::QueuedConnection);
+    // Likewise for the save workers' failures.
+    connect(this, &ZxCtrlPanel::timedSaveFailed, this, &ZxCtrlPanel::onTimedSavesFailed,
+            Qt::QueuedConnection);
+    setSaveQueue(&ZxCtrlPanel::writeTimedCaptureImage, ZxSaveQueue::defaultLimits());
     enumCamList(true);
 }
 
@@ -218,9 +222,13 @@ void ZxCtrlPanel::fitColumnWidth() {
 // runs; a camera still open is closed here without reaching the window,
 // which is itself going, so no library thread calls into a freed camera.
 ZxCtrlPanel::~ZxCtrlPanel() {
-    if (!m_camera) return;
-    m_camera->closeDevice();
-    m_camera.reset();
+    if (m_camera) {
+        m_camera->closeDevice();
+        m_camera.reset();
+    }
+    // Written out while the panel is whole; failures it posts are dropped
+    // with the panel's events.
+    m_saveQueue.reset();
 }
 
 // ---- enumeration ----------------------------------------------------------
@@ -450,6 +458,7 @@ void ZxCtrlPanel::closeDevice() {
             m_camera.reset();
     }
     m_autoCapFailures = 0;
+    m_autoCapDropped = 0;
     enablePanels(false);
 }
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 #include <array>
@@ -22,6 +23,7 @@
 #include "camera/control/ctrl_event_routes.h"
 #include "camera/uvc/zx_scmos_factory.h"
 #include "common/io_param.h"
+#include "files/save_queue.h"
 #include "panels/cam_list.h"
 #include "panels/capture/save_param.h"
 #include "processing/adv_mode.h"
@@ -142,6 +144,17 @@ class ZxCtrlPanel : public QWidget {
     int histogramsShown() const { return m_histogramsShown; }
     // Timed-capture images that could not be written since the camera opened.
     int autoCapFailures() const { return m_autoCapFailures; }
+    // Timed-capture images the save queue had no room for since the camera
+    // opened.
+    int autoCapDropped() const { return m_autoCapDropped; }
+    // The queue timed-capture images are written through. A new writer or
+    // new limits take over once the old queue has written what it holds
+    // (tests hold the writer to fill the queue).
+    ZxSaveQueue& saveQueue() { return *m_saveQueue; }
+    void setSaveQueue(ZxSaveQueue::Writer writer, ZxSaveQueue::Limits limits);
+    // Writes a timed-capture image as the queue's workers do: the watermark
+    // burnt into any type but FITS, then the file by its name.
+    static bool writeTimedCaptureImage(ZxSaveJob& job);
 
     // The UVC factory's list, as the last enumeration saw it.
     const QVector<tagZXSCMOSDev>& uvcDevices() const { return m_uvcDevices; }
@@ -161,6 +174,8 @@ class ZxCtrlPanel : public QWidget {
     void autoCaptureFinished();
     // Emitted on the library's thread once a histogram is pending.
     void histogramMeasured();
+    // Emitted on a save worker once a failed save is pending.
+    void timedSaveFailed();
 
   public slots:
     void onQuickSaveImage();
@@ -195,6 +210,8 @@ class ZxCtrlPanel : public QWidget {
   private slots:
     // The pending histogram, shown on the GUI thread.
     void onHistogramReady();
+    // The pending failed saves, told on the GUI thread.
+    void onTimedSavesFailed();
 
   private:
     void enumCamList(bool skipNetwork);
@@ -288,6 +305,12 @@ class ZxCtrlPanel : public QWidget {
     QVector<float> m_pendingHistogram;
     int m_histogramsShown = 0;
     int m_autoCapFailures = 0;
+    int m_autoCapDropped = 0;
+    // The paths the save workers could not write, not yet told; the mutex
+    // orders their hand-over to the GUI thread.
+    std::mutex m_failedSavesMutex;
+    QStringList m_failedSaves;
+    std::unique_ptr<ZxSaveQueue> m_saveQueue;
     int m_wiredRows = 0;
 
     // The device records of the last enumerations and the ones opened.

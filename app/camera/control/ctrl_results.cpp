@@ -56,11 +56,39 @@ void ZxCtrlPanel::onImageAutoCaptured(QImage image) {
     if (name.isEmpty()) return;
     // The format follows the name ("fits" in any case goes to the FITS
     // writer with packed rows); the watermark is burnt into other types.
-    if (!isFitsName(name)) {
-        if (ZxView* live = liveViewIfCurrent())
-            ZxExiv2Manager::sharedInstance()->burnWatermark(live->getWatermark(), image);
+    ZxSaveJob job{name, std::move(image), QString()};
+    if (!isFitsName(name))
+        if (ZxView* live = liveViewIfCurrent()) job.watermark = live->getWatermark();
+    // The GUI thread only hands over; what the queue cannot take is counted
+    // and shown with the series' progress.
+    if (!m_saveQueue->offer(std::move(job))) ++m_autoCapDropped;
+}
+
+bool ZxCtrlPanel::writeTimedCaptureImage(ZxSaveJob& job) {
+    if (!isFitsName(job.path))
+        ZxExiv2Manager::sharedInstance()->burnWatermark(job.watermark, job.image);
+    return writeImageFile(job.path, job.image);
+}
+
+void ZxCtrlPanel::setSaveQueue(ZxSaveQueue::Writer writer, ZxSaveQueue::Limits limits) {
+    m_saveQueue.reset();
+    auto failed = [this](const QString& path) {
+        {
+            std::lock_guard<std::mutex> lock(m_failedSavesMutex);
+            m_failedSaves.append(path);
+        }
+        emit timedSaveFailed();
+    };
+    m_saveQueue = std::make_unique<ZxSaveQueue>(std::move(writer), failed, limits);
+}
+
+void ZxCtrlPanel::onTimedSavesFailed() {
+    QStringList paths;
+    {
+        std::lock_guard<std::mutex> lock(m_failedSavesMutex);
+        paths.swap(m_failedSaves);
     }
-    if (!writeImageFile(name, image)) reportSaveFailure(name);
+    for (const QString& path : paths) reportSaveFailure(path);
 }
 
 void ZxCtrlPanel::reportSaveFailure(const QString& path) {
@@ -73,9 +101,13 @@ void ZxCtrlPanel::reportSaveFailure(const QString& path) {
 
 QString ZxCtrlPanel::autoCapText() const {
     QString text = m_camera ? m_camera->autoCapInfo() : QString();
-    if (!text.isNull() && m_autoCapFailures > 0)
-        text += QStringLiteral("; ") + g_ml->value("ids_capfailed") + QStringLiteral(": ") +
-                QString::number(m_autoCapFailures);
+    if (text.isNull()) return text;
+    const std::pair<const char*, int> counts[] = {{"ids_capfailed", m_autoCapFailures},
+                                                  {"ids_capdropped", m_autoCapDropped}};
+    for (const auto& [key, count] : counts)
+        if (count > 0)
+            text += QStringLiteral("; ") + g_ml->value(key) + QStringLiteral(": ") +
+                    QString::number(count);
     return text;
 }
 

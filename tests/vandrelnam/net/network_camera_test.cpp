@@ -1,7 +1,7 @@
 // The shipped network-camera library on the camera library's network
 // engine: a simulated network camera behind a veth pair (the camera's side
 // in a second namespace, documentation addresses that exist only there) is
-// listed, streams BGR frames and takes parameters.
+// listed, streams BGR frames, takes parameters and is unplugged.
 #include <gtest/gtest.h>
 #include <net/if.h>
 
@@ -180,6 +180,32 @@ TEST_F(NetworkCameraTest, ListedStreamedAndSetThroughTheCameraLibrary) {
     EXPECT_LT(Vandrelnam_put_Para(h, 12, 1), 0) << "no counterpart";
 
     Vandrelnam_Close(h);
+}
+
+// The cable pulled while the camera streams: the camera and its side of the
+// link go (with the camera's namespace the veth pair goes too). The stream
+// fails with the error event, the handle still closes, and the camera then
+// leaves the list with a list event.
+TEST_F(NetworkCameraTest, AnUnpluggedCameraFailsItsStreamAndLeavesTheList) {
+    HOrvixnam h = OpenStreaming();
+    ASSERT_NE(h, nullptr);
+    const int lists = events_.Count(VANDRELNAM_EVENT_LIST, 0);
+    camera_.reset();
+    cameraSide_.reset();
+    ASSERT_TRUE(WaitUntil([] { return if_nametoindex("veth0") == 0; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return events_.Count(VANDRELNAM_EVENT_ERROR, 0) >= 1; }, 20000))
+        << "no error event for the lost stream";
+    Vandrelnam_Close(h);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            OrvixnamDevice records[VANDRELNAM_MAX];
+            const int n = Vandrelnam_Enum(records, VANDRELNAM_MAX);
+            return std::none_of(records, records + std::max(n, 0),
+                                [&](const OrvixnamDevice& d) { return id_ == d.id; });
+        },
+        20000))
+        << "still listed";
+    EXPECT_TRUE(WaitUntil([&] { return events_.Count(VANDRELNAM_EVENT_LIST, 0) > lists; }, 10000));
 }
 
 // A camera that tells the exposure time and gain of every frame in its

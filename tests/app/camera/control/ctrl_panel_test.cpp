@@ -33,10 +33,12 @@
 #include "panels/color_panel.h"
 #include "shell/main_window.h"
 #include "shell/set_dlg.h"
+#include "shell/status_bar_item.h"
 #include "shell/tab_widget.h"
 #include "tests/app/camera/control/ctrl_window_fixture.h"
 #include "tests/app/camera/usb/zx_ucamera_fixture.h"
 #include "tests/app/camera/uvc/uvc_sim_support.h"
+#include "tests/app/support/held_save_writer.h"
 #include "tests/app/support/screenshot_support.h"
 #include "views/video_view.h"
 
@@ -163,6 +165,8 @@ TEST_F(CtrlPanelTest, AClickOpensTheCameraWithItsLiveTabAndClosingTheTabClosesIt
     ASSERT_TRUE(open->isAutoCapture());
     ASSERT_TRUE(waitFor([&] { return !open->isAutoCapture(); }));
     onDialog = nullptr;
+    panel->saveQueue().waitIdle();
+    EXPECT_EQ(panel->autoCapDropped(), 0);
     EXPECT_EQ(QDir(lapse.path()).entryList(QDir::Files),
               QStringList({"0001.jpg", "0002.jpg", "0003.jpg"}));
     EXPECT_EQ(panel->autoCapFailures(), 0);
@@ -318,6 +322,7 @@ TEST_F(CtrlPanelTest, TimedCaptureFramesAreSavedByTypeAndFailuresAreCounted) {
     for (int y = 0; y < frame.height(); ++y)
         for (int x = 0; x < frame.width(); ++x) frame.setPixel(x, y, qRgb(x * 7, y * 40, x ^ y));
     emit panel->camera()->imageAutoCaptured(frame);
+    panel->saveQueue().waitIdle();
     const QImage back = readFitsImage(dir.filePath("0001.fits"));
     ASSERT_FALSE(back.isNull());
     EXPECT_EQ(back.convertToFormat(QImage::Format_RGB888), frame);
@@ -325,6 +330,7 @@ TEST_F(CtrlPanelTest, TimedCaptureFramesAreSavedByTypeAndFailuresAreCounted) {
     params.imageType = 1;  // png
     names->setParams(params);
     emit panel->camera()->imageAutoCaptured(frame);
+    panel->saveQueue().waitIdle();
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("0002.png")));
     EXPECT_EQ(panel->autoCapFailures(), 0);
 
@@ -335,7 +341,10 @@ TEST_F(CtrlPanelTest, TimedCaptureFramesAreSavedByTypeAndFailuresAreCounted) {
         params.imageType = type;
         names->setParams(params);
         const int boxes = responder.answered();
+        const int failures = panel->autoCapFailures();
         emit panel->camera()->imageAutoCaptured(frame);
+        // Told on the GUI thread once the worker failed.
+        ASSERT_TRUE(waitFor([&] { return panel->autoCapFailures() == failures + 1; })) << type;
         EXPECT_EQ(responder.answered(), boxes);
         EXPECT_TRUE(window->statusBar()->currentMessage().contains("/proc/")) << type;
     }
@@ -346,6 +355,61 @@ TEST_F(CtrlPanelTest, TimedCaptureFramesAreSavedByTypeAndFailuresAreCounted) {
     emit panel->camera()->imageAutoCaptured(QImage());
     EXPECT_EQ(finished.count(), 0);
     window->setCapOem(false);
+}
+
+// An every-frame series on a streaming camera whose saves cannot keep up:
+// the GUI thread hands each image over and goes on, what the queue has no
+// room for is counted and shown beside the progress, and every image it took
+// is written once the writer gets going again.
+TEST_F(CtrlPanelTest, AnEveryFrameSeriesCountsAndShowsTheImagesItsSavesCouldNotTake) {
+    plug(modelids::kModel09);
+    hotPlug();
+    panel->onCamClicked(entryOfType(CamEntryUsb));
+    ZxCamera* open = panel->camera();
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(waitFor([&] { return open->shownFps() > 0; }));
+    apptest::HeldSaveWriter held;
+    panel->setSaveQueue(held.writer(), {2, std::size_t(1) << 30, 1});
+    QSignalSpy handed(open, &ZxCamera::imageAutoCaptured);
+
+    QTemporaryDir lapse;
+    onDialog = [&](QWidget* dialog) {
+        auto* timeLapse = qobject_cast<ZxAutoCaptureDlg*>(dialog);
+        if (!timeLapse) return apptest::acceptDialog()(dialog);
+        SSParam params;
+        params.imagePath = lapse.path();
+        timeLapse->savePanel()->setParams(params);
+        timeLapse->everyFrameChoice()->setChecked(true);
+        timeLapse->countSwitch()->setChecked(true);
+        timeLapse->numberBox()->setValue(9999);
+        timeLapse->accept();
+    };
+    window->onAutoCap();
+    onDialog = nullptr;
+    ASSERT_TRUE(open->isAutoCapture());
+    ASSERT_TRUE(waitFor([&] { return panel->autoCapDropped() >= 5; }, 20000));
+    // The frames go on reaching the view while the saves stand still.
+    auto* usb = static_cast<ZxUCamera*>(open);
+    const unsigned shown = usb->shownFrameCount();
+    ASSERT_TRUE(waitFor([&] { return usb->shownFrameCount() > shown + 2; }));
+    const QString dropped = g_ml->value("ids_capdropped") + QStringLiteral(": ");
+    ZxStatusBarItem* progress = Access::statusItems(*window)[5];
+    ASSERT_TRUE(waitFor([&] { return progress->text().contains(dropped); }, 5000))
+        << progress->text().toStdString();
+    APPTEST_SHOOT(*window, "ctrl_time_lapse_dropped.png");
+
+    window->onAutoCap();  // stops the series
+    ASSERT_FALSE(open->isAutoCapture());
+    int images = 0;
+    for (const QList<QVariant>& args : handed) images += !args[0].value<QImage>().isNull();
+    held.release();
+    panel->saveQueue().waitIdle();
+    // One in the writer and two queued were taken; the rest were counted.
+    EXPECT_EQ(held.written().size(), 3);
+    EXPECT_EQ(held.written().size() + panel->autoCapDropped(), images);
+    EXPECT_EQ(panel->autoCapFailures(), 0);
+    // The program's own writer again, before the held one goes.
+    panel->setSaveQueue(&ZxCtrlPanel::writeTimedCaptureImage, ZxSaveQueue::defaultLimits());
 }
 
 TEST(CtrlCamEntryTest, ACameraIsLostOnlyWhenItsOwnIdentityIsGone) {

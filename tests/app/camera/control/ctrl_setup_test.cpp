@@ -591,6 +591,7 @@ TEST_F(CtrlSetupOemTest, TheOemPanelReplacesTheCapturePanelAndRunsATimedCapture)
     ZxCamera* open = panel->camera();
     ASSERT_TRUE(open->isAutoCapture());
     ASSERT_TRUE(waitFor([&] { return !open->isAutoCapture(); }, 15000));
+    panel->saveQueue().waitIdle();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"0001.jpg", "0002.jpg"}));
     EXPECT_EQ(panel->autoCapFailures(), 0);
     spin(100);
