@@ -210,7 +210,7 @@ class DeviceOnFakeCamera : public ::testing::Test {
         camera.stillPixels = Pixels(camera.still, 100);
     }
     std::unique_ptr<CDevice> MakeDevice() {
-        DeviceServices services{opener, registry, [this] { return touches; }, nullptr, nullptr};
+        DeviceServices services{opener, registry, [this] { return touches; }, nullptr};
         return std::make_unique<CDevice>(services, host);
     }
     std::optional<bool> Stored(const win::WCHAR* name) {

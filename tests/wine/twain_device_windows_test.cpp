@@ -161,8 +161,7 @@ class DeviceWindows : public ::testing::Test {
         host = std::make_unique<Win32DeviceHost>(vandrel::win::Win32Registry(),
                                                  DisplayMetrics{640, 480, 96});
         device = std::make_unique<CDevice>(
-            DeviceServices{cameras, vandrel::win::Win32Registry(), nullptr, nullptr, enumerate},
-            *host);
+            DeviceServices{cameras, vandrel::win::Win32Registry(), nullptr, enumerate}, *host);
         host->Attach(*device);
         g_device = device.get();
         HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(134), nullptr,

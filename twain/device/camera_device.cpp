@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "dshow/shared/pixel_formats.h"
 #include "twain/device/camera_event_reaction.h"
 #include "twain/device/open_error.h"
 #include "twain/device/open_text.h"
@@ -240,8 +241,9 @@ void CDevice::UpdatePanels() {
     facts.denoise = camera_->HasOption(kOptionDenoise);
     facts.highDynamicRange = camera_->HasOption(kOptionHighDynamicRange);
     facts.rgbWhiteBalance = rgbWhiteBalance_;
-    const FormatFlagFacts flagged =
-        services_.formatFlagFacts ? services_.formatFlagFacts(facts.modelFlags) : FormatFlagFacts{};
+    // The capture filter's one rule for the flagged formats.
+    const FormatFlagFacts flagged{dshow::CountFormatFlags(facts.modelFlags),
+                                  dshow::FlaggedFormatsAreRaw(facts.modelFlags)};
     formatKind_ = FormatPanelKindOf(facts.modelFlags, camera_->DevicePixelFormats(), flagged);
     facts.formatKind = formatKind_;
     host_.TakeVisibilitySnapshot();

@@ -24,8 +24,6 @@ struct DeviceServices {
     win::Registry& registry;
     // The host's row order and byte order, asked at every copy.
     std::function<CopyTouches()> copyTouches;
-    // The flagged pixel formats of a model's flags.
-    std::function<FormatFlagFacts(uint64_t modelFlags)> formatFlagFacts;
     // The cameras connected now.
     std::function<CameraList()> enumerateCameras;
     std::chrono::milliseconds stillTimeout{15000};

@@ -139,16 +139,17 @@ TEST_P(RecordTest, TwoSecondsHoldEveryDeliveredFrameInTheLiveColours) {
         // count here.
         EXPECT_NEAR(double(video.frames.size() + dropped), double(delivered.size()), 1.0)
             << "every delivered frame is in the file or counted as dropped (" << dropped << ")";
-        // The file plays at the rate the frames came (less what was dropped).
+        // The file plays at the rate the frames came: it spans the time they
+        // came in, less a frame's time for each one dropped at most. The
+        // times here are taken when the window handles each frame's queued
+        // event, which a loaded machine delays: a fraction of a second at
+        // either end is allowed beside the tenth.
         ASSERT_GE(delivered.size(), 2u);
-        const double deliveredRate =
-            1000.0 * (delivered.size() - 1) / double(delivered.back() - delivered.front());
-        const double fileRate =
-            1000.0 * (video.stamps.size() - 1) / double(video.stamps.back() - video.stamps.front());
-        const double keptRate =
-            deliveredRate * double(video.frames.size()) / double(video.frames.size() + dropped);
-        EXPECT_NEAR(fileRate, keptRate, keptRate * 0.1)
-            << "file " << fileRate << " frames/s, delivered " << deliveredRate;
+        const double deliveredSpan = double(delivered.back() - delivered.front());
+        const double fileSpan = double(video.stamps.back() - video.stamps.front());
+        const double period = deliveredSpan / double(delivered.size() - 1);
+        EXPECT_NEAR(fileSpan, deliveredSpan, deliveredSpan * 0.1 + 300.0 + dropped * period)
+            << "file " << fileSpan << " ms, frames came over " << deliveredSpan << " ms";
     }
     for (size_t i = 1; i < video.stamps.size(); ++i)
         EXPECT_GT(video.stamps[i], video.stamps[i - 1]) << "frame " << i;

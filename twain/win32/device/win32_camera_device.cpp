@@ -30,9 +30,8 @@ Win32CameraDevice::Win32CameraDevice(win::Registry& registry, DisplayMetrics dis
                                      std::function<CameraList()> enumerate)
     : opener_(std::move(opener)),
       host_(registry, display),
-      device_(
-          DeviceServices{*opener_, registry, std::move(copyTouches), nullptr, std::move(enumerate)},
-          host_) {
+      device_(DeviceServices{*opener_, registry, std::move(copyTouches), std::move(enumerate)},
+              host_) {
     host_.Attach(device_);
 }
 
