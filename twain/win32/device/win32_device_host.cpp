@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "dshow/mui/win32/mui.h"
 #include "twain/device/panel_visibility.h"
 #include "twain/panels/panel_catalogue.h"
 #include "twain/panels/panel_messages.h"
@@ -71,9 +72,11 @@ void Win32DeviceHost::PostToPanel(const PanelEntry& entry, int code) {
                        static_cast<WPARAM>(code), 0);
 }
 
-// The texts stay English here.
+// In the user's interface language; a text without translation (the
+// system's own message texts) is shown as it is.
 void Win32DeviceHost::ShowMessage(const win::WideString& text, bool error) {
-    ::MessageBoxW(dialog_, text.c_str(), L"Error", error ? MB_ICONERROR : MB_ICONWARNING);
+    ::MessageBoxW(dialog_, mui::MuiLookup(text.c_str(), 0), mui::MuiLookup(L"Error", 0),
+                  error ? MB_ICONERROR : MB_ICONWARNING);
 }
 
 win::WideString Win32DeviceHost::SystemMessageText(uint32_t code) {
@@ -463,8 +466,9 @@ void Win32DeviceHost::DrawRects(HDC dc, const ScreenMapping& mapping) {
         const wchar_t* label;
     } const rects[] = {
         {CameraRectKind::kWhiteBalance, device_->whiteBalanceRectShown(), RGB(255, 0, 0),
-         L"White Balance"},
-        {CameraRectKind::kExposure, device_->exposureRectShown(), RGB(0, 255, 0), L"Exposure"},
+         mui::MuiLookup(L"White Balance", 0)},
+        {CameraRectKind::kExposure, device_->exposureRectShown(), RGB(0, 255, 0),
+         mui::MuiLookup(L"Exposure", 0)},
     };
     const int r = ::MulDiv(3, display_.dotsPerInch, 96);
     const int labelWidth = ::MulDiv(512, display_.dotsPerInch, 96);

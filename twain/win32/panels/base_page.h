@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "dshow/mui/win32/mui.h"
 #include "twain/panels/panel.h"
 #include "twain/panels/panel_device.h"
 #include "twain/panels/panel_messages.h"
@@ -61,8 +62,10 @@ class CBasePage : public ui::CDialogImpl<T>, public Panel {
         };
         return map;
     }
-    // The captions stay as the dialog has them (English).
+    // The captions in the user's interface language first (only when a
+    // translation is loaded).
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+        mui::MuiTranslateDialog(this->m_hWnd, 0);
         Refresh(kCodeNoCamera);
         return 0;
     }

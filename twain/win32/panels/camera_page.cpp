@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dshow/mui/win32/mui.h"
 #include "twain/camera_panel/zoom_text.h"
 #include "twain/panels/panel_messages.h"
 #include "twain/preview/zoom.h"
@@ -49,14 +50,17 @@ void CCameraPage::StopTimer(uint32_t id) {
 }
 
 LRESULT CCameraPage::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    mui::MuiTranslateDialog(m_hWnd, 0);
     Refresh(kCodeNoCamera);
     const HWND zoom = ::GetDlgItem(m_hWnd, kZoomBox);
     for (int step : kZoomSteps) {
         const std::wstring text = std::to_wstring(step) + L"%";
         ::SendMessageW(zoom, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
-    ::SendMessageW(zoom, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Fit to Window"));
-    ::SendMessageW(zoom, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Full Screen"));
+    ::SendMessageW(zoom, CB_ADDSTRING, 0,
+                   reinterpret_cast<LPARAM>(mui::MuiLookup(L"Fit to Window", 0)));
+    ::SendMessageW(zoom, CB_ADDSTRING, 0,
+                   reinterpret_cast<LPARAM>(mui::MuiLookup(L"Full Screen", 0)));
     zoomEdit_ = ::GetDlgItem(zoom, kComboEdit);
     if (!zoomEdit_) zoomEdit_ = ::FindWindowExW(zoom, nullptr, L"Edit", nullptr);
     if (zoomEdit_) {

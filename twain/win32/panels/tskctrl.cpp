@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include "dshow/mui/win32/mui.h"
 #include "twain/panels/header_arrow.h"
 #include "twain/panels/panel_layout.h"
 #include "twain/panels/panel_messages.h"
@@ -54,7 +55,8 @@ void CTskctrl::AddPanel(const PanelDescription& description, const win::WCHAR* t
 void CTskctrl::AddEntry(const win::WCHAR* title, const win::WCHAR* key,
                         std::unique_ptr<Panel> panel) {
     PanelEntry entry;
-    entry.title = title;
+    // Titles are shown in the user's interface language.
+    entry.title = title ? mui::MuiLookup(title, 0) : nullptr;
     entry.key = key;
     entry.expanded = InitialExpanded(registry_, key, entries_.empty(), key == kKeyCamera);
     RECT r{};
