@@ -4,6 +4,7 @@
 #include <string>
 
 #include "api/camera/base_impl.h"
+#include "api/exports/api_trace.h"
 #include "api/open/open_road.h"
 
 namespace vandrel::twain {
@@ -35,6 +36,7 @@ LibraryCamera::LibraryCamera(ICam& camera, CameraEventPost post) : camera_(camer
 }
 
 LibraryCamera::~LibraryCamera() {
+    VTRACE("Orvixcam_Close", "%p", static_cast<void*>(&camera_));
     camera_.Close();
 }
 
@@ -65,6 +67,11 @@ std::vector<int32_t> LibraryCamera::DevicePixelFormats() {
     return formats;
 }
 
+void LibraryCamera::Stop() {
+    VTRACE("Orvixcam_Stop", "%p", static_cast<void*>(&camera_));
+    camera_.stop();
+}
+
 bool LibraryCamera::SetOption(uint32_t option, int32_t value) {
     return Succeeded(camera_.put_Option(option, value));
 }
@@ -73,6 +80,8 @@ bool LibraryCamera::Start(void* window) {
     StreamCallbacks callbacks;
     callbacks.event = post_;
     callbacks.eventContext = window;
+    VTRACE("Orvixcam_StartPullModeWithCallback", "%p, %p, %p", static_cast<void*>(&camera_),
+           reinterpret_cast<void*>(post_), window);
     return Succeeded(camera_.start(callbacks));
 }
 
@@ -162,6 +171,7 @@ std::unique_ptr<DeviceCamera> LibraryCameraOpener::Open(const win::WideString& t
         if (c == 0 || c > 0x7F) return nullptr;  // no identifier has other characters
         narrow += static_cast<char>(c);
     }
+    VTRACE("Orvixcam_Open", "%s", narrow.c_str());
     BaseImpl* camera = OpenInternal(narrow.c_str());
     if (!camera) return nullptr;
     return std::make_unique<LibraryCamera>(static_cast<ICam&>(*camera), post_);

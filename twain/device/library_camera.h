@@ -26,7 +26,7 @@ class LibraryCamera final : public DeviceCamera {
     std::vector<int32_t> DevicePixelFormats() override;
     bool SetOption(uint32_t option, int32_t value) override;
     bool Start(void* window) override;
-    void Stop() override { camera_.stop(); }
+    void Stop() override;
     std::vector<std::pair<uint32_t, uint32_t>> PreviewResolutions() override;
     std::vector<std::pair<uint32_t, uint32_t>> StillResolutions() override;
     bool PreviewIndex(uint32_t* index) override;

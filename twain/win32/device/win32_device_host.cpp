@@ -499,8 +499,55 @@ void Win32DeviceHost::DrawRects(HDC dc, const ScreenMapping& mapping) {
     }
 }
 
-void Win32DeviceHost::PaintPreview(HDC dc, const RECT& client) {
+namespace {
+
+// Where the preview draws: while rectangles are shown, a bitmap of the
+// client's size, so that the frame and the rectangles over it reach the window
+// in one copy at the end (no flicker); otherwise the window itself.
+class PreviewPaintTarget {
+  public:
+    PreviewPaintTarget(HDC window, const RECT& client, bool offScreen)
+        : window_(window), client_(client) {
+        if (!offScreen) return;
+        const int w = client.right - client.left, h = client.bottom - client.top;
+        memory_ = ::CreateCompatibleDC(window);
+        bitmap_ = memory_ && w > 0 && h > 0 ? ::CreateCompatibleBitmap(window, w, h) : nullptr;
+        if (!bitmap_) {
+            if (memory_) ::DeleteDC(memory_);
+            memory_ = nullptr;
+            return;
+        }
+        old_ = ::SelectObject(memory_, bitmap_);
+        ::SetViewportOrgEx(memory_, -client.left, -client.top, nullptr);
+    }
+    ~PreviewPaintTarget() {
+        if (!memory_) return;
+        ::BitBlt(window_, client_.left, client_.top, client_.right - client_.left,
+                 client_.bottom - client_.top, memory_, client_.left, client_.top, SRCCOPY);
+        ::SelectObject(memory_, old_);
+        ::DeleteObject(bitmap_);
+        ::DeleteDC(memory_);
+    }
+    PreviewPaintTarget(const PreviewPaintTarget&) = delete;
+    PreviewPaintTarget& operator=(const PreviewPaintTarget&) = delete;
+
+    HDC dc() const { return memory_ ? memory_ : window_; }
+
+  private:
+    HDC window_;
+    RECT client_;
+    HDC memory_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
+}  // namespace
+
+void Win32DeviceHost::PaintPreview(HDC windowDc, const RECT& client) {
     const bool frame = device_ && device_->TakeNewestFrame();
+    const bool rects = frame && (device_->whiteBalanceRectShown() || device_->exposureRectShown());
+    PreviewPaintTarget target(windowDc, client, rects);
+    const HDC dc = target.dc();
     ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_APPWORKSPACE));
     if (!frame) return;
     const BufferRecord& held = device_->HeldFrame();
