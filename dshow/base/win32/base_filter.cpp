@@ -6,35 +6,22 @@
 #include <cwchar>
 #include <new>
 
+#include "dshow/base/win32/standalone_object.h"
+
 #include "dshow/base/win32/base_pin.h"
 
 namespace vandrel::dshow {
 namespace {
 
 // The filter's pins in order, from a position; holds the filter.
-class CEnumPins final : public IEnumPins {
+class CEnumPins final : public CStandaloneObject<IEnumPins> {
   public:
-    CEnumPins(CBaseFilter& filter, ULONG position) : filter_(filter), position_(position) {
+    CEnumPins(CBaseFilter& filter, ULONG position)
+        : CStandaloneObject(IID_IEnumPins), filter_(filter), position_(position) {
         filter_.AddRef();
     }
-    ~CEnumPins() { filter_.Release(); }
-    CEnumPins(const CEnumPins&) = delete;
-    CEnumPins& operator=(const CEnumPins&) = delete;
+    ~CEnumPins() override { filter_.Release(); }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IEnumPins) return E_NOINTERFACE;
-        *out = static_cast<IEnumPins*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = --refs_;
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
     HRESULT STDMETHODCALLTYPE Next(ULONG count, IPin** pins, ULONG* fetched) override {
         if (!pins || (count > 1 && !fetched)) return E_POINTER;
         ULONG given = 0;
@@ -73,7 +60,6 @@ class CEnumPins final : public IEnumPins {
   private:
     CBaseFilter& filter_;
     ULONG position_;
-    std::atomic<LONG> refs_{0};
 };
 
 }  // namespace

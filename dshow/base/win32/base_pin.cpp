@@ -6,35 +6,22 @@
 #include <cwchar>
 #include <new>
 
+#include "dshow/base/win32/standalone_object.h"
+
 #include <uuids.h>
 
 namespace vandrel::dshow {
 namespace {
 
 // The pin's media types in order, from a position; holds the pin.
-class CEnumMediaTypes final : public IEnumMediaTypes {
+class CEnumMediaTypes final : public CStandaloneObject<IEnumMediaTypes> {
   public:
-    CEnumMediaTypes(CBasePin& pin, ULONG position) : pin_(pin), position_(position) {
+    CEnumMediaTypes(CBasePin& pin, ULONG position)
+        : CStandaloneObject(IID_IEnumMediaTypes), pin_(pin), position_(position) {
         pin_.AddRef();
     }
-    ~CEnumMediaTypes() { pin_.Release(); }
-    CEnumMediaTypes(const CEnumMediaTypes&) = delete;
-    CEnumMediaTypes& operator=(const CEnumMediaTypes&) = delete;
+    ~CEnumMediaTypes() override { pin_.Release(); }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IEnumMediaTypes) return E_NOINTERFACE;
-        *out = static_cast<IEnumMediaTypes*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = --refs_;
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
     HRESULT STDMETHODCALLTYPE Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override {
         if (!types || (count > 1 && !fetched)) return E_POINTER;
         ULONG given = 0;
@@ -73,7 +60,6 @@ class CEnumMediaTypes final : public IEnumMediaTypes {
   private:
     CBasePin& pin_;
     ULONG position_;
-    std::atomic<LONG> refs_{0};
 };
 
 template <class T>

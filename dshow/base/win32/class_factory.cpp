@@ -4,32 +4,19 @@
 #include <atomic>
 #include <new>
 
+#include "dshow/base/win32/standalone_object.h"
+
 namespace vandrel::dshow {
 namespace {
 
-class CClassFactory final : public IClassFactory {
+class CClassFactory final : public CStandaloneObject<IClassFactory> {
   public:
-    explicit CClassFactory(const CFactoryTemplate& entry) : entry_(entry) {
+    explicit CClassFactory(const CFactoryTemplate& entry)
+        : CStandaloneObject(IID_IClassFactory), entry_(entry) {
         CUnknown::LockServer(true);
     }
-    ~CClassFactory() { CUnknown::LockServer(false); }
-    CClassFactory(const CClassFactory&) = delete;
-    CClassFactory& operator=(const CClassFactory&) = delete;
+    ~CClassFactory() override { CUnknown::LockServer(false); }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
-        *out = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = --refs_;
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
         return CreateFromTemplate(entry_, outer, riid, out);
     }
@@ -40,7 +27,6 @@ class CClassFactory final : public IClassFactory {
 
   private:
     const CFactoryTemplate& entry_;
-    std::atomic<LONG> refs_{0};
 };
 
 }  // namespace
