@@ -46,6 +46,7 @@ class CDevice final : public CTWAIN, public CameraPanelDevice {
 
     // PanelDevice
     bool HasCamera() const override { return camera_ != nullptr; }
+    ICam* Camera() override { return camera_ ? camera_->Cam() : nullptr; }
     CameraPanelDevice* AsCameraPanelDevice() override { return this; }
 
     // CameraPanelDevice

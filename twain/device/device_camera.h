@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/camera/buffer_record.h"
+#include "api/camera/camera_interfaces.h"
 #include "win/win_types.h"
 
 namespace vandrel::twain {
@@ -22,6 +23,10 @@ enum class CameraRectKind { kExposure, kWhiteBalance };
 class DeviceCamera {
   public:
     virtual ~DeviceCamera() = default;
+
+    // The library's camera object itself, for the settings panels; null for
+    // a camera that is not one (the device's own rules never need it).
+    virtual ICam* Cam() { return nullptr; }
 
     // Option 59, the open status: false when the call fails.
     virtual bool OpenStatus(int32_t* status) = 0;

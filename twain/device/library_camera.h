@@ -19,6 +19,7 @@ class LibraryCamera final : public DeviceCamera {
     LibraryCamera(const LibraryCamera&) = delete;
     LibraryCamera& operator=(const LibraryCamera&) = delete;
 
+    ICam* Cam() override { return &camera_; }
     bool OpenStatus(int32_t* status) override;
     uint64_t ModelFlags() override;
     bool ModelLimit() override { return camera_.get_ModelLimit(); }
