@@ -76,6 +76,13 @@ HRESULT PutBitDepth(ICam* camera, StreamPauser& pins, int32_t high) {
     return WithStreamsPaused(pins, [&] { return camera->put_BitDepth(high); });
 }
 
+HRESULT PutOption(ICam* camera, StreamPauser& pins, uint32_t id, int32_t value) {
+    if (!camera) return E_UNEXPECTED;
+    if (id != VANDRELCAM_OPTION_PIXEL_FORMAT && id != VANDRELCAM_OPTION_BITDEPTH)
+        return camera->put_Option(id, value);
+    return WithStreamsPaused(pins, [&] { return camera->put_Option(id, value); });
+}
+
 HRESULT LoadPreset(ICam* camera, StreamPauser& pins, int32_t index) {
     IPreset* presets = CameraFace<IPreset>(camera, kIidIPreset);
     if (!presets) return E_UNEXPECTED;

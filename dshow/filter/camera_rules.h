@@ -32,6 +32,10 @@ HRESULT GetVignetMidPointInt(ICam* camera, int32_t* percent);
 // Switches between 8 bits and the camera's deeper depth with the pins
 // paused; the camera's result.
 HRESULT PutBitDepth(ICam* camera, StreamPauser& pins, int32_t high);
+// The pixel-format and bit-depth options change the frames' layout as
+// put_BitDepth does, so they are written with the pins paused likewise;
+// every other option passes straight to the camera.
+HRESULT PutOption(ICam* camera, StreamPauser& pins, uint32_t id, int32_t value);
 // Loads a preset, with the pins paused on a camera deeper than 8 bits.
 HRESULT LoadPreset(ICam* camera, StreamPauser& pins, int32_t index);
 // While the preview pin is connected the output size stays: the region may

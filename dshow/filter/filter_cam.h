@@ -113,6 +113,8 @@ HRESULT Operation(Owner& owner, Call call, Args... args) {
         return GetVignetMidPointInt(owner.FilterCamera(), args...);
     } else if constexpr (slot == IcamSlot::k_put_BitDepth) {
         return PutBitDepth(owner.FilterCamera(), owner.FilterPauser(), args...);
+    } else if constexpr (slot == IcamSlot::k_put_Option) {
+        return PutOption(owner.FilterCamera(), owner.FilterPauser(), args...);
     } else if constexpr (slot == IcamSlot::k_put_Roi) {
         return PutRoi(owner.FilterCamera(), owner.PreviewConnected(), args...);
     } else if constexpr (slot == IcamSlot::k_put_eSize) {
