@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 using namespace colour_ids;
 
@@ -182,4 +182,4 @@ void ColourPageRules::ShowCommon(int slider, int value) {
     }
 }
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

@@ -6,7 +6,7 @@
 #include "api/camera/camera_interfaces.h"
 #include "dshow/pages/page_view.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 inline constexpr int kColourTempTintDialog = 124;
 inline constexpr int kColourRgbDialog = 1096;
@@ -65,4 +65,4 @@ class ColourPageRules {
     const int dialogId_;
 };
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

@@ -4,7 +4,7 @@
 
 #include "dshow/server/server_settings.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 namespace {
 constexpr size_t kLongestCaption = 1024;
@@ -21,11 +21,12 @@ void AppendReopenNote(PageView& view) {
 
 void WriteAwbRgb(win::Registry& registry, bool rgb) {
     win::RegKeyHolder key(registry);
-    if (key.Create(win::RegRoot::kCurrentUser, kServerSettingsKey) != win::kErrorSuccess) return;
+    if (key.Create(win::RegRoot::kCurrentUser, dshow::kServerSettingsKey) != win::kErrorSuccess)
+        return;
     const win::DWORD value = rgb ? 1 : 0;
     win::BYTE bytes[sizeof value];
     std::memcpy(bytes, &value, sizeof value);
     registry.SetValue(key.get(), VWTEXT("AwbRGB"), win::kRegDword, bytes, sizeof bytes);
 }
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

@@ -5,7 +5,7 @@
 #include "dshow/pages/page_view.h"
 #include "win/registry.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 inline constexpr int kGlobalDialog = 1106;
 inline constexpr int kAwbRgbCheck = 1469;
@@ -18,4 +18,4 @@ void AppendReopenNote(PageView& view);
 // created is ignored.
 void WriteAwbRgb(win::Registry& registry, bool rgb);
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

@@ -5,7 +5,7 @@
 
 #include "vandrelcam.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 namespace {
 
@@ -72,4 +72,4 @@ std::wstring HdrCaption(const PageView& view, int32_t code) {
            Widened(Vandrelcam_get_PixelFormatName(static_cast<unsigned>(code))) + L")";
 }
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

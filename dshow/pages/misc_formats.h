@@ -8,7 +8,7 @@
 
 #include "dshow/pages/page_view.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 struct RawFormat {
     int32_t code;  // option PIXEL_FORMAT
@@ -31,4 +31,4 @@ std::optional<std::wstring> DeepCaption(const PageView& view, uint64_t flags);
 // The HDR button: "16 Bits (HDR12HL)" for the device's own format.
 std::wstring HdrCaption(const PageView& view, int32_t code);
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

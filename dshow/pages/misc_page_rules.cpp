@@ -7,7 +7,7 @@
 #include "dshow/shared/pixel_formats.h"
 #include "vandrelcam.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 using namespace misc_ids;
 
@@ -58,7 +58,7 @@ const MiscVariant* MiscVariantOf(int dialogId) {
 
 MiscCameraFacts ReadMiscCameraFacts(ICam& camera) {
     MiscCameraFacts facts;
-    facts.kind = MiscPageKind(camera);
+    facts.kind = dshow::MiscPageKind(camera);
     const OrvixcamModelInfo* model = camera.query_Model();
     facts.flags = model ? model->flag : 0;
     if (camera.get_DeviceTableByte(0, &facts.firstDeviceFormat) < 0) facts.firstDeviceFormat = 0;
@@ -139,7 +139,7 @@ void MiscPageRules::RefreshDepth() {
     } else if (facts_.kind >= 2) {
         int32_t format = 0;
         camera_.get_Option(VANDRELCAM_OPTION_PIXEL_FORMAT, &format);
-        const int chosen = format == 0 ? kEightBits : IsHdrFormatCode(format) ? kHdr : kDeep;
+        const int chosen = format == 0 ? kEightBits : dshow::IsHdrFormatCode(format) ? kHdr : kDeep;
         CheckOneOf(view_, {kEightBits, kDeep, kHdr}, chosen);
     }
 }
@@ -207,4 +207,4 @@ void MiscPageRules::PutGamma(int gamma) {
     camera_.put_Gamma(gamma);
 }
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

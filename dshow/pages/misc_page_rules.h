@@ -8,7 +8,7 @@
 #include "api/camera/camera_interfaces.h"
 #include "dshow/pages/page_view.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 namespace misc_ids {
 inline constexpr int kAc50 = 1046, kAc60 = 1047, kDc = 1045;
@@ -75,4 +75,4 @@ class MiscPageRules {
     const MiscCameraFacts facts_;
 };
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

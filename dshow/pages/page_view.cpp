@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 void CheckOneOf(PageView& view, std::initializer_list<int> group, int chosen) {
     for (const int button : group) view.SetChecked(button, button == chosen);
@@ -19,4 +19,4 @@ std::wstring GammaText(int gamma) {
     return text;
 }
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 // What a page tells the other pages of its frame (each a private message).
 enum class PageNotice { kExpoTimeChanged, kFormatChanged, kSamplingChanged, kLowNoiseChanged };
@@ -37,4 +37,4 @@ void ShowSliderValue(PageView& view, int slider, int label, int value);
 // The gamma label: the value in hundredths, "%.2f".
 std::wstring GammaText(int gamma);
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

@@ -4,7 +4,7 @@
 
 #include "vandrelcam.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 using namespace precise_ids;
 
@@ -62,4 +62,4 @@ void PrecisePageRules::OnSlider(int slider, int position) {
     }
 }
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

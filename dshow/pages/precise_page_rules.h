@@ -6,7 +6,7 @@
 #include "api/camera/camera_interfaces.h"
 #include "dshow/pages/page_view.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 inline constexpr int kPreciseDialog = 147;
 
@@ -31,4 +31,4 @@ class PrecisePageRules {
     PageView& view_;
 };
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

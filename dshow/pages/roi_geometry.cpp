@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 namespace {
 
@@ -165,4 +165,4 @@ OrvixcamRect SteppedRegion(const OrvixcamRect& region, int stepX, int stepY, Fli
     return r;
 }
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

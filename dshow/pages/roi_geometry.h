@@ -7,7 +7,7 @@
 
 #include "vandrelcam.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 struct RoiLayout {
     int imageWidth = 0;
@@ -57,4 +57,4 @@ std::optional<OrvixcamRect> DraggedRegion(const RoiLayout& layout, const RoiPres
 OrvixcamRect SteppedRegion(const OrvixcamRect& region, int stepX, int stepY, Flips flips,
                            int imageWidth, int imageHeight);
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

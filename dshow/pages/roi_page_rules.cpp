@@ -1,6 +1,6 @@
 #include "dshow/pages/roi_page_rules.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 void RoiPageRules::LayOut(int areaWidth, int areaHeight) {
     uint32_t width = 0, height = 0;
@@ -79,4 +79,4 @@ bool RoiPageRules::ArrowKey(unsigned key) {
     return true;
 }
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

@@ -8,7 +8,7 @@
 #include "api/camera/camera_interfaces.h"
 #include "dshow/pages/roi_geometry.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 inline constexpr int kRoiDialog = 130;
 inline constexpr int kRoiArea = 1041;
@@ -50,4 +50,4 @@ class RoiPageRules {
     RoiPress press_;
 };
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

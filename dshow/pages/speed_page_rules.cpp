@@ -1,6 +1,6 @@
 #include "dshow/pages/speed_page_rules.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 void SpeedPageRules::SetUp() {
     // get_MaxSpeed answers the highest level itself, not a status.
@@ -17,4 +17,4 @@ void SpeedPageRules::OnSlider(int slider, int position) {
     if (slider == kSpeedSlider) camera_.put_Speed(static_cast<uint16_t>(position & 0xFF));
 }
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

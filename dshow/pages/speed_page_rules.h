@@ -4,7 +4,7 @@
 #include "api/camera/camera_interfaces.h"
 #include "dshow/pages/page_view.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 inline constexpr int kSpeedDialog = 145;
 inline constexpr int kSpeedSlider = 1445;
@@ -22,4 +22,4 @@ class SpeedPageRules {
     PageView& view_;
 };
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

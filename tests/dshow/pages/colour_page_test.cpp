@@ -6,7 +6,7 @@
 #include "fake_page_view.h"
 #include "page_camera.h"
 
-namespace vandrel::dshow::test {
+namespace vandrel::pages::test {
 namespace {
 
 using namespace colour_ids;
@@ -151,4 +151,4 @@ TEST(ColourPage, OnceStartsTheVariantsBalanceAndItsResultIsShownOnly) {
 }
 
 }  // namespace
-}  // namespace vandrel::dshow::test
+}  // namespace vandrel::pages::test

@@ -10,7 +10,7 @@
 
 #include "dshow/pages/page_view.h"
 
-namespace vandrel::dshow::test {
+namespace vandrel::pages::test {
 
 class FakePageView : public PageView {
   public:
@@ -51,4 +51,4 @@ class FakePageView : public PageView {
     std::vector<PageNotice> notices;
 };
 
-}  // namespace vandrel::dshow::test
+}  // namespace vandrel::pages::test

@@ -7,7 +7,7 @@
 #include "fake_page_view.h"
 #include "page_camera.h"
 
-namespace vandrel::dshow::test {
+namespace vandrel::pages::test {
 namespace {
 
 using namespace precise_ids;
@@ -114,4 +114,4 @@ TEST(PrecisePage, RefreshFollowsTheCameraAndKeepsWhatCannotBeRead) {
 }
 
 }  // namespace
-}  // namespace vandrel::dshow::test
+}  // namespace vandrel::pages::test

@@ -8,7 +8,7 @@
 #include "fake_page_view.h"
 #include "sim/win/fake_registry.h"
 
-namespace vandrel::dshow::test {
+namespace vandrel::pages::test {
 namespace {
 
 TEST(GlobalPage, TheNoteIsAppendedToTheTranslatedCaption) {
@@ -25,7 +25,7 @@ TEST(GlobalPage, TheNoteIsAppendedToTheTranslatedCaption) {
 
 win::DWORD AwbRgbValue(winsim::FakeRegistry& registry) {
     const auto value =
-        registry.Get(win::RegRoot::kCurrentUser, kServerSettingsKey, VWTEXT("AwbRGB"));
+        registry.Get(win::RegRoot::kCurrentUser, dshow::kServerSettingsKey, VWTEXT("AwbRGB"));
     EXPECT_TRUE(value && value->type == win::kRegDword && value->data.size() == 4);
     win::DWORD number = 0xFFFF;
     if (value) std::memcpy(&number, value->data.data(), sizeof number);
@@ -37,21 +37,23 @@ TEST(GlobalPage, TogglingWritesOneThenZeroAndTheFilterReadsIt) {
     winsim::FakeRegistry registry(journal);
     WriteAwbRgb(registry, true);
     EXPECT_EQ(AwbRgbValue(registry), 1u);
-    EXPECT_TRUE(ReadAwbRgb(registry));
+    EXPECT_TRUE(dshow::ReadAwbRgb(registry));
     WriteAwbRgb(registry, false);
     EXPECT_EQ(AwbRgbValue(registry), 0u);
-    EXPECT_FALSE(ReadAwbRgb(registry));
+    EXPECT_FALSE(dshow::ReadAwbRgb(registry));
     EXPECT_EQ(registry.OpenKeys(), 0u);
 }
 
 TEST(GlobalPage, AKeyThatCannotBeCreatedIsIgnored) {
     winsim::FakeJournal journal;
     winsim::FakeRegistry registry(journal);
-    registry.FailOpen(win::RegRoot::kCurrentUser, kServerSettingsKey, win::kErrorAccessDenied);
+    registry.FailOpen(win::RegRoot::kCurrentUser, dshow::kServerSettingsKey,
+                      win::kErrorAccessDenied);
     WriteAwbRgb(registry, true);
-    EXPECT_FALSE(registry.Get(win::RegRoot::kCurrentUser, kServerSettingsKey, VWTEXT("AwbRGB")));
+    EXPECT_FALSE(
+        registry.Get(win::RegRoot::kCurrentUser, dshow::kServerSettingsKey, VWTEXT("AwbRGB")));
     EXPECT_EQ(registry.OpenKeys(), 0u);
 }
 
 }  // namespace
-}  // namespace vandrel::dshow::test
+}  // namespace vandrel::pages::test

@@ -8,7 +8,7 @@
 #include "fake_page_view.h"
 #include "page_camera.h"
 
-namespace vandrel::dshow::test {
+namespace vandrel::pages::test {
 namespace {
 
 using namespace misc_ids;
@@ -224,4 +224,4 @@ TEST(MiscPage, ContrastAndGammaSlidersOnlyWhereTheGroupIs) {
 }
 
 }  // namespace
-}  // namespace vandrel::dshow::test
+}  // namespace vandrel::pages::test

@@ -10,9 +10,9 @@
 
 #include "fakes/stub_camera.h"
 
-namespace vandrel::dshow::test {
+namespace vandrel::pages::test {
 
-class PageCamera : public StubCamera {
+class PageCamera : public dshow::test::StubCamera {
   public:
     // ---- colour ----
     HRESULT get_TempTint(int32_t* temperature, int32_t* tint) override {
@@ -141,4 +141,4 @@ class PageCamera : public StubCamera {
     }
 };
 
-}  // namespace vandrel::dshow::test
+}  // namespace vandrel::pages::test

@@ -14,7 +14,7 @@ static std::ostream& operator<<(std::ostream& out, const OrvixcamRect& r) {
     return out << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
 }
 
-namespace vandrel::dshow::test {
+namespace vandrel::pages::test {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -154,4 +154,4 @@ TEST(RoiPage, AnUnreadableRegionShowsNothingAndStopsTheKeys) {
 }
 
 }  // namespace
-}  // namespace vandrel::dshow::test
+}  // namespace vandrel::pages::test
