@@ -2,6 +2,13 @@
 
 #include <cstring>
 
+#include "dshow/pages/win32/colour_pages.h"
+#include "dshow/pages/win32/global_page.h"
+#include "dshow/pages/win32/misc_pages.h"
+#include "dshow/pages/win32/precise_page.h"
+#include "dshow/pages/win32/roi_page.h"
+#include "dshow/pages/win32/speed_page.h"
+
 namespace vandrel::pages {
 namespace {
 
@@ -28,21 +35,21 @@ constexpr CreatorRow kCreators[] = {
     {"CSize88PropertyPage", &NotAvailable},
     {"CExposurePropertyPage", &NotAvailable},
     {"CHistogramPropertyPage", &NotAvailable},
-    {"CColorTemptintPropertyPage", &NotAvailable},
-    {"CColorRgbPropertyPage", &NotAvailable},
-    {"CGlobalPropertyPage", &NotAvailable},
-    {"CMisc2PropertyPage", &NotAvailable},
-    {"CMisc2BitDepthPropertyPage", &NotAvailable},
-    {"CMisc2FormatPropertyPage", &NotAvailable},
-    {"CMisc4PropertyPage", &NotAvailable},
-    {"CMisc4BitDepthPropertyPage", &NotAvailable},
-    {"CMisc4FormatPropertyPage", &NotAvailable},
-    {"CMisc5PropertyPage", &NotAvailable},
-    {"CMisc5BitDepthPropertyPage", &NotAvailable},
-    {"CMisc5FormatPropertyPage", &NotAvailable},
-    {"CSpeedPropertyPage", &NotAvailable},
-    {"CPrecisePropertyPage", &NotAvailable},
-    {"CRoiPropertyPage", &NotAvailable},
+    {"CColorTemptintPropertyPage", &CreatePageObject<CColorTemptintPropertyPage>},
+    {"CColorRgbPropertyPage", &CreatePageObject<CColorRgbPropertyPage>},
+    {"CGlobalPropertyPage", &CreatePageObject<CGlobalPropertyPage>},
+    {"CMisc2PropertyPage", &CreatePageObject<CMisc2PropertyPage>},
+    {"CMisc2BitDepthPropertyPage", &CreatePageObject<CMisc2BitDepthPropertyPage>},
+    {"CMisc2FormatPropertyPage", &CreatePageObject<CMisc2FormatPropertyPage>},
+    {"CMisc4PropertyPage", &CreatePageObject<CMisc4PropertyPage>},
+    {"CMisc4BitDepthPropertyPage", &CreatePageObject<CMisc4BitDepthPropertyPage>},
+    {"CMisc4FormatPropertyPage", &CreatePageObject<CMisc4FormatPropertyPage>},
+    {"CMisc5PropertyPage", &CreatePageObject<CMisc5PropertyPage>},
+    {"CMisc5BitDepthPropertyPage", &CreatePageObject<CMisc5BitDepthPropertyPage>},
+    {"CMisc5FormatPropertyPage", &CreatePageObject<CMisc5FormatPropertyPage>},
+    {"CSpeedPropertyPage", &CreatePageObject<CSpeedPropertyPage>},
+    {"CPrecisePropertyPage", &CreatePageObject<CPrecisePropertyPage>},
+    {"CRoiPropertyPage", &CreatePageObject<CRoiPropertyPage>},
     {"CPresetPropertyPage", &NotAvailable},
     {"CCoolingPropertyPage", &NotAvailable},
     {"CAdvancedPropertyPage", &NotAvailable},

@@ -1,0 +1,212 @@
+// The colour, global, miscellaneous and frame-rate pages in the page host
+// under Wine, on a filter over a scripted camera: each page made through the
+// server's class factory shows the camera's values, and the user's clicks
+// and slider moves reach the camera. With VANDREL_PAGE_SCREENSHOTS set to a
+// folder, each family leaves a screenshot there.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "dshow/pages/colour_page_rules.h"
+#include "dshow/pages/global_page_rules.h"
+#include "dshow/pages/misc_page_rules.h"
+#include "dshow/pages/precise_page_rules.h"
+#include "dshow/pages/speed_page_rules.h"
+#include "pages/page_camera.h"
+#include "tests/wine/page_host.h"
+
+namespace {
+
+using namespace vandrel;
+using vandrel::testing::PageHost;
+using vandrel::testing::ScriptedFilter;
+
+// RAW8, RAW12, RAW16 and the low-noise notice; a 64 × 48 colour camera.
+const OrvixcamModelInfo kModel = [] {
+    OrvixcamModelInfo model{};
+    model.name = "Scripted Model";
+    model.flag = 0x80000000ull | 0x2000ull | 0x8000ull | (1ull << 38);
+    model.preview = 1;
+    model.res[0] = {64, 48};
+    return model;
+}();
+
+class WineCamera final : public pages::test::PageCamera {
+  public:
+    HRESULT get_ResolutionNumber() override { return 1; }
+    HRESULT get_Resolution(uint32_t index, uint32_t* w, uint32_t* h) override {
+        if (index > 0) return E_INVALIDARG;
+        if (w) *w = 64;
+        if (h) *h = 48;
+        return S_OK;
+    }
+    HRESULT get_eSize(uint32_t* index) override {
+        *index = 0;
+        return S_OK;
+    }
+    HRESULT get_Roi(uint32_t* x, uint32_t* y, uint32_t* w, uint32_t* h) override {
+        if (x) *x = 0;
+        if (y) *y = 0;
+        return get_Resolution(0, w, h);
+    }
+    HRESULT get_MaxFrameRate(uint32_t) override { return 30; }
+    HRESULT get_MonoMode() override { return 0; }
+    HRESULT get_MaxBitDepth() override { return 16; }
+    HRESULT put_VignetEnable(int32_t) override { return S_OK; }
+    const OrvixcamModelInfo* query_Model() override { return &kModel; }
+    HRESULT get_DeviceTableByte(int32_t index, int32_t* out) override {
+        if (index == -1)
+            *out = 1;
+        else if (index == 0)
+            *out = 17;  // HDR12HL
+        else
+            return E_INVALIDARG;
+        return S_OK;
+    }
+};
+
+std::string ScreenshotPath(const char* name) {
+    const char* folder = std::getenv("VANDREL_PAGE_SCREENSHOTS");
+    return folder ? std::string(folder) + "\\" + name + ".bmp" : std::string();
+}
+
+class PageFamilies : public ::testing::Test {
+  protected:
+    void Open(const char* pageClass) {
+        ASSERT_TRUE(filter.Open());
+        ASSERT_EQ(host.Create(pageClass), S_OK) << pageClass;
+        ASSERT_EQ(host.Connect(filter.Filter()), S_OK);
+        ASSERT_EQ(host.Activate(), S_OK);
+        camera.calls.clear();
+    }
+    int Position(int slider) {
+        return static_cast<int>(SendMessageW(host.Control(slider), TBM_GETPOS, 0, 0));
+    }
+    // The user drags a slider to `position`.
+    void Slide(int slider, int position) {
+        SendMessageW(host.Control(slider), TBM_SETPOS, TRUE, position);
+        host.Scroll(slider, WM_HSCROLL, TB_THUMBPOSITION, static_cast<WORD>(position));
+    }
+    void Shoot(const char* name) {
+        const std::string path = ScreenshotPath(name);
+        if (!path.empty()) host.Screenshot(path.c_str());
+    }
+
+    WineCamera camera;
+    ScriptedFilter filter{camera};
+    PageHost host;
+};
+
+TEST_F(PageFamilies, TemperatureTintPageShowsAndWritesTheCamera) {
+    camera.temperature = 5200;
+    camera.tint = 1100;
+    camera.values["gamma"] = 120;
+    Open("CColorTemptintPropertyPage");
+    EXPECT_EQ(Position(pages::colour_ids::kTemperature), 5200);
+    EXPECT_EQ(host.Text(pages::colour_ids::kTintLabel), L"1100");
+    EXPECT_EQ(host.Text(pages::colour_ids::kGammaLabel), L"1.20");
+    Slide(pages::colour_ids::kTemperature, 4000);
+    EXPECT_EQ(camera.temperature, 4000);
+    EXPECT_EQ(camera.tint, 1100);
+    host.Click(pages::colour_ids::kTempTintDefaults);
+    EXPECT_EQ(camera.temperature, 6503);
+    EXPECT_EQ(Position(pages::colour_ids::kTemperature), 6503);
+    host.Click(pages::colour_ids::kOnce);
+    EXPECT_EQ(camera.calls.back(), "AwbOnce");
+    // The camera's result reaches the page through its window.
+    camera.tempTintCallback(3300, 900, camera.callbackContext);
+    host.Pump();
+    EXPECT_EQ(Position(pages::colour_ids::kTemperature), 3300);
+    Shoot("colour");
+}
+
+TEST_F(PageFamilies, RgbPageKeepsTheOtherGains) {
+    camera.gains[0] = 5, camera.gains[1] = 6, camera.gains[2] = 7;
+    Open("CColorRgbPropertyPage");
+    EXPECT_EQ(Position(pages::colour_ids::kBlue), 7);
+    Slide(pages::colour_ids::kGreen, -30);
+    EXPECT_EQ(camera.calls, std::vector<std::string>{"put_WhiteBalanceGain 5 -30 7"});
+}
+
+DWORD ReadAwbRgbValue() {
+    DWORD value = 0xFF, size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Vandrel\\dshow", L"AwbRGB", RRF_RT_REG_DWORD,
+                     nullptr, &value, &size) != ERROR_SUCCESS)
+        return 0xFF;
+    return value;
+}
+
+TEST_F(PageFamilies, GlobalPageTogglesAwbRgbAndNotesTheReopening) {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Vandrel\\dshow", L"AwbRGB");
+    Open("CGlobalPropertyPage");
+    const std::wstring caption = L"White balance RGB mode (Take effect after reopening the camera)";
+    EXPECT_EQ(host.Text(pages::kAwbRgbCheck), caption);
+    EXPECT_FALSE(host.Checked(pages::kAwbRgbCheck));
+    host.Click(pages::kAwbRgbCheck);
+    EXPECT_EQ(ReadAwbRgbValue(), 1u);
+    Shoot("global");
+    host.Click(pages::kAwbRgbCheck);
+    EXPECT_EQ(ReadAwbRgbValue(), 0u);
+    // A new activation makes a new dialog: the note once.
+    host.Click(pages::kAwbRgbCheck);
+    ASSERT_EQ(host.Deactivate(), S_OK);
+    ASSERT_EQ(host.Activate(), S_OK);
+    EXPECT_EQ(host.Text(pages::kAwbRgbCheck), caption);
+    EXPECT_TRUE(host.Checked(pages::kAwbRgbCheck));
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Vandrel\\dshow", L"AwbRGB");
+    EXPECT_TRUE(camera.calls.empty());
+}
+
+TEST_F(PageFamilies, MiscPageCaptionsAndWritesWithTheModelsFormats) {
+    camera.values["mode"] = 0;
+    camera.options[VANDRELCAM_OPTION_LOW_NOISE] = 0;
+    camera.options[VANDRELCAM_OPTION_PIXEL_FORMAT] = 0;
+    Open("CMisc5FormatPropertyPage");
+    using namespace pages::misc_ids;
+    EXPECT_EQ(host.Text(kDeep), L"16 Bits");
+    EXPECT_EQ(host.Text(kHdr), L"16 Bits (HDR12HL)");
+    EXPECT_TRUE(host.Checked(kEightBits));
+    EXPECT_TRUE(host.Checked(kBin));
+    host.Click(kSkip);
+    host.Click(kDeep);
+    host.Click(kHorizontal);
+    host.Click(kLowNoise);
+    EXPECT_EQ(camera.calls, (std::vector<std::string>{"put_Mode 1", "put_Option 26 4",
+                                                      "put_HFlip 1", "put_Option 56 1"}));
+    Shoot("misc");
+}
+
+TEST_F(PageFamilies, PrecisePageFollowsTheBandwidth) {
+    camera.options = {{VANDRELCAM_OPTION_BANDWIDTH, 90},
+                      {VANDRELCAM_OPTION_PRECISE_FRAMERATE_MIN, 10},
+                      {VANDRELCAM_OPTION_PRECISE_FRAMERATE_MAX, 300},
+                      {VANDRELCAM_OPTION_PRECISE_FRAMERATE, 200}};
+    Open("CPrecisePropertyPage");
+    using namespace pages::precise_ids;
+    EXPECT_EQ(Position(kBandwidth), 90);
+    EXPECT_EQ(host.Text(kRangeLabel), L"[1.0, 30.0]");
+    EXPECT_EQ(host.Text(kFrameRateLabel), L"20.0");
+    Slide(kFrameRate, 150);
+    EXPECT_EQ(camera.options[VANDRELCAM_OPTION_PRECISE_FRAMERATE], 150);
+    // Another page changed the sampling: the range is read again.
+    camera.options[VANDRELCAM_OPTION_PRECISE_FRAMERATE_MAX] = 600;
+    PostMessageW(host.Dialog(), 0xA761, 0, 0);
+    host.Pump();
+    EXPECT_EQ(host.Text(kRangeLabel), L"[1.0, 60.0]");
+    Shoot("frame_rate");
+}
+
+TEST_F(PageFamilies, SpeedPageWritesTheLevel) {
+    camera.maxSpeed = 3;
+    camera.values["speed"] = 2;
+    Open("CSpeedPropertyPage");
+    EXPECT_EQ(Position(pages::kSpeedSlider), 2);
+    Slide(pages::kSpeedSlider, 1);
+    EXPECT_EQ(camera.calls, std::vector<std::string>{"put_Speed 1"});
+}
+
+}  // namespace
