@@ -15,6 +15,7 @@
 #include "dshow/pages/global_page_rules.h"
 #include "dshow/pages/misc_page_rules.h"
 #include "dshow/pages/precise_page_rules.h"
+#include "dshow/pages/roi_page_rules.h"
 #include "dshow/pages/speed_page_rules.h"
 #include "pages/page_camera.h"
 #include "tests/wine/page_host.h"
@@ -207,6 +208,49 @@ TEST_F(PageFamilies, SpeedPageWritesTheLevel) {
     EXPECT_EQ(Position(pages::kSpeedSlider), 2);
     Slide(pages::kSpeedSlider, 1);
     EXPECT_EQ(camera.calls, std::vector<std::string>{"put_Speed 1"});
+}
+
+// A press and drag of the mouse in the region page's drawing area.
+void Drag(HWND area, POINT from, POINT to) {
+    SendMessageW(area, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    SendMessageW(area, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, from.y));
+    SendMessageW(area, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+}
+
+TEST_F(PageFamilies, RegionPageMarksMovesAndStopsMarking) {
+    camera.size[0] = 640, camera.size[1] = 480;
+    camera.region = {100, 100, 300, 300};
+    camera.values["hflip"] = 1;
+    ASSERT_TRUE(filter.Open());
+    ASSERT_EQ(host.Create("CRoiPropertyPage"), S_OK);
+    ASSERT_EQ(host.Connect(filter.Filter()), S_OK);
+    ASSERT_EQ(host.Activate(), S_OK);
+    EXPECT_EQ(camera.calls.back(), "put_AEAuxRectBlink 1");
+
+    // Right on the flipped picture is left in the camera.
+    host.Key(pages::kRoiArea, VK_RIGHT);
+    EXPECT_EQ(camera.calls.back(), "put_WBRect 99 100 299 300");
+
+    HWND area = host.Control(pages::kRoiArea);
+    RECT client{};
+    GetClientRect(area, &client);
+    const pages::RoiLayout layout = pages::LayoutImage(640, 480, client.right, client.bottom);
+    const OrvixcamRect picture = pages::RegionInPicture(layout, camera.region, {true, false});
+    const POINT middle{(picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2};
+    Drag(area, middle, {middle.x + 20, middle.y});
+    EXPECT_LT(camera.region.left, 99);
+    EXPECT_EQ(camera.region.right - camera.region.left, 200);
+    EXPECT_EQ(camera.region.top, 100);
+
+    // A new region drawn from outside the old one.
+    Drag(area, {layout.imageRect.left + 2, layout.imageRect.top + 2},
+         {layout.imageRect.left + 40, layout.imageRect.top + 30});
+    EXPECT_GT(camera.region.left, 500);
+    EXPECT_LT(camera.region.top, 10);
+    Shoot("region");
+
+    ASSERT_EQ(host.Deactivate(), S_OK);
+    EXPECT_EQ(camera.calls.back(), "put_AEAuxRectBlink 0");
 }
 
 }  // namespace
