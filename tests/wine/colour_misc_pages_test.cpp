@@ -10,7 +10,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "dshow/filter/page_lists.h"
 #include "dshow/pages/colour_page_rules.h"
 #include "dshow/pages/global_page_rules.h"
 #include "dshow/pages/misc_page_rules.h"
@@ -38,6 +40,7 @@ const OrvixcamModelInfo kModel = [] {
 
 class WineCamera final : public pages::test::PageCamera {
   public:
+    explicit WineCamera(bool colour = true) : colour_(colour) {}
     HRESULT get_ResolutionNumber() override { return 1; }
     HRESULT get_Resolution(uint32_t index, uint32_t* w, uint32_t* h) override {
         if (index > 0) return E_INVALIDARG;
@@ -55,7 +58,7 @@ class WineCamera final : public pages::test::PageCamera {
         return get_Resolution(0, w, h);
     }
     HRESULT get_MaxFrameRate(uint32_t) override { return 30; }
-    HRESULT get_MonoMode() override { return 0; }
+    HRESULT get_MonoMode() override { return colour_ ? 1 : 0; }
     HRESULT get_MaxBitDepth() override { return 16; }
     HRESULT put_VignetEnable(int32_t) override { return S_OK; }
     const OrvixcamModelInfo* query_Model() override { return &kModel; }
@@ -68,6 +71,9 @@ class WineCamera final : public pages::test::PageCamera {
             return E_INVALIDARG;
         return S_OK;
     }
+
+  private:
+    const bool colour_;
 };
 
 std::string ScreenshotPath(const char* name) {
@@ -208,6 +214,93 @@ TEST_F(PageFamilies, SpeedPageWritesTheLevel) {
     EXPECT_EQ(Position(pages::kSpeedSlider), 2);
     Slide(pages::kSpeedSlider, 1);
     EXPECT_EQ(camera.calls, std::vector<std::string>{"put_Speed 1"});
+}
+
+// The pages of this module's families that the filter lists.
+std::vector<std::string> ListedFamilyPages(::IUnknown* filter) {
+    static const char* const kFamilies[] = {
+        "CColorTemptintPropertyPage", "CColorRgbPropertyPage",      "CGlobalPropertyPage",
+        "CMisc2PropertyPage",         "CMisc2BitDepthPropertyPage", "CMisc2FormatPropertyPage",
+        "CMisc4PropertyPage",         "CMisc4BitDepthPropertyPage", "CMisc4FormatPropertyPage",
+        "CMisc5PropertyPage",         "CMisc5BitDepthPropertyPage", "CMisc5FormatPropertyPage",
+        "CSpeedPropertyPage",         "CPrecisePropertyPage",       "CRoiPropertyPage"};
+    ISpecifyPropertyPages* specify = nullptr;
+    if (FAILED(
+            filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify))))
+        return {};
+    CAUUID pages{};
+    specify->GetPages(&pages);
+    specify->Release();
+    std::vector<std::string> listed;
+    for (ULONG i = 0; i < pages.cElems; ++i)
+        for (const char* name : kFamilies)
+            if (IsEqualGUID(pages.pElems[i],
+                            reinterpret_cast<const GUID&>(*dshow::PageClsid(name))))
+                listed.push_back(name);
+    CoTaskMemFree(pages.pElems);
+    return listed;
+}
+
+void SetAwbRgb(DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Vandrel\\dshow", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, L"AwbRGB", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                   sizeof value);
+    RegCloseKey(key);
+}
+
+TEST(ListedPages, EveryListedPageOfTheseFamiliesIsMadeAndActivates) {
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* what;
+        bool colour;
+        bool rgb;
+        bool sampling;
+        bool bandwidth;
+        Names expected;
+    } cases[] = {
+        {"colour, temperature and tint, bin/skip",
+         true,
+         false,
+         true,
+         false,
+         {"CRoiPropertyPage", "CColorTemptintPropertyPage", "CSpeedPropertyPage",
+          "CMisc5FormatPropertyPage", "CGlobalPropertyPage"}},
+        {"colour, RGB gains, no bin/skip, bandwidth",
+         true,
+         true,
+         false,
+         true,
+         {"CRoiPropertyPage", "CColorRgbPropertyPage", "CPrecisePropertyPage",
+          "CMisc4FormatPropertyPage", "CGlobalPropertyPage"}},
+        {"monochrome",
+         false,
+         false,
+         true,
+         true,
+         {"CRoiPropertyPage", "CPrecisePropertyPage", "CMisc2FormatPropertyPage",
+          "CGlobalPropertyPage"}},
+    };
+    for (const auto& c : cases) {
+        SetAwbRgb(c.rgb ? 1 : 0);
+        WineCamera camera(c.colour);
+        if (!c.sampling) camera.failing.insert("get_Mode");
+        if (c.bandwidth) camera.options[VANDRELCAM_OPTION_BANDWIDTH] = 50;
+        ScriptedFilter filter(camera);
+        ASSERT_TRUE(filter.Open()) << c.what;
+        const Names listed = ListedFamilyPages(filter.Filter());
+        EXPECT_EQ(listed, c.expected) << c.what;
+        for (const std::string& name : listed) {
+            PageHost host;
+            ASSERT_EQ(host.Create(name.c_str()), S_OK) << name;
+            ASSERT_EQ(host.Connect(filter.Filter()), S_OK) << name;
+            EXPECT_EQ(host.Activate(), S_OK) << name;
+            EXPECT_NE(host.Dialog(), nullptr) << name;
+        }
+    }
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Vandrel\\dshow", L"AwbRGB");
 }
 
 // A press and drag of the mouse in the region page's drawing area.

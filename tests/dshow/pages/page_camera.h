@@ -72,6 +72,7 @@ class PageCamera : public dshow::test::StubCamera {
     HRESULT put_BitDepth(int32_t v) override { return Put("put_BitDepth", "bitdepth", v); }
     HRESULT get_Option(uint32_t id, int32_t* v) override {
         if (Fails("get_Option " + std::to_string(id)) || !options.count(id)) return E_NOTIMPL;
+        if (!v) return E_POINTER;  // a question whether the option exists
         *v = options[id];
         return S_OK;
     }
