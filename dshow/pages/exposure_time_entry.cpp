@@ -43,6 +43,12 @@ std::wstring ExposureButtonText(unsigned time) {
     return MillisecondsText(time) + L"ms";
 }
 
+std::wstring GainLabelText(unsigned gain, unsigned gainMin) {
+    wchar_t text[32];
+    std::swprintf(text, 32, L"%.2f", static_cast<double>(gain) / (gainMin ? gainMin : 100u));
+    return text;
+}
+
 std::wstring TimeRangeText(const std::wstring& rangeWord, unsigned timeMin, unsigned timeMax) {
     return rangeWord + L": [" + MillisecondsText(timeMin) + L", " + MillisecondsText(timeMax) +
            L"] ms";

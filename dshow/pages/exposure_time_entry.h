@@ -1,6 +1,7 @@
 #pragma once
-// The "Exposure Time" dialog's typed time: milliseconds with decimals in an
-// edit, microseconds on the camera.
+// The exposure page's texts of times and gains, and the "Exposure Time"
+// dialog's typed time: milliseconds with decimals in an edit, microseconds
+// on the camera.
 #include <string>
 
 namespace vandrel::pages {
@@ -23,6 +24,10 @@ const wchar_t* TypedTimeMessage(TypedTimeError error);
 // "%.3f" of the time in milliseconds, and the exposure button's "%.3fms".
 std::wstring MillisecondsText(unsigned time);
 std::wstring ExposureButtonText(unsigned time);
+
+// The gain label: "%.2f" of the gain over the lowest gain (unity when the
+// camera reports 0 as its lowest).
+std::wstring GainLabelText(unsigned gain, unsigned gainMin);
 
 // The range label "<Range>: [min, max] ms" with the (translated) word given;
 // the word is text, never a format.

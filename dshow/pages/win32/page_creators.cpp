@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "dshow/pages/win32/exposure_page.h"
+#include "dshow/pages/win32/histogram_page.h"
+
 namespace vandrel::pages {
 namespace {
 
@@ -26,8 +29,8 @@ constexpr CreatorRow kCreators[] = {
     {"CSize22PropertyPage", &NotAvailable},
     {"CSize33PropertyPage", &NotAvailable},
     {"CSize88PropertyPage", &NotAvailable},
-    {"CExposurePropertyPage", &NotAvailable},
-    {"CHistogramPropertyPage", &NotAvailable},
+    {"CExposurePropertyPage", &CreatePageObject<CExposurePropertyPage>},
+    {"CHistogramPropertyPage", &CreatePageObject<CHistogramPropertyPage>},
     {"CColorTemptintPropertyPage", &NotAvailable},
     {"CColorRgbPropertyPage", &NotAvailable},
     {"CGlobalPropertyPage", &NotAvailable},

@@ -77,6 +77,8 @@ TEST(ExposureTimeEntry, MessagesAndTexts) {
     EXPECT_EQ(TypedTimeMessage(TypedTimeError::none), nullptr);
     EXPECT_EQ(ExposureButtonText(12500), L"12.500ms");
     EXPECT_EQ(MillisecondsText(7), L"0.007");
+    EXPECT_EQ(GainLabelText(250, 100), L"2.50");
+    EXPECT_EQ(GainLabelText(150, 0), L"1.50");
     // A translated word holding a conversion is shown as it stands.
     EXPECT_EQ(TimeRangeText(L"Range%s", 100, 2000000), L"Range%s: [0.100, 2000.000] ms");
 }
