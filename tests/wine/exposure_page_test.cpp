@@ -147,6 +147,39 @@ TEST_F(ExposurePageTest, TypedTimeIsWrittenOnOk) {
     EXPECT_EQ(host.Text(kTimeButton), L"12.500ms");
 }
 
+// The error box's text, read and the box closed from its own message loop.
+std::wstring g_errorText;
+bool g_stayedOpen = false;
+void CALLBACK CloseErrorBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    const HWND box = FindWindowW(L"#32770", L"Error");
+    if (!box) return;
+    KillTimer(nullptr, timer);
+    wchar_t text[256] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 256);  // the message box's text
+    g_errorText = text;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(ExposurePageTest, ARefusedTimeIsReportedAndTheDialogStays) {
+    Open();
+    const uint32_t before = camera.expoTime;
+    ModalScript script{L"Exposure Time", [](HWND dialog) {
+                           SetDlgItemTextW(dialog, kTimeEdit, L"0.05");  // below 100 µs
+                           SetTimer(nullptr, 0, 20, &CloseErrorBox);
+                           SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+                           // Still open after the box: its edit has the focus.
+                           g_stayedOpen =
+                               IsWindow(dialog) && GetFocus() == GetDlgItem(dialog, kTimeEdit);
+                           SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                       }};
+    g_errorText.clear();
+    RunModal(script, host, kTimeButton);
+    EXPECT_EQ(g_errorText, L"The exposure time is out of range.");
+    EXPECT_TRUE(g_stayedOpen);
+    EXPECT_EQ(camera.expoTime, before);
+    EXPECT_EQ(camera.Count("put_ExpoTime " + std::to_string(before)), 0u);
+}
+
 TEST_F(ExposurePageTest, AutoExposureOptionsAreWrittenOnOk) {
     Open();
     ModalScript script{L"Auto Exposure", [](HWND dialog) {
