@@ -1,7 +1,7 @@
 // The server's class objects and camera exports in its test variant under
 // Wine: a factory for each filter class, whose filter cannot open the
-// variant's listed cameras (nothing is connected behind them); the property
-// pages not yet made; DshowOpenCamera and the guide port without a camera.
+// variant's listed cameras (nothing is connected behind them); a property
+// page; DshowOpenCamera and the guide port without a camera.
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <windows.h>
@@ -63,7 +63,7 @@ TEST_F(FilterClasses, FactoriesForTheFiltersAndNoneForOtherClasses) {
     EXPECT_EQ(Create(kGenericFilter), static_cast<HRESULT>(0x800701B1u));
     // A per-camera class without a registered id finds no camera either.
     EXPECT_EQ(Create(kSecondCameraFilter), static_cast<HRESULT>(0x800701B1u));
-    EXPECT_EQ(Create(kExposurePage), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(Create(kExposurePage), S_OK);
     void* none = nullptr;
     EXPECT_EQ(getClassObject_(kUnknownClass, IID_IClassFactory, &none), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(getClassObject_(kGenericFilter, IID_IDispatch, &none), E_NOINTERFACE);

@@ -8,6 +8,8 @@
 #include "dshow/pages/win32/precise_page.h"
 #include "dshow/pages/win32/roi_page.h"
 #include "dshow/pages/win32/speed_page.h"
+#include "dshow/pages/win32/exposure_page.h"
+#include "dshow/pages/win32/histogram_page.h"
 
 namespace vandrel::pages {
 namespace {
@@ -33,8 +35,8 @@ constexpr CreatorRow kCreators[] = {
     {"CSize22PropertyPage", &NotAvailable},
     {"CSize33PropertyPage", &NotAvailable},
     {"CSize88PropertyPage", &NotAvailable},
-    {"CExposurePropertyPage", &NotAvailable},
-    {"CHistogramPropertyPage", &NotAvailable},
+    {"CExposurePropertyPage", &CreatePageObject<CExposurePropertyPage>},
+    {"CHistogramPropertyPage", &CreatePageObject<CHistogramPropertyPage>},
     {"CColorTemptintPropertyPage", &CreatePageObject<CColorTemptintPropertyPage>},
     {"CColorRgbPropertyPage", &CreatePageObject<CColorRgbPropertyPage>},
     {"CGlobalPropertyPage", &CreatePageObject<CGlobalPropertyPage>},
