@@ -80,7 +80,8 @@ std::array<bool, kCgRadios> CgRadiosEnabled(CgForm form, int32_t pixelFormat) {
     std::array<bool, kCgRadios> enabled{};
     const bool hdr = pixelFormat >= kFirstHdrFormat && pixelFormat <= kLastHdrFormat;
     for (int radio = 0; radio < kCgRadios; ++radio)
-        enabled[size_t(radio)] = CgValueOf(form, radio).has_value() && !(CgGreysForHdr(form) && hdr);
+        enabled[size_t(radio)] =
+            CgValueOf(form, radio).has_value() && !(CgGreysForHdr(form) && hdr);
     return enabled;
 }
 

@@ -36,8 +36,8 @@ bool CgGreysForHdr(CgForm form);
 std::array<bool, kCgRadios> CgRadiosEnabled(CgForm form, int32_t pixelFormat);
 
 // Dynamic defect correction: threshold T in bits 16-31, value Z in bits 0-15.
-constexpr int32_t kDefectDisabled = 0xA0000;   // T 10, Z 0
-constexpr int32_t kDefectDefaults = 0xD0064;   // T 13, Z 100
+constexpr int32_t kDefectDisabled = 0xA0000;  // T 10, Z 0
+constexpr int32_t kDefectDefaults = 0xD0064;  // T 13, Z 100
 constexpr int kThresholdLowest = 10, kThresholdHighest = 100;
 constexpr int kValueHighest = 100;
 constexpr int DefectThreshold(int32_t word) {

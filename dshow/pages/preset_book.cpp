@@ -128,8 +128,7 @@ int PresetBook::Export(ExportFiles& files, const win::WCHAR* path) {
 
 int PresetBook::WriteTable(std::vector<PresetRecord> table) {
     const uint8_t* data = table.empty() ? nullptr : table.front().bytes;
-    const int result =
-        Negative(preset_.put_PresetTable(data, static_cast<uint32_t>(table.size())));
+    const int result = Negative(preset_.put_PresetTable(data, static_cast<uint32_t>(table.size())));
     if (result == 0) records_ = std::move(table);
     return result;
 }

@@ -9,10 +9,10 @@ struct CodeMessage {
 };
 
 constexpr CodeMessage kMessages[] = {
-    {kPresetEmptyName, L"Name cannot be empty."}, {kPresetSameName, L"Same name exist."},
-    {kPresetOpenFailed, L"Failed to open file."}, {kPresetBadFile, L"Bad file format."},
+    {kPresetEmptyName, L"Name cannot be empty."},   {kPresetSameName, L"Same name exist."},
+    {kPresetOpenFailed, L"Failed to open file."},   {kPresetBadFile, L"Bad file format."},
     {kPresetOtherModel, L"Camera model mismatch."}, {kPresetOtherUsb, L"USB version mismatch."},
-    {kPresetOtherMode, L"Mode mismatch."},        {kPresetExportFailed, L"Failed to export."},
+    {kPresetOtherMode, L"Mode mismatch."},          {kPresetExportFailed, L"Failed to export."},
 };
 
 }  // namespace
