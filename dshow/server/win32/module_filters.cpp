@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dshow/filter/win32/capture_filter.h"
+#include "dshow/pages/win32/page_creators.h"
 #include "dshow/server/camera_filters.h"
 #include "dshow/server/camera_source.h"
 #include "dshow/server/filter_templates.h"
@@ -30,20 +31,16 @@ CUnknown* CreateFilter(::IUnknown* outer, ::HRESULT* hr) {
     return new (std::nothrow) CCamera(ModuleServices(), entry - 1, -1, outer, hr);
 }
 
-// The property pages come with their own classes; until then none is made.
-CUnknown* CreatePage(::IUnknown*, ::HRESULT* hr) {
-    *hr = CLASS_E_CLASSNOTAVAILABLE;
-    return nullptr;
-}
-
 template <size_t... entries>
 std::array<CFactoryTemplate, kTemplateCount> MakeTemplates(std::index_sequence<entries...>) {
     constexpr CUnknown* (*kFilters[])(::IUnknown*, ::HRESULT*) = {&CreateFilter<entries>...};
     std::array<CFactoryTemplate, kTemplateCount> table{};
     for (size_t i = 0; i < kTemplateCount; ++i) {
         const FilterTemplate& t = FilterTemplates()[i];
-        table[i] = {t.name, &reinterpret_cast<const CLSID&>(t.clsid),
-                    t.kind == TemplateKind::kPropertyPage ? &CreatePage : kFilters[i], nullptr};
+        table[i] = {
+            t.name, &reinterpret_cast<const CLSID&>(t.clsid),
+            t.kind == TemplateKind::kPropertyPage ? pages::PageCreatorOf(t.pageClass) : kFilters[i],
+            nullptr};
     }
     return table;
 }

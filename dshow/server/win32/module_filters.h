@@ -1,7 +1,7 @@
 #pragma once
 // The module's COM classes: its 44 templates as the class factory serves
-// them (the filters made over the module's cameras; the property pages not
-// yet available), and the filter that DshowOpenCamera makes.
+// them (the filters made over the module's cameras; the property pages that
+// the page table makes), and the filter that DshowOpenCamera makes.
 #if defined(_WIN32)
 #include "dshow/base/win32/class_factory.h"
 #include "dshow/filter/camera_holders.h"
