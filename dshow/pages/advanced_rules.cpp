@@ -4,7 +4,7 @@
 
 #include "vandrelcam.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 namespace {
 
 constexpr uint64_t kFlagCg = 1ULL << 26;
@@ -135,4 +135,4 @@ void ClickCg(ICam& camera, CgForm form, int radio) {
         camera.put_Option(VANDRELCAM_OPTION_CG, *value);
 }
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

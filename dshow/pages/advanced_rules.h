@@ -9,7 +9,7 @@
 
 #include "api/camera/camera_interfaces.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 // The three conversion-gain radios, in dialog order.
 enum CgRadio : int { kCgFirst = 0, kCgSecond = 1, kCgThird = 2 };
@@ -77,4 +77,4 @@ std::optional<std::array<bool, kCgRadios>> ReadCgEnabling(ICam& camera, CgForm f
 // A radio clicked: its value written, if it has one.
 void ClickCg(ICam& camera, CgForm form, int radio);
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

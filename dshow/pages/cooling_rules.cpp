@@ -5,7 +5,7 @@
 
 #include "vandrelcam.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 namespace {
 
 constexpr size_t kTargetChars = 256;
@@ -121,4 +121,4 @@ TargetOutcome ApplyCoolingTarget(ICam& camera, const std::wstring& text, WideToD
     return TargetOutcome::kDone;
 }
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

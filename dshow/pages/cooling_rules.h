@@ -7,7 +7,7 @@
 
 #include "api/camera/camera_interfaces.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 constexpr int32_t kLowestTarget = -500, kHighestTarget = 400;
 
@@ -74,4 +74,4 @@ using WideToDouble = double (*)(const wchar_t* text, wchar_t** end);
 // in tenths, written when within -500..400.
 TargetOutcome ApplyCoolingTarget(ICam& camera, const std::wstring& text, WideToDouble convert);
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

@@ -6,7 +6,7 @@
 #include "dshow/pages/preset_messages.h"
 #include "win/utf16.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 namespace {
 
 constexpr int kFactoryRow = 0;
@@ -133,4 +133,4 @@ int PresetBook::WriteTable(std::vector<PresetRecord> table) {
     return result;
 }
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

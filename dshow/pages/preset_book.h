@@ -13,7 +13,7 @@
 #include "dshow/pages/preset_records.h"
 #include "win/files.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 struct PresetButtons {
     bool load = false;
@@ -70,4 +70,4 @@ class PresetBook {
     win::PresetIdentity identity_{};
 };
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

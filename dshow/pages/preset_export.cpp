@@ -2,7 +2,7 @@
 
 #include "dshow/pages/preset_messages.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 int WritePresetFile(ExportFiles& files, const win::WCHAR* path, const std::vector<uint8_t>& image) {
     std::FILE* file = path ? files.OpenBinaryWrite(path) : nullptr;
@@ -14,4 +14,4 @@ int WritePresetFile(ExportFiles& files, const win::WCHAR* path, const std::vecto
     return kPresetExportFailed;
 }
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

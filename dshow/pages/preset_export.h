@@ -8,7 +8,7 @@
 
 #include "win/win_types.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 // The file system as the export needs it.
 class ExportFiles {
@@ -24,4 +24,4 @@ class ExportFiles {
 // kPresetExportFailed when writing or closing it failed (file removed).
 int WritePresetFile(ExportFiles& files, const win::WCHAR* path, const std::vector<uint8_t>& image);
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

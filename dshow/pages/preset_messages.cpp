@@ -1,6 +1,6 @@
 #include "dshow/pages/preset_messages.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 namespace {
 
 struct CodeMessage {
@@ -23,4 +23,4 @@ const wchar_t* PresetMessage(int result) {
     return L"Generic error.";
 }
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

@@ -1,7 +1,7 @@
 #pragma once
 // The English messages of the preset operations' and preset files' result
 // codes, the keys of their translations.
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 enum PresetResult : int {
     kPresetGeneric = -1,
@@ -21,4 +21,4 @@ enum PresetResult : int {
 // failure "Failed to export.", any other "Generic error.".
 const wchar_t* PresetMessage(int result);
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

@@ -4,11 +4,11 @@
 
 #include "win/win_types.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 // The name OK takes from the edit: none while the edit is empty (the dialog
 // stays open), else at most 127 characters, which fit the 128-character
 // buffer with its terminator.
 std::optional<win::WideString> AcceptedPresetName(win::WideView edit);
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

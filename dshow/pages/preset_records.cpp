@@ -8,7 +8,7 @@
 #include "settings/model_name.h"
 #include "win/utf16.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 namespace {
 
 // The camera record's name field; its settings follow.
@@ -125,4 +125,4 @@ int StoredPresetLayouts::Convert(int layout, const uint8_t* image, size_t length
     return win::kPresetFileOk;
 }
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

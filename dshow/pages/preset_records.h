@@ -11,7 +11,7 @@
 #include "win/preset_file.h"
 #include "win/win_types.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 
 constexpr size_t kPresetNameChars = 128;  // with the terminator
 constexpr size_t kFileNameBytes = kPresetNameChars * sizeof(win::WCHAR);
@@ -43,4 +43,4 @@ class StoredPresetLayouts final : public win::OlderPresetLayouts {
                 std::vector<win::PresetFileRecord>& records) const override;
 };
 
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "dshow/pages/win32/advanced_page.h"
+#include "dshow/pages/win32/cooling_page.h"
+#include "dshow/pages/win32/preset_page.h"
+
 namespace vandrel::pages {
 namespace {
 
@@ -43,9 +47,9 @@ constexpr CreatorRow kCreators[] = {
     {"CSpeedPropertyPage", &NotAvailable},
     {"CPrecisePropertyPage", &NotAvailable},
     {"CRoiPropertyPage", &NotAvailable},
-    {"CPresetPropertyPage", &NotAvailable},
-    {"CCoolingPropertyPage", &NotAvailable},
-    {"CAdvancedPropertyPage", &NotAvailable},
+    {"CPresetPropertyPage", &CreatePresetPage},
+    {"CCoolingPropertyPage", &CreateCoolingPage},
+    {"CAdvancedPropertyPage", &CreateAdvancedPage},
 };
 // clang-format on
 

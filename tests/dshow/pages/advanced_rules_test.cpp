@@ -8,10 +8,10 @@
 #include "pages/page_camera.h"
 #include "vandrelcam.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 namespace {
 
-using test::PageCamera;
+using dshow::test::PageCamera;
 
 constexpr uint64_t kCg = 1ULL << 26, kCgHdr = 1ULL << 35, kCgThree = 1ULL << 56;
 using Values = std::array<std::optional<int32_t>, kCgRadios>;
@@ -113,4 +113,4 @@ TEST(Sharpening, TheSliderKeepsRadiusAndThreshold) {
 }
 
 }  // namespace
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

@@ -9,10 +9,10 @@
 #include "pages/page_camera.h"
 #include "vandrelcam.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 namespace {
 
-using test::PageCamera;
+using dshow::test::PageCamera;
 
 double Wcstod(const wchar_t* text, wchar_t** end) {
     return std::wcstod(text, end);
@@ -129,4 +129,4 @@ TEST(CoolingStatus, TheHeatingRangeComesFromItsOption) {
 }
 
 }  // namespace
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages

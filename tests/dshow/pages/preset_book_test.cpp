@@ -16,10 +16,10 @@
 #include "sim/win/fake_files.h"
 #include "win/utf16.h"
 
-namespace vandrel::dshow {
+namespace vandrel::pages {
 namespace {
 
-using test::PageCamera;
+using dshow::test::PageCamera;
 using Names = std::vector<std::string>;
 
 // Export files as real scratch files read back as bytes; a path may be made
@@ -279,4 +279,4 @@ TEST_F(FileFixture, AFailedWriteDeletesThePartialFileAndKeepsTheList) {
 }
 
 }  // namespace
-}  // namespace vandrel::dshow
+}  // namespace vandrel::pages
