@@ -79,7 +79,8 @@ void CCoolingPropertyPage::ShowStatus() {
                    status.temperature
                        ? StatusLine(Text(L"Current Temperature"), *status.temperature)
                        : std::wstring());
-    if (status.power) SetControlText(dialog, kPower, StatusLine(Text(L"Cooling Power"), *status.power));
+    if (status.power)
+        SetControlText(dialog, kPower, StatusLine(Text(L"Cooling Power"), *status.power));
 }
 
 HRESULT CCoolingPropertyPage::ApplyTarget() {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/camera/interface_ids.h"
 #include "fakes/stub_camera.h"
 #include "settings/stored_presets.h"
 
@@ -25,6 +26,17 @@ class PageCamera : public StubCamera {
     HRESULT put_Option(uint32_t id, int32_t value) override {
         optionWrites.emplace_back(id, value);
         options[id] = value;
+        return S_OK;
+    }
+
+    // The camera hands out its preset interface.
+    HRESULT QueryInterface(const Iid& iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = iid == kIidIPreset ? static_cast<IPreset*>(this) : nullptr;
+        return *out ? S_OK : E_NOINTERFACE;
+    }
+    HRESULT get_ModelFlags(uint64_t* value) override {
+        *value = modelFlags;
         return S_OK;
     }
 
@@ -123,6 +135,7 @@ class PageCamera : public StubCamera {
         return names;
     }
 
+    uint64_t modelFlags = 0;
     std::map<uint32_t, int32_t> options;
     std::vector<std::pair<uint32_t, int32_t>> optionWrites;
     bool hasCooler = true, hasFan = true, temperatureReadable = true;
