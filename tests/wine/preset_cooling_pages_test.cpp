@@ -3,9 +3,10 @@
 // activated under Xvfb and used as a person would. Each control reaches the
 // camera; a preset file is exported and imported again through the file
 // dialogs.
+#include <windows.h>
+
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <string>
 

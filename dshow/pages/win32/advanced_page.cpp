@@ -4,6 +4,7 @@
 
 #include "dshow/pages/page_messages.h"
 #include "dshow/pages/win32/dialog_controls.h"
+#include "dshow/pages/win32/filter_cam_slot.h"
 #include "vandrelcam.h"
 
 namespace vandrel::pages {
@@ -48,9 +49,7 @@ HRESULT CAdvancedPropertyPage::OnActivate() {
 }
 
 void CAdvancedPropertyPage::SetUpConversionGain() {
-    uint64_t flags = 0;
-    if (Cam()) Cam()->get_ModelFlags(&flags);
-    form_ = CgFormOf(flags);
+    form_ = CgFormOf(FilterModelFlags(Cam()));
     const std::array<const wchar_t*, kCgRadios> captions = CgCaptions(form_);
     for (int radio = 0; radio < kCgRadios; ++radio)
         ::SetDlgItemTextW(Window(), kCgControls[radio], Text(captions[size_t(radio)]));

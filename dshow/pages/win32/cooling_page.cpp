@@ -1,6 +1,7 @@
 #include "dshow/pages/win32/cooling_page.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "dshow/pages/page_messages.h"
 #include "dshow/pages/win32/dialog_controls.h"
@@ -22,10 +23,18 @@ constexpr UINT_PTR kStatusTimer = 1;
 constexpr UINT kStatusPeriod = 1000;  // ms
 constexpr int kTargetRoom = 256;
 
-// Numbers as the user types them: the decimal mark of the user's locale.
+// Numbers as the user types them: the decimal mark of the user's locale
+// stands for the C library's point, which is then no decimal mark at all.
 double UserLocaleWcstod(const wchar_t* text, wchar_t** end) {
-    static const _locale_t user = ::_create_locale(LC_NUMERIC, "");
-    return user ? ::_wcstod_l(text, end, user) : std::wcstod(text, end);
+    wchar_t mark[4] = L".";
+    if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, mark, 4) == 0 || !mark[0])
+        mark[0] = L'.';
+    std::wstring local(text);
+    for (wchar_t& c : local) c = c == mark[0] ? L'.' : c == L'.' ? L'\x1' : c;
+    wchar_t* localEnd = nullptr;
+    const double value = std::wcstod(local.c_str(), &localEnd);
+    if (end) *end = const_cast<wchar_t*>(text) + (localEnd - local.c_str());
+    return value;
 }
 
 }  // namespace

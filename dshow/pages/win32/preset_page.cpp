@@ -31,6 +31,27 @@ std::wstring Wide(const win::WideString& text) {
     return std::wstring(text.begin(), text.end());
 }
 
+// The list's wide messages by name: the module is built without UNICODE.
+void InsertColumn(HWND list, int index, LVCOLUMNW& column) {
+    ::SendMessageW(list, LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&column));
+}
+
+void SetCellText(HWND list, int row, int column, std::wstring text) {
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text.data();
+    ::SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+}
+
+void InsertRow(HWND list, int row, std::wstring index, const std::wstring& name) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.pszText = index.data();
+    ::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    SetCellText(list, row, 1, name);
+}
+
 }  // namespace
 
 CPresetPropertyPage::CPresetPropertyPage(::IUnknown* outer)
@@ -82,10 +103,10 @@ void CPresetPropertyPage::SetUpList() {
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.pszText = const_cast<wchar_t*>(Text(L"Index"));
     column.cx = ::MulDiv(50, dpi, 96);
-    ListView_InsertColumn(list, 0, &column);
+    InsertColumn(list, 0, column);
     column.pszText = const_cast<wchar_t*>(Text(L"Name"));
     column.cx = client.right - ::MulDiv(60, dpi, 96);
-    ListView_InsertColumn(list, 1, &column);
+    InsertColumn(list, 1, column);
 }
 
 void CPresetPropertyPage::Refill(std::optional<int> select) {
@@ -94,14 +115,8 @@ void CPresetPropertyPage::Refill(std::optional<int> select) {
     const HWND list = Control(kList);
     ListView_DeleteAllItems(list);
     for (size_t row = 0; row < book_->rows(); ++row) {
-        std::wstring index = Wide(book_->RowIndex(row));
-        std::wstring name = row == 0 ? Text(L"Factory Settings") : Wide(book_->RowName(row));
-        LVITEMW item{};
-        item.mask = LVIF_TEXT;
-        item.iItem = static_cast<int>(row);
-        item.pszText = index.data();
-        ListView_InsertItem(list, &item);
-        ListView_SetItemText(list, static_cast<int>(row), 1, name.data());
+        const std::wstring name = row == 0 ? Text(L"Factory Settings") : Wide(book_->RowName(row));
+        InsertRow(list, static_cast<int>(row), Wide(book_->RowIndex(row)), name);
     }
     if (select) {
         const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
@@ -150,8 +165,7 @@ void CPresetPropertyPage::Rename(int row) {
     if (!name) return;
     const win::WideString wide(name->begin(), name->end());
     if (!Succeeded(book_->Rename(row, wide))) return;
-    std::wstring shown = Wide(book_->RowName(size_t(row)));
-    ListView_SetItemText(Control(kList), row, 1, shown.data());
+    SetCellText(Control(kList), row, 1, Wide(book_->RowName(size_t(row))));
 }
 
 void CPresetPropertyPage::ImportFile() {
