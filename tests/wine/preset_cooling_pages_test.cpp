@@ -177,6 +177,15 @@ TEST_F(PageFixture, AdvancedPageWritesConversionGainSharpnessAndDefects) {
     EXPECT_FALSE(host.Enabled(1035));
 }
 
+TEST_F(PageFixture, AdvancedPageWithoutConversionGainNeverWritesIt) {
+    camera.options[VANDRELCAM_OPTION_CG] = 1;
+    Open("CAdvancedPropertyPage");
+    for (int id : {1034, 1035, 1036}) EXPECT_FALSE(host.Enabled(id)) << id;
+    host.Command(1034, BN_CLICKED);
+    host.Command(1036, BN_CLICKED);
+    EXPECT_TRUE(camera.optionWrites.empty());
+}
+
 int ListRows(PageHost& host) {
     return static_cast<int>(ListView_GetItemCount(host.Control(1005)));
 }

@@ -203,6 +203,23 @@ TEST_F(FileFixture, ExportThenImportRoundTrips) {
         EXPECT_EQ(std::memcmp(other.presets[i].bytes, camera.presets[i].bytes, 376), 0) << i;
 }
 
+// The file reader clamps two gain fields of each record; they must be the
+// camera record's gains (bytes 218 and 242) seen through the file's layout.
+TEST_F(FileFixture, TheReaderClampsTheCameraRecordsGainFields) {
+    Fill({"Gains"});
+    const auto put16 = [&](size_t at, uint16_t value) {
+        camera.presets[0].bytes[at] = static_cast<uint8_t>(value);
+        camera.presets[0].bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+    };
+    put16(218, 1001);
+    put16(242, 1000);
+    book.Read();
+    PageCamera other;
+    ASSERT_EQ(ImportInto(other, camera.tableName, Export("gains.pgt")), 0);
+    EXPECT_EQ(other.presets[0].bytes[218] | other.presets[0].bytes[219] << 8, 0);
+    EXPECT_EQ(other.presets[0].bytes[242] | other.presets[0].bytes[243] << 8, 1000);
+}
+
 TEST_F(FileFixture, AnEmptyListExportsAndImportsAsEmpty) {
     Fill({});
     const std::string image = Export("empty.pgt");
