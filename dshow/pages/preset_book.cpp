@@ -57,8 +57,7 @@ win::WideString PresetBook::RowName(size_t row) const {
 }
 
 int PresetBook::Save(win::WideView name) {
-    const std::string narrow = win::NarrowUtf8(name);
-    return Negative(preset_.SavePreset(narrow.c_str()));
+    return Negative(preset_.SavePreset(PresetNameUtf8(name).c_str()));
 }
 
 int PresetBook::Load(int row) {

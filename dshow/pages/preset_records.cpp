@@ -31,16 +31,6 @@ void PutU32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// The longest head of `text` whose UTF-8 form fits `room` bytes.
-std::string Utf8Within(win::WideView text, size_t room) {
-    std::string narrow = win::NarrowUtf8(text);
-    if (narrow.size() <= room) return narrow;
-    size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(narrow[cut]) & 0xC0) == 0x80) --cut;
-    narrow.resize(cut);
-    return narrow;
-}
-
 }  // namespace
 
 win::WideString PresetRecordName(const PresetRecord& record) {
@@ -48,8 +38,18 @@ win::WideString PresetRecordName(const PresetRecord& record) {
     return win::WidenUtf8(std::string_view(name, strnlen(name, kRecordNameBytes)));
 }
 
+std::string PresetNameUtf8(win::WideView name) {
+    std::string narrow = win::NarrowUtf8(name);
+    const size_t room = kRecordNameBytes - 1;
+    if (narrow.size() <= room) return narrow;
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(narrow[cut]) & 0xC0) == 0x80) --cut;
+    narrow.resize(cut);
+    return narrow;
+}
+
 void SetPresetRecordName(PresetRecord& record, win::WideView name) {
-    const std::string narrow = Utf8Within(name, kRecordNameBytes - 1);
+    const std::string narrow = PresetNameUtf8(name);
     std::memset(record.bytes, 0, kRecordNameBytes);
     std::memcpy(record.bytes, narrow.data(), narrow.size());
 }

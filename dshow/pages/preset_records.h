@@ -5,6 +5,7 @@
 // record's settings after its name field, then zeros, so the gain fields the
 // file reader clamps sit 128 bytes further on than in the camera's record.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "settings/stored_presets.h"
@@ -18,6 +19,9 @@ constexpr size_t kFileNameBytes = kPresetNameChars * sizeof(win::WCHAR);
 
 // The name at the head of a camera record, as wide text (UTF-8 inside).
 win::WideString PresetRecordName(const PresetRecord& record);
+// A preset name as the camera keeps it: UTF-8, cut at a whole character so
+// that it ends within 128 bytes with its terminator.
+std::string PresetNameUtf8(win::WideView name);
 // Puts `name` at the head of the record, cut at a whole character so that
 // it ends within its 128 bytes; the rest of the record is kept.
 void SetPresetRecordName(PresetRecord& record, win::WideView name);

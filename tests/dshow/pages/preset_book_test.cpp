@@ -113,6 +113,18 @@ TEST_F(BookFixture, SaveRefusesEmptyAndTakenNamesAndAddsNothing) {
     EXPECT_EQ(book.RowName(2), VWTEXT("Dämmerung"));
 }
 
+// 127 two-byte characters are more than the camera's 127 bytes: the name is
+// cut at a whole character, never mid-character or refused as too long.
+TEST_F(BookFixture, LongNamesAreCutAtAWholeCharacterWithinTheField) {
+    Fill({"A"});
+    const win::WideString umlauts(127, u'\u00e4');
+    EXPECT_EQ(book.Save(umlauts), 0);
+    const std::string cut = win::NarrowUtf8(win::WideString(63, u'\u00e4'));
+    EXPECT_EQ(camera.Names().back(), cut);
+    EXPECT_EQ(book.Rename(1, umlauts), 0);
+    EXPECT_EQ(camera.Names().front(), cut);
+}
+
 TEST_F(BookFixture, UpAndDownSwapNeighboursAndStopAtTheEnds) {
     Fill({"A", "B", "C"});
     EXPECT_FALSE(book.Up(1).selectRow);    // the first preset
