@@ -190,6 +190,16 @@ int ListRows(PageHost& host) {
     return static_cast<int>(ListView_GetItemCount(host.Control(1005)));
 }
 
+std::wstring CellText(PageHost& host, int row, int column) {
+    wchar_t text[128] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    SendMessageW(host.Control(1005), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
 void SelectRow(PageHost& host, int row) {
     const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
     ListView_SetItemState(host.Control(1005), row, both, both);
@@ -217,6 +227,13 @@ TEST_F(PageFixture, PresetPageOrdersLoadsAndRoundTripsAFile) {
     EXPECT_TRUE(g_answer.answered);
     EXPECT_EQ(camera.Names(), (std::vector<std::string>{"Day", "Night", "Dawn"}));
     EXPECT_EQ(ListRows(host), 4);
+    EXPECT_EQ(CellText(host, 3, 0), L"4");
+    EXPECT_EQ(CellText(host, 0, 1), L"Factory Settings");
+
+    SelectRow(host, 3);
+    ClickAnswering(host, 1120, L"Name", L"Dämmerung", 1044);
+    EXPECT_EQ(camera.Names(), (std::vector<std::string>{"Day", "Night", "D\xc3\xa4mmerung"}));
+    EXPECT_EQ(CellText(host, 3, 1), L"Dämmerung");
 
     const std::wstring path = ScratchPath(L"vandrel_presets.pgt");
     ClickAnswering(host, 1117, L"Export", path);
@@ -226,7 +243,7 @@ TEST_F(PageFixture, PresetPageOrdersLoadsAndRoundTripsAFile) {
     camera.presets.clear();
     ClickAnswering(host, 1116, L"Import", path);
     ASSERT_TRUE(g_answer.answered);
-    EXPECT_EQ(camera.Names(), (std::vector<std::string>{"Day", "Night", "Dawn"}));
+    EXPECT_EQ(camera.Names(), (std::vector<std::string>{"Day", "Night", "D\xc3\xa4mmerung"}));
     EXPECT_EQ(ListRows(host), 4);
     DeleteFileW(path.c_str());
 }
