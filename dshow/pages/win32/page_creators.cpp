@@ -10,6 +10,9 @@
 #include "dshow/pages/win32/speed_page.h"
 #include "dshow/pages/win32/exposure_page.h"
 #include "dshow/pages/win32/histogram_page.h"
+#include "dshow/pages/win32/advanced_page.h"
+#include "dshow/pages/win32/cooling_page.h"
+#include "dshow/pages/win32/preset_page.h"
 
 namespace vandrel::pages {
 namespace {
@@ -52,9 +55,9 @@ constexpr CreatorRow kCreators[] = {
     {"CSpeedPropertyPage", &CreatePageObject<CSpeedPropertyPage>},
     {"CPrecisePropertyPage", &CreatePageObject<CPrecisePropertyPage>},
     {"CRoiPropertyPage", &CreatePageObject<CRoiPropertyPage>},
-    {"CPresetPropertyPage", &NotAvailable},
-    {"CCoolingPropertyPage", &NotAvailable},
-    {"CAdvancedPropertyPage", &NotAvailable},
+    {"CPresetPropertyPage", &CreatePresetPage},
+    {"CCoolingPropertyPage", &CreateCoolingPage},
+    {"CAdvancedPropertyPage", &CreateAdvancedPage},
 };
 // clang-format on
 
