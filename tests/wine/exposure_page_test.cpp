@@ -18,10 +18,10 @@ namespace vandrel::testing {
 namespace {
 
 using namespace vandrel::pages::exposure_ids;
-using pages::test::PageCamera;
+using pages::test::ExposureHistogramCamera;
 
 struct ExposurePageTest : ::testing::Test {
-    PageCamera camera;
+    ExposureHistogramCamera camera;
     std::unique_ptr<ScriptedFilter> filter;
     PageHost host{L"vandrelfilter_sim.dll"};
 

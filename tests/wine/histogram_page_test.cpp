@@ -18,10 +18,10 @@ namespace vandrel::testing {
 namespace {
 
 using namespace vandrel::pages::histogram_ids;
-using pages::test::PageCamera;
+using pages::test::ExposureHistogramCamera;
 
 struct HistogramPageTest : ::testing::Test {
-    PageCamera camera;
+    ExposureHistogramCamera camera;
     std::unique_ptr<ScriptedFilter> filter;
     PageHost host{L"vandrelfilter_sim.dll"};
 
@@ -152,7 +152,7 @@ TEST_F(HistogramPageTest, GrayOutputAndMonochromeCameras) {
     EXPECT_EQ(camera.calls.back(), "put_ChromeCallback off");
     DeliverHistogram();  // for a page that is gone: dropped
 
-    PageCamera mono;
+    ExposureHistogramCamera mono;
     mono.monochrome = true;
     ScriptedFilter monoFilter(mono);
     PageHost monoHost{L"vandrelfilter_sim.dll"};

@@ -17,7 +17,7 @@ const winsim::WideString kName = VWTEXT("AePercent");
 struct AutoOptionsTest : ::testing::Test {
     winsim::FakeJournal journal;
     winsim::FakeRegistry registry{journal};
-    test::PageCamera camera;
+    test::ExposureHistogramCamera camera;
 
     std::optional<win::DWORD> StoredPercent() const {
         const auto value = registry.Get(win::RegRoot::kCurrentUser, kKey, kName);

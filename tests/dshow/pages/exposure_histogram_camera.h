@@ -11,7 +11,7 @@
 
 namespace vandrel::pages::test {
 
-class PageCamera : public dshow::test::StubCamera {
+class ExposureHistogramCamera : public dshow::test::StubCamera {
   public:
     // ---- What a filter needs to open on it ----
     HRESULT get_ResolutionNumber() override { return 1; }

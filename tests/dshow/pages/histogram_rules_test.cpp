@@ -65,7 +65,7 @@ TEST(HistogramLevelEdits, LevelText) {
 }
 
 struct LevelEditsTest : ::testing::Test {
-    test::PageCamera camera;
+    test::ExposureHistogramCamera camera;
     void SetLevels(std::array<uint16_t, 4> low, std::array<uint16_t, 4> high) {
         std::copy(low.begin(), low.end(), camera.levelLow);
         std::copy(high.begin(), high.end(), camera.levelHigh);

@@ -192,7 +192,8 @@ struct FileFixture : BookFixture {
         return exports.Content(name);
     }
     // Imports `image` into a camera of `tableName`.
-    int ImportInto(PresetCoolingCamera& other, const std::string& tableName, const std::string& image) {
+    int ImportInto(PresetCoolingCamera& other, const std::string& tableName,
+                   const std::string& image) {
         other.tableName = tableName;
         PresetBook otherBook(other);
         otherBook.Connect();
