@@ -1,5 +1,6 @@
 #include "tests/wine/page_host.h"
 
+#include <map>
 #include <new>
 #include <vector>
 
@@ -62,6 +63,15 @@ class ScriptedOpener final : public CameraOpener {
   private:
     ICam& camera_;
 };
+
+// The server stays loaded for the program's life, as a host keeps it: its
+// texts are chosen once per process.
+HMODULE LoadServer(const wchar_t* dll) {
+    static std::map<std::wstring, HMODULE> loaded;
+    HMODULE& module = loaded[dll];
+    if (!module) module = LoadLibraryW(dll);
+    return module;
+}
 
 win::WideString NoRegisteredId(const GUID&) {
     return {};
@@ -130,7 +140,7 @@ IPin* ScriptedFilter::Pin(const wchar_t* name) const {
 
 // ---- The host ----
 
-PageHost::PageHost(const wchar_t* dll) : module_(LoadLibraryW(dll)) {
+PageHost::PageHost(const wchar_t* dll) : module_(LoadServer(dll)) {
     RegisterHostClasses();
     frame_ = CreateWindowExW(0, kFrameClass, L"Page host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
                              700, 420, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -144,7 +154,6 @@ PageHost::~PageHost() {
     if (page_) page_->Release();
     if (frame_) DestroyWindow(frame_);
     Pump();
-    if (module_) FreeLibrary(module_);
 }
 
 HRESULT PageHost::Create(const GUID& clsid) {

@@ -108,7 +108,7 @@ class PageHost {
     void Screenshot(const char* path);
 
   private:
-    HMODULE module_ = nullptr;
+    HMODULE module_ = nullptr;  // loaded once per program
     PageSite site_;
     IPropertyPage* page_ = nullptr;
     HWND frame_ = nullptr;
