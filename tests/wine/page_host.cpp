@@ -26,7 +26,6 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         SetPropW(window, kOkCount, reinterpret_cast<HANDLE>(count + 1));
         return 0;
     }
-    if (message == WM_NCDESTROY) RemovePropW(window, kOkCount);
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -140,10 +139,19 @@ IPin* ScriptedFilter::Pin(const wchar_t* name) const {
 
 // ---- The host ----
 
-PageHost::PageHost(const wchar_t* dll) : module_(LoadServer(dll)) {
-    RegisterHostClasses();
-    frame_ = CreateWindowExW(0, kFrameClass, L"Page host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
-                             700, 420, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+// One frame for the program: Wine takes seconds to take a top-level window
+// off the screen, so the frame stays and each host brings its own sheet.
+HWND ProgramFrame() {
+    static HWND frame = [] {
+        RegisterHostClasses();
+        return CreateWindowExW(0, kFrameClass, L"Page host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20,
+                               20, 700, 420, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }();
+    return frame;
+}
+
+PageHost::PageHost(const wchar_t* dll) : module_(LoadServer(dll)), frame_(ProgramFrame()) {
+    SetPropW(frame_, kOkCount, nullptr);
     sheet_ = CreateWindowExW(WS_EX_CONTROLPARENT, kSheetClass, L"", WS_CHILD | WS_VISIBLE, 0, 0,
                              700, 420, frame_, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
@@ -152,7 +160,7 @@ PageHost::~PageHost() {
     if (active_) Deactivate();
     if (connected_) Disconnect();
     if (page_) page_->Release();
-    if (frame_) DestroyWindow(frame_);
+    if (sheet_) DestroyWindow(sheet_);
     Pump();
 }
 

@@ -111,8 +111,8 @@ class PageHost {
     HMODULE module_ = nullptr;  // loaded once per program
     PageSite site_;
     IPropertyPage* page_ = nullptr;
-    HWND frame_ = nullptr;
-    HWND sheet_ = nullptr;  // the frame's child that holds the page
+    HWND frame_ = nullptr;  // the program's one frame
+    HWND sheet_ = nullptr;  // this host's child of the frame, which holds the page
     bool connected_ = false;
     bool active_ = false;
 };
