@@ -71,6 +71,8 @@ class PageHost {
     HRESULT Create(const GUID& clsid);
     // The same by page class ("CSize22PropertyPage").
     HRESULT Create(const char* pageClass);
+    // A page made by the test itself; the host takes the reference given.
+    void Adopt(IPropertyPage* page) { page_ = page; }
     IPropertyPage* Page() const { return page_; }
     PageSite& Site() { return site_; }
 
