@@ -164,7 +164,7 @@ PageHost::~PageHost() {
     Pump();
 }
 
-HRESULT PageHost::Create(const GUID& clsid) {
+HRESULT PageHost::CreateServerObject(const GUID& clsid, REFIID riid, void** out) const {
     if (!module_) return E_FAIL;
     using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
     auto get = reinterpret_cast<GetClassObject>(
@@ -173,9 +173,13 @@ HRESULT PageHost::Create(const GUID& clsid) {
     IClassFactory* factory = nullptr;
     HRESULT hr = get(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     if (FAILED(hr)) return hr;
-    hr = factory->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&page_));
+    hr = factory->CreateInstance(nullptr, riid, out);
     factory->Release();
     return hr;
+}
+
+HRESULT PageHost::Create(const GUID& clsid) {
+    return CreateServerObject(clsid, IID_IPropertyPage, reinterpret_cast<void**>(&page_));
 }
 
 HRESULT PageHost::Create(const char* pageClass) {

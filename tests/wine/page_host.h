@@ -67,6 +67,9 @@ class PageHost {
     PageHost(const PageHost&) = delete;
     PageHost& operator=(const PageHost&) = delete;
 
+    // Any class of the DLL (a filter of a test variant, say) through its
+    // class factory: the factory's result.
+    HRESULT CreateServerObject(const GUID& clsid, REFIID riid, void** out) const;
     // The page of `clsid` through the DLL's class factory: its result.
     HRESULT Create(const GUID& clsid);
     // The same by page class ("CSize22PropertyPage").
