@@ -151,12 +151,13 @@ TEST_F(PageBase, ABroadcastReachesEveryPageOfTheFrameTheSenderToo) {
     EXPECT_EQ(other->received, std::vector<UINT>{PageMsgRefresh});
 }
 
-TEST_F(PageBase, TheDialogStaysAControlParent) {
+TEST_F(PageBase, TheDialogHoldsCommonControlsAndStaysAControlParent) {
     ScriptedFilter filter(camera_);
     PageHost host;
     NewPage(host);
     ASSERT_EQ(host.Connect(filter.Filter()), S_OK);
     ASSERT_EQ(host.Activate(), S_OK);
+    EXPECT_TRUE(host.Control(1004)) << "the slider's class is registered";
     SetWindowLongPtrW(host.Dialog(), GWL_EXSTYLE, 0);
     EXPECT_TRUE(GetWindowLongPtrW(host.Dialog(), GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
 }
