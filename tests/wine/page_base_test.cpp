@@ -163,6 +163,7 @@ TEST_F(PageBase, TheDialogHoldsCommonControlsAndStaysAControlParent) {
 }
 
 TEST_F(PageBase, ConnectionAndApplyFollowTheCameraInterface) {
+    ScriptedFilter filter(camera_);
     PageHost host;
     NewPage(host);
     vandrel::testing::PageSite notACamera;
@@ -170,7 +171,6 @@ TEST_F(PageBase, ConnectionAndApplyFollowTheCameraInterface) {
     ASSERT_EQ(host.Page()->SetPageSite(&host.Site()), S_OK);
     EXPECT_EQ(host.Page()->SetObjects(1, &object), E_NOINTERFACE);
 
-    ScriptedFilter filter(camera_);
     object = filter.Filter();
     EXPECT_EQ(host.Page()->SetObjects(1, &object), S_OK);
     EXPECT_EQ(host.Apply(), S_OK) << "every value was written as its control moved";

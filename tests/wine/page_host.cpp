@@ -1,5 +1,6 @@
 #include "tests/wine/page_host.h"
 
+#include <cstdio>
 #include <map>
 #include <new>
 #include <vector>
@@ -120,7 +121,11 @@ ScriptedFilter::ScriptedFilter(ICam& camera) : services_(std::make_unique<Servic
 }
 
 ScriptedFilter::~ScriptedFilter() {
-    if (filter_) filter_->NonDelegatingRelease();
+    if (!filter_ || filter_->NonDelegatingRelease() == 0) return;
+    // A page or graph still holds the filter, whose last release reaches
+    // the holders: they stay, and the test hears of its order.
+    std::fprintf(stderr, "ScriptedFilter: the filter outlives its test's scripted camera\n");
+    services_.release();
 }
 
 ::IUnknown* ScriptedFilter::Filter() const {

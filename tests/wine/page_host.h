@@ -38,7 +38,8 @@ class PageSite final : public IPropertyPageSite {
 };
 
 // The capture filter open on `camera` (a scripted camera of the test), as
-// the pages meet it: its unknown, and its pins by name.
+// the pages meet it: its unknown, and its pins by name. Declare it before
+// the hosts and graphs that hold it, so that they let it go first.
 class ScriptedFilter {
   public:
     explicit ScriptedFilter(ICam& camera);

@@ -217,6 +217,43 @@ TEST_F(SizePages, ARefusedSizeIsReported) {
     EXPECT_EQ(camera.eStillSize, 1u);
 }
 
+const CLSID kNullRenderer = {
+    0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
+
+TEST_F(SizePages, APreviewSizeAgainstAConnectedPinIsReported) {
+    SizeCamera camera(kTwo, 0);
+    ScriptedFilter filter(camera);
+    ASSERT_TRUE(filter.Open());
+    Com<IGraphBuilder> graph;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               reinterpret_cast<void**>(&graph)),
+              S_OK);
+    Com<IBaseFilter> renderer;
+    ASSERT_EQ(CoCreateInstance(kNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&renderer)),
+              S_OK);
+    ASSERT_EQ(graph->AddFilter(renderer.p, nullptr), S_OK);
+    ASSERT_EQ(graph->AddFilter(filter.BaseFilter(), L"Capture"), S_OK);
+    Com<IEnumPins> inputs;
+    ASSERT_EQ(renderer->EnumPins(&inputs), S_OK);
+    Com<IPin> input, preview;
+    ASSERT_EQ(inputs->Next(1, &input, nullptr), S_OK);
+    preview.p = filter.Pin(L"Preview");
+    ASSERT_EQ(graph->ConnectDirect(preview.p, input.p, nullptr), S_OK);
+
+    PageHost host;
+    ASSERT_NO_FATAL_FAILURE(Open(host, filter, "CSize20PropertyPage", L"Preview"));
+    host.Click(1035);
+    EXPECT_EQ(host.Apply(), E_UNEXPECTED) << "the pin is connected at the first size";
+    EXPECT_EQ(camera.eSize, 0u);
+    host.Click(1034);
+    EXPECT_EQ(host.Apply(), S_OK);
+
+    preview->Disconnect();
+    input->Disconnect();
+    graph->RemoveFilter(filter.BaseFilter());
+}
+
 TEST_F(SizePages, EveryPageLabelsItsButtonsWithTheSizes) {
     struct Case {
         const char* pageClass;
@@ -296,6 +333,9 @@ TEST_F(SizePages, ThePageSpeaksTheFramesLanguage) {
 }
 
 TEST_F(SizePages, ConnectionNeedsTheCameraInterfacesAndApplyASite) {
+    SizeCamera camera(kTwo, 1);
+    ScriptedFilter filter(camera);
+    ASSERT_TRUE(filter.Open());
     PageHost host;
     ASSERT_EQ(host.Create("CSize22PropertyPage"), S_OK);
     // An object without the camera's interface: the site itself.
@@ -306,9 +346,6 @@ TEST_F(SizePages, ConnectionNeedsTheCameraInterfacesAndApplyASite) {
 
     // The filter has the camera's interface, but a still page needs the
     // still interface too, which the filter offers as well.
-    SizeCamera camera(kTwo, 1);
-    ScriptedFilter filter(camera);
-    ASSERT_TRUE(filter.Open());
     EXPECT_EQ(host.Connect(filter.Filter()), S_OK);
     EXPECT_EQ(host.Apply(), S_OK);
     EXPECT_EQ(camera.putESizeCalls, 1) << "Apply applies without a change";
