@@ -25,9 +25,10 @@ class CSizePropertyPage : public CMuiPropertyPage {
     const SizePageLayout& Layout() const { return layout_; }
     uint32_t previewIndex_ = 0;
 
-    // Column `buttons`: button k selected when k is `selected`, and the
-    // size labels of `labels`.
+    // Column `buttons`: button k selected when k is `selected`, and
+    // labelled with resolution k's size.
     void FillColumn(const int* buttons, uint32_t selected);
+    // The index the column's selection gives, `current` when none is selected.
     uint32_t ReadColumn(const int* buttons, uint32_t current) const;
 
   private:
