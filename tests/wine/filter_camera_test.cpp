@@ -30,6 +30,7 @@ using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
 using CanUnloadNow = HRESULT(WINAPI*)();
 using EnumCamera = int(WINAPI*)();
 using ModelName = const wchar_t*(WINAPI*)(unsigned);
+using OpenCamera = ::IUnknown*(WINAPI*)(unsigned);
 
 template <class T>
 struct Com {
@@ -195,6 +196,22 @@ TEST_F(FilterOnSimulatedCamera, ListsAndOpensTheCamera) {
     EXPECT_EQ(height, 480u);
     Com<IPin> still;
     EXPECT_EQ(filter_->FindPin(L"~Still", &still), S_OK) << "the camera has still sizes";
+
+    // A filter opened by index shares the open camera.
+    auto open = Get<OpenCamera>("DshowOpenCamera");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open(1), nullptr);
+    Com<::IUnknown> second;
+    second.p = open(0);
+    ASSERT_NE(second.p, nullptr);
+    Com<::IUnknown> secondFace;
+    ASSERT_EQ(
+        second->QueryInterface(reinterpret_cast<const GUID&>(vandrel::kIidICam), secondFace.Out()),
+        S_OK);
+    ASSERT_EQ(cam_->put_Hue(-25), S_OK);
+    int32_t hue = 0;
+    ASSERT_EQ(reinterpret_cast<ICam*>(secondFace.p)->get_Hue(&hue), S_OK);
+    EXPECT_EQ(hue, -25);
 }
 
 TEST_F(FilterOnSimulatedCamera, RunsFramesAtTheChosenSizeAndOneStillPerTrigger) {
