@@ -222,7 +222,8 @@ class ICam : public IUnknown {
     // Slots 113, 114: real-time delivery, -2 to 2.
     virtual HRESULT put_RealTime(int32_t mode) = 0;
     virtual HRESULT get_RealTime(int32_t* mode) = 0;
-    // Slot 115: drops the queued frames and the camera's frame memory.
+    // Slot 115: drops the queued frames and the camera's frame memory: the
+    // number dropped, or the frame memory's negative result.
     virtual HRESULT Flush() = 0;
     // Slots 116, 117: the negative image.
     virtual HRESULT put_Negative(int32_t on) = 0;
