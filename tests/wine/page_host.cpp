@@ -73,6 +73,30 @@ HMODULE LoadServer(const wchar_t* dll) {
     return module;
 }
 
+HRESULT CreateFromServer(HMODULE module, const GUID& clsid, REFIID riid, void** out) {
+    if (!module) return E_FAIL;
+    using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+    auto get = reinterpret_cast<GetClassObject>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+    if (!get) return E_FAIL;
+    IClassFactory* factory = nullptr;
+    HRESULT hr = get(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (FAILED(hr)) return hr;
+    hr = factory->CreateInstance(nullptr, riid, out);
+    factory->Release();
+    return hr;
+}
+
+// The generic filter's class: it opens the first camera listed.
+const CLSID kGenericFilter = {
+    0xEA6387A5, 0x60C7, 0x41D3, {0xB0, 0x58, 0x8D, 0x90, 0x58, 0x0A, 0x7B, 0xE1}};
+
+IPin* PinOf(IBaseFilter* filter, const wchar_t* name) {
+    IPin* pin = nullptr;
+    if (!filter || FAILED(filter->FindPin(name, &pin))) return nullptr;
+    return pin;
+}
+
 win::WideString NoRegisteredId(const GUID&) {
     return {};
 }
@@ -137,9 +161,29 @@ IBaseFilter* ScriptedFilter::BaseFilter() const {
 }
 
 IPin* ScriptedFilter::Pin(const wchar_t* name) const {
-    IPin* pin = nullptr;
-    if (!filter_ || FAILED(filter_->FindPin(name, &pin))) return nullptr;
-    return pin;
+    return PinOf(filter_, name);
+}
+
+// ---- The simulated camera's filter ----
+
+SimulatedFilter::SimulatedFilter(const wchar_t* cameras) {
+    // The variant plugs the listed cameras at its first enumeration.
+    SetEnvironmentVariableW(L"VANDREL_USBSIM_CAMERAS", cameras);
+    if (FAILED(CreateFromServer(LoadServer(kSimulatedServer), kGenericFilter, IID_IBaseFilter,
+                                reinterpret_cast<void**>(&filter_))))
+        filter_ = nullptr;
+    void* face = nullptr;
+    if (filter_ && SUCCEEDED(filter_->QueryInterface(AsGuid(kIidICam), &face)))
+        cam_ = static_cast<ICam*>(face);
+}
+
+SimulatedFilter::~SimulatedFilter() {
+    if (cam_) cam_->Release();
+    if (filter_) filter_->Release();
+}
+
+IPin* SimulatedFilter::Pin(const wchar_t* name) const {
+    return PinOf(filter_, name);
 }
 
 // ---- The host ----
@@ -170,17 +214,7 @@ PageHost::~PageHost() {
 }
 
 HRESULT PageHost::CreateServerObject(const GUID& clsid, REFIID riid, void** out) const {
-    if (!module_) return E_FAIL;
-    using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
-    auto get = reinterpret_cast<GetClassObject>(
-        reinterpret_cast<void*>(GetProcAddress(module_, "DllGetClassObject")));
-    if (!get) return E_FAIL;
-    IClassFactory* factory = nullptr;
-    HRESULT hr = get(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-    if (FAILED(hr)) return hr;
-    hr = factory->CreateInstance(nullptr, riid, out);
-    factory->Release();
-    return hr;
+    return CreateFromServer(module_, clsid, riid, out);
 }
 
 HRESULT PageHost::Create(const GUID& clsid) {

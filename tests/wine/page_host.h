@@ -60,6 +60,34 @@ class ScriptedFilter {
     dshow::CCamera* filter_ = nullptr;  // one reference of ours
 };
 
+// The server's test variant on simulated USB cameras.
+constexpr wchar_t kSimulatedServer[] = L"vandrelfilter_usbsim.dll";
+
+// The variant's generic filter, made through its class factory, open on the
+// first of `cameras` (as VANDREL_USBSIM_CAMERAS lists them; set before the
+// variant's first enumeration, so one list per program), and the filter's
+// camera interface to read the camera back. Declare it before the hosts
+// that hold it.
+class SimulatedFilter {
+  public:
+    explicit SimulatedFilter(const wchar_t* cameras = L"Model09:pattern");
+    ~SimulatedFilter();
+    SimulatedFilter(const SimulatedFilter&) = delete;
+    SimulatedFilter& operator=(const SimulatedFilter&) = delete;
+
+    bool Open() const { return cam_ != nullptr; }
+    ::IUnknown* Filter() const { return filter_; }
+    IBaseFilter* BaseFilter() const { return filter_; }
+    // A reference to the pin `name` ("Preview", "~Still"), or null.
+    IPin* Pin(const wchar_t* name) const;
+    // The filter's camera interface (its first 153 operations).
+    ICam* Cam() const { return cam_; }
+
+  private:
+    IBaseFilter* filter_ = nullptr;  // one reference of ours
+    ICam* cam_ = nullptr;            // one reference of ours
+};
+
 class PageHost {
   public:
     // The server DLL the pages come from.

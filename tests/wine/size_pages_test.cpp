@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "dshow/fakes/stub_camera.h"
+#include "dshow/pages/size_page_rules.h"
+#include "dshow/server/filter_templates.h"
 #include "tests/wine/page_host.h"
 
 namespace {
@@ -20,6 +22,7 @@ namespace {
 using namespace vandrel;
 using vandrel::testing::PageHost;
 using vandrel::testing::ScriptedFilter;
+using vandrel::testing::SimulatedFilter;
 
 constexpr LCID kGerman = 0x0407;
 
@@ -349,6 +352,70 @@ TEST_F(SizePages, ConnectionNeedsTheCameraInterfacesAndApplyASite) {
     EXPECT_EQ(host.Connect(filter.Filter()), S_OK);
     EXPECT_EQ(host.Apply(), S_OK);
     EXPECT_EQ(camera.putESizeCalls, 1) << "Apply applies without a change";
+}
+
+// The layout of the resolution page of `clsid`.
+const pages::SizePageLayout* LayoutOfPage(const GUID& clsid) {
+    const dshow::FilterTemplate* entry =
+        dshow::FindTemplate(reinterpret_cast<const win::Guid&>(clsid));
+    if (!entry || !entry->pageClass) return nullptr;
+    struct Kind {
+        const char* pageClass;
+        pages::SizePageKind kind;
+    };
+    const Kind kinds[] = {
+        {"CSize10PropertyPage", pages::SizePageKind::kSize10},
+        {"CSize20PropertyPage", pages::SizePageKind::kSize20},
+        {"CSize30PropertyPage", pages::SizePageKind::kSize30},
+        {"CSize40PropertyPage", pages::SizePageKind::kSize40},
+        {"CSize22PropertyPage", pages::SizePageKind::kSize22},
+        {"CSize33PropertyPage", pages::SizePageKind::kSize33},
+        {"CSize88PropertyPage", pages::SizePageKind::kSize88},
+    };
+    for (const Kind& k : kinds)
+        if (std::string(k.pageClass) == entry->pageClass) return &pages::SizeLayoutOf(k.kind);
+    return nullptr;
+}
+
+TEST_F(SizePages, OnASimulatedCameraThePinsPageShowsAndSetsItsSizes) {
+    SimulatedFilter filter;
+    ASSERT_TRUE(filter.Open());
+    Com<IPin> pin;
+    pin.p = filter.Pin(L"Preview");
+    ASSERT_TRUE(pin.p);
+    Com<ISpecifyPropertyPages> specify;
+    ASSERT_EQ(pin->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify)),
+              S_OK);
+    CAUUID offered{};
+    ASSERT_EQ(specify->GetPages(&offered), S_OK);
+    ASSERT_EQ(offered.cElems, 1u) << "the camera's resolution count has a page";
+    const GUID clsid = offered.pElems[0];
+    CoTaskMemFree(offered.pElems);
+    const pages::SizePageLayout* layout = LayoutOfPage(clsid);
+    ASSERT_TRUE(layout);
+
+    PageHost host(vandrel::testing::kSimulatedServer);
+    ASSERT_EQ(host.Create(clsid), S_OK);
+    host.Site().locale = kGerman;
+    ASSERT_EQ(host.Connect(pin.p), S_OK);
+    ASSERT_EQ(host.Activate(), S_OK);
+    ICam& cam = *filter.Cam();
+    uint32_t current = 99;
+    ASSERT_GE(cam.get_eSize(&current), 0);
+    for (int k = 0; k < layout->positions; ++k) {
+        uint32_t w = 0, h = 0;
+        ASSERT_GE(cam.get_Resolution(static_cast<uint32_t>(k), &w, &h), 0);
+        EXPECT_EQ(host.Text(layout->previewButtons[k]),
+                  std::to_wstring(w) + L" * " + std::to_wstring(h));
+        EXPECT_EQ(host.Checked(layout->previewButtons[k]), static_cast<uint32_t>(k) == current);
+    }
+    const uint32_t chosen = (current + 1) % static_cast<uint32_t>(layout->positions);
+    host.Click(layout->previewButtons[chosen]);
+    ASSERT_EQ(host.Apply(), S_OK);
+    uint32_t after = 99;
+    ASSERT_GE(cam.get_eSize(&after), 0);
+    EXPECT_EQ(after, chosen);
+    host.Screenshot("size_page_simulated.bmp");
 }
 
 }  // namespace
