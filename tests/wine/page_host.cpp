@@ -1,5 +1,7 @@
 #include "tests/wine/page_host.h"
 
+#include <cstdio>
+#include <map>
 #include <new>
 #include <vector>
 
@@ -25,7 +27,6 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         SetPropW(window, kOkCount, reinterpret_cast<HANDLE>(count + 1));
         return 0;
     }
-    if (message == WM_NCDESTROY) RemovePropW(window, kOkCount);
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -62,6 +63,39 @@ class ScriptedOpener final : public CameraOpener {
   private:
     ICam& camera_;
 };
+
+// The server stays loaded for the program's life, as a host keeps it: its
+// texts are chosen once per process.
+HMODULE LoadServer(const wchar_t* dll) {
+    static std::map<std::wstring, HMODULE> loaded;
+    HMODULE& module = loaded[dll];
+    if (!module) module = LoadLibraryW(dll);
+    return module;
+}
+
+HRESULT CreateFromServer(HMODULE module, const GUID& clsid, REFIID riid, void** out) {
+    if (!module) return E_FAIL;
+    using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+    auto get = reinterpret_cast<GetClassObject>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+    if (!get) return E_FAIL;
+    IClassFactory* factory = nullptr;
+    HRESULT hr = get(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (FAILED(hr)) return hr;
+    hr = factory->CreateInstance(nullptr, riid, out);
+    factory->Release();
+    return hr;
+}
+
+// The generic filter's class: it opens the first camera listed.
+const CLSID kGenericFilter = {
+    0xEA6387A5, 0x60C7, 0x41D3, {0xB0, 0x58, 0x8D, 0x90, 0x58, 0x0A, 0x7B, 0xE1}};
+
+IPin* PinOf(IBaseFilter* filter, const wchar_t* name) {
+    IPin* pin = nullptr;
+    if (!filter || FAILED(filter->FindPin(name, &pin))) return nullptr;
+    return pin;
+}
 
 win::WideString NoRegisteredId(const GUID&) {
     return {};
@@ -111,7 +145,11 @@ ScriptedFilter::ScriptedFilter(ICam& camera) : services_(std::make_unique<Servic
 }
 
 ScriptedFilter::~ScriptedFilter() {
-    if (filter_) filter_->NonDelegatingRelease();
+    if (!filter_ || filter_->NonDelegatingRelease() == 0) return;
+    // A page or graph still holds the filter, whose last release reaches
+    // the holders: they stay, and the test hears of its order.
+    std::fprintf(stderr, "ScriptedFilter: the filter outlives its test's scripted camera\n");
+    services_.release();
 }
 
 ::IUnknown* ScriptedFilter::Filter() const {
@@ -123,17 +161,46 @@ IBaseFilter* ScriptedFilter::BaseFilter() const {
 }
 
 IPin* ScriptedFilter::Pin(const wchar_t* name) const {
-    IPin* pin = nullptr;
-    if (!filter_ || FAILED(filter_->FindPin(name, &pin))) return nullptr;
-    return pin;
+    return PinOf(filter_, name);
+}
+
+// ---- The simulated camera's filter ----
+
+SimulatedFilter::SimulatedFilter(const wchar_t* cameras) {
+    // The variant plugs the listed cameras at its first enumeration.
+    SetEnvironmentVariableW(L"VANDREL_USBSIM_CAMERAS", cameras);
+    if (FAILED(CreateFromServer(LoadServer(kSimulatedServer), kGenericFilter, IID_IBaseFilter,
+                                reinterpret_cast<void**>(&filter_))))
+        filter_ = nullptr;
+    void* face = nullptr;
+    if (filter_ && SUCCEEDED(filter_->QueryInterface(AsGuid(kIidICam), &face)))
+        cam_ = static_cast<ICam*>(face);
+}
+
+SimulatedFilter::~SimulatedFilter() {
+    if (cam_) cam_->Release();
+    if (filter_) filter_->Release();
+}
+
+IPin* SimulatedFilter::Pin(const wchar_t* name) const {
+    return PinOf(filter_, name);
 }
 
 // ---- The host ----
 
-PageHost::PageHost(const wchar_t* dll) : module_(LoadLibraryW(dll)) {
-    RegisterHostClasses();
-    frame_ = CreateWindowExW(0, kFrameClass, L"Page host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
-                             700, 420, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+// One frame for the program: Wine takes seconds to take a top-level window
+// off the screen, so the frame stays and each host brings its own sheet.
+HWND ProgramFrame() {
+    static HWND frame = [] {
+        RegisterHostClasses();
+        return CreateWindowExW(0, kFrameClass, L"Page host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20,
+                               20, 700, 420, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }();
+    return frame;
+}
+
+PageHost::PageHost(const wchar_t* dll) : module_(LoadServer(dll)), frame_(ProgramFrame()) {
+    SetPropW(frame_, kOkCount, nullptr);
     sheet_ = CreateWindowExW(WS_EX_CONTROLPARENT, kSheetClass, L"", WS_CHILD | WS_VISIBLE, 0, 0,
                              700, 420, frame_, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
@@ -142,23 +209,16 @@ PageHost::~PageHost() {
     if (active_) Deactivate();
     if (connected_) Disconnect();
     if (page_) page_->Release();
-    if (frame_) DestroyWindow(frame_);
+    if (sheet_) DestroyWindow(sheet_);
     Pump();
-    if (module_) FreeLibrary(module_);
+}
+
+HRESULT PageHost::CreateServerObject(const GUID& clsid, REFIID riid, void** out) const {
+    return CreateFromServer(module_, clsid, riid, out);
 }
 
 HRESULT PageHost::Create(const GUID& clsid) {
-    if (!module_) return E_FAIL;
-    using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
-    auto get = reinterpret_cast<GetClassObject>(
-        reinterpret_cast<void*>(GetProcAddress(module_, "DllGetClassObject")));
-    if (!get) return E_FAIL;
-    IClassFactory* factory = nullptr;
-    HRESULT hr = get(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-    if (FAILED(hr)) return hr;
-    hr = factory->CreateInstance(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&page_));
-    factory->Release();
-    return hr;
+    return CreateServerObject(clsid, IID_IPropertyPage, reinterpret_cast<void**>(&page_));
 }
 
 HRESULT PageHost::Create(const char* pageClass) {

@@ -38,7 +38,8 @@ class PageSite final : public IPropertyPageSite {
 };
 
 // The capture filter open on `camera` (a scripted camera of the test), as
-// the pages meet it: its unknown, and its pins by name.
+// the pages meet it: its unknown, and its pins by name. Declare it before
+// the hosts and graphs that hold it, so that they let it go first.
 class ScriptedFilter {
   public:
     explicit ScriptedFilter(ICam& camera);
@@ -59,6 +60,34 @@ class ScriptedFilter {
     dshow::CCamera* filter_ = nullptr;  // one reference of ours
 };
 
+// The server's test variant on simulated USB cameras.
+constexpr wchar_t kSimulatedServer[] = L"vandrelfilter_usbsim.dll";
+
+// The variant's generic filter, made through its class factory, open on the
+// first of `cameras` (as VANDREL_USBSIM_CAMERAS lists them; set before the
+// variant's first enumeration, so one list per program), and the filter's
+// camera interface to read the camera back. Declare it before the hosts
+// that hold it.
+class SimulatedFilter {
+  public:
+    explicit SimulatedFilter(const wchar_t* cameras = L"Model09:pattern");
+    ~SimulatedFilter();
+    SimulatedFilter(const SimulatedFilter&) = delete;
+    SimulatedFilter& operator=(const SimulatedFilter&) = delete;
+
+    bool Open() const { return cam_ != nullptr; }
+    ::IUnknown* Filter() const { return filter_; }
+    IBaseFilter* BaseFilter() const { return filter_; }
+    // A reference to the pin `name` ("Preview", "~Still"), or null.
+    IPin* Pin(const wchar_t* name) const;
+    // The filter's camera interface (its first 153 operations).
+    ICam* Cam() const { return cam_; }
+
+  private:
+    IBaseFilter* filter_ = nullptr;  // one reference of ours
+    ICam* cam_ = nullptr;            // one reference of ours
+};
+
 class PageHost {
   public:
     // The server DLL the pages come from.
@@ -67,10 +96,15 @@ class PageHost {
     PageHost(const PageHost&) = delete;
     PageHost& operator=(const PageHost&) = delete;
 
+    // Any class of the DLL (a filter of a test variant, say) through its
+    // class factory: the factory's result.
+    HRESULT CreateServerObject(const GUID& clsid, REFIID riid, void** out) const;
     // The page of `clsid` through the DLL's class factory: its result.
     HRESULT Create(const GUID& clsid);
     // The same by page class ("CSize22PropertyPage").
     HRESULT Create(const char* pageClass);
+    // A page made by the test itself; the host takes the reference given.
+    void Adopt(IPropertyPage* page) { page_ = page; }
     IPropertyPage* Page() const { return page_; }
     PageSite& Site() { return site_; }
 
@@ -108,11 +142,11 @@ class PageHost {
     void Screenshot(const char* path);
 
   private:
-    HMODULE module_ = nullptr;
+    HMODULE module_ = nullptr;  // loaded once per program
     PageSite site_;
     IPropertyPage* page_ = nullptr;
-    HWND frame_ = nullptr;
-    HWND sheet_ = nullptr;  // the frame's child that holds the page
+    HWND frame_ = nullptr;  // the program's one frame
+    HWND sheet_ = nullptr;  // this host's child of the frame, which holds the page
     bool connected_ = false;
     bool active_ = false;
 };

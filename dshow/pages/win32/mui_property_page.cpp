@@ -1,5 +1,7 @@
 #include "dshow/pages/win32/mui_property_page.h"
 
+#include <commctrl.h>
+
 #include <cwchar>
 
 #include "dshow/filter/win32/filter_interfaces.h"
@@ -16,10 +18,24 @@ LPOLESTR TaskCopy(const wchar_t* text) {
     return copy;
 }
 
+// The common controls the pages' dialogs hold (trackbars, up-downs, list
+// views, combo boxes), registered once per process before the first dialog.
+void RegisterPageControls() {
+    static const bool registered = [] {
+        INITCOMMONCONTROLSEX controls{
+            sizeof(INITCOMMONCONTROLSEX),
+            ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+        return ::InitCommonControlsEx(&controls) != FALSE;
+    }();
+    (void)registered;
+}
+
 }  // namespace
 
 CMuiPropertyPage::CMuiPropertyPage(const PageRow& row, ::IUnknown* outer)
-    : CBasePropertyPage(outer, PagesModule(), row.dialog, row.title), objectName_(row.objectName) {}
+    : CBasePropertyPage(outer, PagesModule(), row.dialog, row.title), objectName_(row.objectName) {
+    RegisterPageControls();
+}
 
 CMuiPropertyPage::~CMuiPropertyPage() {
     ReleaseCam();

@@ -13,6 +13,7 @@
 #include "dshow/pages/win32/advanced_page.h"
 #include "dshow/pages/win32/cooling_page.h"
 #include "dshow/pages/win32/preset_page.h"
+#include "dshow/pages/win32/size_pages.h"
 
 namespace vandrel::pages {
 namespace {
@@ -31,13 +32,13 @@ struct CreatorRow {
 // its own header, included above (one line per family).
 // clang-format off
 constexpr CreatorRow kCreators[] = {
-    {"CSize10PropertyPage", &NotAvailable},
-    {"CSize20PropertyPage", &NotAvailable},
-    {"CSize30PropertyPage", &NotAvailable},
-    {"CSize40PropertyPage", &NotAvailable},
-    {"CSize22PropertyPage", &NotAvailable},
-    {"CSize33PropertyPage", &NotAvailable},
-    {"CSize88PropertyPage", &NotAvailable},
+    {"CSize10PropertyPage", &CreateSize10Page},
+    {"CSize20PropertyPage", &CreateSize20Page},
+    {"CSize30PropertyPage", &CreateSize30Page},
+    {"CSize40PropertyPage", &CreateSize40Page},
+    {"CSize22PropertyPage", &CreateSize22Page},
+    {"CSize33PropertyPage", &CreateSize33Page},
+    {"CSize88PropertyPage", &CreateSize88Page},
     {"CExposurePropertyPage", &CreatePageObject<CExposurePropertyPage>},
     {"CHistogramPropertyPage", &CreatePageObject<CHistogramPropertyPage>},
     {"CColorTemptintPropertyPage", &CreatePageObject<CColorTemptintPropertyPage>},
