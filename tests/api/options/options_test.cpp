@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "api/camera/base_impl.h"
@@ -453,12 +454,12 @@ TEST_F(OptionsTest, FieldCorrectionOperationsOfTheCameraInterfaceAnswerAsTheExpo
     EXPECT_EQ(cam.put_Ffc(static_cast<int32_t>(0xFF000010u)), S_OK);
     EXPECT_EQ(cam.put_Dfc(1), E_UNEXPECTED) << "no dark-field table to switch on";
     EXPECT_EQ(cam.put_Fpnc(-1), S_FALSE);
-    for (uint32_t option : {VANDRELCAM_OPTION_FFC, VANDRELCAM_OPTION_DFC, VANDRELCAM_OPTION_FPNC}) {
-        HRESULT (ICam::*get)
-        (int32_t*) = option == VANDRELCAM_OPTION_FFC   ? &ICam::get_Ffc
-                     : option == VANDRELCAM_OPTION_DFC ? &ICam::get_Dfc
-                                                       : &ICam::get_Fpnc;
-        EXPECT_EQ((cam.*get)(&status), S_OK) << std::hex << option;
+    using Report = HRESULT (ICam::*)(int32_t*);
+    const std::pair<uint32_t, Report> reports[] = {{VANDRELCAM_OPTION_FFC, &ICam::get_Ffc},
+                                                   {VANDRELCAM_OPTION_DFC, &ICam::get_Dfc},
+                                                   {VANDRELCAM_OPTION_FPNC, &ICam::get_Fpnc}};
+    for (const auto& [option, report] : reports) {
+        EXPECT_EQ((cam.*report)(&status), S_OK) << std::hex << option;
         EXPECT_EQ(status, Read(option)) << std::hex << option;
     }
 
