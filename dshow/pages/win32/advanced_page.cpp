@@ -4,7 +4,6 @@
 
 #include "dshow/pages/page_messages.h"
 #include "dshow/pages/win32/dialog_controls.h"
-#include "dshow/pages/win32/filter_cam_slot.h"
 #include "vandrelcam.h"
 
 namespace vandrel::pages {
@@ -49,7 +48,9 @@ HRESULT CAdvancedPropertyPage::OnActivate() {
 }
 
 void CAdvancedPropertyPage::SetUpConversionGain() {
-    form_ = CgFormOf(FilterModelFlags(Cam()));
+    uint64_t flags = 0;  // a camera without the word has no conversion gain
+    if (!Cam() || FAILED(Cam()->get_ModelFlags(&flags))) flags = 0;
+    form_ = CgFormOf(flags);
     const std::array<const wchar_t*, kCgRadios> captions = CgCaptions(form_);
     for (int radio = 0; radio < kCgRadios; ++radio)
         ::SetDlgItemTextW(Window(), kCgControls[radio], Text(captions[size_t(radio)]));
