@@ -165,11 +165,19 @@ class BaseImpl : public ImplBase,
     HRESULT AbbOnce(PVANDRELCAM_BLACKBALANCE_CALLBACK callback, void* context) override;
     // Field corrections, defect table, analogue offset (camera_corrections.cpp).
     // One-shot captures: 0x8000FFFF while the camera is not streaming.
-    HRESULT FfcOnce();
-    HRESULT DfcOnce();
-    HRESULT FpncOnce();
+    HRESULT FfcOnce() override;
+    HRESULT DfcOnce() override;
+    HRESULT FpncOnce() override;
+    // The status reports and switches: the FFC, DFC and FPNC options.
+    HRESULT get_Ffc(int32_t* status) override;
+    HRESULT put_Ffc(int32_t status) override;
+    HRESULT get_Dfc(int32_t* status) override;
+    HRESULT put_Dfc(int32_t status) override;
+    HRESULT get_Fpnc(int32_t* status) override;
+    HRESULT put_Fpnc(int32_t status) override;
     // Correction files (path passed to the file open unchanged). The wide
     // forms are the Windows build's (UTF-16 paths); every build has them.
+    // The form of the build's path type is ICam's operation.
     HRESULT FfcImport(const char* path);
     HRESULT FfcExport(const char* path);
     HRESULT DfcImport(const char* path);
@@ -549,9 +557,9 @@ class BaseImpl : public ImplBase,
     // Bit 1 drops queued frames, bit 0 also the camera's frame memory; the
     // number dropped or a negative frame-memory result.
     HRESULT flush(uint32_t mode);
-    HRESULT Flush() { return flush(3); }
+    HRESULT Flush() override { return flush(3); }
     HRESULT SetDdrRealtime();
-    HRESULT get_RealTime(int32_t* value) const;
+    HRESULT get_RealTime(int32_t* value) override;
 
     // ---- Grab thread (grab_thread.cpp) ----
     void thread_grab();

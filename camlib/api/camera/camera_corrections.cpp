@@ -30,6 +30,12 @@ HRESULT Export(BaseImpl& camera, FieldKind kind, const FilePath& path) {
     return pipeline ? pipeline->CorrectionExport(kind, path) : E_UNEXPECTED;
 }
 
+// The status report of a correction option; the pointer is tested first.
+HRESULT GetStatusOption(BaseImpl& camera, uint32_t option, int32_t* status) {
+    if (!status) return E_POINTER;
+    return camera.get_Option(option, status);
+}
+
 }  // namespace
 
 HRESULT BaseImpl::FfcOnce() {
@@ -78,6 +84,25 @@ HRESULT BaseImpl::FpncImport(const WidePathChar* path) {
 }
 HRESULT BaseImpl::FpncExport(const WidePathChar* path) {
     return Export(*this, FieldKind::kPattern, path);
+}
+
+HRESULT BaseImpl::get_Ffc(int32_t* status) {
+    return GetStatusOption(*this, VANDRELCAM_OPTION_FFC, status);
+}
+HRESULT BaseImpl::put_Ffc(int32_t status) {
+    return put_Option(VANDRELCAM_OPTION_FFC, status);
+}
+HRESULT BaseImpl::get_Dfc(int32_t* status) {
+    return GetStatusOption(*this, VANDRELCAM_OPTION_DFC, status);
+}
+HRESULT BaseImpl::put_Dfc(int32_t status) {
+    return put_Option(VANDRELCAM_OPTION_DFC, status);
+}
+HRESULT BaseImpl::get_Fpnc(int32_t* status) {
+    return GetStatusOption(*this, VANDRELCAM_OPTION_FPNC, status);
+}
+HRESULT BaseImpl::put_Fpnc(int32_t status) {
+    return put_Option(VANDRELCAM_OPTION_FPNC, status);
 }
 
 HRESULT BaseImpl::PutCorrectionStatus(FieldKind kind, int32_t value) {

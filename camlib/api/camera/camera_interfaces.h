@@ -206,11 +206,24 @@ class ICam : public IUnknown {
     // Slots 104, 105: the PIXEL_FORMAT option.
     virtual HRESULT get_PixelFormat(int32_t* format) = 0;
     virtual HRESULT put_PixelFormat(int32_t format) = 0;
+    // Slots 106 to 108: the one-shot flat-field capture (streaming only;
+    // event 9 when done); the FFC option's status report and switch (0 off,
+    // 1 on, -1 clear, 0xFF000000 or n frames for the next capture).
+    virtual HRESULT FfcOnce() = 0;
+    virtual HRESULT get_Ffc(int32_t* status) = 0;
+    virtual HRESULT put_Ffc(int32_t status) = 0;
     // Slot 109: input/output line `line`: even types write `value`, odd types
     // read into `out` through the I/O controller.
     virtual HRESULT IoControl(uint32_t line, uint32_t type, int32_t value, int32_t* out) = 0;
-    // Slot 113: real-time delivery, -2 to 2.
+    // Slots 110 to 112: as slots 106 to 108 for the dark field (event 10).
+    virtual HRESULT DfcOnce() = 0;
+    virtual HRESULT get_Dfc(int32_t* status) = 0;
+    virtual HRESULT put_Dfc(int32_t status) = 0;
+    // Slots 113, 114: real-time delivery, -2 to 2.
     virtual HRESULT put_RealTime(int32_t mode) = 0;
+    virtual HRESULT get_RealTime(int32_t* mode) = 0;
+    // Slot 115: drops the queued frames and the camera's frame memory.
+    virtual HRESULT Flush() = 0;
     // Slots 116, 117: the negative image.
     virtual HRESULT put_Negative(int32_t on) = 0;
     virtual HRESULT get_Negative(int32_t* on) = 0;
@@ -224,6 +237,12 @@ class ICam : public IUnknown {
     // HRESULT; 16-bit lengths).
     virtual HRESULT read_UART(uint8_t* buffer, uint32_t length) = 0;
     virtual HRESULT write_UART(const uint8_t* buffer, uint32_t length) = 0;
+    // Slots 123 to 126: the dark-field and flat-field correction files; an
+    // import that does not fit the camera answers 0x80070057.
+    virtual HRESULT DfcExport(const VandrelcamPathChar* path) = 0;
+    virtual HRESULT DfcImport(const VandrelcamPathChar* path) = 0;
+    virtual HRESULT FfcExport(const VandrelcamPathChar* path) = 0;
+    virtual HRESULT FfcImport(const VandrelcamPathChar* path) = 0;
     // Slots 127 to 129: the camera's data pipes; a read blocks until data
     // comes.
     virtual HRESULT read_Pipe(uint32_t pipe, void* buffer, uint32_t length) = 0;
@@ -267,6 +286,13 @@ class ICam : public IUnknown {
     virtual HRESULT get_PixelFormatSupport(int8_t index, int32_t* format) = 0;
     // Slot 147: an x/y pair for the device (a stage position).
     virtual HRESULT put_XY(int32_t x, int32_t y) = 0;
+    // Slots 148 to 152: as the flat field for the fixed-pattern noise (event
+    // 15), with its correction file.
+    virtual HRESULT FpncOnce() = 0;
+    virtual HRESULT get_Fpnc(int32_t* status) = 0;
+    virtual HRESULT put_Fpnc(int32_t status) = 0;
+    virtual HRESULT FpncExport(const VandrelcamPathChar* path) = 0;
+    virtual HRESULT FpncImport(const VandrelcamPathChar* path) = 0;
     // Slots 153, 154: installs the callbacks and starts streaming; stops.
     virtual HRESULT start(const StreamCallbacks& callbacks) = 0;
     virtual HRESULT stop() = 0;

@@ -259,7 +259,7 @@ HRESULT BaseImpl::SetDdrRealtime() {
     return device_->bSetDdrRealtime(realTime ? 1 : 0);
 }
 
-HRESULT BaseImpl::get_RealTime(int32_t* value) const {
+HRESULT BaseImpl::get_RealTime(int32_t* value) {
     if (!value) return E_POINTER;
     *value = realTime_.load();
     return S_OK;

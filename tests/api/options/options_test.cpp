@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -407,6 +408,74 @@ TEST_F(OptionsTest, OptionExportsReachTheOperationAndDllIspEnableIsTheIspOption)
     // user flash.
     EXPECT_EQ(DllRwcFlash(h, 0x1000000, 0, 4, nullptr), E_NOTIMPL);
     EXPECT_EQ(Vandrelcam_query_Model(h), &info);
+}
+
+// The camera interface's field-correction operations answer as the C
+// exports and options that reach the same camera, idle and streaming.
+TEST_F(OptionsTest, FieldCorrectionOperationsOfTheCameraInterfaceAnswerAsTheExports) {
+    Build();
+    ICam& cam = *camera;
+    const char* missing = "/nonexistent/dir/field.dat";
+    struct Pair {
+        const char* name;
+        std::function<HRESULT()> operation, exported;
+    };
+    const auto expectSame = [&](const char* phase) {
+        const Pair pairs[] = {
+            {"FfcOnce", [&] { return cam.FfcOnce(); }, [&] { return Vandrelcam_FfcOnce(h); }},
+            {"DfcOnce", [&] { return cam.DfcOnce(); }, [&] { return Vandrelcam_DfcOnce(h); }},
+            {"FpncOnce", [&] { return cam.FpncOnce(); }, [&] { return Vandrelcam_FpncOnce(h); }},
+            {"FfcImport", [&] { return cam.FfcImport(missing); },
+             [&] { return Vandrelcam_FfcImport(h, missing); }},
+            {"DfcImport", [&] { return cam.DfcImport(missing); },
+             [&] { return Vandrelcam_DfcImport(h, missing); }},
+            {"FpncImport", [&] { return cam.FpncImport(missing); },
+             [&] { return Vandrelcam_FpncImport(h, missing); }},
+            {"FfcExport", [&] { return cam.FfcExport(missing); },
+             [&] { return Vandrelcam_FfcExport(h, missing); }},
+            {"DfcExport", [&] { return cam.DfcExport(missing); },
+             [&] { return Vandrelcam_DfcExport(h, missing); }},
+            {"FpncExport", [&] { return cam.FpncExport(missing); },
+             [&] { return Vandrelcam_FpncExport(h, missing); }},
+        };
+        for (const Pair& pair : pairs)
+            EXPECT_EQ(pair.operation(), pair.exported()) << pair.name << " " << phase;
+    };
+    expectSame("idle");
+    EXPECT_EQ(cam.FfcOnce(), E_UNEXPECTED) << "a one-shot capture needs the stream";
+
+    // The status operations are the options: the same checks and reports.
+    int32_t status = -1;
+    EXPECT_EQ(cam.get_Ffc(nullptr), E_POINTER);
+    EXPECT_EQ(cam.get_Dfc(nullptr), E_POINTER);
+    EXPECT_EQ(cam.get_Fpnc(nullptr), E_POINTER);
+    EXPECT_EQ(cam.put_Ffc(2), E_INVALIDARG);
+    EXPECT_EQ(cam.put_Ffc(static_cast<int32_t>(0xFF000010u)), S_OK);
+    EXPECT_EQ(cam.put_Dfc(1), E_UNEXPECTED) << "no dark-field table to switch on";
+    EXPECT_EQ(cam.put_Fpnc(-1), S_FALSE);
+    for (uint32_t option : {VANDRELCAM_OPTION_FFC, VANDRELCAM_OPTION_DFC, VANDRELCAM_OPTION_FPNC}) {
+        HRESULT (ICam::*get)
+        (int32_t*) = option == VANDRELCAM_OPTION_FFC   ? &ICam::get_Ffc
+                     : option == VANDRELCAM_OPTION_DFC ? &ICam::get_Dfc
+                                                       : &ICam::get_Fpnc;
+        EXPECT_EQ((cam.*get)(&status), S_OK) << std::hex << option;
+        EXPECT_EQ(status, Read(option)) << std::hex << option;
+    }
+
+    // Real-time mode and the flush, as their exports.
+    EXPECT_EQ(cam.put_RealTime(1), S_OK);
+    int32_t mode = 0, exportedMode = 0;
+    EXPECT_EQ(cam.get_RealTime(nullptr), E_POINTER);
+    EXPECT_EQ(cam.get_RealTime(&mode), S_OK);
+    EXPECT_EQ(Vandrelcam_get_RealTime(h, &exportedMode), S_OK);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(mode, exportedMode);
+    EXPECT_EQ(cam.Flush(), Vandrelcam_Flush(h));
+
+    ASSERT_EQ(StartPull(), S_OK);
+    EXPECT_EQ(cam.FfcOnce(), S_OK) << "streaming: the capture starts";
+    expectSame("streaming");
+    EXPECT_GE(cam.Flush(), 0);
 }
 
 }  // namespace

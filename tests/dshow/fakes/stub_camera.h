@@ -166,10 +166,18 @@ class StubCamera : public ICam,
     HRESULT get_ABBAuxRect(OrvixcamRect* rect) override { return E_NOTIMPL; }
     HRESULT get_PixelFormat(int32_t* format) override { return E_NOTIMPL; }
     HRESULT put_PixelFormat(int32_t format) override { return E_NOTIMPL; }
+    HRESULT FfcOnce() override { return E_NOTIMPL; }
+    HRESULT get_Ffc(int32_t* status) override { return E_NOTIMPL; }
+    HRESULT put_Ffc(int32_t status) override { return E_NOTIMPL; }
     HRESULT IoControl(uint32_t line, uint32_t type, int32_t value, int32_t* out) override {
         return E_NOTIMPL;
     }
+    HRESULT DfcOnce() override { return E_NOTIMPL; }
+    HRESULT get_Dfc(int32_t* status) override { return E_NOTIMPL; }
+    HRESULT put_Dfc(int32_t status) override { return E_NOTIMPL; }
     HRESULT put_RealTime(int32_t mode) override { return E_NOTIMPL; }
+    HRESULT get_RealTime(int32_t* mode) override { return E_NOTIMPL; }
+    HRESULT Flush() override { return E_NOTIMPL; }
     HRESULT put_Negative(int32_t on) override { return E_NOTIMPL; }
     HRESULT get_Negative(int32_t* on) override { return E_NOTIMPL; }
     HRESULT put_LEDState(uint16_t led, uint16_t state, uint16_t period) override {
@@ -183,6 +191,10 @@ class StubCamera : public ICam,
     }
     HRESULT read_UART(uint8_t* buffer, uint32_t length) override { return E_NOTIMPL; }
     HRESULT write_UART(const uint8_t* buffer, uint32_t length) override { return E_NOTIMPL; }
+    HRESULT DfcExport(const VandrelcamPathChar* path) override { return E_NOTIMPL; }
+    HRESULT DfcImport(const VandrelcamPathChar* path) override { return E_NOTIMPL; }
+    HRESULT FfcExport(const VandrelcamPathChar* path) override { return E_NOTIMPL; }
+    HRESULT FfcImport(const VandrelcamPathChar* path) override { return E_NOTIMPL; }
     HRESULT read_Pipe(uint32_t pipe, void* buffer, uint32_t length) override { return E_NOTIMPL; }
     HRESULT write_Pipe(uint32_t pipe, const void* buffer, uint32_t length) override {
         return E_NOTIMPL;
@@ -229,6 +241,11 @@ class StubCamera : public ICam,
     HRESULT get_SelfTrigger(OrvixcamSelfTriggerSettings* settings) override { return E_NOTIMPL; }
     HRESULT get_PixelFormatSupport(int8_t index, int32_t* format) override { return E_NOTIMPL; }
     HRESULT put_XY(int32_t x, int32_t y) override { return E_NOTIMPL; }
+    HRESULT FpncOnce() override { return E_NOTIMPL; }
+    HRESULT get_Fpnc(int32_t* status) override { return E_NOTIMPL; }
+    HRESULT put_Fpnc(int32_t status) override { return E_NOTIMPL; }
+    HRESULT FpncExport(const VandrelcamPathChar* path) override { return E_NOTIMPL; }
+    HRESULT FpncImport(const VandrelcamPathChar* path) override { return E_NOTIMPL; }
     HRESULT start(const StreamCallbacks& callbacks) override { return E_NOTIMPL; }
     HRESULT stop() override { return E_NOTIMPL; }
     void Close() override {}

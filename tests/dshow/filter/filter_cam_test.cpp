@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "fakes/fake_camera.h"
 
@@ -131,8 +132,75 @@ TEST(FilterCam, WithACameraCallsPassAndOwnBodiesApply) {
     filter.connected = true;
     EXPECT_EQ(filter.put_Roi(0, 0, 10, 10), E_UNEXPECTED);
     EXPECT_EQ(filter.put_eSize(1), E_UNEXPECTED);
-    EXPECT_EQ(filter.FfcOnce(), E_NOTIMPL);
+    EXPECT_EQ(filter.FfcOnce(), E_NOTIMPL) << "the camera's own answer";
     EXPECT_EQ(camera.calls, std::vector<std::string>{"put_BitDepth 1"});
+}
+
+// A camera whose field-correction operations record their calls.
+class CorrectionCamera : public FakeCamera {
+  public:
+    HRESULT FfcOnce() override { return Note("FfcOnce"); }
+    HRESULT get_Ffc(int32_t*) override { return Note("get_Ffc"); }
+    HRESULT put_Ffc(int32_t) override { return Note("put_Ffc"); }
+    HRESULT DfcOnce() override { return Note("DfcOnce"); }
+    HRESULT get_Dfc(int32_t*) override { return Note("get_Dfc"); }
+    HRESULT put_Dfc(int32_t) override { return Note("put_Dfc"); }
+    HRESULT get_RealTime(int32_t*) override { return Note("get_RealTime"); }
+    HRESULT Flush() override { return Note("Flush"); }
+    HRESULT DfcExport(const VandrelcamPathChar*) override { return Note("DfcExport"); }
+    HRESULT DfcImport(const VandrelcamPathChar*) override { return Note("DfcImport"); }
+    HRESULT FfcExport(const VandrelcamPathChar*) override { return Note("FfcExport"); }
+    HRESULT FfcImport(const VandrelcamPathChar*) override { return Note("FfcImport"); }
+    HRESULT FpncOnce() override { return Note("FpncOnce"); }
+    HRESULT get_Fpnc(int32_t*) override { return Note("get_Fpnc"); }
+    HRESULT put_Fpnc(int32_t) override { return Note("put_Fpnc"); }
+    HRESULT FpncExport(const VandrelcamPathChar*) override { return Note("FpncExport"); }
+    HRESULT FpncImport(const VandrelcamPathChar*) override { return Note("FpncImport"); }
+
+    HRESULT Note(const char* name) {
+        calls.push_back(name);
+        return 7;  // a result no rule of the filter makes up
+    }
+};
+
+TEST(FilterCam, FieldCorrectionSlotsReachTheCamera) {
+    CorrectionCamera camera;
+    TestFilter filter;
+    filter.camera = &camera;
+    int32_t status = 0;
+    const VandrelcamPathChar path[] = {'f', 0};
+    struct Slot {
+        int slot;
+        const char* name;
+        std::function<HRESULT()> call;
+    } slots[] = {
+        {106, "FfcOnce", [&] { return filter.FfcOnce(); }},
+        {107, "get_Ffc", [&] { return filter.get_Ffc(&status); }},
+        {108, "put_Ffc", [&] { return filter.put_Ffc(1); }},
+        {110, "DfcOnce", [&] { return filter.DfcOnce(); }},
+        {111, "get_Dfc", [&] { return filter.get_Dfc(&status); }},
+        {112, "put_Dfc", [&] { return filter.put_Dfc(1); }},
+        {114, "get_RealTime", [&] { return filter.get_RealTime(&status); }},
+        {115, "Flush", [&] { return filter.Flush(); }},
+        {123, "DfcExport", [&] { return filter.DfcExport(path); }},
+        {124, "DfcImport", [&] { return filter.DfcImport(path); }},
+        {125, "FfcExport", [&] { return filter.FfcExport(path); }},
+        {126, "FfcImport", [&] { return filter.FfcImport(path); }},
+        {148, "FpncOnce", [&] { return filter.FpncOnce(); }},
+        {149, "get_Fpnc", [&] { return filter.get_Fpnc(&status); }},
+        {150, "put_Fpnc", [&] { return filter.put_Fpnc(1); }},
+        {151, "FpncExport", [&] { return filter.FpncExport(path); }},
+        {152, "FpncImport", [&] { return filter.FpncImport(path); }},
+    };
+    for (const Slot& slot : slots) {
+        camera.calls.clear();
+        EXPECT_EQ(slot.call(), 7) << slot.name;
+        EXPECT_EQ(camera.calls, std::vector<std::string>{slot.name}) << slot.name;
+        EXPECT_STREQ(IcamSlotName(static_cast<IcamSlot>(slot.slot)), slot.name);
+    }
+    EXPECT_EQ(SlotOf(&Cam::get_Ffc), 107);
+    EXPECT_EQ(SlotOf(&Cam::FfcImport), 126);
+    EXPECT_EQ(SlotOf(&Cam::get_Fpnc), 149);
 }
 
 }  // namespace
