@@ -7,11 +7,15 @@
 #include <filesystem>
 
 #include "fakes/panel_rule_fakes.h"
+#include "sim/win/fake_journal.h"
+#include "sim/win/fake_registry.h"
+#include "twain/panels/field_correction_rules.h"
 #include "twain/panels/panel_files.h"
 #include "twain/panels/panel_messages.h"
 #include "twain/panels/preset_records.h"
 #include "twain/panels/preset_working_copy.h"
 #include "twain/panels/tuning_rules.h"
+#include "twain/source/settings_store.h"
 #include "win/utf16.h"
 
 namespace vandrel::twain {
@@ -227,6 +231,120 @@ TEST(PresetFileImageTest, AnExportReadsBackThroughThePresetFileReader) {
 TEST(PresetFileImageTest, AFileThatCannotBeCreatedIsReported) {
     const win::WideString path = win::WidenUtf8("/nonexistent-folder/presets.pgt");
     EXPECT_EQ(StdioFileWriter().Write(path.c_str(), {1, 2, 3}), FileWriteResult::kCannotOpen);
+}
+
+class CorrectionCamera final : public OptionCamera {
+  public:
+    HRESULT FfcOnce() override { return ++captures, S_OK; }
+    HRESULT FfcImport(const VandrelcamPathChar* path) override {
+        imported = path;
+        return importResult;
+    }
+    HRESULT FfcExport(const VandrelcamPathChar* path) override {
+        exported = path;
+        return exportResult;
+    }
+    int captures = 0;
+    std::string imported, exported;
+    HRESULT importResult = S_OK, exportResult = S_OK;
+};
+
+class ChosenFiles final : public PanelFileDialogs {
+  public:
+    std::optional<win::WideString> AskOpen(const PanelFileQuestion& q) override {
+        asked = q;
+        return chosen;
+    }
+    std::optional<win::WideString> AskSave(const PanelFileQuestion& q) override {
+        asked = q;
+        return chosen;
+    }
+    std::optional<win::WideString> chosen;
+    PanelFileQuestion asked;
+};
+
+struct CorrectionRig {
+    CorrectionCamera camera;
+    FakePanelDevice device{&camera};
+    FakeControlView view;
+    winsim::FakeJournal journal;
+    winsim::FakeRegistry registry{journal};
+    ChosenFiles files;
+    FieldCorrectionRules rules{&device, view, kFlatField, registry, files};
+};
+
+TEST(FieldCorrectionRulesTest, CaptureStoresTheCountWithinOneToNinetyNine) {
+    const std::pair<const wchar_t*, uint32_t> cases[] = {{L"", 1},    {L"0", 1},    {L"7", 7},
+                                                         {L"99", 99}, {L"150", 99}, {L"x", 1}};
+    for (const auto& [typed, count] : cases) {
+        CorrectionRig rig;
+        rig.view.SetText(FieldCorrectionRules::kQuantity, typed);
+        rig.rules.OnCommand(FieldCorrectionRules::kCapture, kClicked);
+        EXPECT_EQ(rig.camera.options.at(0x1b), CaptureRequest(count)) << typed;
+        EXPECT_EQ(rig.camera.captures, 1);
+        EXPECT_EQ(ReadRegInt(rig.registry, VWTEXT("FfcNum"), 0), count) << typed;
+    }
+    // A refused count starts nothing.
+    CorrectionRig refused;
+    refused.camera.refused[0x1b] = true;
+    refused.rules.OnCommand(FieldCorrectionRules::kCapture, kClicked);
+    EXPECT_EQ(refused.camera.captures, 0);
+}
+
+TEST(FieldCorrectionRulesTest, StatusWordSetsEnableExportAndProgress) {
+    struct Case {
+        int32_t word;
+        bool checked, enabled;
+        const wchar_t* progress;
+    };
+    const Case cases[] = {
+        {0, false, false, L""},
+        {1, true, true, L""},
+        {2, false, true, L""},
+        {0x050300, false, false, L"3 / 5"},
+    };
+    for (const Case& c : cases) {
+        CorrectionRig rig;
+        rig.camera.options[0x1b] = c.word;
+        rig.rules.OnCode(kCodeFlatFieldEvent);
+        EXPECT_EQ(rig.view.Checked(FieldCorrectionRules::kEnable), c.checked) << c.word;
+        EXPECT_EQ(rig.view.Enabled(FieldCorrectionRules::kEnable), c.enabled) << c.word;
+        EXPECT_EQ(rig.view.Enabled(FieldCorrectionRules::kExport), c.enabled) << c.word;
+        EXPECT_EQ(rig.view.Text(FieldCorrectionRules::kProgress), c.progress) << c.word;
+    }
+    // Other codes, such as another correction's event, are not this panel's.
+    CorrectionRig other;
+    other.camera.options[0x1b] = 1;
+    other.rules.OnCode(kCodeDarkFieldEvent);
+    EXPECT_FALSE(other.view.Checked(FieldCorrectionRules::kEnable));
+}
+
+TEST(FieldCorrectionRulesTest, InitShowsTheStoredCountAndImportExportReport) {
+    CorrectionRig rig;
+    rig.rules.OnInit();
+    EXPECT_EQ(rig.view.Text(FieldCorrectionRules::kQuantity), L"5");
+    EXPECT_EQ(rig.view.Range(FieldCorrectionRules::kQuantitySpin), std::make_pair(1, 99));
+
+    rig.files.chosen = win::WidenUtf8("/tmp/a.ffc");
+    rig.camera.importResult = E_INVALIDARG;
+    rig.rules.OnCommand(FieldCorrectionRules::kImport, kClicked);
+    EXPECT_EQ(rig.camera.imported, "/tmp/a.ffc");
+    EXPECT_EQ(rig.files.asked.defaultExtension, L"ffc");
+    rig.camera.importResult = E_FAIL;
+    rig.rules.OnCommand(FieldCorrectionRules::kImport, kClicked);
+    rig.camera.exportResult = E_FAIL;
+    rig.rules.OnCommand(FieldCorrectionRules::kExport, kClicked);
+    ASSERT_EQ(rig.view.messages.size(), 3u);
+    EXPECT_EQ(rig.view.messages[0].text, L"Failed to import, mismatch.");
+    EXPECT_EQ(rig.view.messages[1].text, L"Failed to import.");
+    EXPECT_EQ(rig.view.messages[2].text, L"Failed to export.");
+    EXPECT_EQ(rig.view.messages[2].icon, MessageIcon::kError);
+
+    // Cancelled dialogs do nothing.
+    rig.files.chosen.reset();
+    rig.camera.imported.clear();
+    rig.rules.OnCommand(FieldCorrectionRules::kImport, kClicked);
+    EXPECT_TRUE(rig.camera.imported.empty());
 }
 
 }  // namespace

@@ -12,8 +12,7 @@
 namespace vandrel::twain {
 namespace {
 
-constexpr int kPresetList = 1452, kLoad = 1114, kSave = 1112, kOverwrite = 1117,
-              kManagement = 1122;
+constexpr int kPresetList = 1452, kLoad = 1114, kSave = 1112, kOverwrite = 1117, kManagement = 1122;
 constexpr int kNameEdit = 1041;
 constexpr int kListView = 1005, kRename = 1123, kRemove = 1124, kDown = 1121, kUp = 1120,
               kExport = 1119, kImport = 1118;
@@ -107,8 +106,7 @@ LRESULT CPresetManagementDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     column.cx = client.right - 60 * dpi / 96;
     column.pszText = const_cast<wchar_t*>(name.c_str());
     ::SendMessageW(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
-    ::SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                   LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    ::SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     FillPresetListView(-1);
     return TRUE;
 }
@@ -222,8 +220,7 @@ void CPresetManagementDlg::ExportFile() {
     Win32PanelFileDialogs files(m_hWnd);
     const auto path = files.AskSave(PresetFileQuestion(L"Export"));
     if (!path) return;
-    const std::vector<uint8_t> image =
-        PackPresetFile(copy_.Records(), PresetIdentityOf(presets_));
+    const std::vector<uint8_t> image = PackPresetFile(copy_.Records(), PresetIdentityOf(presets_));
     switch (StdioFileWriter().Write(path->c_str(), image)) {
         case FileWriteResult::kWritten:
             FillPresetListView(-1);

@@ -45,8 +45,7 @@ class CPresetManagementDlg final : public ui::CDialogImpl<CPresetManagementDlg> 
 
     static const auto& MessageMap() {
         static constexpr std::array map{
-            ui::OnMessage<CPresetManagementDlg>(WM_INITDIALOG,
-                                                &CPresetManagementDlg::OnInitDialog),
+            ui::OnMessage<CPresetManagementDlg>(WM_INITDIALOG, &CPresetManagementDlg::OnInitDialog),
             ui::OnMessage<CPresetManagementDlg>(WM_COMMAND, &CPresetManagementDlg::OnCommand),
             ui::OnMessage<CPresetManagementDlg>(WM_NOTIFY, &CPresetManagementDlg::OnNotify),
         };

@@ -29,8 +29,8 @@ std::optional<win::WideString> Win32PanelFileDialogs::Ask(const PanelFileQuestio
     dialog.nMaxFile = MAX_PATH;
     dialog.lpstrTitle = question.title.empty() ? nullptr : question.title.c_str();
     dialog.lpstrDefExt = question.defaultExtension.c_str();
-    dialog.Flags = OFN_HIDEREADONLY |
-                   (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+    dialog.Flags =
+        OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
     const BOOL chosen = save ? ::GetSaveFileNameW(&dialog) : ::GetOpenFileNameW(&dialog);
     if (!chosen) return std::nullopt;
     return win::WideString(path);
