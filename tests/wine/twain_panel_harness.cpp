@@ -134,8 +134,12 @@ bool TwainPanelHarness::PumpUntil(const std::function<bool()>& done,
                                   std::chrono::milliseconds timeout) {
     const ULONGLONG deadline = GetTickCount64() + timeout.count();
     for (;;) {
+        // A camera's frame events may arrive faster than they are handled:
+        // the condition and the deadline are checked between batches, not
+        // only once the queue runs dry.
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        for (int handled = 0; handled < 64 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+             ++handled) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }

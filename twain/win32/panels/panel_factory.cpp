@@ -4,8 +4,8 @@
 #include "twain/win32/panels/correction_pages.h"
 #include "twain/win32/panels/preset_page.h"
 #include "twain/win32/panels/sensor_pages.h"
-#include "twain/win32/panels/tuning_pages.h"
 #include "twain/win32/panels/settings_page.h"
+#include "twain/win32/panels/tuning_pages.h"
 
 namespace vandrel::twain {
 namespace {

@@ -85,8 +85,8 @@ LRESULT CPresetNameDlg::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
 
 // Management dialog.
 
-CPresetManagementDlg::CPresetManagementDlg(IPreset& presets)
-    : presets_(presets), copy_(ReadPresetTable(presets)) {}
+CPresetManagementDlg::CPresetManagementDlg(IPreset& presets, PanelFileDialogs& files)
+    : presets_(presets), files_(files), copy_(ReadPresetTable(presets)) {}
 
 LRESULT CPresetManagementDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     mui::MuiTranslateWindow(m_hWnd);
@@ -217,8 +217,7 @@ void CPresetManagementDlg::Rename(int row) {
 
 // A failed write or close reports the error and leaves no partial file.
 void CPresetManagementDlg::ExportFile() {
-    Win32PanelFileDialogs files(m_hWnd);
-    const auto path = files.AskSave(PresetFileQuestion(L"Export"));
+    const auto path = files_.AskSave(PresetFileQuestion(L"Export"));
     if (!path) return;
     const std::vector<uint8_t> image = PackPresetFile(copy_.Records(), PresetIdentityOf(presets_));
     switch (StdioFileWriter().Write(path->c_str(), image)) {
@@ -233,8 +232,7 @@ void CPresetManagementDlg::ExportFile() {
 }
 
 void CPresetManagementDlg::ImportFile() {
-    Win32PanelFileDialogs files(m_hWnd);
-    const auto path = files.AskOpen(PresetFileQuestion(L"Import"));
+    const auto path = files_.AskOpen(PresetFileQuestion(L"Import"));
     if (!path) return;
     StdioFiles reader;
     std::vector<win::PresetFileRecord> read;
@@ -346,7 +344,8 @@ void CPresetPage::Overwrite(IPreset& presets) {
 }
 
 void CPresetPage::Manage(IPreset& presets) {
-    CPresetManagementDlg dialog(presets);
+    Win32PanelFileDialogs files(m_hWnd);
+    CPresetManagementDlg dialog(presets, files);
     if (dialog.DoModal(m_hWnd) == IDOK) FillPresetList(0);
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "twain/panels/panel_files.h"
 #include "twain/panels/preset_records.h"
 #include "twain/panels/preset_working_copy.h"
 #include "twain/win32/panels/base_page.h"
@@ -41,7 +42,8 @@ class CPresetNameDlg final : public ui::CDialogImpl<CPresetNameDlg> {
 class CPresetManagementDlg final : public ui::CDialogImpl<CPresetManagementDlg> {
   public:
     enum { IDD = 1116 };
-    explicit CPresetManagementDlg(IPreset& presets);
+    // `files` asks for the preset files' paths.
+    CPresetManagementDlg(IPreset& presets, PanelFileDialogs& files);
 
     static const auto& MessageMap() {
         static constexpr std::array map{
@@ -68,6 +70,7 @@ class CPresetManagementDlg final : public ui::CDialogImpl<CPresetManagementDlg> 
     void ShowPresetError(int result);
 
     IPreset& presets_;
+    PanelFileDialogs& files_;
     PresetWorkingCopy copy_;
 };
 
