@@ -255,7 +255,8 @@ TEST_F(SensorAndCorrectionPanels, ManagementDialogExportsAndImportsAPresetFile) 
             EXPECT_EQ(Rows(dialog), 2);
             SelectRow(dialog, 1);
             Click(dialog, 1120);
-            SaveScreenshot(dialog, "twain_preset_management.bmp");
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        SaveScreenshot(dialog, "twain_preset_management.bmp");
             Click(dialog, IDOK);
         },
         harness.Dialog());
