@@ -3,6 +3,9 @@
 // preset-file reader.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -226,6 +229,26 @@ TEST(PresetFileImageTest, AnExportReadsBackThroughThePresetFileReader) {
               0);
     EXPECT_TRUE(read.empty());
     std::filesystem::remove_all(folder);
+}
+
+// A write the file system refuses (here a file-size limit) leaves no
+// partial file behind.
+TEST(PresetFileImageTest, AFailedWriteRemovesThePartialFile) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "vandrel_cut.pgt";
+    std::filesystem::remove(file);
+    const win::WideString path = win::WidenUtf8(file.string());
+    const std::vector<uint8_t> image(64 * 1024, 0xAB);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const FileWriteResult result = StdioFileWriter().Write(path.c_str(), image);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, FileWriteResult::kFailed);
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(PresetFileImageTest, AFileThatCannotBeCreatedIsReported) {

@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -255,14 +256,71 @@ TEST_F(SensorAndCorrectionPanels, ManagementDialogExportsAndImportsAPresetFile) 
             EXPECT_EQ(Rows(dialog), 2);
             SelectRow(dialog, 1);
             Click(dialog, 1120);
-            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        SaveScreenshot(dialog, "twain_preset_management.bmp");
+            RedrawWindow(dialog, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            SaveScreenshot(dialog, "twain_preset_management.bmp");
             Click(dialog, IDOK);
         },
         harness.Dialog());
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(CameraNames(*presets), (std::vector<std::wstring>{L"night", L"day"}));
     std::filesystem::remove(file);
+}
+
+// Presets whose store refuses every new list.
+class RefusingPresets final : public vandrel::IPreset {
+  public:
+    HRESULT QueryInterface(const vandrel::Iid&, void** out) override {
+        if (out) *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 2; }
+    HRESULT get_PresetCount() override { return 1; }
+    HRESULT get_PresetName(char name[128]) override {
+        strcpy(name, "CAM100");
+        return S_OK;
+    }
+    HRESULT get_Preset(uint32_t, uint8_t record[376]) override {
+        memset(record, 0, 376);
+        strcpy(reinterpret_cast<char*>(record), "day");
+        return S_OK;
+    }
+    HRESULT SavePreset(const char*) override { return S_OK; }
+    HRESULT LoadPreset(int32_t) override { return S_OK; }
+    HRESULT UpdatePreset(uint32_t) override { return S_OK; }
+    HRESULT put_PresetTable(const uint8_t*, uint32_t) override { return ++stores, E_FAIL; }
+    int stores = 0;
+};
+
+bool gErrorShown = false;
+
+// Closes the message box titled "Error" once it is up.
+void CALLBACK DismissError(HWND, UINT, UINT_PTR timer, DWORD) {
+    const HWND box = FindWindowW(L"#32770", L"Error");
+    if (!box) return;
+    KillTimer(nullptr, timer);
+    gErrorShown = true;
+    SendMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST(PresetManagementDialog, ARefusedListShowsTheErrorAndKeepsTheDialogOpen) {
+    RefusingPresets presets;
+    FixedFiles files(vandrel::win::WidenUtf8("unused.pgt"));
+    twain::CPresetManagementDlg dialog(presets, files);
+    gErrorShown = false;
+    const INT_PTR result = RunDialog(
+        dialog,
+        [&](HWND window) {
+            SetTimer(nullptr, 0, 50, &DismissError);
+            Click(window, IDOK);
+            EXPECT_TRUE(gErrorShown);
+            EXPECT_EQ(presets.stores, 1);
+            EXPECT_TRUE(IsWindowVisible(window)) << "still open after the refusal";
+            Click(window, IDCANCEL);
+        },
+        nullptr);
+    EXPECT_EQ(result, IDCANCEL);
 }
 
 }  // namespace

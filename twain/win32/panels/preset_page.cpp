@@ -54,8 +54,8 @@ void ShowPresetError(HWND owner, int result) {
 // Name dialog.
 
 LRESULT CPresetNameDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    mui::MuiTranslateWindow(m_hWnd);
     mui::MuiTranslateDialog(m_hWnd, 0);
+    mui::MuiTranslateWindow(m_hWnd);
     ::SendDlgItemMessageW(m_hWnd, kNameEdit, EM_LIMITTEXT, kLongestPresetName, 0);
     ::SetDlgItemTextW(m_hWnd, kNameEdit, name_.c_str());
     ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), !TrimName(Typed()).empty());
@@ -89,8 +89,8 @@ CPresetManagementDlg::CPresetManagementDlg(IPreset& presets, PanelFileDialogs& f
     : presets_(presets), files_(files), copy_(ReadPresetTable(presets)) {}
 
 LRESULT CPresetManagementDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    mui::MuiTranslateWindow(m_hWnd);
     mui::MuiTranslateDialog(m_hWnd, 0);
+    mui::MuiTranslateWindow(m_hWnd);
     const HWND list = ::GetDlgItem(m_hWnd, kListView);
     const HDC screen = ::GetDC(nullptr);
     const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
