@@ -72,9 +72,10 @@ TEST_F(SensorAndCorrectionPanels, CoolingPanelShowsAndWritesTheCooler) {
     harness.SetExpanded(kCoolPanel, true);
     const HWND panel = harness.Panel(kCoolPanel);
     ASSERT_NE(panel, nullptr);
+    // The panels hear of the opened camera by a posted code.
+    EXPECT_TRUE(harness.PumpUntil([&] { return IsWindowEnabled(GetDlgItem(panel, 1036)) != 0; }));
     int32_t on = 0;
     ASSERT_GE(camera->get_TEC(&on), 0);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(panel, 1036)));
     EXPECT_EQ(IsDlgButtonChecked(panel, on ? 1036 : 1038), BST_CHECKED);
 
     Click(panel, 1036);
