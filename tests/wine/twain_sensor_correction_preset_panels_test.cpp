@@ -324,4 +324,55 @@ TEST(PresetManagementDialog, ARefusedListShowsTheErrorAndKeepsTheDialogOpen) {
     EXPECT_EQ(result, IDCANCEL);
 }
 
+// Types a name into the name dialog once it is up and presses OK.
+const wchar_t* gTypedName = nullptr;
+void CALLBACK TypeName(HWND, UINT, UINT_PTR timer, DWORD) {
+    const HWND dialog = FindWindowW(L"#32770", L"Name");
+    if (!dialog) return;
+    KillTimer(nullptr, timer);
+    SetDlgItemTextW(dialog, 1041, gTypedName);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+int ComboCount(HWND panel) {
+    return static_cast<int>(SendDlgItemMessageW(panel, 1452, CB_GETCOUNT, 0, 0));
+}
+
+void Choose(HWND panel, int entry) {
+    SendDlgItemMessageW(panel, 1452, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(1452, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(panel, 1452)));
+}
+
+TEST_F(SensorAndCorrectionPanels, PresetPanelSavesLoadsAndOverwrites) {
+    vandrel::IPreset* presets = twain::PresetsOf(*camera);
+    ASSERT_NE(presets, nullptr);
+    ASSERT_GE(presets->put_PresetTable(nullptr, 0), 0);
+    constexpr int kPresetPanel = 1085;
+    harness.SetExpanded(kPresetPanel, true);
+    const HWND panel = harness.Panel(kPresetPanel);
+    harness.Notify(kPresetPanel, 5);
+    // Only the factory settings, which cannot be overwritten.
+    EXPECT_EQ(ComboCount(panel), 1);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, 1117)));
+
+    gTypedName = L"  dusk  ";
+    SetTimer(nullptr, 0, 50, &TypeName);
+    Click(panel, 1112);
+    EXPECT_EQ(CameraNames(*presets), (std::vector<std::wstring>{L"dusk"}));
+    EXPECT_EQ(ComboCount(panel), 2);
+
+    Choose(panel, 1);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(panel, 1117)));
+    Click(panel, 1117);
+    EXPECT_EQ(presets->get_PresetCount(), 1);
+    Choose(panel, 0);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, 1117)));
+    Click(panel, 1114);  // the factory settings
+    EXPECT_NE(harness.Camera(), nullptr);
+    harness.Pump(std::chrono::milliseconds(300));
+    harness.Screenshot("twain_preset_panel.bmp");
+}
+
 }  // namespace
