@@ -371,6 +371,10 @@ TEST_F(SensorAndCorrectionPanels, PresetPanelSavesLoadsAndOverwrites) {
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, 1117)));
     Click(panel, 1114);  // the factory settings
     EXPECT_NE(harness.Camera(), nullptr);
+    // The other panels out of the way, so that the picture shows this one.
+    for (int other : {145, kCoolPanel, kStatusPanel, kFfcPanel, kUsmPanel, kDefectPanel})
+        harness.SetExpanded(other, false);
+    harness.SetExpanded(kPresetPanel, true);
     harness.Pump(std::chrono::milliseconds(300));
     harness.Screenshot("twain_preset_panel.bmp");
 }
