@@ -1,14 +1,9 @@
 #include "twain/win32/camera_device_factory.h"
 
-#include "twain/device/image_rows.h"
 #include "twain/win32/device/win32_camera_device.h"
 #include "win/win32/win32_services.h"
 
 namespace vandrel::twain {
-
-CopyTouches CopyTouchesOf(const CDataSource& source) {
-    return {HostWantsRowsFlipped(source.applicationIdentity()), source.swapRedBlue()};
-}
 
 // Every connection gets the camera device over the library's cameras.
 DeviceFactory CameraDeviceFactory(CDataSource* const& source) {

@@ -1,6 +1,7 @@
 #pragma once
 // The camera device that each new connection of the plug-in gets.
 #include "twain/device/frame_copy.h"
+#include "twain/device/image_rows.h"
 #include "twain/source/data_source.h"
 
 namespace vandrel::twain {
@@ -10,6 +11,8 @@ namespace vandrel::twain {
 DeviceFactory CameraDeviceFactory(CDataSource* const& source);
 
 // The copy's touches for the source's host application.
-CopyTouches CopyTouchesOf(const CDataSource& source);
+inline CopyTouches CopyTouchesOf(const CDataSource& source) {
+    return {HostWantsRowsFlipped(source.applicationIdentity()), source.swapRedBlue()};
+}
 
 }  // namespace vandrel::twain

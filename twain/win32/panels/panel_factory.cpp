@@ -1,7 +1,11 @@
 #if defined(_WIN32)
 #include "twain/camera_panel/camera_panel_device.h"
 #include "twain/win32/panels/camera_page.h"
+#include "twain/win32/panels/correction_pages.h"
+#include "twain/win32/panels/preset_page.h"
+#include "twain/win32/panels/sensor_pages.h"
 #include "twain/win32/panels/settings_page.h"
+#include "twain/win32/panels/tuning_pages.h"
 
 namespace vandrel::twain {
 namespace {
@@ -11,6 +15,13 @@ using Maker = std::unique_ptr<Panel> (*)(const uint32_t* controls, PanelDevice* 
 template <int Dialog>
 std::unique_ptr<Panel> Make(const uint32_t* controls, PanelDevice* device, HWND host) {
     auto page = std::make_unique<CSettingsPage<Dialog>>(controls, device);
+    page->Create(host);
+    return page;
+}
+
+template <class Page>
+std::unique_ptr<Panel> MakePage(const uint32_t* controls, PanelDevice* device, HWND host) {
+    auto page = std::make_unique<Page>(controls, device);
     page->Create(host);
     return page;
 }
@@ -38,22 +49,22 @@ constexpr DialogMaker kMakers[] = {
     {1109, &Make<1109>},
     {1110, &Make<1110>},
     {1108, &Make<1108>},
-    {128, &Make<128>},
-    {1547, &Make<1547>},
-    {1104, &Make<1104>},
-    {1550, &Make<1550>},
-    {1582, &Make<1582>},
+    {128, &MakePage<CCoolPage>},
+    {1547, &MakePage<CHeatPage>},
+    {1104, &MakePage<CCgPage>},
+    {1550, &MakePage<CCghdrPage>},
+    {1582, &MakePage<CCghmlPage>},
     {127, &Make<127>},
-    {1546, &Make<1546>},
-    {135, &Make<135>},
-    {136, &Make<136>},
-    {1579, &Make<1579>},
-    {1565, &Make<1565>},
-    {1348, &Make<1348>},
-    {146, &Make<146>},
+    {1546, &MakePage<CNrPage>},
+    {135, &MakePage<CDynamicDefectPage>},
+    {136, &MakePage<CHdrPage>},
+    {1579, &MakePage<CUsmPage>},
+    {1565, &MakePage<CFfcPage>},
+    {1348, &MakePage<CDfcPage>},
+    {146, &MakePage<CFpncPage>},
     {1090, &Make<1090>},
-    {1085, &Make<1085>},
-    {1553, &Make<1553>},
+    {1085, &MakePage<CPresetPage>},
+    {1553, &MakePage<CStatusPage>},
     {1580, &Make<1580>},
 };
 // clang-format on

@@ -1,0 +1,159 @@
+#include "tests/wine/twain_panel_harness.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "tests/wine/window_screenshot.h"
+#include "twain/panels/panel_messages.h"
+
+namespace vandrel::testing {
+namespace {
+
+using namespace vandrel::twain;
+namespace fs = std::filesystem;
+
+fs::path ProgramFolder() {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return fs::path(self).parent_path();
+}
+
+void SetText(TW_STR32& field, const char* text) {
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, text, std::strlen(text));
+}
+
+template <class Hook>
+Hook Export(HMODULE module, const char* name) {
+    return reinterpret_cast<Hook>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+}  // namespace
+
+TwainPanelHarness::TwainPanelHarness(const wchar_t* cameras) {
+    // The process's environment, which the source's bus reads.
+    SetEnvironmentVariableW(L"VANDREL_USBSIM_CAMERAS", cameras);
+    application_.Id = 1;
+    application_.ProtocolMajor = 2;
+    application_.ProtocolMinor = 4;
+    application_.SupportedGroups = DG_CONTROL | DG_IMAGE;
+    SetText(application_.Manufacturer, "Example Maker");
+    SetText(application_.ProductFamily, "Scanning");
+    SetText(application_.ProductName, "Panel Host");
+}
+
+TwainPanelHarness::~TwainPanelHarness() {
+    Stop();
+    if (source_) FreeLibrary(source_);
+    if (dsm_) FreeLibrary(dsm_);
+}
+
+bool TwainPanelHarness::Fail(const char* step) {
+    failure_ = step;
+    return false;
+}
+
+bool TwainPanelHarness::Start() {
+    dsm_ = LoadLibraryW((ProgramFolder() / L"twaindsm.dll").c_str());
+    if (!dsm_) return Fail("load twaindsm.dll");
+    source_ = LoadLibraryW((ProgramFolder() / L"vandreltwain_usbsim.ds").c_str());
+    if (!source_) return Fail("load vandreltwain_usbsim.ds");
+    entry_ = Export<DsEntryProc>(source_, "DS_Entry");
+    camera_ = Export<TwainUsbSimCameraHook>(source_, "TwainUsbSim_Camera");
+    panel_ = Export<TwainUsbSimPanelHook>(source_, "TwainUsbSim_Panel");
+    clickHeader_ = Export<TwainUsbSimClickHeaderHook>(source_, "TwainUsbSim_ClickHeader");
+    expanded_ = Export<TwainUsbSimExpandedHook>(source_, "TwainUsbSim_Expanded");
+    if (!entry_ || !camera_ || !panel_ || !clickHeader_ || !expanded_)
+        return Fail("find the source's exports");
+
+    TW_IDENTITY identity{};
+    if (Call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &identity) != TWRC_SUCCESS) return Fail("identity");
+    identity.Id = 2;  // as the manager assigns it
+    if (Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity) != TWRC_SUCCESS)
+        return Fail("open the source");
+    opened_ = true;
+    TW_USERINTERFACE ui{kTrue, kFalse, nullptr};
+    if (Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS)
+        return Fail("show the dialog");
+    enabled_ = true;
+    // The camera panel lists the cameras and opens the first on a timer.
+    if (!PumpUntil([this] { return Camera() != nullptr; })) return Fail("open a camera");
+    return true;
+}
+
+void TwainPanelHarness::Stop() {
+    if (enabled_) Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, nullptr);
+    if (opened_) Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr);
+    enabled_ = opened_ = false;
+}
+
+TW_UINT16 TwainPanelHarness::Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
+    return entry_(&application_, dg, dat, msg, data);
+}
+
+HWND TwainPanelHarness::Dialog() const {
+    const HWND panel = Panel(145);
+    return panel ? GetAncestor(panel, GA_ROOT) : nullptr;
+}
+
+HWND TwainPanelHarness::Panel(int dialog) const {
+    return panel_ ? panel_(dialog) : nullptr;
+}
+
+HWND TwainPanelHarness::Control(int dialog, int control) const {
+    const HWND panel = Panel(dialog);
+    return panel ? GetDlgItem(panel, control) : nullptr;
+}
+
+ICam* TwainPanelHarness::Camera() const {
+    return camera_ ? camera_() : nullptr;
+}
+
+bool TwainPanelHarness::Expanded(int dialog) const {
+    return expanded_ && expanded_(dialog);
+}
+
+bool TwainPanelHarness::SetExpanded(int dialog, bool expanded) {
+    if (Expanded(dialog) == expanded) return true;
+    if (!clickHeader_ || !clickHeader_(dialog)) return false;
+    // The click's notifications are posted: let them arrive.
+    Pump(std::chrono::milliseconds(50));
+    return Expanded(dialog) == expanded;
+}
+
+void TwainPanelHarness::Notify(int dialog, int code) {
+    if (const HWND panel = Panel(dialog)) SendMessageW(panel, kMsgPanelNotify, code, 0);
+}
+
+void TwainPanelHarness::Pump(std::chrono::milliseconds duration) {
+    const ULONGLONG until = GetTickCount64() + duration.count();
+    PumpUntil([until] { return GetTickCount64() >= until; }, duration + std::chrono::seconds(1));
+}
+
+bool TwainPanelHarness::PumpUntil(const std::function<bool()>& done,
+                                  std::chrono::milliseconds timeout) {
+    const ULONGLONG deadline = GetTickCount64() + timeout.count();
+    for (;;) {
+        // A camera's frame events may arrive faster than they are handled:
+        // the condition and the deadline are checked between batches, not
+        // only once the queue runs dry.
+        MSG msg;
+        for (int handled = 0; handled < 64 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+             ++handled) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (done()) return true;
+        if (GetTickCount64() > deadline) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+void TwainPanelHarness::Screenshot(const char* name) const {
+    const HWND dialog = Dialog();
+    if (!dialog) return;
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SaveScreenshot(dialog, (ProgramFolder() / name).string().c_str());
+}
+
+}  // namespace vandrel::testing
