@@ -5,6 +5,8 @@
 // the open camera's object and the panels.
 #include <windows.h>
 
+#include <memory>
+
 #include "tests/wine/twain_usbsim_hooks.h"
 #include "twain/panels/panel_catalogue.h"
 #include "twain/panels/panel_layout.h"
@@ -56,11 +58,12 @@ PanelEntry* EntryOf(int dialog) {
 }  // namespace
 
 DeviceFactory CameraDeviceFactory(CDataSource* const& source) {
-    return [&source]() -> std::unique_ptr<CTWAIN> {
+    auto switches = std::make_shared<DataSourceSwitches>(source, win::Win32Registry());
+    return [&source, switches]() -> std::unique_ptr<CTWAIN> {
         CDataSource* const self = source;
         return std::make_unique<RememberedCameraDevice>(
             win::Win32Registry(), self ? self->display() : DisplayMetrics{},
-            [&source] { return source ? CopyTouchesOf(*source) : CopyTouches{}; });
+            [&source] { return source ? CopyTouchesOf(*source) : CopyTouches{}; }, switches.get());
     };
 }
 

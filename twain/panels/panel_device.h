@@ -5,6 +5,7 @@
 namespace vandrel::twain {
 
 class CameraPanelDevice;
+class SourceSwitches;
 
 class PanelDevice {
   public:
@@ -15,6 +16,9 @@ class PanelDevice {
     virtual ICam* Camera() { return nullptr; }
     // The device's face for the camera panel; null when it has none.
     virtual CameraPanelDevice* AsCameraPanelDevice() { return nullptr; }
+    // The data source's own settings, which the Global panel changes; null
+    // when the device was given none.
+    virtual SourceSwitches* Switches() { return nullptr; }
 
   protected:
     ~PanelDevice() = default;

@@ -1,7 +1,12 @@
 #if defined(_WIN32)
 #include "twain/camera_panel/camera_panel_device.h"
 #include "twain/win32/panels/camera_page.h"
+#include "twain/win32/panels/capture_mode_pages.h"
+#include "twain/win32/panels/global_page.h"
+#include "twain/win32/panels/misc_page.h"
+#include "twain/win32/panels/precise_page.h"
 #include "twain/win32/panels/settings_page.h"
+#include "twain/win32/panels/speed_page.h"
 
 namespace vandrel::twain {
 namespace {
@@ -11,6 +16,14 @@ using Maker = std::unique_ptr<Panel> (*)(const uint32_t* controls, PanelDevice* 
 template <int Dialog>
 std::unique_ptr<Panel> Make(const uint32_t* controls, PanelDevice* device, HWND host) {
     auto page = std::make_unique<CSettingsPage<Dialog>>(controls, device);
+    page->Create(host);
+    return page;
+}
+
+// A panel with its own class.
+template <class Page>
+std::unique_ptr<Panel> MakePage(const uint32_t* controls, PanelDevice* device, HWND host) {
+    auto page = std::make_unique<Page>(controls, device);
     page->Create(host);
     return page;
 }
@@ -32,12 +45,12 @@ constexpr DialogMaker kMakers[] = {
     {1551, &Make<1551>},
     {1549, &Make<1549>},
     {129, &Make<129>},
-    {126, &Make<126>},
-    {1545, &Make<1545>},
-    {1111, &Make<1111>},
-    {1109, &Make<1109>},
-    {1110, &Make<1110>},
-    {1108, &Make<1108>},
+    {126, &MakePage<CSpeedPage>},
+    {1545, &MakePage<CPrecisePage>},
+    {1111, &MakePage<CModePage>},
+    {1109, &MakePage<CFlipPage>},
+    {1110, &MakePage<CSamplePage>},
+    {1108, &MakePage<CHzPage>},
     {128, &Make<128>},
     {1547, &Make<1547>},
     {1104, &Make<1104>},
@@ -51,10 +64,9 @@ constexpr DialogMaker kMakers[] = {
     {1565, &Make<1565>},
     {1348, &Make<1348>},
     {146, &Make<146>},
-    {1090, &Make<1090>},
+    {1090, &MakePage<CMiscPage>},
     {1085, &Make<1085>},
     {1553, &Make<1553>},
-    {1580, &Make<1580>},
 };
 // clang-format on
 
@@ -67,6 +79,13 @@ std::unique_ptr<Panel> CreatePanel(const PanelDescription& description, PanelDev
     CameraPanelDevice* cameraDevice = device ? device->AsCameraPanelDevice() : nullptr;
     if (description.dialog == CCameraPage::IDD && cameraDevice) {
         auto page = std::make_unique<CCameraPage>(description.controls, *cameraDevice);
+        page->Create(host);
+        return page;
+    }
+    // The Global panel works on the data source's own settings, which it
+    // reaches through the device even though it takes no camera.
+    if (description.dialog == CGlobalPage::IDD) {
+        auto page = std::make_unique<CGlobalPage>(device ? device->Switches() : nullptr);
         page->Create(host);
         return page;
     }
