@@ -134,10 +134,14 @@ bool TwainPanelHarness::PumpUntil(const std::function<bool()>& done,
                                   std::chrono::milliseconds timeout) {
     const ULONGLONG deadline = GetTickCount64() + timeout.count();
     for (;;) {
+        // The condition between messages too: a camera's frames can keep the
+        // queue from ever running empty.
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
+            if (done()) return true;
+            if (GetTickCount64() > deadline) return false;
         }
         if (done()) return true;
         if (GetTickCount64() > deadline) return false;

@@ -3,8 +3,9 @@
 // boxes, radio groups, drop-down lists filled from a rule table, trackbars
 // and labels, and the codes a panel sends through its camera device.
 #if defined(_WIN32)
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
