@@ -120,9 +120,8 @@ TEST_F(CapturePanels, MiscShowsTheCamerasSwitchesAndSendsItsChoices) {
     ChooseEntry(misc, 1024, 0);
     EXPECT_EQ(ChosenEntry(misc, 1024), 0);
 
-    harness_->SetExpanded(kMisc, true);
-    harness_->Pump(std::chrono::milliseconds(200));
-    harness_->Screenshot("twain_misc_panel.bmp");
+    const ExpandedPanels shown(*harness_, {kMisc, kGlobal});
+    harness_->Screenshot("twain_misc_global_panels.bmp");
 }
 
 TEST_F(CapturePanels, GlobalStoresTheByteOrderForThisHostAndTheWhiteBalanceMode) {
@@ -200,10 +199,7 @@ TEST_F(CapturePanels, ModeFlipAndAntiFlickerChangeTheCamera) {
     EXPECT_FALSE(IsChecked(hz, 1042));
     camera_->put_HZ(2);
 
-    harness_->SetExpanded(kHz, true);
-    harness_->SetExpanded(kMode, true);
-    harness_->SetExpanded(kFlip, true);
-    harness_->Pump(std::chrono::milliseconds(200));
+    const ExpandedPanels shown(*harness_, {kMode, kFlip, kHz, kSample});
     harness_->Screenshot("twain_capture_mode_panels.bmp");
 }
 
@@ -236,8 +232,7 @@ TEST_F(CapturePanels, TheSteppedSpeedSliderSpansTheCamerasSpeeds) {
     ASSERT_EQ(camera_->get_Speed(&value), S_OK);
     EXPECT_EQ(value, maxSpeed);
 
-    harness_->SetExpanded(kSpeed, true);
-    harness_->Pump(std::chrono::milliseconds(200));
+    const ExpandedPanels shown(*harness_, {kSpeed});
     harness_->Screenshot("twain_speed_panel.bmp");
 }
 

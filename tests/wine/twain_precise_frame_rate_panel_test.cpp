@@ -97,8 +97,7 @@ TEST(PreciseFrameRatePanel, FollowsTheCameraThroughBandwidthAndRateChanges) {
     ASSERT_EQ(EntryCount(misc, 1024), 1);
     EXPECT_EQ(EntryText(misc, 1024, 0), L"Global Shutter");
 
-    harness.SetExpanded(kPrecise, true);
-    harness.Pump(std::chrono::milliseconds(200));
+    const ExpandedPanels shown(harness, {kPrecise, kMisc});
     harness.Screenshot("twain_precise_panel.bmp");
 }
 
