@@ -6,6 +6,7 @@
 #include "twain/panels/global_rules.h"
 #include "twain/source/host_quirks.h"
 #include "twain/source/settings_store.h"
+#include "twain/win32/camera_device_factory.h"
 
 namespace vandrel::twain::testing {
 namespace {
@@ -58,6 +59,30 @@ TEST(GlobalRules, RgbWhiteBalanceIsStoredForTheNextOpen) {
     EXPECT_TRUE(ReadRegBool(rig.registry, VWTEXT("AwbRGB"), false));
     EXPECT_TRUE(RgbWhiteBalanceSetting(switches));
     EXPECT_FALSE(switches.swap) << "the byte order is apart";
+}
+
+// The panel's settings on the process's data source: the running copy's byte
+// order at once, the stored one at the source's next load for that host.
+TEST(GlobalRules, TheDataSourcesSwitchesReachTheSourceAndItsNextLoad) {
+    SourceRig rig(VWTEXT("scan.exe"));
+    CDataSource* source = rig.source.get();
+    DataSourceSwitches switches(source, rig.registry);
+    EXPECT_EQ(switches.HostExecutable(), VWTEXT("scan.exe"));
+    ASSERT_FALSE(switches.SwapRedBlue());
+    TakeByteOrder(switches, true);
+    EXPECT_TRUE(rig.source->swapRedBlue());
+    EXPECT_TRUE(CopyTouchesOf(*rig.source).swapRedBlue) << "the next image copy";
+    rig.Remake(VWTEXT("scan.exe"));
+    EXPECT_TRUE(rig.source->swapRedBlue());
+    rig.Remake(VWTEXT("other.exe"));
+    EXPECT_FALSE(rig.source->swapRedBlue());
+
+    // Without a source (not made yet, or gone) nothing is changed or named.
+    CDataSource* none = nullptr;
+    DataSourceSwitches absent(none, rig.registry);
+    absent.SetSwapRedBlue(true);
+    EXPECT_FALSE(absent.SwapRedBlue());
+    EXPECT_TRUE(absent.HostExecutable().empty());
 }
 
 TEST(GlobalRules, TheReopenNoteFollowsTheCaption) {
