@@ -78,4 +78,20 @@ int MiscPageKind(ICam& camera) {
     return MiscPageKindOf(flags, count, first);
 }
 
+std::optional<DeepRawFormat> DeepestRawFormat(uint64_t flags, bool secondTwelveBitFlag) {
+    constexpr uint64_t kSecondTwelveBit = 1ull << 33;
+    struct Row {
+        uint64_t bit;
+        DeepRawFormat format;
+    };
+    static constexpr Row kDeepestFirst[] = {
+        {1ull << 15, {4, 16, false}}, {1ull << 14, {3, 14, false}},  {1ull << 13, {2, 12, false}},
+        {1ull << 53, {12, 12, true}}, {1ull << 55, {13, 11, false}}, {1ull << 12, {1, 10, false}},
+    };
+    if (secondTwelveBitFlag && (flags & kSecondTwelveBit)) flags |= 1ull << 13;
+    for (const Row& row : kDeepestFirst)
+        if (flags & row.bit) return row.format;
+    return std::nullopt;
+}
+
 }  // namespace vandrel::dshow

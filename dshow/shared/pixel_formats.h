@@ -4,6 +4,7 @@
 // capture filter and the data source, which offer the same page variants.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace vandrel {
 class ICam;
@@ -35,5 +36,15 @@ int MiscPageKind(ICam& camera);
 // The same rule on the flag word and the device's own format table (its
 // length, and its first code when it has one).
 int MiscPageKindOf(uint64_t flags, int32_t deviceFormats, int32_t firstDeviceFormat);
+
+// The deepest raw format the flags announce, as the pages' deep choice
+// takes it: RAW16, RAW14, RAW12 (`secondTwelveBitFlag`: bit 33 also counts),
+// RAW12PACK, RAW11, RAW10, the first flagged; none when none is.
+struct DeepRawFormat {
+    int32_t code;   // the library's pixel-format number
+    unsigned bits;  // bits per sample, for the choice's label
+    bool packed;    // 12-bit packed
+};
+std::optional<DeepRawFormat> DeepestRawFormat(uint64_t flags, bool secondTwelveBitFlag);
 
 }  // namespace vandrel::dshow

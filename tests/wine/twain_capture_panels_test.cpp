@@ -9,8 +9,8 @@
 #include <string>
 
 #include "api/camera/camera_interfaces.h"
-#include "tests/wine/twain_panel_clicks.h"
 #include "tests/wine/twain_panel_harness.h"
+#include "tests/wine/twain_panel_reading.h"
 #include "vandrelcam.h"
 
 namespace {
@@ -97,9 +97,9 @@ TEST_F(CapturePanels, MiscShowsTheCamerasSwitchesAndSendsItsChoices) {
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(misc, 1086)));
 
     // "Edge Aware" (item data 4), "Polynomial" (1) and a negative image.
-    ChooseEntry(misc, 1452, 1);
-    ChooseEntry(misc, 1086, 1);
-    ClickButton(misc, 1467);
+    harness_->Choose(kMisc, 1452, 1);
+    harness_->Choose(kMisc, 1086, 1);
+    harness_->Click(kMisc, 1467);
     int32_t value = -1;
     ASSERT_EQ(camera_->get_Option(VANDRELCAM_OPTION_DEMOSAIC, &value), S_OK);
     EXPECT_EQ(value, 4);
@@ -117,7 +117,7 @@ TEST_F(CapturePanels, MiscShowsTheCamerasSwitchesAndSendsItsChoices) {
     EXPECT_EQ(ChosenEntry(misc, 1452), 3);
     EXPECT_FALSE(IsChecked(misc, 1467));
     // The one fixed shutter entry sends nothing and stays.
-    ChooseEntry(misc, 1024, 0);
+    harness_->Choose(kMisc, 1024, 0);
     EXPECT_EQ(ChosenEntry(misc, 1024), 0);
 
     const ExpandedPanels shown(*harness_, {kMisc, kGlobal});
@@ -135,13 +135,13 @@ TEST_F(CapturePanels, GlobalStoresTheByteOrderForThisHostAndTheWhiteBalanceMode)
               L"White balance RGB mode (Take effect after reopening the camera)");
 
     const bool wasBgr = IsChecked(global, 1468);
-    ClickButton(global, 1468);
+    harness_->Click(kGlobal, 1468);
     EXPECT_EQ(Setting(byteOrder), std::optional<DWORD>(wasBgr ? 0 : 1));
-    ClickButton(global, 1468);
+    harness_->Click(kGlobal, 1468);
     EXPECT_EQ(Setting(byteOrder), std::optional<DWORD>(wasBgr ? 1 : 0));
 
     const bool wasRgb = IsChecked(global, 1469);
-    ClickButton(global, 1469);
+    harness_->Click(kGlobal, 1469);
     EXPECT_EQ(Setting(L"AwbRGB"), std::optional<DWORD>(wasRgb ? 0 : 1));
     // Codes leave the panel as it is.
     harness_->Notify(kGlobal, kCodeCameraOpened);
@@ -155,10 +155,10 @@ TEST_F(CapturePanels, ModeFlipAndAntiFlickerChangeTheCamera) {
     const HWND mode = OpenedPanel(kMode);
     ASSERT_NE(mode, nullptr);
     int32_t value = -1;
-    ClickButton(mode, 1008);
+    harness_->Click(kMode, 1008);
     ASSERT_EQ(camera_->get_Chrome(&value), S_OK);
     EXPECT_EQ(value, 1) << "gray";
-    ClickButton(mode, 1007);
+    harness_->Click(kMode, 1007);
     ASSERT_EQ(camera_->get_Chrome(&value), S_OK);
     EXPECT_EQ(value, 0) << "colour";
     camera_->put_Chrome(1);
@@ -169,17 +169,17 @@ TEST_F(CapturePanels, ModeFlipAndAntiFlickerChangeTheCamera) {
 
     const HWND flip = OpenedPanel(kFlip);
     ASSERT_NE(flip, nullptr);
-    ClickButton(flip, 1223);
+    harness_->Click(kFlip, 1223);
     ASSERT_EQ(camera_->get_VFlip(&value), S_OK);
     EXPECT_EQ(value, 1);
-    ClickButton(flip, 1222);
+    harness_->Click(kFlip, 1222);
     ASSERT_EQ(camera_->get_HFlip(&value), S_OK);
     EXPECT_EQ(value, 1);
     camera_->put_VFlip(0);
     harness_->Notify(kFlip, kCodeReread);
     EXPECT_FALSE(IsChecked(flip, 1223));
     EXPECT_TRUE(IsChecked(flip, 1222));
-    ClickButton(flip, 1222);
+    harness_->Click(kFlip, 1222);
 
     // 50 Hz is 1, 60 Hz 0, direct current 2.
     const HWND hz = OpenedPanel(kHz);
@@ -189,7 +189,7 @@ TEST_F(CapturePanels, ModeFlipAndAntiFlickerChangeTheCamera) {
         int32_t value;
     } radios[] = {{1043, 1}, {1044, 0}, {1042, 2}};
     for (const auto& radio : radios) {
-        ClickButton(hz, radio.radio);
+        harness_->Click(kHz, radio.radio);
         ASSERT_EQ(camera_->get_HZ(&value), S_OK);
         EXPECT_EQ(value, radio.value) << radio.radio;
     }
@@ -225,10 +225,10 @@ TEST_F(CapturePanels, TheSteppedSpeedSliderSpansTheCamerasSpeeds) {
     ASSERT_EQ(camera_->get_Speed(&value), S_OK);
     EXPECT_EQ(SliderPosition(speed, 1445), value);
 
-    MoveSlider(speed, 1445, 1);
+    harness_->Slide(kSpeed, 1445, 1);
     ASSERT_EQ(camera_->get_Speed(&value), S_OK);
     EXPECT_EQ(value, 1);
-    MoveSlider(speed, 1445, maxSpeed);
+    harness_->Slide(kSpeed, 1445, maxSpeed);
     ASSERT_EQ(camera_->get_Speed(&value), S_OK);
     EXPECT_EQ(value, maxSpeed);
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "api/camera/camera_interfaces.h"
-#include "tests/wine/twain_panel_clicks.h"
 #include "tests/wine/twain_panel_harness.h"
+#include "tests/wine/twain_panel_reading.h"
 #include "vandrelcam.h"
 
 namespace {
@@ -61,7 +61,7 @@ TEST(PreciseFrameRatePanel, FollowsTheCameraThroughBandwidthAndRateChanges) {
     ExpectShowsCamera(panel, *camera);
 
     // A lower bandwidth: sent, and the limits and rate read again.
-    MoveSlider(panel, kBandwidth, 40);
+    harness.Slide(kPrecise, kBandwidth, 40);
     EXPECT_EQ(Option(*camera, VANDRELCAM_OPTION_BANDWIDTH), 40);
     ExpectShowsCamera(panel, *camera);
 
@@ -69,7 +69,7 @@ TEST(PreciseFrameRatePanel, FollowsTheCameraThroughBandwidthAndRateChanges) {
     const int32_t lowest = Option(*camera, VANDRELCAM_OPTION_PRECISE_FRAMERATE_MIN);
     const int32_t highest = Option(*camera, VANDRELCAM_OPTION_PRECISE_FRAMERATE_MAX);
     const int32_t wanted = (lowest + highest) / 2;
-    MoveSlider(panel, kFrameRate, wanted);
+    harness.Slide(kPrecise, kFrameRate, wanted);
     EXPECT_EQ(Option(*camera, VANDRELCAM_OPTION_PRECISE_FRAMERATE), wanted);
     EXPECT_EQ(ControlText(panel, 1454), Tenths(wanted));
 

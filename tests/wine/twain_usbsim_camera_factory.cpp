@@ -99,13 +99,19 @@ BOOL TwainUsbSim_ClickHeader(int dialog) {
     const auto wanted = static_cast<size_t>(entry - entries.data());
     RECT client{};
     ::GetClientRect(host.m_hWnd, &client);
-    const int scroll = ::GetScrollPos(host.m_hWnd, SB_VERT);
-    for (int y = 0; y < client.bottom; ++y) {
-        const auto hit = HitHeader(entries, host.Metrics().headerHeight, scroll, 1, y,
-                                   client.right - client.left);
-        if (!hit || *hit != wanted) continue;
-        ::SendMessageW(host.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(1, y));
-        return TRUE;
+    // Scrolled as a person would, a page at a time from the top, until the
+    // header is on view.
+    ::SendMessageW(host.m_hWnd, WM_VSCROLL, SB_TOP, 0);
+    for (int scroll = -1; scroll != ::GetScrollPos(host.m_hWnd, SB_VERT);) {
+        scroll = ::GetScrollPos(host.m_hWnd, SB_VERT);
+        for (int y = 0; y < client.bottom; ++y) {
+            const auto hit = HitHeader(entries, host.Metrics().headerHeight, scroll, 1, y,
+                                       client.right - client.left);
+            if (!hit || *hit != wanted) continue;
+            ::SendMessageW(host.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(1, y));
+            return TRUE;
+        }
+        ::SendMessageW(host.m_hWnd, WM_VSCROLL, SB_PAGEDOWN, 0);
     }
     return FALSE;
 }

@@ -50,6 +50,7 @@ class CDevice final : public CTWAIN, public CameraPanelDevice {
     bool HasCamera() const override { return camera_ != nullptr; }
     ICam* Camera() override { return camera_ ? camera_->Cam() : nullptr; }
     CameraPanelDevice* AsCameraPanelDevice() override { return this; }
+    int FormatKind() const override { return formatKind_; }
     SourceSwitches* Switches() override { return services_.switches; }
 
     // CameraPanelDevice
@@ -91,7 +92,7 @@ class CDevice final : public CTWAIN, public CameraPanelDevice {
     const ImageRect& Rect(CameraRectKind kind) const;
     // Shown exactly when the exposure panel in use is expanded and auto
     // exposure is on.
-    void UpdateExposureRect();
+    void UpdateExposureRect() override;
     // Both rectangles from the camera, as displayed under its flips.
     void ReadCameraRects() override;
     // Drags a rectangle (handle 0) or one of its handles by image pixels and

@@ -55,16 +55,20 @@ bool LibraryCamera::HasOption(uint32_t option) {
 }
 
 // The formats the camera offers: index -1 gives their number.
-std::vector<int32_t> LibraryCamera::DevicePixelFormats() {
+std::vector<int32_t> DevicePixelFormatsOf(ICam& camera) {
     std::vector<int32_t> formats;
     int32_t count = 0;
-    if (!Succeeded(camera_.get_PixelFormatSupport(-1, &count))) return formats;
+    if (!Succeeded(camera.get_PixelFormatSupport(-1, &count))) return formats;
     for (int32_t i = 0; i < count && i < 127; ++i) {
         int32_t format = 0;
-        if (Succeeded(camera_.get_PixelFormatSupport(static_cast<int8_t>(i), &format)))
+        if (Succeeded(camera.get_PixelFormatSupport(static_cast<int8_t>(i), &format)))
             formats.push_back(format);
     }
     return formats;
+}
+
+std::vector<int32_t> LibraryCamera::DevicePixelFormats() {
+    return DevicePixelFormatsOf(camera_);
 }
 
 void LibraryCamera::Stop() {

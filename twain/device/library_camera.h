@@ -3,6 +3,7 @@
 // opened by text through the library's open road, started in pull mode with
 // an event callback that only posts, closed when it goes.
 #include <memory>
+#include <vector>
 
 #include "api/camera/camera_interfaces.h"
 #include "twain/device/device_camera.h"
@@ -11,6 +12,10 @@ namespace vandrel::twain {
 
 // Runs on a library thread: it may only post `event` to the window `context`.
 using CameraEventPost = void (*)(unsigned event, void* context);
+
+// The camera's own pixel formats (index -1 asks their number); a failed
+// entry is left out, a failed count gives none.
+std::vector<int32_t> DevicePixelFormatsOf(ICam& camera);
 
 class LibraryCamera final : public DeviceCamera {
   public:

@@ -58,3 +58,44 @@ TEST(MiscPageKind, FollowsTheFlagsAndTheDevicesTable) {
 
 }  // namespace
 }  // namespace vandrel::dshow
+
+namespace vandrel::dshow {
+namespace {
+
+// The deep choice takes the deepest flagged raw format, and none when none
+// is flagged (never a format the model lacks).
+TEST(DeepestRawFormat, TheDeepestFlaggedOrNone) {
+    struct Case {
+        uint64_t flags;
+        bool second;
+        int32_t code;  // -1: none
+        unsigned bits;
+        bool packed;
+    };
+    const Case cases[] = {
+        {1ull << 12 | 1ull << 15, false, 4, 16, false},
+        {1ull << 12 | 1ull << 14, false, 3, 14, false},
+        {1ull << 12 | 1ull << 13, false, 2, 12, false},
+        {1ull << 53 | 1ull << 12, false, 12, 12, true},
+        {1ull << 55, false, 13, 11, false},
+        {1ull << 12, false, 1, 10, false},
+        {1ull << 33, true, 2, 12, false},
+        {1ull << 33, false, -1, 0, false},
+        {0x80000000ull | 1ull << 30, false, -1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flags);
+        const std::optional<DeepRawFormat> deep = DeepestRawFormat(c.flags, c.second);
+        if (c.code < 0) {
+            EXPECT_FALSE(deep);
+            continue;
+        }
+        ASSERT_TRUE(deep);
+        EXPECT_EQ(deep->code, c.code);
+        EXPECT_EQ(deep->bits, c.bits);
+        EXPECT_EQ(deep->packed, c.packed);
+    }
+}
+
+}  // namespace
+}  // namespace vandrel::dshow

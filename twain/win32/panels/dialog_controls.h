@@ -97,8 +97,7 @@ inline ICam* CameraOf(PanelDevice* device) {
 
 // The code to every visible panel.
 inline void NotifyPanels(PanelDevice* device, int code) {
-    if (CameraPanelDevice* cameraDevice = device ? device->AsCameraPanelDevice() : nullptr)
-        cameraDevice->NotifyPanels(code);
+    if (device) device->NotifyPanels(code);
 }
 
 }  // namespace vandrel::twain::controls

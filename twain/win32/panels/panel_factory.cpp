@@ -7,25 +7,31 @@
 #include "twain/win32/panels/precise_page.h"
 #include "twain/win32/panels/settings_page.h"
 #include "twain/win32/panels/speed_page.h"
+// The image panels.
+#include "twain/win32/panels/bitdepth_page.h"
+#include "twain/win32/panels/colour_page.h"
+#include "twain/win32/panels/exposure_page.h"
+#include "twain/win32/panels/format3_page.h"
+#include "twain/win32/panels/format_page.h"
+#include "twain/win32/panels/histogram_page.h"
+#include "twain/win32/panels/temptint_page.h"
+#include "twain/win32/panels/wb_rgb_page.h"
 
 namespace vandrel::twain {
 namespace {
 
 using Maker = std::unique_ptr<Panel> (*)(const uint32_t* controls, PanelDevice* device, HWND host);
 
-template <int Dialog>
-std::unique_ptr<Panel> Make(const uint32_t* controls, PanelDevice* device, HWND host) {
-    auto page = std::make_unique<CSettingsPage<Dialog>>(controls, device);
-    page->Create(host);
-    return page;
-}
-
-// A panel with its own class.
 template <class Page>
 std::unique_ptr<Panel> MakePage(const uint32_t* controls, PanelDevice* device, HWND host) {
     auto page = std::make_unique<Page>(controls, device);
     page->Create(host);
     return page;
+}
+
+template <int Dialog>
+std::unique_ptr<Panel> Make(const uint32_t* controls, PanelDevice* device, HWND host) {
+    return MakePage<CSettingsPage<Dialog>>(controls, device, host);
 }
 
 struct DialogMaker {
@@ -37,14 +43,14 @@ struct DialogMaker {
 // clang-format off
 constexpr DialogMaker kMakers[] = {
     {145, &Make<145>},
-    {125, &Make<125>},
-    {1583, &Make<1583>},
-    {124, &Make<124>},
-    {1113, &Make<1113>},
-    {1107, &Make<1107>},
-    {1551, &Make<1551>},
-    {1549, &Make<1549>},
-    {129, &Make<129>},
+    {125, &MakePage<CExposurePage>},
+    {1583, &MakePage<CExposureGHPage>},
+    {124, &MakePage<CTemptintPage>},
+    {1113, &MakePage<CWbRgbPage>},
+    {1107, &MakePage<CBitdepthPage>},
+    {1551, &MakePage<CFormatPage>},
+    {1549, &MakePage<CFormat3Page>},
+    {129, &MakePage<CColorPage>},
     {126, &MakePage<CSpeedPage>},
     {1545, &MakePage<CPrecisePage>},
     {1111, &MakePage<CModePage>},
@@ -56,7 +62,7 @@ constexpr DialogMaker kMakers[] = {
     {1104, &Make<1104>},
     {1550, &Make<1550>},
     {1582, &Make<1582>},
-    {127, &Make<127>},
+    {127, &MakePage<CHistogramPage>},
     {1546, &Make<1546>},
     {135, &Make<135>},
     {136, &Make<136>},

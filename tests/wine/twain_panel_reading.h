@@ -1,6 +1,6 @@
 #pragma once
-// What a person does on a settings panel, as the panel's window receives it:
-// a click on a button, a choice in a drop-down list, a slider moved.
+// What a settings panel shows, as a person reads it: check states, list
+// entries, texts and sliders; and the panels on view for a picture.
 #include <windows.h>
 // After windows.h, which it builds on.
 #include <commctrl.h>
@@ -54,18 +54,8 @@ class ExpandedPanels {
     std::vector<int> changed_;
 };
 
-inline void ClickButton(HWND panel, int id) {
-    SendMessageW(GetDlgItem(panel, id), BM_CLICK, 0, 0);
-}
-
 inline bool IsChecked(HWND panel, int id) {
     return IsDlgButtonChecked(panel, id) == BST_CHECKED;
-}
-
-inline void ChooseEntry(HWND panel, int id, int index) {
-    const HWND list = GetDlgItem(panel, id);
-    SendMessageW(list, CB_SETCURSEL, index, 0);
-    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 
 inline int ChosenEntry(HWND panel, int id) {
@@ -86,14 +76,6 @@ inline std::wstring ControlText(HWND panel, int id) {
     wchar_t text[256] = {};
     GetDlgItemTextW(panel, id, text, 256);
     return text;
-}
-
-// The slider dragged to `position` and let go.
-inline void MoveSlider(HWND panel, int id, int position) {
-    const HWND slider = GetDlgItem(panel, id);
-    SendMessageW(slider, TBM_SETPOS, TRUE, position);
-    SendMessageW(panel, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
-                 reinterpret_cast<LPARAM>(slider));
 }
 
 inline int SliderPosition(HWND panel, int id) {
