@@ -1,9 +1,12 @@
 #include "tests/wine/twain_panel_harness.h"
 
+#include <commctrl.h>
+
 #include <cstring>
 #include <filesystem>
 
 #include "tests/wine/window_screenshot.h"
+#include "twain/panels/panel_catalogue.h"
 #include "twain/panels/panel_messages.h"
 
 namespace vandrel::testing {
@@ -121,8 +124,112 @@ bool TwainPanelHarness::SetExpanded(int dialog, bool expanded) {
     return Expanded(dialog) == expanded;
 }
 
+bool TwainPanelHarness::Focus(int dialog) {
+    for (const PanelDescription& panel : kPanelCatalogue)
+        if (panel.dialog != dialog && Expanded(panel.dialog)) SetExpanded(panel.dialog, false);
+    return SetExpanded(dialog, true);
+}
+
 void TwainPanelHarness::Notify(int dialog, int code) {
     if (const HWND panel = Panel(dialog)) SendMessageW(panel, kMsgPanelNotify, code, 0);
+}
+
+void TwainPanelHarness::Click(int dialog, int control) {
+    const HWND panel = Panel(dialog);
+    const HWND button = Control(dialog, control);
+    if (!panel || !button) return;
+    // A check box or radio button changes its state as a click would.
+    const LONG_PTR kind = GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK;
+    if (kind == BS_AUTOCHECKBOX)
+        SendMessageW(
+            button, BM_SETCHECK,
+            SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED,
+            0);
+    if (kind == BS_AUTORADIOBUTTON) CheckRadioButton(panel, control, control, control);
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(control, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+}
+
+void TwainPanelHarness::Slide(int dialog, int slider, int position) {
+    const HWND panel = Panel(dialog);
+    const HWND bar = Control(dialog, slider);
+    if (!panel || !bar) return;
+    SendMessageW(bar, TBM_SETPOS, TRUE, position);
+    SendMessageW(panel, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
+                 reinterpret_cast<LPARAM>(bar));
+}
+
+void TwainPanelHarness::Choose(int dialog, int list, int index) {
+    const HWND panel = Panel(dialog);
+    const HWND combo = Control(dialog, list);
+    if (!panel || !combo) return;
+    SendMessageW(combo, CB_SETCURSEL, index, 0);
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+}
+
+namespace {
+
+// The modal dialog's watch: a thread timer that looks for the caption.
+struct ModalWatch {
+    const wchar_t* caption;
+    const std::function<void(HWND)>* act;
+    bool seen = false;
+};
+ModalWatch* g_watch = nullptr;
+
+void CALLBACK WatchForModal(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (!g_watch || g_watch->seen) return;
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM out) -> BOOL {
+            wchar_t text[64] = {};
+            GetWindowTextW(window, text, 64);
+            if (!IsWindowVisible(window) || std::wstring(text) != g_watch->caption) return TRUE;
+            *reinterpret_cast<HWND*>(out) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (!found) return;
+    g_watch->seen = true;
+    KillTimer(nullptr, timer);
+    (*g_watch->act)(found);
+}
+
+}  // namespace
+
+bool TwainPanelHarness::WithModal(const wchar_t* caption, const std::function<void()>& open,
+                                  const std::function<void(HWND)>& act) {
+    ModalWatch watch{caption, &act};
+    g_watch = &watch;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, &WatchForModal);
+    open();
+    if (!watch.seen) KillTimer(nullptr, timer);
+    g_watch = nullptr;
+    return watch.seen;
+}
+
+MessageCounter::MessageCounter(HWND window, UINT message, std::optional<WPARAM> wParam)
+    : window_(window), message_(message), wParam_(wParam) {
+    if (!window_) return;
+    SetPropW(window_, L"MessageCounter", this);
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
+}
+
+MessageCounter::~MessageCounter() {
+    if (!window_ || !IsWindow(window_)) return;
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+    RemovePropW(window_, L"MessageCounter");
+}
+
+LRESULT CALLBACK MessageCounter::Procedure(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+    auto* self = static_cast<MessageCounter*>(GetPropW(window, L"MessageCounter"));
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == self->message_ && (!self->wParam_ || *self->wParam_ == wParam)) ++self->count_;
+    return CallWindowProcW(self->previous_, window, message, wParam, lParam);
 }
 
 void TwainPanelHarness::Pump(std::chrono::milliseconds duration) {
@@ -142,6 +249,8 @@ bool TwainPanelHarness::PumpUntil(const std::function<bool()>& done,
              ++handled) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
+            if (done()) return true;
+            if (GetTickCount64() > deadline) return false;
         }
         if (done()) return true;
         if (GetTickCount64() > deadline) return false;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "tests/wine/twain_usbsim_hooks.h"
@@ -42,8 +43,21 @@ class TwainPanelHarness {
     // does; false when its header is not on view.
     bool SetExpanded(int dialog, bool expanded);
     bool Expanded(int dialog) const;
+    // Only this panel expanded (the others collapsed), so that it is on view.
+    bool Focus(int dialog);
     // Sends the code to the panel as the device's notification does.
     void Notify(int dialog, int code);
+
+    // A person's actions on a panel's controls, as the controls report them:
+    // a button click, a slider moved to `position`, a list entry chosen.
+    void Click(int dialog, int control);
+    void Slide(int dialog, int slider, int position);
+    void Choose(int dialog, int list, int index);
+    // Opens a modal dialog by `open` and, once the dialog captioned
+    // `caption` shows, runs `act` on it inside its loop (which should end
+    // it). False when the dialog never showed.
+    bool WithModal(const wchar_t* caption, const std::function<void()>& open,
+                   const std::function<void(HWND)>& act);
 
     // Runs the thread's messages for a while, or until `done` holds (false
     // after `timeout`).
@@ -72,6 +86,26 @@ class TwainPanelHarness {
     bool opened_ = false;
     bool enabled_ = false;
     std::string failure_;
+};
+
+// Counts the messages `message` (with `wParam`, unless any) that reach a
+// window, by subclassing it while the counter lives.
+class MessageCounter {
+  public:
+    MessageCounter(HWND window, UINT message, std::optional<WPARAM> wParam = std::nullopt);
+    ~MessageCounter();
+    MessageCounter(const MessageCounter&) = delete;
+    MessageCounter& operator=(const MessageCounter&) = delete;
+    int count() const { return count_; }
+    void Reset() { count_ = 0; }
+
+  private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND window_;
+    UINT message_;
+    std::optional<WPARAM> wParam_;
+    WNDPROC previous_ = nullptr;
+    int count_ = 0;
 };
 
 }  // namespace vandrel::testing

@@ -5,6 +5,8 @@
 // the open camera's object and the panels.
 #include <windows.h>
 
+#include <memory>
+
 #include "tests/wine/twain_usbsim_hooks.h"
 #include "twain/panels/panel_catalogue.h"
 #include "twain/panels/panel_layout.h"
@@ -56,11 +58,12 @@ PanelEntry* EntryOf(int dialog) {
 }  // namespace
 
 DeviceFactory CameraDeviceFactory(CDataSource* const& source) {
-    return [&source]() -> std::unique_ptr<CTWAIN> {
+    auto switches = std::make_shared<DataSourceSwitches>(source, win::Win32Registry());
+    return [&source, switches]() -> std::unique_ptr<CTWAIN> {
         CDataSource* const self = source;
         return std::make_unique<RememberedCameraDevice>(
             win::Win32Registry(), self ? self->display() : DisplayMetrics{},
-            [&source] { return source ? CopyTouchesOf(*source) : CopyTouches{}; });
+            [&source] { return source ? CopyTouchesOf(*source) : CopyTouches{}; }, switches.get());
     };
 }
 
@@ -96,13 +99,19 @@ BOOL TwainUsbSim_ClickHeader(int dialog) {
     const auto wanted = static_cast<size_t>(entry - entries.data());
     RECT client{};
     ::GetClientRect(host.m_hWnd, &client);
-    const int scroll = ::GetScrollPos(host.m_hWnd, SB_VERT);
-    for (int y = 0; y < client.bottom; ++y) {
-        const auto hit = HitHeader(entries, host.Metrics().headerHeight, scroll, 1, y,
-                                   client.right - client.left);
-        if (!hit || *hit != wanted) continue;
-        ::SendMessageW(host.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(1, y));
-        return TRUE;
+    // Scrolled as a person would, a page at a time from the top, until the
+    // header is on view.
+    ::SendMessageW(host.m_hWnd, WM_VSCROLL, SB_TOP, 0);
+    for (int scroll = -1; scroll != ::GetScrollPos(host.m_hWnd, SB_VERT);) {
+        scroll = ::GetScrollPos(host.m_hWnd, SB_VERT);
+        for (int y = 0; y < client.bottom; ++y) {
+            const auto hit = HitHeader(entries, host.Metrics().headerHeight, scroll, 1, y,
+                                       client.right - client.left);
+            if (!hit || *hit != wanted) continue;
+            ::SendMessageW(host.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(1, y));
+            return TRUE;
+        }
+        ::SendMessageW(host.m_hWnd, WM_VSCROLL, SB_PAGEDOWN, 0);
     }
     return FALSE;
 }

@@ -18,7 +18,8 @@ target_link_libraries(vandreltwain_usbsim PRIVATE vandreltwain_ui vandreltwain_c
 set_target_properties(vandreltwain_usbsim PROPERTIES PREFIX "" SUFFIX ".ds")
 
 # A test host for the panels: the harness and the programs built on it.
-add_library(twain_panel_harness STATIC twain_panel_harness.cpp)
+add_library(twain_panel_harness STATIC twain_panel_harness.cpp
+            ${PROJECT_SOURCE_DIR}/twain/panels/panel_catalogue.cpp)
 target_include_directories(twain_panel_harness PUBLIC ${PROJECT_SOURCE_DIR}
                                                       ${PROJECT_SOURCE_DIR}/camlib)
 target_link_libraries(twain_panel_harness PUBLIC gdi32 user32)
@@ -28,3 +29,10 @@ vandrel_add_wine_test(test_wine_twain_panels UI SOURCES twain_panel_smoke_test.c
                       LIBRARIES twain_panel_harness)
 # The source keeps its panels' states under the one settings key.
 set_tests_properties(test_wine_twain_panels PROPERTIES RESOURCE_LOCK wine_twain_settings)
+
+# The image panels (exposure, histogram, colour, white balance, formats).
+vandrel_add_wine_test(test_wine_twain_image_panels UI SOURCES twain_image_panels_test.cpp
+                      LIBRARIES twain_panel_harness vandrelpages_shared comctl32)
+# The deep camera streams large frames under Wine: a long run on a loaded machine.
+set_tests_properties(test_wine_twain_image_panels PROPERTIES RESOURCE_LOCK wine_twain_settings
+                                                             TIMEOUT 900)

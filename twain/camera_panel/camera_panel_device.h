@@ -28,6 +28,9 @@ class CameraPanelDevice : public PanelDevice {
     virtual bool SelectResolution(uint32_t index, bool still) = 0;
     virtual CameraResolutions Resolutions() = 0;
     virtual void NotifyPanels(int code) = 0;
+    // The preview's exposure and white-balance rectangles again from the
+    // camera, mirrored by its flips (after a flip changed).
+    virtual void ReadCameraRects() = 0;
     // The preview's zoom, and the percent that fits the image to it.
     virtual Zoom CurrentZoom() const = 0;
     virtual void SetZoom(int numerator, int denominator) = 0;

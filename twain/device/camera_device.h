@@ -26,6 +26,8 @@ struct DeviceServices {
     std::function<CopyTouches()> copyTouches;
     // The cameras connected now.
     std::function<CameraList()> enumerateCameras;
+    // The data source's own settings for the Global panel (may be null).
+    SourceSwitches* switches = nullptr;
     std::chrono::milliseconds stillTimeout{15000};
 };
 
@@ -49,6 +51,7 @@ class CDevice final : public CTWAIN, public CameraPanelDevice {
     ICam* Camera() override { return camera_ ? camera_->Cam() : nullptr; }
     CameraPanelDevice* AsCameraPanelDevice() override { return this; }
     int FormatKind() const override { return formatKind_; }
+    SourceSwitches* Switches() override { return services_.switches; }
 
     // CameraPanelDevice
     CameraList EnumerateCameras() override;
@@ -91,7 +94,7 @@ class CDevice final : public CTWAIN, public CameraPanelDevice {
     // exposure is on.
     void UpdateExposureRect() override;
     // Both rectangles from the camera, as displayed under its flips.
-    void ReadCameraRects();
+    void ReadCameraRects() override;
     // Drags a rectangle (handle 0) or one of its handles by image pixels and
     // sends it to the camera; the handle held afterwards.
     int DragRect(CameraRectKind kind, int handle, double dx, double dy);

@@ -5,6 +5,7 @@
 namespace vandrel::twain {
 
 class CameraPanelDevice;
+class SourceSwitches;
 
 class PanelDevice {
   public:
@@ -23,6 +24,9 @@ class PanelDevice {
     virtual void UpdateExposureRect() {}
     // Posts the code to every visible panel.
     virtual void NotifyPanels(int code) { (void)code; }
+    // The data source's own settings, which the Global panel changes; null
+    // when the device was given none.
+    virtual SourceSwitches* Switches() { return nullptr; }
 
   protected:
     ~PanelDevice() = default;

@@ -54,6 +54,9 @@ class CDataSource {
     WindowHandle mainDialog() const { return mainDialog_; }
     WindowHandle parentWindow() const { return parentWindow_; }
     bool swapRedBlue() const { return swapRedBlue_; }
+    // The Global panel's switch: the next image copy uses it.
+    void setSwapRedBlue(bool swap) { swapRedBlue_ = swap; }
+    const win::WideString& hostExecutable() const { return host_.hostExecutable; }
     const DisplayMetrics& display() const { return host_.display; }
 
   private:

@@ -36,9 +36,12 @@ bool SkipsEventProcessing(const TW_IDENTITY& application, win::WideView hostExec
 
 bool SwapsRedBlue(win::Registry& registry, win::WideView hostExecutable) {
     const bool byName = win::EqualsNoCase(hostExecutable, VWTEXT("imagecounter.exe"));
+    return ReadRegBool(registry, ByteOrderSettingName(hostExecutable).c_str(), byName);
+}
+
+win::WideString ByteOrderSettingName(win::WideView hostExecutable) {
     const win::WideString host(hostExecutable);
-    const win::WideString name = win::FormatWide(VWTEXT("BGR%ls"), host.c_str());
-    return ReadRegBool(registry, name.c_str(), byName);
+    return win::FormatWide(VWTEXT("BGR%ls"), host.c_str());
 }
 
 }  // namespace vandrel::twain

@@ -18,5 +18,7 @@ bool SkipsEventProcessing(const TW_IDENTITY& application, win::WideView hostExec
 // Whether the image copy exchanges red and blue: on for one host by default,
 // then the setting "BGR" followed by the host's file name decides.
 bool SwapsRedBlue(win::Registry& registry, win::WideView hostExecutable);
+// That setting's value name: "BGR" followed by the host's file name.
+win::WideString ByteOrderSettingName(win::WideView hostExecutable);
 
 }  // namespace vandrel::twain

@@ -19,18 +19,21 @@ CameraList EnumerateLibraryCameras() {
 }
 
 Win32CameraDevice::Win32CameraDevice(win::Registry& registry, DisplayMetrics display,
-                                     std::function<CopyTouches()> copyTouches)
+                                     std::function<CopyTouches()> copyTouches,
+                                     SourceSwitches* switches)
     : Win32CameraDevice(registry, display, std::move(copyTouches),
                         std::make_unique<LibraryCameraOpener>(&PostCameraEvent),
-                        &EnumerateLibraryCameras) {}
+                        &EnumerateLibraryCameras, switches) {}
 
 Win32CameraDevice::Win32CameraDevice(win::Registry& registry, DisplayMetrics display,
                                      std::function<CopyTouches()> copyTouches,
                                      std::unique_ptr<CameraOpener> opener,
-                                     std::function<CameraList()> enumerate)
+                                     std::function<CameraList()> enumerate,
+                                     SourceSwitches* switches)
     : opener_(std::move(opener)),
       host_(registry, display),
-      device_(DeviceServices{*opener_, registry, std::move(copyTouches), std::move(enumerate)},
+      device_(DeviceServices{*opener_, registry, std::move(copyTouches), std::move(enumerate),
+                             switches},
               host_) {
     host_.Attach(device_);
 }

@@ -24,11 +24,12 @@ class Win32CameraDevice final : public CTWAIN {
   public:
     // With the library's cameras.
     Win32CameraDevice(win::Registry& registry, DisplayMetrics display,
-                      std::function<CopyTouches()> copyTouches);
+                      std::function<CopyTouches()> copyTouches, SourceSwitches* switches = nullptr);
     // With the cameras `opener` opens and `enumerate` lists.
     Win32CameraDevice(win::Registry& registry, DisplayMetrics display,
                       std::function<CopyTouches()> copyTouches,
-                      std::unique_ptr<CameraOpener> opener, std::function<CameraList()> enumerate);
+                      std::unique_ptr<CameraOpener> opener, std::function<CameraList()> enumerate,
+                      SourceSwitches* switches = nullptr);
     ~Win32CameraDevice() override;
 
     ImageSize GetImageSize() override { return device_.GetImageSize(); }
