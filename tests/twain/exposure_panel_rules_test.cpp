@@ -63,7 +63,9 @@ TEST(ExposurePanelRules, TypedTime) {
         SCOPED_TRACE(testing::Message() << '"' << std::wstring(c.text).size() << '"');
         const TypedTime typed = ParseTypedTime(c.text, 100, 2000000);
         EXPECT_EQ(typed.error, c.error);
-        if (c.error == TypedTimeError::kNone) EXPECT_EQ(typed.time, c.time);
+        if (c.error == TypedTimeError::kNone) {
+            EXPECT_EQ(typed.time, c.time);
+        }
     }
     EXPECT_STREQ(TypedTimeMessage(TypedTimeError::kEmpty), L"The exposure time must not be empty.");
     EXPECT_STREQ(TypedTimeMessage(TypedTimeError::kInvalid), L"The exposure time is invalid.");

@@ -3,9 +3,10 @@
 // (exposure with its two dialogs, colour and white balance, pixel format),
 // and the histogram panel's callbacks follow its visibility. One screenshot
 // per family, beside the program.
-#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h.
+#include <commctrl.h>
 
 #include <cstdio>
 #include <memory>

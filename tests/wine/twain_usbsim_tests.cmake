@@ -36,3 +36,9 @@ vandrel_add_wine_test(test_wine_twain_image_panels UI SOURCES twain_image_panels
 # The deep camera streams large frames under Wine: a long run on a loaded machine.
 set_tests_properties(test_wine_twain_image_panels PROPERTIES RESOURCE_LOCK wine_twain_settings
                                                              TIMEOUT 900)
+
+# The same panels on a monochrome camera, in a process of its own (the bus
+# plugs the cameras its environment names once per process).
+vandrel_add_wine_test(test_wine_twain_mono_panels UI SOURCES twain_mono_panels_test.cpp
+                      LIBRARIES twain_panel_harness comctl32)
+set_tests_properties(test_wine_twain_mono_panels PROPERTIES RESOURCE_LOCK wine_twain_settings)

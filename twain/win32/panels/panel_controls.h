@@ -2,8 +2,9 @@
 // Small helpers the image panels share for their dialog's controls: slider
 // ranges and positions, texts, check states, and the localised lookup.
 #if defined(_WIN32)
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h.
+#include <commctrl.h>
 
 #include <string>
 
