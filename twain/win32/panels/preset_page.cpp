@@ -54,8 +54,8 @@ LRESULT CPresetNameDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 std::wstring CPresetNameDlg::Typed() const {
-    wchar_t text[kLongestPresetName + 1] = {};
-    ::GetDlgItemTextW(m_hWnd, kNameEdit, text, kLongestPresetName + 1);
+    wchar_t text[pages::kPresetNameChars] = {};
+    ::GetDlgItemTextW(m_hWnd, kNameEdit, text, static_cast<int>(pages::kPresetNameChars));
     return text;
 }
 
