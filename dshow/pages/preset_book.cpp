@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "dshow/pages/preset_messages.h"
+#include "dshow/shared/preset_messages.h"
 #include "win/utf16.h"
 
 namespace vandrel::pages {
@@ -111,10 +111,7 @@ int PresetBook::Import(win::Files& files, const win::WCHAR* path) {
     const StoredPresetLayouts older;
     const int result = win::ReadPresetFile(files, path, identity_, read, older);
     if (result < 0) return result;
-    std::vector<PresetRecord> table;
-    table.reserve(read.size());
-    for (const win::PresetFileRecord& record : read) table.push_back(FromFileRecord(record));
-    return WriteTable(std::move(table));
+    return WriteTable(FromFileRecords(read));
 }
 
 int PresetBook::Export(ExportFiles& files, const win::WCHAR* path) {

@@ -10,7 +10,7 @@
 
 #include "api/camera/camera_interfaces.h"
 #include "dshow/pages/preset_export.h"
-#include "dshow/pages/preset_records.h"
+#include "dshow/shared/preset_records.h"
 #include "win/files.h"
 
 namespace vandrel::pages {

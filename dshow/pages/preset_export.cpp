@@ -1,6 +1,6 @@
 #include "dshow/pages/preset_export.h"
 
-#include "dshow/pages/preset_messages.h"
+#include "dshow/shared/preset_messages.h"
 
 namespace vandrel::pages {
 

@@ -1,6 +1,6 @@
 #include "dshow/pages/preset_name.h"
 
-#include "dshow/pages/preset_records.h"
+#include "dshow/shared/preset_records.h"
 
 namespace vandrel::pages {
 

@@ -94,26 +94,29 @@ TEST(StrengthRulesTest, DenoiseIsNotReadOnAModelWithoutIt) {
     EXPECT_FALSE(rig.view.Shown(StrengthRules::kValueLabel));
 }
 
-PresetRecord Named(const std::wstring& name, uint8_t fill) {
+// The name field at the head of the camera's record.
+constexpr size_t kRecordNameBytes = 128;
+
+PresetRecord Named(win::WideView name, uint8_t fill) {
     PresetRecord record{};
     std::memset(record.bytes, fill, sizeof record.bytes);
-    SetRecordName(record, name);
+    pages::SetPresetRecordName(record, name);
     return record;
 }
 
 TEST(PresetNamesTest, TrimmedNamesAndNamesThatFitTheirField) {
     EXPECT_EQ(TrimName(L"  day \t"), L"day");
     EXPECT_EQ(TrimName(L" \t "), L"");
-    PresetRecord record = Named(L"night", 0x5A);
-    EXPECT_EQ(RecordName(record), L"night");
+    PresetRecord record = Named(VWTEXT("night"), 0x5A);
+    EXPECT_EQ(pages::PresetRecordName(record), VWTEXT("night"));
     // A name longer than the field is cut inside it; the settings after it
     // (offsets 346 and 370 among them) stay as they were.
-    const std::wstring longName(300, L'\u00e9');  // two bytes each
-    SetRecordName(record, longName);
-    const std::wstring stored = RecordName(record);
-    EXPECT_EQ(stored, std::wstring(63, L'\u00e9'));
-    EXPECT_EQ(record.bytes[kPresetNameBytes - 1], 0);
-    for (size_t offset = kPresetNameBytes; offset < sizeof record.bytes; ++offset)
+    const win::WideString longName(300, u'\u00e9');  // two bytes each
+    pages::SetPresetRecordName(record, longName);
+    const win::WideString stored = pages::PresetRecordName(record);
+    EXPECT_EQ(stored, win::WideString(63, u'\u00e9'));
+    EXPECT_EQ(record.bytes[kRecordNameBytes - 1], 0);
+    for (size_t offset = kRecordNameBytes; offset < sizeof record.bytes; ++offset)
         ASSERT_EQ(record.bytes[offset], 0x5A) << offset;
 }
 
@@ -125,7 +128,8 @@ TEST(PresetNamesTest, EveryResultHasItsMessage) {
         {-8, L"Mode mismatch."},         {-1, L"Generic error."},
         {-99, L"Generic error."},
     };
-    for (const auto& [result, text] : cases) EXPECT_STREQ(PresetErrorText(result), text) << result;
+    for (const auto& [result, text] : cases)
+        EXPECT_STREQ(pages::PresetMessage(result), text) << result;
 }
 
 TEST(PresetWorkingCopyTest, ButtonsFollowTheSelection) {
@@ -153,25 +157,26 @@ TEST(PresetWorkingCopyTest, ButtonsFollowTheSelection) {
     }
 }
 
-std::vector<std::wstring> Names(const PresetWorkingCopy& copy) {
-    std::vector<std::wstring> names;
-    for (const PresetRecord& record : copy.Records()) names.push_back(RecordName(record));
+std::vector<win::WideString> Names(const PresetWorkingCopy& copy) {
+    std::vector<win::WideString> names;
+    for (const PresetRecord& record : copy.Records())
+        names.push_back(pages::PresetRecordName(record));
     return names;
 }
 
 TEST(PresetWorkingCopyTest, RenameRemoveAndMovesStayInsideTheList) {
-    PresetWorkingCopy copy({Named(L"a", 1), Named(L"b", 2), Named(L"c", 3)});
+    PresetWorkingCopy copy({Named(VWTEXT("a"), 1), Named(VWTEXT("b"), 2), Named(VWTEXT("c"), 3)});
     EXPECT_TRUE(copy.MoveUp(2));
-    EXPECT_EQ(Names(copy), (std::vector<std::wstring>{L"a", L"c", L"b"}));
+    EXPECT_EQ(Names(copy), (std::vector<win::WideString>{VWTEXT("a"), VWTEXT("c"), VWTEXT("b")}));
     EXPECT_FALSE(copy.MoveUp(0));
     EXPECT_FALSE(copy.MoveDown(2));
     EXPECT_TRUE(copy.MoveDown(0));
-    EXPECT_EQ(Names(copy), (std::vector<std::wstring>{L"c", L"a", L"b"}));
-    EXPECT_TRUE(copy.Rename(1, L"day"));
+    EXPECT_EQ(Names(copy), (std::vector<win::WideString>{VWTEXT("c"), VWTEXT("a"), VWTEXT("b")}));
+    EXPECT_TRUE(copy.Rename(1, VWTEXT("day")));
     EXPECT_EQ(copy.Records()[1].bytes[200], 1);  // the settings moved with the name
     EXPECT_TRUE(copy.Remove(0));
     EXPECT_FALSE(copy.Remove(5));
-    EXPECT_EQ(Names(copy), (std::vector<std::wstring>{L"day", L"b"}));
+    EXPECT_EQ(Names(copy), (std::vector<win::WideString>{VWTEXT("day"), VWTEXT("b")}));
 }
 
 class FolderFiles final : public win::Files {
@@ -183,14 +188,6 @@ class FolderFiles final : public win::Files {
     }
     static std::string Narrow(const win::WCHAR* path) {
         return win::NarrowUtf8(win::WideView(path));
-    }
-};
-
-class NoOlderLayouts final : public win::OlderPresetLayouts {
-  public:
-    int Convert(int, const uint8_t*, size_t, const win::PresetIdentity&,
-                std::vector<win::PresetFileRecord>&) const override {
-        return win::kPresetFileBadFormat;
     }
 };
 
@@ -206,26 +203,30 @@ TEST(PresetFileImageTest, AnExportReadsBackThroughThePresetFileReader) {
         std::filesystem::temp_directory_path() / "vandrel_pgt_test";
     std::filesystem::create_directories(folder);
     const win::WideString path = win::WidenUtf8((folder / "presets.pgt").string());
-    const PresetRecords records{Named(L"day", 7), Named(L"night", 9)};
-    const std::vector<uint8_t> image = PackPresetFile(records, Identity("CAM100"));
-    EXPECT_EQ(image.size(), 148u + 512u * 2);
-    ASSERT_EQ(StdioFileWriter().Write(path.c_str(), image), FileWriteResult::kWritten);
+    const PresetRecords records{Named(VWTEXT("day"), 7), Named(VWTEXT("night"), 9)};
+    const auto image = pages::PackPresets(records, Identity("CAM100"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), 148u + 512u * 2);
+    ASSERT_EQ(StdioFileWriter().Write(path.c_str(), *image), FileWriteResult::kWritten);
 
     FolderFiles files;
     std::vector<win::PresetFileRecord> read;
-    ASSERT_EQ(win::ReadPresetFile(files, path.c_str(), Identity("CAM100"), read, NoOlderLayouts()),
+    ASSERT_EQ(win::ReadPresetFile(files, path.c_str(), Identity("CAM100"), read,
+                                  pages::StoredPresetLayouts()),
               0);
-    const PresetRecords back = FromFileRecords(read);
+    const PresetRecords back = pages::FromFileRecords(read);
     ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(RecordName(back[1]), L"night");
+    EXPECT_EQ(pages::PresetRecordName(back[1]), VWTEXT("night"));
     EXPECT_EQ(back[0].bytes[300], 7);
     // Another model's camera refuses it.
-    EXPECT_LT(win::ReadPresetFile(files, path.c_str(), Identity("OTHER9"), read, NoOlderLayouts()),
+    EXPECT_LT(win::ReadPresetFile(files, path.c_str(), Identity("OTHER9"), read,
+                                  pages::StoredPresetLayouts()),
               0);
     // An empty list is a file too.
-    ASSERT_EQ(StdioFileWriter().Write(path.c_str(), PackPresetFile({}, Identity("CAM100"))),
+    ASSERT_EQ(StdioFileWriter().Write(path.c_str(), *pages::PackPresets({}, Identity("CAM100"))),
               FileWriteResult::kWritten);
-    EXPECT_EQ(win::ReadPresetFile(files, path.c_str(), Identity("CAM100"), read, NoOlderLayouts()),
+    EXPECT_EQ(win::ReadPresetFile(files, path.c_str(), Identity("CAM100"), read,
+                                  pages::StoredPresetLayouts()),
               0);
     EXPECT_TRUE(read.empty());
     std::filesystem::remove_all(folder);

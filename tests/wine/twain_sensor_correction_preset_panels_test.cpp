@@ -209,7 +209,7 @@ void SelectRow(HWND dialog, int row) {
 std::vector<std::wstring> CameraNames(vandrel::IPreset& presets) {
     std::vector<std::wstring> names;
     for (const auto& record : twain::ReadPresetTable(presets))
-        names.push_back(twain::RecordName(record));
+        names.push_back(vandrel::pages::PresetRecordName(record));
     return names;
 }
 

@@ -12,9 +12,9 @@ ManagementButtons ManagementButtonStates(size_t records, const std::vector<int>&
             records > 0};
 }
 
-bool PresetWorkingCopy::Rename(int row, const std::wstring& name) {
+bool PresetWorkingCopy::Rename(int row, win::WideView name) {
     if (!Holds(row)) return false;
-    SetRecordName(records_[static_cast<size_t>(row)], name);
+    pages::SetPresetRecordName(records_[static_cast<size_t>(row)], name);
     return true;
 }
 

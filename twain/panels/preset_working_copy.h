@@ -21,7 +21,7 @@ class PresetWorkingCopy {
     void Replace(PresetRecords records) { records_ = std::move(records); }
 
     // False, with nothing changed, for a row that does not allow it.
-    bool Rename(int row, const std::wstring& name);
+    bool Rename(int row, win::WideView name);
     bool Remove(int row);
     bool MoveUp(int row);
     bool MoveDown(int row);

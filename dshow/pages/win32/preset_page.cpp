@@ -4,11 +4,11 @@
 
 #include "dshow/filter/win32/filter_interfaces.h"
 #include "dshow/pages/page_messages.h"
-#include "dshow/pages/preset_messages.h"
 #include "dshow/pages/win32/dialog_controls.h"
 #include "dshow/pages/win32/preset_file_dialogs.h"
 #include "dshow/pages/win32/preset_name_dialog.h"
 #include "dshow/server/win32/module_values.h"
+#include "dshow/shared/preset_messages.h"
 #include "win/win32/win32_services.h"
 
 namespace vandrel::pages {

@@ -10,10 +10,12 @@
 #include <iterator>
 #include <map>
 
-#include "dshow/pages/preset_messages.h"
 #include "dshow/pages/preset_name.h"
+#include "dshow/shared/preset_messages.h"
 #include "pages/preset_cooling_camera.h"
 #include "sim/win/fake_files.h"
+#include "twain/panels/preset_records.h"
+#include "twain/panels/preset_working_copy.h"
 #include "win/utf16.h"
 
 namespace vandrel::pages {
@@ -231,6 +233,35 @@ TEST_F(FileFixture, TheReaderClampsTheCameraRecordsGainFields) {
     ASSERT_EQ(ImportInto(other, camera.tableName, Export("gains.pgt")), 0);
     EXPECT_EQ(other.presets[0].bytes[218] | other.presets[0].bytes[219] << 8, 0);
     EXPECT_EQ(other.presets[0].bytes[242] | other.presets[0].bytes[243] << 8, 1000);
+}
+
+// The data source's management dialog exports its working copy; the filter's
+// page must import that file as its own, the reader's clamps on the gains.
+TEST_F(FileFixture, TheDataSourcesExportImportsOnThisPageUnchanged) {
+    Fill({"Night", "Dämmerung"});
+    const auto put16 = [&](size_t at, uint16_t value) {
+        camera.presets[1].bytes[at] = static_cast<uint8_t>(value);
+        camera.presets[1].bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+    };
+    put16(218, 1001);
+    put16(242, 999);
+    const twain::PresetWorkingCopy copy(twain::ReadPresetTable(camera));
+    const auto image = PackPresets(copy.Records(), twain::CameraPresetIdentity(camera));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->size(), 148u + 2 * 512u);
+    // Its file record is the wide name, then the settings: the gains sit at
+    // the offsets the reader clamps.
+    const uint8_t* second = image->data() + 144 + 512;
+    EXPECT_EQ(second[346] | second[347] << 8, 1001);
+    EXPECT_EQ(second[370] | second[371] << 8, 999);
+
+    PresetCoolingCamera other;
+    ASSERT_EQ(ImportInto(other, camera.tableName, std::string(image->begin(), image->end())), 0);
+    ASSERT_EQ(other.presets.size(), 2u);
+    EXPECT_EQ(std::memcmp(other.presets[0].bytes, camera.presets[0].bytes, 376), 0);
+    PresetRecord clamped = camera.presets[1];
+    clamped.bytes[218] = clamped.bytes[219] = 0;
+    EXPECT_EQ(std::memcmp(other.presets[1].bytes, clamped.bytes, 376), 0);
 }
 
 TEST_F(FileFixture, AnEmptyListExportsAndImportsAsEmpty) {

@@ -29,15 +29,6 @@ class StdioFiles final : public win::Files {
     std::FILE* OpenBinaryRead(const win::WCHAR* path) override { return ::_wfopen(path, L"rb"); }
 };
 
-// Files of older layouts are refused as of a bad format.
-class NoOlderLayouts final : public win::OlderPresetLayouts {
-  public:
-    int Convert(int, const uint8_t*, size_t, const win::PresetIdentity&,
-                std::vector<win::PresetFileRecord>&) const override {
-        return win::kPresetFileBadFormat;
-    }
-};
-
 PanelFileQuestion PresetFileQuestion(const wchar_t* title) {
     return {mui::MuiLookup(title, 0),
             {{L"Preset Files (*.pgt)", L"*.pgt"}, {L"All Files (*.*)", L"*.*"}},
@@ -47,8 +38,8 @@ PanelFileQuestion PresetFileQuestion(const wchar_t* title) {
 }  // namespace
 
 void ShowPresetError(HWND owner, int result) {
-    ::MessageBoxW(owner, mui::MuiLookup(PresetErrorText(result), 0), mui::MuiLookup(L"Error", 0),
-                  MB_OK | MB_ICONWARNING);
+    ::MessageBoxW(owner, mui::MuiLookup(pages::PresetMessage(result), 0),
+                  mui::MuiLookup(L"Error", 0), MB_OK | MB_ICONWARNING);
 }
 
 // Name dialog.
@@ -56,15 +47,15 @@ void ShowPresetError(HWND owner, int result) {
 LRESULT CPresetNameDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     mui::MuiTranslateDialog(m_hWnd, 0);
     mui::MuiTranslateWindow(m_hWnd);
-    ::SendDlgItemMessageW(m_hWnd, kNameEdit, EM_LIMITTEXT, kLongestPresetName, 0);
+    ::SendDlgItemMessageW(m_hWnd, kNameEdit, EM_LIMITTEXT, pages::kPresetNameChars - 1, 0);
     ::SetDlgItemTextW(m_hWnd, kNameEdit, name_.c_str());
     ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), !TrimName(Typed()).empty());
     return TRUE;
 }
 
 std::wstring CPresetNameDlg::Typed() const {
-    wchar_t text[kLongestPresetName + 1] = {};
-    ::GetDlgItemTextW(m_hWnd, kNameEdit, text, kLongestPresetName + 1);
+    wchar_t text[pages::kPresetNameChars] = {};
+    ::GetDlgItemTextW(m_hWnd, kNameEdit, text, static_cast<int>(pages::kPresetNameChars));
     return text;
 }
 
@@ -116,7 +107,7 @@ void CPresetManagementDlg::FillPresetListView(int select) {
     ::SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     const PresetRecords& records = copy_.Records();
     for (size_t i = 0; i < records.size(); ++i) {
-        std::wstring number = std::to_wstring(i + 1), name = RecordName(records[i]);
+        std::wstring number = std::to_wstring(i + 1), name = pages::PresetRecordName(records[i]);
         LVITEMW item{};
         item.mask = LVIF_TEXT;
         item.iItem = static_cast<int>(i);
@@ -204,10 +195,10 @@ LRESULT CPresetManagementDlg::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
 }
 
 void CPresetManagementDlg::Rename(int row) {
-    CPresetNameDlg dialog(RecordName(copy_.Records()[static_cast<size_t>(row)]));
+    CPresetNameDlg dialog(pages::PresetRecordName(copy_.Records()[static_cast<size_t>(row)]));
     if (dialog.DoModal(m_hWnd) != IDOK) return;
     copy_.Rename(row, dialog.Name());
-    std::wstring shown = RecordName(copy_.Records()[static_cast<size_t>(row)]);
+    std::wstring shown = pages::PresetRecordName(copy_.Records()[static_cast<size_t>(row)]);
     LVITEMW item{};
     item.iSubItem = 1;
     item.pszText = shown.data();
@@ -219,15 +210,16 @@ void CPresetManagementDlg::Rename(int row) {
 void CPresetManagementDlg::ExportFile() {
     const auto path = files_.AskSave(PresetFileQuestion(L"Export"));
     if (!path) return;
-    const std::vector<uint8_t> image = PackPresetFile(copy_.Records(), PresetIdentityOf(presets_));
-    switch (StdioFileWriter().Write(path->c_str(), image)) {
+    const auto image = pages::PackPresets(copy_.Records(), CameraPresetIdentity(presets_));
+    if (!image) return ShowPresetError(pages::kPresetGeneric);
+    switch (StdioFileWriter().Write(path->c_str(), *image)) {
         case FileWriteResult::kWritten:
             FillPresetListView(-1);
             return;
         case FileWriteResult::kCannotOpen:
-            return ShowPresetError(-4);
+            return ShowPresetError(pages::kPresetOpenFailed);
         case FileWriteResult::kFailed:
-            return ShowPresetError(-1);
+            return ShowPresetError(pages::kPresetGeneric);
     }
 }
 
@@ -236,10 +228,11 @@ void CPresetManagementDlg::ImportFile() {
     if (!path) return;
     StdioFiles reader;
     std::vector<win::PresetFileRecord> read;
-    const int result = win::ReadPresetFile(reader, path->c_str(), PresetIdentityOf(presets_), read,
-                                           NoOlderLayouts());
+    const pages::StoredPresetLayouts older;
+    const int result =
+        win::ReadPresetFile(reader, path->c_str(), CameraPresetIdentity(presets_), read, older);
     if (result < 0) return ShowPresetError(result);
-    copy_.Replace(FromFileRecords(read));
+    copy_.Replace(pages::FromFileRecords(read));
     FillPresetListView(-1);
 }
 
@@ -285,7 +278,7 @@ void CPresetPage::FillPresetList(int select) {
     ::SendMessageW(list, CB_ADDSTRING, 0,
                    reinterpret_cast<LPARAM>(mui::MuiLookup(L"Factory Settings", 0)));
     for (const PresetRecord& record : records_) {
-        const std::wstring name = RecordName(record);
+        const std::wstring name = pages::PresetRecordName(record);
         ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     }
     if (select >= 0) ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(select), 0);
@@ -320,7 +313,7 @@ LRESULT CPresetPage::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
 void CPresetPage::Save(IPreset& presets) {
     CPresetNameDlg dialog{std::wstring()};
     if (dialog.DoModal(m_hWnd) != IDOK) return;
-    const HRESULT saved = presets.SavePreset(PresetNameBytes(dialog.Name()).c_str());
+    const HRESULT saved = presets.SavePreset(pages::PresetNameUtf8(dialog.Name()).c_str());
     if (saved < 0) return ShowPresetError(m_hWnd, saved);
     FillPresetList(Selection());
 }

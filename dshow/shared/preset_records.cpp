@@ -1,4 +1,4 @@
-#include "dshow/pages/preset_records.h"
+#include "dshow/shared/preset_records.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,6 +72,13 @@ PresetRecord FromFileRecord(const win::PresetFileRecord& file) {
     SetPresetRecordName(record, win::WideView(name, length));
     std::memcpy(record.bytes + kRecordNameBytes, file.bytes + kFileNameBytes, kSettingsBytes);
     return record;
+}
+
+std::vector<PresetRecord> FromFileRecords(const std::vector<win::PresetFileRecord>& records) {
+    std::vector<PresetRecord> table;
+    table.reserve(records.size());
+    for (const win::PresetFileRecord& record : records) table.push_back(FromFileRecord(record));
+    return table;
 }
 
 win::PresetIdentity PresetIdentityOf(const char* tableName) {

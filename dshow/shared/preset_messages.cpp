@@ -1,4 +1,4 @@
-#include "dshow/pages/preset_messages.h"
+#include "dshow/shared/preset_messages.h"
 
 namespace vandrel::pages {
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
-// The preset page's two forms of a preset record: the camera keeps 376-byte
-// records with a narrow name, a preset file carries 512-byte records with a
-// wide name. A file record is the wide name (128 characters), the camera
+// The two forms of a preset record both plug-ins' preset dialogs handle: the
+// camera keeps 376-byte records with a narrow name, a preset file carries
+// 512-byte records with a wide name, so that either plug-in's exports import
+// in the other. A file record is the wide name (128 characters), the camera
 // record's settings after its name field, then zeros, so the gain fields the
 // file reader clamps sit 128 bytes further on than in the camera's record.
 #include <optional>
@@ -28,6 +29,8 @@ void SetPresetRecordName(PresetRecord& record, win::WideView name);
 
 win::PresetFileRecord ToFileRecord(const PresetRecord& record);
 PresetRecord FromFileRecord(const win::PresetFileRecord& record);
+// The camera's records of a file's, in order.
+std::vector<PresetRecord> FromFileRecords(const std::vector<win::PresetFileRecord>& records);
 
 // The identity preset files carry: the camera's table name (model name,
 // "@WBRGB" in RGB-gain mode) as wide text, cut to 63 characters.
