@@ -43,7 +43,7 @@ int ExpandFirstShown(TwainPanelHarness& harness, std::initializer_list<int> dial
 class ImagePanels : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        harness_ = new TwainPanelHarness(L"Model09:pattern,Model21:pattern");
+        harness_ = new TwainPanelHarness(L"Model09:pattern");
         ASSERT_TRUE(harness_->Start()) << harness_->failure();
     }
     static void TearDownTestSuite() {
@@ -266,44 +266,6 @@ TEST_F(ImagePanels, HistogramDisableKeepsTheStoredLevels) {
     ASSERT_EQ(camera().get_LevelRange(low, high), S_OK);
     EXPECT_EQ(low[0], 20);
     EXPECT_TRUE(IsWindowEnabled(harness().Control(127, 1041)));
-}
-
-TEST_F(ImagePanels, ThePixelFormatPanelWritesAndAnnouncesTheChange) {
-    // The second camera is deeper than 8 bits: chosen in the camera panel.
-    harness().Choose(145, 1144, 1);
-    ASSERT_TRUE(harness().PumpUntil(
-        [&] { return harness().Camera() && harness().Camera()->get_MaxBitDepth() > 8; }, 60s));
-    harness().Pump(500ms);
-    ASSERT_GT(camera().get_MaxBitDepth(), 8);
-    const int panel = ExpandFirstShown(harness(), {1107, 1549, 1551});
-    ASSERT_NE(panel, 0) << "a format panel is shown";
-    // Code 16 reaches every visible panel, this one included.
-    MessageCounter announced(harness().Panel(panel), vandrel::twain::kMsgPanelNotify,
-                             vandrel::twain::kCodeFormatChanged);
-    int32_t format = -1;
-    const OrvixcamModelInfo* model = camera().query_Model();
-    ASSERT_NE(model, nullptr);
-    std::printf("format panel %d, flags %llx\n", panel,
-                static_cast<unsigned long long>(model->flag));
-    if (panel == 1551) {
-        const HWND list = harness().Control(1551, 1452);
-        ASSERT_GT(SendMessageW(list, CB_GETCOUNT, 0, 0), 1);
-        harness().Choose(1551, 1452, 1);
-        ASSERT_EQ(camera().get_Option(VANDRELCAM_OPTION_PIXEL_FORMAT, &format), S_OK);
-        EXPECT_EQ(format, static_cast<int32_t>(SendMessageW(list, CB_GETITEMDATA, 1, 0)));
-    } else if (panel == 1549) {
-        harness().Click(1549, 1003);
-        ASSERT_EQ(camera().get_Option(VANDRELCAM_OPTION_PIXEL_FORMAT, &format), S_OK);
-        EXPECT_EQ(format, 0);
-    } else {
-        harness().Click(1107, 1002);
-        int32_t deep = 0;
-        ASSERT_EQ(camera().get_BitDepth(&deep), S_OK);
-        EXPECT_EQ(deep, 1);
-    }
-    EXPECT_TRUE(harness().PumpUntil([&] { return announced.count() > 0; }, 5s));
-    harness().Pump(300ms);
-    harness().Screenshot("twain_format_panel.bmp");
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ bool TwainPanelHarness::Start() {
         return Fail("show the dialog");
     enabled_ = true;
     // The camera panel lists the cameras and opens the first on a timer.
-    if (!PumpUntil([this] { return Camera() != nullptr; })) return Fail("open a camera");
+    if (!PumpUntil([this] { return Camera() != nullptr; }, std::chrono::seconds(120)))
+        return Fail("open a camera");
     return true;
 }
 

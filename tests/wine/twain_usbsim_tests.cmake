@@ -33,12 +33,17 @@ set_tests_properties(test_wine_twain_panels PROPERTIES RESOURCE_LOCK wine_twain_
 # The image panels (exposure, histogram, colour, white balance, formats).
 vandrel_add_wine_test(test_wine_twain_image_panels UI SOURCES twain_image_panels_test.cpp
                       LIBRARIES twain_panel_harness vandrelpages_shared comctl32)
-# The deep camera streams large frames under Wine: a long run on a loaded machine.
-set_tests_properties(test_wine_twain_image_panels PROPERTIES RESOURCE_LOCK wine_twain_settings
-                                                             TIMEOUT 900)
+set_tests_properties(test_wine_twain_image_panels PROPERTIES RESOURCE_LOCK wine_twain_settings)
 
 # The same panels on a monochrome camera, in a process of its own (the bus
 # plugs the cameras its environment names once per process).
 vandrel_add_wine_test(test_wine_twain_mono_panels UI SOURCES twain_mono_panels_test.cpp
                       LIBRARIES twain_panel_harness comctl32)
 set_tests_properties(test_wine_twain_mono_panels PROPERTIES RESOURCE_LOCK wine_twain_settings)
+
+# The pixel-format panel on a camera deeper than 8 bits (it streams large
+# frames under Wine: a long run on a loaded machine).
+vandrel_add_wine_test(test_wine_twain_format_panels UI SOURCES twain_format_panels_test.cpp
+                      LIBRARIES twain_panel_harness)
+set_tests_properties(test_wine_twain_format_panels PROPERTIES RESOURCE_LOCK wine_twain_settings
+                                                              TIMEOUT 900)

@@ -16,6 +16,9 @@ constexpr int kRightEdit = 1449, kRightUpDown = 1448;
 constexpr int kLevelControls[] = {kLeftEdit, kRightEdit, kLeftUpDown, kRightUpDown, kPlot};
 constexpr uint64_t kLevelRangeModesFlag = 1ull << 41;
 constexpr wchar_t kProperty[] = L"{02B45186-1647-4e16-8E77-A9BA99703F1D}";
+// The system's arrow and west-east sizing cursors (IDC_ARROW, IDC_SIZEWE).
+constexpr WORD kArrowCursor = 32512;
+constexpr WORD kSizeWestEastCursor = 32644;
 
 int ScreenDpi() {
     HDC screen = ::GetDC(nullptr);
@@ -406,9 +409,9 @@ LRESULT CHistogramPage::OnPlotMessage(HWND plot, UINT message, WPARAM wParam, LP
             ::ScreenToClient(plot, &point);
             const pages::MarkerHit hit = HitTest(point.x, point.y);
             if (hit == pages::MarkerHit::none)
-                ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
+                ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(kArrowCursor)));
             else if (usable)
-                ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32644)));
+                ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(kSizeWestEastCursor)));
             return TRUE;
         }
         case WM_LBUTTONDOWN: {
