@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dshow/fakes/one_resolution_camera.h"
 #include "dshow/filter/page_lists.h"
 #include "dshow/pages/colour_page_rules.h"
 #include "dshow/pages/global_page_rules.h"
@@ -38,25 +39,9 @@ const OrvixcamModelInfo kModel = [] {
     return model;
 }();
 
-class WineCamera final : public pages::test::PageCamera {
+class WineCamera final : public dshow::test::OneResolutionCamera<pages::test::PageCamera> {
   public:
     explicit WineCamera(bool colour = true) : colour_(colour) {}
-    HRESULT get_ResolutionNumber() override { return 1; }
-    HRESULT get_Resolution(uint32_t index, uint32_t* w, uint32_t* h) override {
-        if (index > 0) return E_INVALIDARG;
-        if (w) *w = 64;
-        if (h) *h = 48;
-        return S_OK;
-    }
-    HRESULT get_eSize(uint32_t* index) override {
-        *index = 0;
-        return S_OK;
-    }
-    HRESULT get_Roi(uint32_t* x, uint32_t* y, uint32_t* w, uint32_t* h) override {
-        if (x) *x = 0;
-        if (y) *y = 0;
-        return get_Resolution(0, w, h);
-    }
     HRESULT get_MaxFrameRate(uint32_t) override { return 30; }
     HRESULT get_MonoMode() override { return colour_ ? 1 : 0; }
     HRESULT get_MaxBitDepth() override { return 16; }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "dshow/fakes/one_resolution_camera.h"
 #include "dshow/fakes/stub_camera.h"
 #include "dshow/pages/page_messages.h"
 #include "dshow/pages/win32/mui_property_page.h"
@@ -49,7 +50,7 @@ class RecordingPage final : public CMuiPropertyPage {
     EnterKeyHook firstHook_;
 };
 
-class OneCamera final : public dshow::test::StubCamera {
+class OneCamera final : public dshow::test::OneResolutionCamera<dshow::test::StubCamera> {
   public:
     HRESULT QueryInterface(const Iid& iid, void** out) override {
         if (!out) return E_POINTER;
@@ -57,21 +58,6 @@ class OneCamera final : public dshow::test::StubCamera {
         if (iid == kIidIStillImage) *out = static_cast<IStillImage*>(this);
         if (iid == kIidIInternal) *out = static_cast<IInternal*>(this);
         return *out ? S_OK : E_NOINTERFACE;
-    }
-    HRESULT get_ResolutionNumber() override { return 1; }
-    HRESULT get_Resolution(uint32_t, uint32_t* w, uint32_t* h) override {
-        if (w) *w = 64;
-        if (h) *h = 48;
-        return S_OK;
-    }
-    HRESULT get_eSize(uint32_t* index) override {
-        *index = 0;
-        return S_OK;
-    }
-    HRESULT get_Roi(uint32_t* x, uint32_t* y, uint32_t* w, uint32_t* h) override {
-        if (x) *x = 0;
-        if (y) *y = 0;
-        return get_Resolution(0, w, h);
     }
     HRESULT get_StillResolutionNumber() override { return 0; }
     HRESULT get_MaxFrameRate(uint32_t) override { return 30; }

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "dshow/fakes/one_resolution_camera.h"
 #include "dshow/pages/page_messages.h"
 #include "pages/preset_cooling_camera.h"
 #include "tests/wine/page_host.h"
@@ -22,19 +23,8 @@ using testing::PageHost;
 using testing::ScriptedFilter;
 
 // The page camera with the one resolution a filter needs to open.
-class WineCamera final : public dshow::test::PresetCoolingCamera {
+class WineCamera final : public dshow::test::OneResolutionCamera<dshow::test::PresetCoolingCamera> {
   public:
-    HRESULT get_ResolutionNumber() override { return 1; }
-    HRESULT get_Resolution(uint32_t index, uint32_t* w, uint32_t* h) override {
-        if (index > 0) return E_INVALIDARG;
-        if (w) *w = 64;
-        if (h) *h = 48;
-        return S_OK;
-    }
-    HRESULT get_eSize(uint32_t* index) override {
-        *index = 0;
-        return S_OK;
-    }
     HRESULT get_MaxFrameRate(uint32_t) override { return 30; }
     HRESULT get_MonoMode() override { return 0; }
     HRESULT get_MaxBitDepth() override { return 8; }

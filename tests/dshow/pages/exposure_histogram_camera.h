@@ -7,26 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "dshow/fakes/one_resolution_camera.h"
 #include "dshow/fakes/stub_camera.h"
 
 namespace vandrel::pages::test {
 
-class ExposureHistogramCamera : public dshow::test::StubCamera {
+class ExposureHistogramCamera
+    : public dshow::test::OneResolutionCamera<dshow::test::StubCamera, 640, 480> {
   public:
-    // ---- What a filter needs to open on it ----
-    HRESULT get_ResolutionNumber() override { return 1; }
-    HRESULT get_Resolution(uint32_t index, uint32_t* width, uint32_t* height) override {
-        if (index != 0) return E_INVALIDARG;
-        if (width) *width = 640;
-        if (height) *height = 480;
-        return S_OK;
-    }
-    HRESULT get_eSize(uint32_t* index) override {
-        *index = 0;
-        return S_OK;
-    }
     HRESULT get_Size(uint32_t* width, uint32_t* height) override {
-        return get_Resolution(0, width, height);
+        return this->get_Resolution(0, width, height);
     }
 
     // ---- Exposure ----
