@@ -15,7 +15,6 @@ namespace {
 
 using namespace exposure_ids;
 
-constexpr wchar_t kTimeButtonProperty[] = L"{02B45186-1647-4e16-8E77-A9BA99703F1D}";
 constexpr unsigned kTargetMin = 16;
 constexpr unsigned kTargetMax = 220;
 constexpr uint16_t kTargetDefault = 120;
@@ -247,9 +246,8 @@ INT_PTR CExposurePropertyPage::OnReceiveMessage(HWND dialog, UINT message, WPARA
     switch (message) {
         case WM_INITDIALOG: {
             const HWND button = ::GetDlgItem(dialog, kTimeButton);
-            ::SetPropW(button, kTimeButtonProperty, this);
-            timeButtonProc_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
-                button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TimeButtonProc)));
+            timeButton_.Attach<CExposurePropertyPage, &CExposurePropertyPage::OnTimeButtonMessage>(
+                button, this);
             // A new dialog shows the template's text until the first reading.
             shownRealTime_ = 0;
             hover_ = false;
@@ -284,16 +282,8 @@ INT_PTR CExposurePropertyPage::OnReceiveMessage(HWND dialog, UINT message, WPARA
 
 // ---- The time button: a label that becomes a button under the mouse ----
 
-LRESULT CALLBACK CExposurePropertyPage::TimeButtonProc(HWND button, UINT message, WPARAM wParam,
-                                                       LPARAM lParam) {
-    auto* page = static_cast<CExposurePropertyPage*>(::GetPropW(button, kTimeButtonProperty));
-    if (!page) return ::DefWindowProcW(button, message, wParam, lParam);
-    return page->OnTimeButtonMessage(button, message, wParam, lParam);
-}
-
 LRESULT CExposurePropertyPage::OnTimeButtonMessage(HWND button, UINT message, WPARAM wParam,
                                                    LPARAM lParam) {
-    const WNDPROC previous = timeButtonProc_;
     switch (message) {
         case WM_MOUSEMOVE:
             if (!hover_) {
@@ -311,14 +301,10 @@ LRESULT CExposurePropertyPage::OnTimeButtonMessage(HWND button, UINT message, WP
                 return 0;
             }
             break;
-        case WM_NCDESTROY:
-            ::RemovePropW(button, kTimeButtonProperty);
-            ::SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-            break;
         default:
             break;
     }
-    return ::CallWindowProcW(previous, button, message, wParam, lParam);
+    return timeButton_.CallPrevious(button, message, wParam, lParam);
 }
 
 void CExposurePropertyPage::SetHover(HWND button, bool hover) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "dshow/pages/win32/mui_property_page.h"
+#include "dshow/pages_shared/win32/control_subclass.h"
 
 namespace vandrel::pages {
 
@@ -23,7 +24,6 @@ class CExposurePropertyPage : public CMuiPropertyPage {
     INT_PTR OnReceiveMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) override;
 
   private:
-    static LRESULT CALLBACK TimeButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnTimeButtonMessage(HWND button, UINT message, WPARAM wParam, LPARAM lParam);
     void PaintTimeButton(HWND button);
     void SetHover(HWND button, bool hover);
@@ -45,7 +45,7 @@ class CExposurePropertyPage : public CMuiPropertyPage {
 
     bool gainShown_ = true;
     bool hover_ = false;
-    WNDPROC timeButtonProc_ = nullptr;
+    ControlSubclass timeButton_;
     unsigned expoTime_ = 0;
     unsigned shownRealTime_ = 0;
     unsigned timeMin_ = 0;

@@ -17,7 +17,6 @@ namespace {
 
 using namespace histogram_ids;
 
-constexpr wchar_t kPlotProperty[] = L"{76A25F6A-3920-4172-96A3-05EA24A40129}";
 // The system cursors by number: the wide names are not declared without
 // UNICODE.
 constexpr WORD kArrowCursor = 32512;
@@ -102,9 +101,7 @@ HRESULT CHistogramPropertyPage::OnConnect(::IUnknown* object) {
 
 void CHistogramPropertyPage::OnInitDialog(HWND dialog) {
     const HWND plot = ::GetDlgItem(dialog, kPlot);
-    ::SetPropW(plot, kPlotProperty, this);
-    plotProc_ = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(plot, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PlotProc)));
+    plotControl_.Attach<CHistogramPropertyPage, &CHistogramPropertyPage::OnPlotMessage>(plot, this);
     ::SetWindowLongPtrW(plot, GWL_STYLE, ::GetWindowLongPtrW(plot, GWL_STYLE) | SS_NOTIFY);
     SubclassEnterKey(enterLow_, dialog, ::GetDlgItem(dialog, kLeftEdit));
     SubclassEnterKey(enterHigh_, dialog, ::GetDlgItem(dialog, kRightEdit));
@@ -275,16 +272,8 @@ INT_PTR CHistogramPropertyPage::OnReceiveMessage(HWND dialog, UINT message, WPAR
 
 // ---- The plot ----
 
-LRESULT CALLBACK CHistogramPropertyPage::PlotProc(HWND plot, UINT message, WPARAM wParam,
-                                                  LPARAM lParam) {
-    auto* page = static_cast<CHistogramPropertyPage*>(::GetPropW(plot, kPlotProperty));
-    if (!page) return ::DefWindowProcW(plot, message, wParam, lParam);
-    return page->OnPlotMessage(plot, message, wParam, lParam);
-}
-
 LRESULT CHistogramPropertyPage::OnPlotMessage(HWND plot, UINT message, WPARAM wParam,
                                               LPARAM lParam) {
-    const WNDPROC previous = plotProc_;
     switch (message) {
         case WM_PAINT:
             Paint(plot);
@@ -301,14 +290,10 @@ LRESULT CHistogramPropertyPage::OnPlotMessage(HWND plot, UINT message, WPARAM wP
         case WM_LBUTTONUP:
             OnButtonUp(plot, GET_X_LPARAM(lParam));
             return 0;
-        case WM_NCDESTROY:
-            ::RemovePropW(plot, kPlotProperty);
-            ::SetWindowLongPtrW(plot, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-            break;
         default:
             break;
     }
-    return ::CallWindowProcW(previous, plot, message, wParam, lParam);
+    return plotControl_.CallPrevious(plot, message, wParam, lParam);
 }
 
 MarkerHit CHistogramPropertyPage::HitTest(int x, int y) {

@@ -13,6 +13,7 @@
 #include "dshow/pages/win32/mui_property_page.h"
 #include "dshow/pages_shared/histogram_levels.h"
 #include "dshow/pages_shared/histogram_plot.h"
+#include "dshow/pages_shared/win32/control_subclass.h"
 
 namespace vandrel::pages {
 
@@ -27,7 +28,6 @@ class CHistogramPropertyPage : public CMuiPropertyPage {
     INT_PTR OnReceiveMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) override;
 
   private:
-    static LRESULT CALLBACK PlotProc(HWND plot, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnPlotMessage(HWND plot, UINT message, WPARAM wParam, LPARAM lParam);
 
     void OnInitDialog(HWND dialog);
@@ -61,7 +61,7 @@ class CHistogramPropertyPage : public CMuiPropertyPage {
     bool dragHigh_ = false;
     bool colourCamera_ = true;
     int dragX_ = 0;
-    WNDPROC plotProc_ = nullptr;
+    ControlSubclass plotControl_;
     EnterKeyHook enterLow_;
     EnterKeyHook enterHigh_;
     bool handOverOpen_ = false;

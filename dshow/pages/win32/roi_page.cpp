@@ -9,7 +9,6 @@ namespace vandrel::pages {
 
 namespace {
 
-constexpr wchar_t kAreaProperty[] = L"{02B45186-1647-4e16-8E77-A9BA99703F1D}";
 constexpr int kMoveCursor = 131;
 
 // A cursor of the system's (the ids are integer resources).
@@ -63,21 +62,8 @@ INT_PTR CRoiPropertyPage::OnReceiveMessage(HWND dialog, UINT message, WPARAM wPa
 }
 
 void CRoiPropertyPage::SubclassArea(HWND area) {
-    ::SetPropW(area, kAreaProperty, this);
-    areaProc_ = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(area, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AreaProc)));
+    area_.Attach<CRoiPropertyPage, &CRoiPropertyPage::OnAreaMessage>(area, this);
     ::SetWindowLongPtrW(area, GWL_STYLE, ::GetWindowLongPtrW(area, GWL_STYLE) | SS_NOTIFY);
-}
-
-LRESULT CALLBACK CRoiPropertyPage::AreaProc(HWND area, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* page = static_cast<CRoiPropertyPage*>(::GetPropW(area, kAreaProperty));
-    if (!page) return ::DefWindowProcW(area, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        ::RemovePropW(area, kAreaProperty);
-        ::SetWindowLongPtrW(area, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(page->areaProc_));
-        return ::CallWindowProcW(page->areaProc_, area, message, wParam, lParam);
-    }
-    return page->OnAreaMessage(area, message, wParam, lParam);
 }
 
 LRESULT CRoiPropertyPage::OnAreaMessage(HWND area, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -124,7 +110,7 @@ LRESULT CRoiPropertyPage::OnAreaMessage(HWND area, UINT message, WPARAM wParam, 
         default:
             break;
     }
-    return ::CallWindowProcW(areaProc_, area, message, wParam, lParam);
+    return area_.CallPrevious(area, message, wParam, lParam);
 }
 
 void CRoiPropertyPage::Draw(HWND area, HDC dc) {

@@ -7,6 +7,7 @@
 
 #include "dshow/pages/roi_page_rules.h"
 #include "dshow/pages/win32/mui_property_page.h"
+#include "dshow/pages_shared/win32/control_subclass.h"
 
 namespace vandrel::pages {
 
@@ -20,7 +21,6 @@ class CRoiPropertyPage final : public CMuiPropertyPage {
     INT_PTR OnReceiveMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) override;
 
   private:
-    static LRESULT CALLBACK AreaProc(HWND area, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnAreaMessage(HWND area, UINT message, WPARAM wParam, LPARAM lParam);
     void SubclassArea(HWND area);
     void Draw(HWND area, HDC dc);
@@ -28,7 +28,7 @@ class CRoiPropertyPage final : public CMuiPropertyPage {
     HCURSOR CursorFor(RoiHitPart part) const;
     int Tolerance() const;
 
-    WNDPROC areaProc_ = nullptr;
+    ControlSubclass area_;
     HCURSOR moveCursor_ = nullptr;  // a shared resource cursor: not destroyed
     std::unique_ptr<RoiPageRules> rules_;
 };
