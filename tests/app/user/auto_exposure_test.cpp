@@ -67,6 +67,9 @@ TEST_P(AutoExposureUserTest, SettlesWithinItsBandAndStaysThere) {
         << "at the bottom: " << qPrintable(where);
     // What the loop measured is what the picture shows: neither white nor
     // dark where it measures (the colour stages brighten it somewhat).
+    // The view shows frames a little after they were taken: measure one
+    // taken at the held exposure, not one still on its way from before.
+    ASSERT_TRUE(waitFrames(2));
     OrvixcamRect r{};
     ASSERT_GE(g_lib->Vandrelcam_get_AEAuxRect(handle(), &r), 0);
     const double luma =
